@@ -1,0 +1,4 @@
+// Host side of movie playback.
+#pragma once
+
+void HostFmvAudioTick(void);

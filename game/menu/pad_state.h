@@ -1,0 +1,4 @@
+// The game's per-frame pad state.
+#pragma once
+
+void UpdatePadState(void);

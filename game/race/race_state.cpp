@@ -1,0 +1,13 @@
+#include "game/race/race_state.h"
+
+RaceSession g_RaceSession;
+int32_t g_RacePaused;
+
+int32_t g_DuelConfigEnabled;
+int32_t g_DuelEnabled;
+int32_t g_DuelRivalCar;
+int32_t g_CpuChaseMode;
+int32_t g_CpuChaseRivalCar;
+int32_t g_CpuChaseNearDistance;
+int32_t g_CpuChaseFarDistance;
+int32_t g_CpuChaseSpeedPercent;

@@ -1,0 +1,5 @@
+// The game's main loop and its one-time start.
+#pragma once
+
+void MainLoop(void);
+int InitNativeGameData(void);

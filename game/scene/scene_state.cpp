@@ -1,0 +1,6 @@
+#include "game/scene/scene_state.h"
+
+int32_t g_SceneId;
+int32_t g_SceneTimer;
+int32_t g_FrameCounter;
+int32_t g_FrameSyncThreshold;

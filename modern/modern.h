@@ -1,0 +1,15 @@
+// The modern renderer's front end as the rest of the program sees it.
+#pragma once
+
+#include <stdint.h>
+
+struct PortConfig;
+
+int ModernInit(const PortConfig *config);
+void ModernShutdown(void);
+int ModernIsEnabled(void);
+int ModernPresentationActive(void);
+void ModernLogicFrameReady(int32_t logicFrame);
+void ModernFrameWaitTick(int32_t threshold);
+void ModernFrameTexturesReady(void);
+int ModernCaptureFrame(const char *path);

@@ -1,0 +1,17 @@
+// The only place that composes the locations of the user's files.
+#pragma once
+
+#include <stddef.h>
+
+enum { kPlatformPathSize = 4096 };
+
+int PlatformUserConfigDirectory(char *out, size_t size);
+int PlatformUserStateDirectory(char *out, size_t size);
+int PlatformUserConfigPath(const char *name, char *out, size_t size);
+int PlatformFindConfigFile(const char *executable, const char *name, char *out, size_t size);
+int PlatformFindBundledConfigFile(const char *executable, const char *name, char *out, size_t size);
+int PlatformExecutableDirectory(const char *executable, char *out, size_t size);
+int PlatformExistingPortableStateDirectory(const char *directory, char *out, size_t size);
+int PlatformEnsureDirectory(const char *path);
+int JoinPath(char *out, size_t size, const char *directory, const char *name);
+int DirectoryHasFiles(const char *path);

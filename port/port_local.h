@@ -1,0 +1,4 @@
+// Declarations shared by the port shell's own files only.
+#pragma once
+
+void PortExitTestResetForTests(void);

@@ -1,0 +1,183 @@
+#include "port/port_main.h"
+
+#include "data/car_catalog.h"
+#include "data/host_disc.h"
+#include "data/menu_music.h"
+#include "data/mod_assets.h"
+#include "game/race/race_state.h"
+#include "game/save/host_save_storage.h"
+#include "game/scene/main_loop.h"
+#include "modern/modern.h"
+#include "modern/modern_assets.h"
+#include "port/base/diagnostic_log.h"
+#include "port/base/platform_paths.h"
+#include "port/base/port_config.h"
+#include "port/base/runtime_config.h"
+#include "port/content_options.h"
+#include "port/graphics_overlay.h"
+#include "port/input_config.h"
+#include "port/timing_control.h"
+#include "tesk/src/platform/audio.h"
+#include "tesk/src/platform/host_events.h"
+#include "tesk/src/platform/video.h"
+#include "tesk/src/tesk/tesk_sys.h"
+
+#include <stdio.h>
+
+enum { kExitOk = 0, kExitFailed = 1 };
+
+// Settings that count as given when present at all, even when empty.
+static int SettingPresent(const char *key)
+{
+    return RuntimeConfigGet(key) != nullptr;
+}
+
+static int ExitStatus(int succeeded)
+{
+    return succeeded ? kExitOk : kExitFailed;
+}
+
+// The raw car and track exports run before anything else is opened.
+static int RunExportTool(int *status)
+{
+    if (SettingPresent("tools.car_raw")) {
+        const char *source = RuntimeConfigGet("tools.car_raw");
+        const char *output = RuntimeConfigGet("tools.car_output");
+        int32_t part = RuntimeConfigInt("tools.car_part", 0, 0, 255);
+        int32_t rival = RuntimeConfigEnabled("tools.car_rival");
+        int32_t bank = RuntimeConfigInt("tools.car_bank", 10, 0, 255);
+        *status = ExitStatus(ExportRawCar(source, bank, rival, part, output));
+        return 1;
+    }
+    if (SettingPresent("tools.track_export")) {
+        const char *source = RuntimeConfigGet("tools.track_export");
+        const char *output = RuntimeConfigGet("tools.track_output");
+        int32_t bank = RuntimeConfigInt("tools.track_bank", 88, 88, 198);
+        *status = ExitStatus(ExportTrack(source, bank, output));
+        return 1;
+    }
+    return 0;
+}
+
+static void PublishVideoSettings(PortConfig *config)
+{
+    PortConfigDefaults(config);
+    PortConfigApplyRuntime(config);
+    PortConfigSetActive(config);
+    fprintf(stderr, "zorv-port: renderer=%s scale=%.2f aspect=%d fps=%d draw_distance=%.2f post=%d\n",
+            config->modern == 1 ? "modern" : "classic", (double)config->internal_scale, (int)config->aspect,
+            (int)config->fps, (double)config->draw_distance, (int)config->post);
+}
+
+static void LoadKeyboardMap(int argc, char **argv, char *path, size_t pathSize)
+{
+    InputConfig input;
+    InputConfigDefaults(&input);
+    if (PlatformFindConfigFile(argc > 0 ? argv[0] : nullptr, "zorv-input.cfg", path, pathSize)) {
+        InputConfigLoad(&input, path);
+    }
+    InputConfigApplyRuntime(&input);
+    for (int i = 0; i < kPadButtonCount; i++) {
+        Tesk_SetKeyboardKey(i, input.keys[i]);
+    }
+}
+
+static int DumpArchive(const char *target, char *digest)
+{
+    if (!HostInitDisc()) {
+        return kExitFailed;
+    }
+    if (!HostDumpArchive(target, digest)) {
+        fprintf(stderr, "zorv-port: cannot write %s\n", target);
+        return kExitFailed;
+    }
+    fprintf(stderr, "zorv-port: archive written to %s\n", target);
+    if (RuntimeConfigEnabled("tools.launcher_report")) {
+        fprintf(stdout, "{\"region\":\"%s\",\"fingerprint\":\"%s\"}\n", HostDiscRegion(), digest);
+        fflush(stdout);
+    }
+    return kExitOk;
+}
+
+static void ApplyRaceOptions(void)
+{
+    g_DuelConfigEnabled = RuntimeConfigEnabled("duel.enabled");
+    g_DuelEnabled = g_DuelConfigEnabled;
+    g_DuelRivalCar = RuntimeConfigInt("duel.rival_slot", 0, 0, 10);
+    g_CpuChaseMode = RuntimeConfigInt("cpu_chase.mode", 0, 0, 2);
+    g_CpuChaseRivalCar = RuntimeConfigInt("cpu_chase.rival_slot", 0, 0, 10);
+    g_CpuChaseNearDistance = RuntimeConfigInt("cpu_chase.near_distance", 8, -999, 999);
+    g_CpuChaseFarDistance = RuntimeConfigInt("cpu_chase.far_distance", 50, 1, 1000);
+    g_CpuChaseSpeedPercent = RuntimeConfigInt("cpu_chase.speed_percent", 115, 100, 300);
+}
+
+int PortMain(int argc, char **argv)
+{
+    if (!RuntimeConfigInit(argc, argv)) {
+        return kExitFailed;
+    }
+    int status = kExitOk;
+    if (RunExportTool(&status)) {
+        return status;
+    }
+
+    char path[kPlatformPathSize];
+    if (!DiagnosticLogOpen(path, sizeof(path))) {
+        fprintf(stderr, "zorv-port: could not open diagnostic log\n");
+    }
+    Tesk_SetTitle("Zorv Vekan");
+    if (!HostInitStorage()) {
+        fprintf(stderr, "failed to initialize user save storage\n");
+        return kExitFailed;
+    }
+    Tesk_VideoSetAspectMode(1);
+
+    PortConfig config;
+    PublishVideoSettings(&config);
+    PadInit(0);
+    LoadKeyboardMap(argc, argv, path, sizeof(path));
+
+    const char *dumpTarget = RuntimeConfigGet("tools.dump_archive");
+    if (dumpTarget != nullptr && dumpTarget[0] != '\0') {
+        return DumpArchive(dumpTarget, path);
+    }
+    if (!HostInitDisc()) {
+        fprintf(stderr, "failed to initialize disc image\n");
+        return kExitFailed;
+    }
+    if (ModAssetsNeedsSource() && HostDiscFingerprint(path)) {
+        ModAssetsSetSource(HostDiscRegion(), path);
+    }
+    if (RuntimeConfigEnabled("tools.car_catalog")) {
+        return ExitStatus(ModernAssetsCarCatalog());
+    }
+    if (SettingPresent("tools.car_export")) {
+        return ExitStatus(ModernAssetsExportCar(RuntimeConfigGet("tools.car_export"),
+                                                RuntimeConfigGet("tools.car_output")));
+    }
+
+    TimingInit();
+    if (!NativeAssetImporterInit() || !ModernInit(&config)) {
+        return kExitFailed;
+    }
+    PortGraphicsOverlayInstall();
+    if (!InitNativeGameData()) {
+        fprintf(stderr, "failed to initialize retail game data\n");
+        return kExitFailed;
+    }
+    ContentOptionsApply();
+    ApplyRaceOptions();
+    CarCatalogStartUp();
+    if (!MenuMusicPrepare()) {
+        Tesk_AudioDestroy();
+        ModernShutdown();
+        return kExitFailed;
+    }
+
+    MainLoop();
+
+    Tesk_PcmMusicUnload();
+    Tesk_AudioDestroy();
+    ModernShutdown();
+    return kExitOk;
+}

@@ -1,0 +1,10 @@
+#include "render/frame_capture.h"
+
+// Stand-in until the frame capture lands: nothing needs a capture yet.
+void CaptureFrameBegin(void)
+{
+}
+
+void CaptureFrameEnd(void)
+{
+}

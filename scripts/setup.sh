@@ -1,0 +1,157 @@
+# Shared set-up for scripts/run and scripts/test: system packages, the
+# dependencies Debian 12 lacks (built from Debian's own source packages into a
+# prefix outside the work tree) and the CMake builds. Every step is skipped
+# when it is already done. Messages go to standard error; standard output
+# belongs to the program.
+
+ZV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Source packages pinned to versions known to build here: name=version suite.
+ZV_SOURCE_DEPS=(
+  "libsdl3=3.2.10+ds-1 trixie"
+  "libchdr=0.3.0+dfsg-1 sid"
+  "yyjson=0.10.0+ds-1 trixie"
+)
+# Bump when the way the prefix is built changes, so old prefixes are not reused.
+ZV_DEPS_RECIPE=1
+
+ZV_PACKAGES=(
+  build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
+  libzstd-dev zlib1g-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools
+  xvfb xauth mame-tools xorriso sox ffmpeg
+  libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
+  libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols
+  libdecor-0-dev libegl-dev libgl-dev libdrm-dev libgbm-dev
+  libasound2-dev libpulse-dev libudev-dev libdbus-1-dev libibus-1.0-dev
+)
+
+zv_say() { printf 'zorv-setup: %s\n' "$*" >&2; }
+zv_die() { zv_say "$*"; exit 1; }
+
+zv_jobs() { nproc 2>/dev/null || echo 2; }
+
+zv_ensure_packages() {
+  local missing=() p
+  for p in "${ZV_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    zv_say "missing packages (run as root to install them): ${missing[*]}"
+    return 0
+  fi
+  zv_say "installing ${#missing[@]} Debian packages"
+  local log; log=$(mktemp)
+  if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2; rm -f "$log"; zv_die "package installation failed"
+  fi
+  rm -f "$log"
+}
+
+# The Debian mirror this machine's own apt sources name.
+zv_debian_mirror() {
+  local uri=""
+  if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
+    uri=$(awk '/^URIs:/ { for (i = 2; i <= NF; i++) if ($i !~ /security/) { print $i; exit } }' /etc/apt/sources.list.d/*.sources)
+  fi
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1 == "deb" && $0 !~ /security/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' /etc/apt/sources.list)
+  fi
+  [ -n "$uri" ] || zv_die "no Debian mirror found in the apt sources"
+  printf '%s\n' "$uri"
+}
+
+zv_deps_prefix() {
+  local tag="" d
+  for d in "${ZV_SOURCE_DEPS[@]}"; do tag="$tag-${d%% *}"; done
+  tag=$(printf '%s' "$tag" | tr '=+~:' '----')
+  printf '%s/zorv-vekan/deps-r%s%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}" "$ZV_DEPS_RECIPE" "$tag"
+}
+
+# Fetches one source tarball with a private apt configuration, so the
+# machine's own sources stay untouched. Falls back to the version the suite
+# lists when the pinned one has left its index.
+zv_fetch_source() {
+  local spec=$1 suite=$2 work=$3 name=${1%%=*}
+  local opts=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+              -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=root")
+  (cd "$work/src" && apt-get "${opts[@]}" source -qq --tar-only --download-only "$spec") >"$work/fetch.log" 2>&1 && return 0
+  zv_say "$spec is no longer listed; falling back to the version $suite lists"
+  (cd "$work/src" && apt-get "${opts[@]}" source -qq --tar-only --download-only "$name/$suite") >>"$work/fetch.log" 2>&1 \
+    || { cat "$work/fetch.log" >&2; zv_die "cannot download the source of $name"; }
+}
+
+zv_cmake_dep() {
+  local src=$1 build=$2 prefix=$3; shift 3
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >"$build.log" 2>&1 \
+    && cmake --build "$build" -j "$(zv_jobs)" >>"$build.log" 2>&1 \
+    && cmake --install "$build" >>"$build.log" 2>&1 \
+    || { tail -n 40 "$build.log" >&2; zv_die "building $(basename "$src") failed (log: $build.log)"; }
+}
+
+zv_ensure_deps() {
+  local prefix; prefix=$(zv_deps_prefix)
+  ZV_DEPS_PREFIX=$prefix
+  [ -f "$prefix/.complete" ] && return 0
+  command -v apt-get >/dev/null || zv_die "apt-get is needed to fetch the source packages"
+  local work="$prefix.work"
+  rm -rf "$work" "$prefix"
+  mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/src" "$work/build"
+  local mirror; mirror=$(zv_debian_mirror)
+  printf 'deb-src %s trixie main\ndeb-src %s sid main\n' "$mirror" "$mirror" >"$work/sources.list"
+  zv_say "fetching source package indexes"
+  apt-get -o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=/dev/null" \
+          -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -qq update >"$work/update.log" 2>&1 \
+    || { cat "$work/update.log" >&2; zv_die "cannot read the source package indexes"; }
+  local d
+  for d in "${ZV_SOURCE_DEPS[@]}"; do
+    zv_say "downloading ${d%% *}"
+    zv_fetch_source "${d%% *}" "${d##* }" "$work"
+  done
+  local t
+  for t in "$work"/src/*.orig.tar.*; do tar -C "$work/src" -xf "$t"; done
+  local sdl chdr yyjson miniz
+  sdl=$(dirname "$(find "$work/src" -maxdepth 5 -path '*/include/SDL3/SDL_version.h' -print -quit)")
+  sdl=${sdl%/include/SDL3}
+  chdr=$(dirname "$(find "$work/src" -maxdepth 5 -path '*/include/libchdr/chd.h' -print -quit)")
+  chdr=${chdr%/include/libchdr}
+  yyjson=$(dirname "$(find "$work/src" -maxdepth 5 -path '*/src/yyjson.h' -print -quit)")
+  yyjson=${yyjson%/src}
+  miniz=$(find "$chdr/deps" -maxdepth 1 -type d -name 'miniz-*' -print -quit)
+  [ -d "$sdl" ] && [ -d "$chdr" ] && [ -d "$yyjson" ] && [ -d "$miniz" ] || zv_die "unexpected source layout under $work/src"
+
+  zv_say "building SDL3 (a few minutes)"
+  zv_cmake_dep "$sdl" "$work/build/sdl3" "$prefix" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF \
+    -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF -DSDL_INSTALL_DOCS=OFF
+  zv_say "building libchdr"
+  zv_cmake_dep "$chdr" "$work/build/chdr" "$prefix" -DBUILD_SHARED_LIBS=ON -DWITH_SYSTEM_ZLIB=ON -DWITH_SYSTEM_ZSTD=ON
+  zv_say "building yyjson"
+  zv_cmake_dep "$yyjson" "$work/build/yyjson" "$prefix" -DBUILD_SHARED_LIBS=OFF -DYYJSON_BUILD_TESTS=OFF
+  zv_say "building miniz"
+  mkdir -p "$prefix/include/miniz" "$prefix/lib"
+  cc -O2 -fPIC -DMINIZ_NO_ARCHIVE_APIS -DMINIZ_NO_STDIO -DMINIZ_NO_TIME -c "$miniz/miniz.c" -o "$work/build/miniz.o" \
+    && ar rcs "$prefix/lib/libminiz.a" "$work/build/miniz.o" && cp "$miniz/miniz.h" "$prefix/include/miniz/" \
+    || zv_die "building miniz failed"
+  printf '%s\n' "${ZV_SOURCE_DEPS[@]}" >"$prefix/.complete"
+  rm -rf "$work"
+  zv_say "dependencies ready in $prefix"
+}
+
+# zv_ensure_build DIR BUILD_TYPE [extra cmake arguments]
+zv_ensure_build() {
+  local dir=$1 type=$2; shift 2
+  if [ ! -f "$dir/build.ninja" ]; then
+    zv_say "configuring $type build in $dir"
+    cmake -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" "$@" >&2 \
+      || zv_die "configuring failed"
+  fi
+  zv_say "building ($dir)"
+  cmake --build "$dir" -j "$(zv_jobs)" >&2 || zv_die "build failed"
+}
+
+zv_setup() {
+  zv_ensure_packages
+  zv_ensure_deps
+}

@@ -1,0 +1,19 @@
+// The SDK layer's window, presentation and pacing backend.
+#pragma once
+
+#include <stdint.h>
+
+struct VideoStats {
+    double frameMicroseconds;
+    double presentMicroseconds;
+    double targetFrameMicroseconds;
+    uint64_t vsyncCount;
+    uint32_t displayVsync;
+    uint64_t presentedFrames;
+};
+
+int Tesk_VideoVSync(int mode);
+int Tesk_VideoSetTargetFramerate(double fps);
+int Tesk_VideoStats(VideoStats *out);
+int Tesk_VideoSetAspectMode(int mode);
+void Tesk_SetTitle(const char *title);

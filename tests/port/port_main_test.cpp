@@ -1,0 +1,150 @@
+// The program as a black box: started in a child process with a clean
+// environment, judged by its exit status, its standard output, what it wrote
+// to the console before the log opened and what it wrote to the log.
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using zvtest::ChildResult;
+using zvtest::TempDir;
+
+struct MainCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    int status;
+    const char *out;                        // exact standard output
+    std::vector<std::string> consoleHas;    // lines on the console
+    std::vector<std::string> logHas;        // lines in the diagnostic log
+    std::vector<std::string> logHasNot;
+    bool noHome;                            // run without HOME and XDG variables
+};
+
+const char kTestMode[] = "runtime.test_mode=1";
+
+class PortMainTest : public ::testing::Test {
+protected:
+    ChildResult Run(const MainCase &c, const std::string &program = ZV_PROGRAM_PATH)
+    {
+        zvtest::MakeDirectories(m_dir.sub("work"));
+        std::vector<std::string> environment = zvtest::SanitizerVariables();
+        environment.push_back("PATH=/usr/bin:/bin");
+        if (!c.noHome) {
+            environment.push_back("HOME=" + m_dir.sub("home"));
+            environment.push_back("XDG_CONFIG_HOME=" + m_dir.sub("config"));
+            environment.push_back("XDG_STATE_HOME=" + m_dir.sub("state"));
+        }
+        return zvtest::RunChild(program, c.arguments, environment, m_dir.sub("work"));
+    }
+
+    std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
+
+    void Check(const MainCase &c, const ChildResult &result)
+    {
+        EXPECT_EQ(result.status, c.status) << result.err << Log();
+        if (c.out != nullptr) {
+            EXPECT_EQ(result.out, c.out);
+        }
+        for (const std::string &line : c.consoleHas) {
+            EXPECT_NE(result.err.find(line + "\n"), std::string::npos) << "console lacks: " << line << "\n" << result.err;
+        }
+        std::string log = Log();
+        for (const std::string &line : c.logHas) {
+            EXPECT_NE(log.find(line + "\n"), std::string::npos) << "log lacks: " << line << "\n" << log;
+        }
+        for (const std::string &line : c.logHasNot) {
+            EXPECT_EQ(log.find(line), std::string::npos) << "log has: " << line << "\n" << log;
+        }
+    }
+
+    TempDir m_dir;
+};
+
+const char kRendererLine[] = "zorv-port: renderer=modern scale=4.00 aspect=2 fps=-1 draw_distance=1.00 post=1";
+
+TEST_F(PortMainTest, StartUpSequence)
+{
+    const std::string logPath = m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    const std::string logOpened = "zorv-port: diagnostic log=" + logPath;
+    const std::string consoleLog = "zorv-port: diagnostics go to " + logPath;
+    const MainCase cases[] = {
+        {"missing config file", {"--config", "missing.ini"}, 1, "",
+         {"zorv-port: cannot open configuration missing.ini"}, {}, {}, false},
+        {"--set without =", {"--set", "novalue"}, 1, "", {"zorv-port: --set expects key=value"}, {}, {}, false},
+        {"--set last", {"--set", "a=1", "--set"}, 1, "", {"zorv-port: --set requires key=value"}, {}, {}, false},
+        {"both export tools: only the car export runs",
+         {"--set", "tools.car_raw=car.bin", "--set", "tools.track_export=track.bin"}, 1, "",
+         {"zorv-port: cannot export car car.bin: the exporter is not available yet"}, {}, {}, false},
+        {"no disc", {}, 1, "", {},
+         {logOpened, kRendererLine, "failed to initialize disc image"},
+         {"timing="}, false},
+        {"car catalog tool", {"--set", kTestMode, "--set", "tools.car_catalog=1"}, 0, "{\"parts\":[\n]}\n", {},
+         {}, {"timing="}, false},
+        {"car export tool", {"--set", kTestMode, "--set", "tools.car_export=zx", "--set", "tools.car_output=o"},
+         1, "", {}, {"zorv-port: unknown car mesh zx"}, {}, false},
+        {"empty car export still selects the tool", {"--set", kTestMode, "--set", "tools.car_export="}, 1, "", {},
+         {}, {"timing="}, false},
+        {"empty dump target means a normal start",
+         {"--set", kTestMode, "--set", "tools.dump_archive=", "--set", "stop.scene=1", "--set", "stop.timer=0"}, 0,
+         "", {}, {"zorv-port: stopping at scene 1 timer 1"}, {}, false},
+        {"stop scene, PAL",
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3", "--set", "timing.standard=pal"}, 0,
+         "", {consoleLog},
+         {kRendererLine, "zorv-port: timing=pal base_hz=50", "zorv-port: stopping at scene 1 timer 3"},
+         {"selected from disc region"}, false},
+        {"stop scene, NTSC",
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3", "--set", "timing.standard=ntsc"}, 0,
+         "", {}, {"zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 3"}, {}, false},
+        {"stop scene, disc region decides",
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3"}, 0, "", {},
+         {"zorv-port: timing standard selected from disc region=unknown", "zorv-port: timing=pal base_hz=50",
+          "zorv-port: stopping at scene 1 timer 3"},
+         {}, false},
+        {"capture path without a renderer",
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=2", "--set", "capture.path=frame.ppm"},
+         0, "", {},
+         {"zorv-port: cannot capture frame.ppm; the modern renderer is not running",
+          "zorv-port: stopping at scene 1 timer 2"},
+         {}, false},
+        {"video settings reach the log",
+         {"--set", "video.renderer=classic", "--set", "video.internal_scale=2", "--set", "video.fps=30"}, 1, "", {},
+         {"zorv-port: renderer=classic scale=2.00 aspect=2 fps=30 draw_distance=1.00 post=1"}, {}, false},
+        {"no usable home directory", {"--set", kTestMode}, 1, "",
+         {"zorv-port: could not open diagnostic log", "failed to initialize user save storage"}, {}, {}, true},
+    };
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(c, Run(c));
+    }
+}
+
+// A "bu00" folder with a save beside the program keeps the saves there, even
+// without a home directory.
+TEST_F(PortMainTest, PortableSavesLiveBesideTheProgram)
+{
+    std::string app = m_dir.sub("app");
+    zvtest::MakeDirectories(app + "/bu00");
+    zvtest::WriteFile(app + "/bu00/save", "x");
+    std::string program = app + "/zorv-vekan";
+    zvtest::WriteFile(program, zvtest::ReadFile(ZV_PROGRAM_PATH));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+
+    MainCase c = {"portable",
+                  {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=1", "--set",
+                   "diagnostics.log=" + m_dir.sub("portable.log")},
+                  0, "", {}, {}, {}, true};
+    ChildResult result = Run(c, program);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(zvtest::PathExists(app + "/bu10")) << "the second card folder is made beside the program";
+    std::string log = zvtest::ReadFile(m_dir.sub("portable.log"));
+    EXPECT_NE(log.find("zorv-port: stopping at scene 1 timer 1\n"), std::string::npos) << log;
+}
+
+} // namespace
