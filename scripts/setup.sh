@@ -139,16 +139,22 @@ zv_ensure_deps() {
   zv_say "dependencies ready in $prefix"
 }
 
-# zv_ensure_build DIR BUILD_TYPE [extra cmake arguments]
+# zv_ensure_build DIR BUILD_TYPE [cmake -D arguments] [--target NAME]
 zv_ensure_build() {
   local dir=$1 type=$2; shift 2
+  local defines=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--target" ]; then targets=(--target "$2"); shift 2; else defines+=("$1"); shift; fi
+  done
   if [ ! -f "$dir/build.ninja" ]; then
     zv_say "configuring $type build in $dir"
-    cmake -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" "$@" >&2 \
-      || zv_die "configuring failed"
+    local log; log=$(mktemp)
+    cmake -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" \
+          "${defines[@]}" >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; zv_die "configuring failed"; }
+    rm -f "$log"
   fi
   zv_say "building ($dir)"
-  cmake --build "$dir" -j "$(zv_jobs)" >&2 || zv_die "build failed"
+  cmake --build "$dir" -j "$(zv_jobs)" "${targets[@]}" >&2 || zv_die "build failed"
 }
 
 zv_setup() {
