@@ -98,13 +98,9 @@ int32_t PAD_init(void)
     return 1;
 }
 
-static void ClearReceiveBuffer(uint8_t *buf, int32_t len, const char *name)
+static void ClearBuffer(uint8_t *buf, int32_t len)
 {
-    if (buf == nullptr) {
-        TESK_LOG(kTeskLogWarning, "%s is NULL", name);
-        return;
-    }
-    if (len > 0) {
+    if (buf != nullptr && len > 0) {
         memset(buf, 0, (size_t)len);
     }
 }
@@ -112,8 +108,14 @@ static void ClearReceiveBuffer(uint8_t *buf, int32_t len, const char *name)
 int32_t InitPAD(uint8_t *bufA, int32_t lenA, uint8_t *bufB, int32_t lenB)
 {
     PadInit(0);
-    ClearReceiveBuffer(bufA, lenA, "bufA");
-    ClearReceiveBuffer(bufB, lenB, "bufB");
+    if (bufA == nullptr) {
+        TESK_LOG(kTeskLogWarning, "bufA is NULL");
+    }
+    if (bufB == nullptr) {
+        TESK_LOG(kTeskLogWarning, "bufB is NULL");
+    }
+    ClearBuffer(bufA, lenA);
+    ClearBuffer(bufB, lenB);
     s_padPorts[0].receive = bufA;
     s_padPorts[0].receiveLength = lenA;
     s_padPorts[1].receive = bufB;

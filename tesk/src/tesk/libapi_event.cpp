@@ -23,12 +23,13 @@ void Tesk_EventsResetForTests(void)
     s_nextEvent = 0;
 }
 
-static int ValidEvent(uint32_t id)
+// The warning names the SDK call that was given the id.
+static int ValidEvent(uint32_t id, const char *function)
 {
     if (id < kEventSlotCount) {
         return 1;
     }
-    TESK_LOG(kTeskLogWarning, "invalid event ID %lu", (unsigned long)id);
+    tesk_log(kTeskLogWarning, kTeskModule, __LINE__, function, "invalid event ID %lu", (unsigned long)id);
     return 0;
 }
 
@@ -87,7 +88,7 @@ int32_t OpenEvent(uint32_t desc, uint32_t spec, uint32_t mode, TeskEventHandler 
 
 int32_t CloseEvent(uint32_t id)
 {
-    if (!ValidEvent(id)) {
+    if (!ValidEvent(id, __func__)) {
         return 0;
     }
     s_events[id].desc = 0;
@@ -97,12 +98,12 @@ int32_t CloseEvent(uint32_t id)
 
 int32_t WaitEvent(uint32_t id)
 {
-    return ValidEvent(id);
+    return ValidEvent(id, __func__);
 }
 
 int32_t TestEvent(uint32_t id)
 {
-    if (!ValidEvent(id)) {
+    if (!ValidEvent(id, __func__)) {
         return 0;
     }
     return s_events[id].fired;
@@ -110,7 +111,7 @@ int32_t TestEvent(uint32_t id)
 
 int32_t EnableEvent(uint32_t id)
 {
-    if (!ValidEvent(id)) {
+    if (!ValidEvent(id, __func__)) {
         return 0;
     }
     TESK_NOT_IMPLEMENTED();
@@ -119,7 +120,7 @@ int32_t EnableEvent(uint32_t id)
 
 int32_t DisableEvent(uint32_t id)
 {
-    if (!ValidEvent(id)) {
+    if (!ValidEvent(id, __func__)) {
         return 0;
     }
     TESK_NOT_IMPLEMENTED();
