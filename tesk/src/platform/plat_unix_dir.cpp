@@ -85,8 +85,8 @@ static void FillEntry(CardDirEntry *entry, const char *name)
 static void OpenFileSearch(const char *mapped)
 {
     if (s_search.names != nullptr) {
-        tesk_log(kTeskLogWarning, kTeskModule, __LINE__, "open_filesearch_handle",
-                 "previous firstfile at '%s' was not closed", s_search.path);
+        TESK_LOG_AS("open_filesearch_handle", kTeskLogWarning, "previous firstfile at '%s' was not closed",
+                    s_search.path);
         CloseFileSearch();
     }
     snprintf(s_search.path, sizeof(s_search.path), "%s", mapped);

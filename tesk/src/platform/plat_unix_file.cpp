@@ -10,7 +10,7 @@
 
 static const char kTeskModule[] = "tesk/src/platform/plat_unix";
 
-static void LogIgnoredFlags(const char *path, uint32_t flags)
+static void LogIgnoredFlags(const char *path, uint32_t flags, const char *function)
 {
     static const struct {
         uint32_t flag;
@@ -22,7 +22,7 @@ static void LogIgnoredFlags(const char *path, uint32_t flags)
     };
     for (const auto &ignored : kIgnored) {
         if (flags & ignored.flag) {
-            TESK_LOG(kTeskLogDebug, "%s ignored for %s", ignored.name, path);
+            TESK_LOG_AS(function, kTeskLogDebug, "%s ignored for %s", ignored.name, path);
         }
     }
 }
@@ -46,21 +46,21 @@ static int HostAccessMode(uint32_t flags)
 
 // Only regular files may open: a FIFO or device in a card folder would block
 // the game or do worse. 1 when mapped names a regular file or nothing.
-static int CheckFileKind(const char *mapped, const char *path, int mustExist)
+static int CheckFileKind(const char *mapped, const char *path, int mustExist, const char *function)
 {
     struct stat info;
     if (stat(mapped, &info) != 0) {
         if (mustExist) {
-            TESK_LOG(kTeskLogWarning, "path '%s' mapped from '%s' not found", mapped, path);
+            TESK_LOG_AS(function, kTeskLogWarning, "path '%s' mapped from '%s' not found", mapped, path);
         }
         return !mustExist;
     }
     if (S_ISDIR(info.st_mode)) {
-        TESK_LOG(kTeskLogWarning, "path '%s' mapped from '%s' is a directory", mapped, path);
+        TESK_LOG_AS(function, kTeskLogWarning, "path '%s' mapped from '%s' is a directory", mapped, path);
         return 0;
     }
     if (!S_ISREG(info.st_mode)) {
-        TESK_LOG(kTeskLogWarning, "path '%s' mapped from '%s' is not a regular file", mapped, path);
+        TESK_LOG_AS(function, kTeskLogWarning, "path '%s' mapped from '%s' is not a regular file", mapped, path);
         return 0;
     }
     return 1;
@@ -87,17 +87,17 @@ int tesk_open(const char *path, uint32_t flags)
     if (path == nullptr) {
         return -1;
     }
-    LogIgnoredFlags(path, flags);
+    LogIgnoredFlags(path, flags, __func__);
     char mapped[kCardPathSize];
     Tesk_AdjustPath(mapped, path, (int)sizeof(mapped));
     if (flags & kCardOpenCreate) {
         // The console's create: write-only, emptying a file already there.
-        if (!CheckFileKind(mapped, path, 0)) {
+        if (!CheckFileKind(mapped, path, 0, __func__)) {
             return -1;
         }
         return OpenRegularFile(mapped, O_WRONLY | O_CREAT | O_TRUNC);
     }
-    if (!CheckFileKind(mapped, path, 1)) {
+    if (!CheckFileKind(mapped, path, 1, __func__)) {
         return -1;
     }
     return OpenRegularFile(mapped, HostAccessMode(flags));

@@ -29,7 +29,7 @@ static int ValidEvent(uint32_t id, const char *function)
     if (id < kEventSlotCount) {
         return 1;
     }
-    tesk_log(kTeskLogWarning, kTeskModule, __LINE__, function, "invalid event ID %lu", (unsigned long)id);
+    TESK_LOG_AS(function, kTeskLogWarning, "invalid event ID %lu", (unsigned long)id);
     return 0;
 }
 
