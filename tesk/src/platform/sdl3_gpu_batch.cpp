@@ -293,6 +293,11 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
     g_batch.nIndices += kRunIndices;
     g_batch.vertexCur += kRunVertices;
     g_batch.indexCur += kRunIndices;
+    // A run may open a new batch after a flush; its texels must be tested
+    // for a refresh like the primitive's own.
+    if (!(templ->tpage & kTexWordUntextured)) {
+        g_batch.hasTexture = 1;
+    }
     if (k > 1) {
         g_batch.savedVertices += kRunVertices * (k - 1);
         g_batch.savedIndices += kRunIndices * (k - 1);
