@@ -1,4 +1,5 @@
 #include "tests/gpu/console_reference.h"
+#include "tests/gpu/gpu_test_kit.h"
 
 #include <math.h>
 
@@ -151,6 +152,21 @@ void RefTriangle(RefVram &vram, const BatchVertex &a, const BatchVertex &b, cons
             }
         }
     }
+}
+
+void LoadBoth(RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint16_t> &pixels)
+{
+    UploadVram(x, y, w, h, pixels);
+    for (int32_t row = 0; row < h; row++) {
+        for (int32_t column = 0; column < w; column++) {
+            ref.put(x + column, y + row, pixels[(size_t)row * w + column]);
+        }
+    }
+}
+
+::testing::AssertionResult MatchesReference(const RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return PixelsEqual(ref.rect(x, y, w, h), ReadVram(x, y, w, h), w, h, x, y);
 }
 
 } // namespace zvgpu

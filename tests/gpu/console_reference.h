@@ -5,6 +5,8 @@
 
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
+#include <gtest/gtest.h>
+
 #include <stdint.h>
 #include <vector>
 
@@ -33,5 +35,10 @@ bool RefCovers(const int32_t xs[3], const int32_t ys[3], int32_t x, int32_t y);
 void RefRect(RefVram &vram, const BatchVertex &corner, int32_t w, int32_t h, int32_t offsetX = 0,
              int32_t offsetY = 0);
 void RefTriangle(RefVram &vram, const BatchVertex &a, const BatchVertex &b, const BatchVertex &c);
+
+// Loads pixels into video memory and into the reference alike.
+void LoadBoth(RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint16_t> &pixels);
+// Reads a rectangle back and compares it with the reference.
+::testing::AssertionResult MatchesReference(const RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h);
 
 } // namespace zvgpu

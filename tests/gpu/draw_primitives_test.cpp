@@ -9,21 +9,6 @@ namespace {
 
 using namespace zvgpu;
 
-void Load(RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint16_t> &pixels)
-{
-    UploadVram(x, y, w, h, pixels);
-    for (int32_t row = 0; row < h; row++) {
-        for (int32_t column = 0; column < w; column++) {
-            ref.put(x + column, y + row, pixels[(size_t)row * w + column]);
-        }
-    }
-}
-
-::testing::AssertionResult MatchesReference(const RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    return PixelsEqual(ref.rect(x, y, w, h), ReadVram(x, y, w, h), w, h, x, y);
-}
-
 TEST_F(GpuTest, FlatRectanglesAndTrianglesMatchTheReference)
 {
     RefVram ref;
@@ -103,14 +88,14 @@ TEST_F(GpuTest, SemiTransparencyModesBlendAsTheConsoleDoes)
     const uint16_t kOpaqueTexel = (uint16_t)(4 | (8 << 5) | (16 << 10));
     const uint16_t kSemiTexel = (uint16_t)(0x8000 | 12 | (4 << 5) | (8 << 10));
     RefVram ref;
-    Load(ref, 0, 0, 256, 64, std::vector<uint16_t>(256 * 64, kBackground));
+    LoadBoth(ref, 0, 0, 256, 64, std::vector<uint16_t>(256 * 64, kBackground));
     // A 15-bit texture at page (512, 256): left half opaque texels, right half
     // semi-transparent ones.
     std::vector<uint16_t> texture(16 * 8);
     for (size_t i = 0; i < texture.size(); i++) {
         texture[i] = (i % 16) < 8 ? kOpaqueTexel : kSemiTexel;
     }
-    Load(ref, 512, 256, 16, 8, texture);
+    LoadBoth(ref, 512, 256, 16, 8, texture);
 
     int16_t x = 0;
     for (int mode = 0; mode < 4; mode++) {
@@ -137,8 +122,12 @@ TEST_F(GpuTest, SubtractiveTexturedRunsKeepOpaqueTexelsOpaqueInQueueOrder)
     const uint16_t kOpaqueRed = 31;
     const uint16_t kSemiGrey = (uint16_t)(0x8000 | 8 | (8 << 5) | (8 << 10));
     RefVram ref;
-    Load(ref, 0, 0, 64, 16, std::vector<uint16_t>(64 * 16, kWhite));
-    Load(ref, 512, 0, 2, 4, {kOpaqueRed, kSemiGrey, kOpaqueRed, kSemiGrey, kOpaqueRed, kSemiGrey, kOpaqueRed, kSemiGrey});
+    LoadBoth(ref, 0, 0, 64, 16, std::vector<uint16_t>(64 * 16, kWhite));
+    std::vector<uint16_t> texture;
+    for (int i = 0; i < 4; i++) {
+        texture.insert(texture.end(), {kOpaqueRed, kSemiGrey});
+    }
+    LoadBoth(ref, 512, 0, 2, 4, texture);
     uint16_t page = PageWord(8, 0, 2, kSemiModeSubtract);
     // Two overlapping subtractive quads: the second one's semi-transparent
     // texels subtract from the first one's opaque texels.
@@ -160,7 +149,7 @@ TEST_F(GpuTest, DitheringFollowsTheFourByFourPattern)
     for (size_t i = 0; i < texture.size(); i++) {
         texture[i] = (uint16_t)(((i * 3) % 32) | ((i % 32) << 5) | (16 << 10));
     }
-    Load(ref, 512, 0, 8, 4, texture);
+    LoadBoth(ref, 512, 0, 8, 4, texture);
     // Colour 128 in every channel, untextured, and textured at colours that
     // make exact multiples of 8 before the offsets.
     const Colour colours[] = {{128, 128, 128}, {8, 16, 248}, {100, 101, 102}};

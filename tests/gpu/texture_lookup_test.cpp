@@ -10,21 +10,6 @@ namespace {
 
 using namespace zvgpu;
 
-void Load(RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<uint16_t> &pixels)
-{
-    UploadVram(x, y, w, h, pixels);
-    for (int32_t row = 0; row < h; row++) {
-        for (int32_t column = 0; column < w; column++) {
-            ref.put(x + column, y + row, pixels[(size_t)row * w + column]);
-        }
-    }
-}
-
-::testing::AssertionResult MatchesReference(const RefVram &ref, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    return PixelsEqual(ref.rect(x, y, w, h), ReadVram(x, y, w, h), w, h, x, y);
-}
-
 // Pseudo-random words, never the transparent 0x0000 in a CLUT entry.
 std::vector<uint16_t> Pattern(size_t count, uint32_t seed)
 {
@@ -42,13 +27,13 @@ TEST_F(GpuTest, ClutAndDirectLookupsWithTextureWindows)
     RefVram ref;
     // Page data at x 640 (page 10) rows 256..: 64 columns of index words for
     // 4-bit and 8-bit, and a 15-bit page at x 768 (page 12).
-    Load(ref, 640, 256, 128, 32, Pattern(128 * 32, 1));
-    Load(ref, 768, 256, 64, 32, Pattern(64 * 32, 2));
+    LoadBoth(ref, 640, 256, 128, 32, Pattern(128 * 32, 1));
+    LoadBoth(ref, 768, 256, 64, 32, Pattern(64 * 32, 2));
     std::vector<uint16_t> clut = Pattern(256, 3);
     for (uint16_t &entry : clut) {
         entry = entry == 0 ? 1 : entry;
     }
-    Load(ref, 256, 480, 256, 1, clut);
+    LoadBoth(ref, 256, 480, 256, 1, clut);
 
     struct Case {
         const char *name;
@@ -84,7 +69,7 @@ TEST_F(GpuTest, ColourModulationScalesTexels)
     for (size_t i = 0; i < texels.size(); i++) {
         texels[i] = (uint16_t)(i | ((31 - i) << 5) | (16 << 10));
     }
-    Load(ref, 512, 0, 32, 1, texels);
+    LoadBoth(ref, 512, 0, 32, 1, texels);
     const Colour colours[] = {{128, 128, 128}, {255, 255, 255}, {0, 64, 200}, {1, 127, 129}};
     int16_t y = 0;
     for (const Colour &colour : colours) {
@@ -129,10 +114,10 @@ TEST_F(GpuTest, FetchesWrapAtTheEdgeOfVideoMemory)
     RefVram ref;
     // Page 15 at x 960 reaches past column 1023 for u >= 64; a CLUT at x 1008
     // reaches past it for indices >= 16.
-    Load(ref, 960, 0, 64, 4, Pattern(64 * 4, 4));
-    Load(ref, 0, 0, 64, 4, Pattern(64 * 4, 5));
-    Load(ref, 1008, 300, 16, 1, Pattern(16, 6));
-    Load(ref, 0, 300, 240, 1, Pattern(240, 7));
+    LoadBoth(ref, 960, 0, 64, 4, Pattern(64 * 4, 4));
+    LoadBoth(ref, 0, 0, 64, 4, Pattern(64 * 4, 5));
+    LoadBoth(ref, 1008, 300, 16, 1, Pattern(16, 6));
+    LoadBoth(ref, 0, 300, 240, 1, Pattern(240, 7));
     BatchVertex direct = TexturedVertex(0, 100, 40, 0, 0, PageWord(15, 0, 2));
     PushRect(direct, 64, 4);
     RefRect(ref, direct, 64, 4);
@@ -149,7 +134,7 @@ TEST_F(GpuTest, CompatibilityRunsDrawTheirExplicitTexels)
     for (size_t i = 0; i < texels.size(); i++) {
         texels[i] = (uint16_t)(0x8000 | (i * 0x0421));
     }
-    Load(ref, 512, 5, 64, 1, texels);
+    LoadBoth(ref, 512, 5, 64, 1, texels);
     BatchVertex templ = TexturedVertex(0, 0, 0, 0, 0, PageWord(8, 0, 2));
     g_drawState.drawOffset = {7, 3};
     Draw_EnqueueCompatibilityRun(&templ, 20, 10, 5, true, 10, 5, 128, 128, 128);

@@ -63,6 +63,22 @@ static SDL_GPUTextureRegion VramRegion(SDL_GPUTexture *texture, uint32_t x, uint
     return region;
 }
 
+// Submits a command buffer and waits until the GPU has finished it and all
+// work before it.
+static bool SubmitAndWait(SDL_GPUCommandBuffer *cmd)
+{
+    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
+    if (fence == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
+        return false;
+    }
+    SDL_WaitForGPUFences(g_platform.device, true, &fence, 1);
+    SDL_ReleaseGPUFence(g_platform.device, fence);
+    // Uploads recorded so far have been read: the upload buffer is free.
+    g_gpu.texUploadUsed = 0;
+    return true;
+}
+
 // Starts video memory at pixel 0x0000 in the render and the sample copy.
 static bool ClearVideoMemory(void)
 {
@@ -85,15 +101,7 @@ static bool ClearVideoMemory(void)
     SDL_UploadToGPUTexture(pass, &source, &render, false);
     SDL_UploadToGPUTexture(pass, &source, &sample, false);
     SDL_EndGPUCopyPass(pass);
-    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-    if (fence == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
-        return false;
-    }
-    SDL_WaitForGPUFences(g_platform.device, true, &fence, 1);
-    SDL_ReleaseGPUFence(g_platform.device, fence);
-    g_gpu.texUploadUsed = 0;
-    return true;
+    return SubmitAndWait(cmd);
 }
 
 struct ShaderSource {
@@ -250,16 +258,7 @@ bool SubmitPendingCmd(bool wait)
         }
         return true;
     }
-    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-    if (fence == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
-        return false;
-    }
-    SDL_WaitForGPUFences(g_platform.device, true, &fence, 1);
-    SDL_ReleaseGPUFence(g_platform.device, fence);
-    // Everything recorded so far has finished, uploads included.
-    g_gpu.texUploadUsed = 0;
-    return true;
+    return SubmitAndWait(cmd);
 }
 
 uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function)
