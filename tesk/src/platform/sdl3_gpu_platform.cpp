@@ -27,8 +27,8 @@ static bool StartPlatform(void)
         return false;
     }
     TESK_LOG(kTeskLogInfo, "SDL_GPU with driver %s", SDL_GetGPUDeviceDriver(g_platform.device));
-    g_platform.window =
-        SDL_CreateWindow("Zorv Vekan", 640, 480, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_HIDDEN);
+    const SDL_WindowFlags kFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_HIDDEN;
+    g_platform.window = SDL_CreateWindow("Zorv Vekan", 640, 480, kFlags);
     if (g_platform.window == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_CreateWindow: %s", SDL_GetError());
         return false;

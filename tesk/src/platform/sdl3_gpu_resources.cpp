@@ -118,15 +118,16 @@ enum { kConsoleVert, kConsoleFrag, kClearVert, kClearFrag, kPresentVert, kPresen
 
 // The console vertex stage's one uniform buffer also carries the texel
 // filter of two-pass subtractive runs.
+#define ZV_SHADER(name) name##_spv, &name##_spv_len, name##_msl, &name##_msl_len
 static const ShaderSource kShaders[kShaderCount] = {
-    {console_vert_spv, &console_vert_spv_len, console_vert_msl, &console_vert_msl_len, SDL_GPU_SHADERSTAGE_VERTEX, 0, 1},
-    {console_frag_spv, &console_frag_spv_len, console_frag_msl, &console_frag_msl_len, SDL_GPU_SHADERSTAGE_FRAGMENT, 1, 0},
-    {clear_vert_spv, &clear_vert_spv_len, clear_vert_msl, &clear_vert_msl_len, SDL_GPU_SHADERSTAGE_VERTEX, 0, 0},
-    {clear_frag_spv, &clear_frag_spv_len, clear_frag_msl, &clear_frag_msl_len, SDL_GPU_SHADERSTAGE_FRAGMENT, 0, 0},
-    {present_vert_spv, &present_vert_spv_len, present_vert_msl, &present_vert_msl_len, SDL_GPU_SHADERSTAGE_VERTEX, 0, 0},
-    {present_frag_spv, &present_frag_spv_len, present_frag_msl, &present_frag_msl_len, SDL_GPU_SHADERSTAGE_FRAGMENT, 1,
-     1},
+    {ZV_SHADER(console_vert), SDL_GPU_SHADERSTAGE_VERTEX, 0, 1},
+    {ZV_SHADER(console_frag), SDL_GPU_SHADERSTAGE_FRAGMENT, 1, 0},
+    {ZV_SHADER(clear_vert), SDL_GPU_SHADERSTAGE_VERTEX, 0, 0},
+    {ZV_SHADER(clear_frag), SDL_GPU_SHADERSTAGE_FRAGMENT, 0, 0},
+    {ZV_SHADER(present_vert), SDL_GPU_SHADERSTAGE_VERTEX, 0, 0},
+    {ZV_SHADER(present_frag), SDL_GPU_SHADERSTAGE_FRAGMENT, 1, 1},
 };
+#undef ZV_SHADER
 
 static bool CreatePipelines(void)
 {
@@ -199,7 +200,8 @@ bool CreateGpuResources(void)
 void ReleaseGpuResources(void)
 {
     SDL_GPUDevice *device = g_platform.device;
-    for (SDL_GPUGraphicsPipeline **pipeline : {&g_gpu.pipeTriAdd, &g_gpu.pipeTriSub, &g_gpu.pipeClear, &g_gpu.pipePresent}) {
+    for (SDL_GPUGraphicsPipeline **pipeline :
+         {&g_gpu.pipeTriAdd, &g_gpu.pipeTriSub, &g_gpu.pipeClear, &g_gpu.pipePresent}) {
         if (*pipeline != nullptr) {
             SDL_ReleaseGPUGraphicsPipeline(device, *pipeline);
         }
@@ -364,8 +366,9 @@ int32_t AdjustInternalRes(int32_t requested)
         n--;
     }
     if (n < requested) {
-        TESK_LOG(kTeskLogWarning, "internal resolution %dx exceeds max texture size, fallback to internal resolution %dx",
-                 requested, n);
+        TESK_LOG(kTeskLogWarning,
+                 "internal resolution %dx exceeds max texture size, fallback to internal resolution %dx", requested,
+                 n);
     }
     return n;
 }
