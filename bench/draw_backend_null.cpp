@@ -4,7 +4,7 @@
 // answers the system services the GPU library calls.
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/video.h"
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/libetc.h"
 
 #include <stddef.h>
 
@@ -133,24 +133,24 @@ void Draw_ExequeSync(void)
 {
 }
 
-int ResetCallback(void)
+int32_t ResetCallback(void)
 {
     return 0;
 }
 
-TeskCallback DMACallback(int channel, TeskCallback callback)
+TeskCallback DMACallback(int32_t channel, TeskCallback callback)
 {
     (void)channel;
     (void)callback;
     return nullptr;
 }
 
-long GetVideoMode(void)
+int64_t GetVideoMode(void)
 {
     return 0;
 }
 
-long SetVideoMode(long mode)
+int64_t SetVideoMode(int64_t mode)
 {
     (void)mode;
     return 0;

@@ -2,7 +2,7 @@
 // debug level and synchronisation.
 #include "tesk/src/tesk/libgpu_local.h"
 
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/libetc.h"
 
 #include <stdio.h>
 

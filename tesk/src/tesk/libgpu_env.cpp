@@ -1,7 +1,7 @@
 // Drawing and display environments, and handing packet chains to the GPU.
 #include "tesk/src/tesk/libgpu_local.h"
 
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/libetc.h"
 
 // The default texture page: 4-bit at (640, 0).
 constexpr int kGpuDefaultTPage = 10;
@@ -26,7 +26,7 @@ constexpr int kGpuPalMaxLines = 288;
 
 static int Gpu_IsPal(void)
 {
-    return GetVideoMode() == 1;
+    return GetVideoMode() == kVideoModePal;
 }
 
 DrawEnv *SetDefDrawEnv(DrawEnv *env, int x, int y, int w, int h)
@@ -194,12 +194,12 @@ DispEnv *PutDispEnv(DispEnv *env)
                0);
     if (!Gpu_SameRect(&env->screen, &last->screen)) {
         env->pad0 = (uint8_t)GetVideoMode();
-        Gpu_SendScreenRanges(&env->screen, env->pad0 == 1);
+        Gpu_SendScreenRanges(&env->screen, env->pad0 == kVideoModePal);
     }
     if (!Gpu_SameRect(&env->disp, &last->disp) || env->isinter != last->isinter ||
         env->isrgb24 != last->isrgb24 || env->pad0 != last->pad0 || env->pad1 != last->pad1) {
         env->pad0 = (uint8_t)GetVideoMode();
-        _gpucb.ctl(Gpu_DisplayModeWord(env, env->pad0 == 1), 0, 0, 0);
+        _gpucb.ctl(Gpu_DisplayModeWord(env, env->pad0 == kVideoModePal), 0, 0, 0);
     }
     *last = *env;
     return env;

@@ -3,7 +3,7 @@
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/tesk_log.h"
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/libetc.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -238,27 +238,27 @@ void Draw_ExequeSync(void)
     Record("ExequeSync");
 }
 
-int ResetCallback(void)
+int32_t ResetCallback(void)
 {
     Record("ResetCallback");
     return 0;
 }
 
-TeskCallback DMACallback(int channel, TeskCallback callback)
+TeskCallback DMACallback(int32_t channel, TeskCallback callback)
 {
     (void)callback;
     Record("DMACallback %d", channel);
     return nullptr;
 }
 
-long GetVideoMode(void)
+int64_t GetVideoMode(void)
 {
     return s_recorder.videoMode;
 }
 
-long SetVideoMode(long mode)
+int64_t SetVideoMode(int64_t mode)
 {
-    const long previous = s_recorder.videoMode;
+    const int64_t previous = s_recorder.videoMode;
     s_recorder.videoMode = mode;
     return previous;
 }

@@ -19,7 +19,7 @@ struct Recorder {
     std::vector<std::string> calls;
     std::vector<uint32_t> primitiveWords; // the words of every primitive pushed
     std::vector<uint16_t> vram;
-    long videoMode = 0;
+    int64_t videoMode = 0;
     int statsResult = -1;
     uint64_t vsyncCount = 0;
     bool captureAvailable = true;

@@ -1,6 +1,6 @@
 #include "tests/tesk/gpu/draw_backend_recorder.h"
 
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/libetc.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,7 @@ TEST_F(DispEnvTest, DisplayMaskAndReverse)
 TEST_F(GpuTest, DefaultDrawEnvironmentAllowsDrawingToTheDisplayOnlyForShortPictures)
 {
     const struct {
-        long videoMode;
+        int64_t videoMode;
         int height;
         uint8_t dfe;
     } cases[] = {{0, 240, 1}, {0, 256, 1}, {0, 257, 0}, {0, 480, 0}, {1, 288, 1}, {1, 289, 0}};
