@@ -1,7 +1,8 @@
 // The GPU backend behind the emulated console GPU: what the GP0 and GP1
 // decoders of the SDK layer hand on. Every call runs on the main thread while
 // the GP0 queue executes (GP0 words) or at once (GP1 commands and image
-// transfers). The program links the SDL3 implementation; tests link their own.
+// transfers). The program links the platform's backend; the tests, the
+// benchmark and the fuzz target link their own.
 #pragma once
 
 #include "tesk/src/platform/gpu_rect.h"

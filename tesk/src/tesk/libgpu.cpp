@@ -12,12 +12,8 @@ int (*GPU_printf)(const char *format, ...) = printf;
 
 // Before ResetGraph the table holds inert defaults: the console's register-
 // level slot functions address hardware the host does not have.
-static int64_t Gpu_DefaultSlot(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
+static int64_t Gpu_DefaultSlot(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)a;
-    (void)b;
-    (void)c;
-    (void)d;
     return 0;
 }
 

@@ -154,10 +154,10 @@ int GPU_Enqueue(const void *chain, uint32_t mask);
 int GPU_DataWrite(const RECT *rect, const void *pixels);
 int GPU_DataRead(const RECT *rect, void *pixels);
 int tesk_gpu_version(void);
-int64_t tesk_addque(uint64_t fn, uint64_t data, uint64_t arg, uint64_t unused);
+int64_t tesk_addque(uint64_t fn, uint64_t data, uint64_t arg, uint64_t);
 int64_t tesk_addque2(uint64_t fn, uint64_t data, uint64_t size, uint64_t arg);
-int64_t tesk_clr(uint64_t rect, uint64_t rgb, uint64_t unused1, uint64_t unused2);
-int64_t tesk_otc(uint64_t ot, uint64_t n, uint64_t unused1, uint64_t unused2);
+int64_t tesk_clr(uint64_t rect, uint64_t rgb, uint64_t, uint64_t);
+int64_t tesk_otc(uint64_t ot, uint64_t n, uint64_t, uint64_t);
 
 // The GP0 decoder: decodes count slots from slots, never reading past them.
 void Gpu_DispatchPackets(const uint64_t *slots, int32_t count);

@@ -34,10 +34,8 @@ PacketTag *ClearOTagR(PacketTag *ot, int n)
     return ot;
 }
 
-int64_t tesk_otc(uint64_t ot, uint64_t n, uint64_t unused1, uint64_t unused2)
+int64_t tesk_otc(uint64_t ot, uint64_t n, uint64_t, uint64_t)
 {
-    (void)unused1;
-    (void)unused2;
     PacketTag *table = Gpu_Ptr<PacketTag>(ot);
     const int64_t entries = (int64_t)n;
     if (table == nullptr || entries < 1) {

@@ -26,23 +26,19 @@ const uint64_t *Gpu_QueueSlots(int32_t *count)
     return s_queue;
 }
 
-int64_t tesk_addque(uint64_t fn, uint64_t data, uint64_t arg, uint64_t unused)
+int64_t tesk_addque(uint64_t fn, uint64_t data, uint64_t arg, uint64_t)
 {
-    (void)unused;
     GpuSlotFn function = reinterpret_cast<GpuSlotFn>((uintptr_t)fn);
     return function != nullptr ? function(data, arg, 0, 0) : 0;
 }
 
-int64_t tesk_addque2(uint64_t fn, uint64_t data, uint64_t size, uint64_t arg)
+int64_t tesk_addque2(uint64_t fn, uint64_t data, uint64_t, uint64_t arg)
 {
-    (void)size;
     return tesk_addque(fn, data, arg, 0);
 }
 
-int64_t tesk_clr(uint64_t rectArg, uint64_t rgb, uint64_t unused1, uint64_t unused2)
+int64_t tesk_clr(uint64_t rectArg, uint64_t rgb, uint64_t, uint64_t)
 {
-    (void)unused1;
-    (void)unused2;
     RECT *rect = Gpu_Ptr<RECT>(rectArg);
     rect->w = (int16_t)Gpu_Clamp(rect->w, 0, Gpu_VramWidth() - 1);
     rect->h = (int16_t)Gpu_Clamp(rect->h, 0, Gpu_VramHeight() - 1);
@@ -56,100 +52,63 @@ int64_t tesk_clr(uint64_t rectArg, uint64_t rgb, uint64_t unused1, uint64_t unus
     return 0;
 }
 
-static int64_t tesk_ctl(uint64_t word, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_ctl(uint64_t word, uint64_t, uint64_t, uint64_t)
 {
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     return Tesk_GpuDisplayCommand((uint32_t)word);
 }
 
-static int64_t tesk_cwb(uint64_t words, uint64_t count, uint64_t unused1, uint64_t unused2)
+static int64_t tesk_cwb(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)words;
-    (void)count;
-    (void)unused1;
-    (void)unused2;
     TESK_NOT_IMPLEMENTED();
     return 0;
 }
 
-static int64_t tesk_cwc(uint64_t chain, uint64_t mask, uint64_t unused1, uint64_t unused2)
+static int64_t tesk_cwc(uint64_t chain, uint64_t mask, uint64_t, uint64_t)
 {
-    (void)unused1;
-    (void)unused2;
     return GPU_Enqueue(Gpu_Ptr<const void>(chain), (uint32_t)mask);
 }
 
-static int64_t tesk_drs(uint64_t rect, uint64_t pixels, uint64_t unused1, uint64_t unused2)
+static int64_t tesk_drs(uint64_t rect, uint64_t pixels, uint64_t, uint64_t)
 {
-    (void)unused1;
-    (void)unused2;
     return GPU_DataRead(Gpu_Ptr<const RECT>(rect), Gpu_Ptr<void>(pixels));
 }
 
-static int64_t tesk_dws(uint64_t rect, uint64_t pixels, uint64_t unused1, uint64_t unused2)
+static int64_t tesk_dws(uint64_t rect, uint64_t pixels, uint64_t, uint64_t)
 {
-    (void)unused1;
-    (void)unused2;
     return GPU_DataWrite(Gpu_Ptr<const RECT>(rect), Gpu_Ptr<const void>(pixels));
 }
 
-static int64_t tesk_exeque(uint64_t unused0, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_exeque(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)unused0;
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     return Tesk_GpuExeque();
 }
 
-static int64_t tesk_getctl(uint64_t index, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_getctl(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)index;
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     TESK_NOT_IMPLEMENTED();
     return 0;
 }
 
-static int64_t tesk_param(uint64_t n, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_param(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)n;
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     TESK_NOT_IMPLEMENTED();
     return 0;
 }
 
-static int64_t tesk_reset(uint64_t level, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_reset(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)level;
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     return 0;
 }
 
-static int64_t tesk_status(uint64_t unused0, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_status(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)unused0;
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     TESK_NOT_IMPLEMENTED();
     return 0;
 }
 
 // The queue is executed at once: there is nothing to wait for afterwards.
-static int64_t tesk_sync(uint64_t mode, uint64_t unused1, uint64_t unused2, uint64_t unused3)
+static int64_t tesk_sync(uint64_t, uint64_t, uint64_t, uint64_t)
 {
-    (void)mode;
-    (void)unused1;
-    (void)unused2;
-    (void)unused3;
     return Tesk_GpuExeque();
 }
 
@@ -208,6 +167,11 @@ int GPU_Enqueue(const void *chain, uint32_t mask)
     const int otTrace = Gpu_OtTraceWanted();
     const int gp0Trace = Gpu_Gp0TraceWanted();
 
+    const uint64_t start = Gpu_Arg(chain);
+    if (start < kGpuLowestLink || (start & 3) != 0) {
+        TESK_LOG(kTeskLogError, "bad OT chain start %p", chain);
+        return 0;
+    }
     const uint8_t *packet = (const uint8_t *)chain;
     for (uint32_t node = 0;; node++) {
         if (node == kGpuMaxChainPackets) {

@@ -95,12 +95,6 @@ static void Record(const char *format, ...)
     s_recorder.calls.emplace_back(text);
 }
 
-static bool InsideVram(const RECT *rect)
-{
-    return rect->x >= 0 && rect->y >= 0 && rect->w > 0 && rect->h > 0 && rect->x + rect->w <= kVramWidth &&
-           rect->y + rect->h <= kVramHeight;
-}
-
 } // namespace gputest
 
 using gputest::Record;
@@ -128,7 +122,7 @@ void Draw_ClearImage(const RECT *rect, uint8_t r, uint8_t g, uint8_t b)
 void Draw_LoadImage(const RECT *rect, const uint16_t *pixels)
 {
     std::string text;
-    if (gputest::InsideVram(rect)) {
+    if (Gpu_RectInsideVram(rect)) {
         for (int row = 0; row < rect->h; row++) {
             for (int column = 0; column < rect->w; column++) {
                 const uint16_t pixel = pixels[row * rect->w + column];
@@ -147,7 +141,7 @@ void Draw_LoadImage(const RECT *rect, const uint16_t *pixels)
 void Draw_StoreImage(const RECT *rect, uint16_t *pixels)
 {
     Record("StoreImage %d,%d,%d,%d", rect->x, rect->y, rect->w, rect->h);
-    if (!gputest::InsideVram(rect)) {
+    if (!Gpu_RectInsideVram(rect)) {
         return;
     }
     for (int row = 0; row < rect->h; row++) {

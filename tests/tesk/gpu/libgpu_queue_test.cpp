@@ -142,6 +142,7 @@ TEST_F(GpuTest, HostileChainsEndCleanly)
         size_t queued;
     };
     const Case cases[] = {
+        {"null chain", [] { DrawOTag(nullptr); }, "bad OT chain start", 0},
         {"null link",
          [] {
              Tile1Packet tile{};

@@ -1,10 +1,10 @@
 // A GPU backend that draws nothing but reads every word and pixel it is
-// handed, for the benchmark (the decoder's own cost) and the fuzz target
-// (AddressSanitizer sees any read past what the decoder hands on). It also
-// answers the system services the GPU library calls.
+// handed: the program's stand-in until the SDL3 GPU backend lands (the
+// platform library then leaves this file out), and for good the backend of
+// the benchmark (the decoder's own cost) and of the fuzz target
+// (AddressSanitizer sees any read past what the decoder hands on). Reads of
+// video memory answer the all-zero memory the console starts with.
 #include "tesk/src/platform/draw_backend.h"
-#include "tesk/src/platform/video.h"
-#include "tesk/src/tesk/libetc.h"
 
 #include <stddef.h>
 
@@ -131,40 +131,4 @@ void Draw_FlushBuffer(void)
 
 void Draw_ExequeSync(void)
 {
-}
-
-int32_t ResetCallback(void)
-{
-    return 0;
-}
-
-TeskCallback DMACallback(int32_t channel, TeskCallback callback)
-{
-    (void)channel;
-    (void)callback;
-    return nullptr;
-}
-
-int64_t GetVideoMode(void)
-{
-    return 0;
-}
-
-int64_t SetVideoMode(int64_t mode)
-{
-    (void)mode;
-    return 0;
-}
-
-int Tesk_VideoStats(VideoStats *out)
-{
-    (void)out;
-    return -1;
-}
-
-uint16_t *Tesk_VideoAllocCapturedVram(int *width, int *height)
-{
-    *width = 0;
-    *height = 0;
-    return nullptr;
 }
