@@ -16,7 +16,7 @@ ZV_SOURCE_DEPS=(
 ZV_DEPS_RECIPE=1
 
 ZV_PACKAGES=(
-  build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
+  build-essential cmake ninja-build pkg-config dpkg-dev xz-utils clang libclang-rt-14-dev
   libzstd-dev zlib1g-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools vulkan-validationlayers
   xvfb xauth mame-tools xorriso sox ffmpeg

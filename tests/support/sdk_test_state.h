@@ -6,6 +6,7 @@
 #include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/tesk/libapi.h"
 #include "tesk/src/tesk/libetc.h"
+#include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tests/support/test_environment.h"
@@ -21,6 +22,7 @@ inline void ResetSdkState(void)
     Tesk_RcntResetForTests();
     Tesk_FileSearchResetForTests();
     Tesk_AdjustPathCB(nullptr);
+    Tesk_GpuResetForTests();
 }
 
 // A hermetic test (its own working directory) on a fresh SDK layer.

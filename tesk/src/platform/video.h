@@ -17,3 +17,7 @@ int Tesk_VideoSetTargetFramerate(double fps);
 int Tesk_VideoStats(VideoStats *out);
 int Tesk_VideoSetAspectMode(int mode);
 void Tesk_SetTitle(const char *title);
+
+// All of video memory as 16-bit console pixels (width 1024, height 512),
+// allocated with malloc for the caller to free; null without a GPU device.
+uint16_t *Tesk_VideoAllocCapturedVram(int *width, int *height);

@@ -1,0 +1,55 @@
+// The GP0 and GP1 decoders over arbitrary word streams, behind a backend
+// that reads every word and pixel it is handed. The first byte picks the
+// path: the replay entry (decoded directly), the GP0 queue (written word by
+// word, then executed) or the GP1 decoder (word by word).
+#include "tesk/src/tesk/libgpu.h"
+#include "tesk/src/tesk/tesk_log.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+static int QuietPrintf(const char *, ...)
+{
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool ready = [] {
+        GPU_printf = QuietPrintf;
+        tesk_logLevel = kTeskLogError + 1;
+        ResetGraph(0);
+        return true;
+    }();
+    (void)ready;
+    if (size < 1) {
+        return 0;
+    }
+    const uint8_t path = data[0] % 3;
+    std::vector<uint32_t> words((size - 1) / 4);
+    if (!words.empty()) {
+        memcpy(words.data(), data + 1, words.size() * sizeof(uint32_t));
+    }
+    switch (path) {
+    case 0:
+        Tesk_GpuReplayBegin();
+        Tesk_GpuReplayPacket(words.data(), (int)words.size());
+        Tesk_GpuReplayEnd();
+        break;
+    case 1:
+        for (uint32_t word : words) {
+            Tesk_GpuWriteGP0(word);
+        }
+        DrawSync(0);
+        break;
+    default:
+        for (uint32_t word : words) {
+            Tesk_GpuDisplayCommand(word);
+        }
+        break;
+    }
+    return 0;
+}
