@@ -108,7 +108,7 @@ int FindBootNameVisitor(void *context, const char *name, size_t nameLength, cons
     return 1;
 }
 
-static void IdentifyBootName(const DiscIsoVolume *volume, char *out)
+static void IdentifyBootName(const DiscIsoHandle *volume, char *out)
 {
     out[0] = '\0';
     DiscExtent cnf;
@@ -124,7 +124,7 @@ static void IdentifyBootName(const DiscIsoVolume *volume, char *out)
     DiscIsoVisitRoot(volume, FindBootNameVisitor, out);
 }
 
-int DiscScanMovieStarts(const DiscIsoVolume *volume, const DiscExtent *movie, uint32_t *starts,
+int DiscScanMovieStarts(const DiscIsoHandle *volume, const DiscExtent *movie, uint32_t *starts,
                         uint32_t *sectorCount)
 {
     uint64_t count = ((uint64_t)movie->size + kDiscIsoUserBytes - 1) / kDiscIsoUserBytes;
@@ -187,7 +187,7 @@ int DiscFindStreamTable(const uint8_t *executable, size_t size, const uint32_t *
 }
 
 // The movie table, once the boot name and region are known.
-static const char *IdentifyMovies(const DiscIsoVolume *volume, DiscIdentity *out)
+static const char *IdentifyMovies(const DiscIsoHandle *volume, DiscIdentity *out)
 {
     if (volume->userDataOffset != kDiscIsoMode2UserOffset) {
         return kNoMode2;
@@ -227,7 +227,7 @@ int DiscIdentify(DiscRawSectorReader reader, void *user, DiscIdentity *out)
     memset(out, 0, sizeof(*out));
     out->region = "unknown";
     out->message = kNotIdentified;
-    DiscIsoVolume volume;
+    DiscIsoHandle volume;
     if (!DiscIsoOpen(&volume, reader, user)) {
         return 0;
     }

@@ -37,6 +37,6 @@ int DiscIdentify(DiscRawSectorReader reader, void *user, DiscIdentity *out);
 // The pieces, for their own tests.
 int DiscBootNameFromConfig(const uint8_t *text, size_t size, char *out);
 int FindBootNameVisitor(void *context, const char *name, size_t nameLength, const DiscExtent *extent);
-int DiscScanMovieStarts(const DiscIsoVolume *volume, const DiscExtent *movie, uint32_t *starts,
+int DiscScanMovieStarts(const DiscIsoHandle *volume, const DiscExtent *movie, uint32_t *starts,
                         uint32_t *sectorCount);
 int DiscFindStreamTable(const uint8_t *executable, size_t size, const uint32_t *starts, uint32_t *frames);

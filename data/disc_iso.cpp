@@ -22,7 +22,7 @@ static uint32_t IsoLe32(const uint8_t *bytes)
     return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
 }
 
-int DiscIsoReadUserSector(const DiscIsoVolume *volume, uint32_t sector, uint8_t *out)
+int DiscIsoReadUserSector(const DiscIsoHandle *volume, uint32_t sector, uint8_t *out)
 {
     if (volume == nullptr || volume->reader == nullptr || sector > INT32_MAX ||
         (volume->userDataOffset != kDiscIsoMode1UserOffset && volume->userDataOffset != kDiscIsoMode2UserOffset)) {
@@ -41,11 +41,11 @@ static int IsoIsVolumeDescriptor(const uint8_t *user)
     return user[0] == 1 && memcmp(user + 1, "CD001", 5) == 0;
 }
 
-int DiscIsoOpen(DiscIsoVolume *volume, DiscRawSectorReader reader, void *user)
+int DiscIsoOpen(DiscIsoHandle *volume, DiscRawSectorReader reader, void *user)
 {
     memset(volume, 0, sizeof(*volume));
     uint8_t raw[kCdSectorBytes];
-    if (reader == nullptr || !reader(user, kDiscIsoVolumeDescriptorSector, raw)) {
+    if (reader == nullptr || !reader(user, kDiscIsoHandleDescriptorSector, raw)) {
         return 0;
     }
     static const int32_t kUserOffsets[] = {kDiscIsoMode1UserOffset, kDiscIsoMode2UserOffset};
@@ -60,10 +60,10 @@ int DiscIsoOpen(DiscIsoVolume *volume, DiscRawSectorReader reader, void *user)
     return 0;
 }
 
-int DiscIsoVisitRoot(const DiscIsoVolume *volume, DiscIsoVisitor visitor, void *context)
+int DiscIsoVisitRoot(const DiscIsoHandle *volume, DiscIsoVisitor visitor, void *context)
 {
     uint8_t sector[kDiscIsoUserBytes];
-    if (!DiscIsoReadUserSector(volume, kDiscIsoVolumeDescriptorSector, sector)) {
+    if (!DiscIsoReadUserSector(volume, kDiscIsoHandleDescriptorSector, sector)) {
         return 0;
     }
     const uint8_t *root = sector + kIsoRootRecordOffset;
@@ -129,7 +129,7 @@ int FindFileVisitor(void *context, const char *name, size_t nameLength, const Di
     return 1;
 }
 
-int DiscIsoFindFile(const DiscIsoVolume *volume, const char *name, DiscExtent *out)
+int DiscIsoFindFile(const DiscIsoHandle *volume, const char *name, DiscExtent *out)
 {
     DiscExtent extent = {};
     FindFileContext find = {name, &extent, 0};
@@ -150,7 +150,7 @@ int DiscIsoResolveSector(const DiscExtent *extent, uint32_t index, uint32_t *out
     return 1;
 }
 
-uint8_t *DiscIsoReadWholeFile(const DiscIsoVolume *volume, const DiscExtent *extent, uint64_t limit)
+uint8_t *DiscIsoReadWholeFile(const DiscIsoHandle *volume, const DiscExtent *extent, uint64_t limit)
 {
     if (extent->size == 0 || extent->size > limit) {
         return nullptr;

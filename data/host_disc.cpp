@@ -83,7 +83,7 @@ static int HostCopyPath(const char *path)
 // The data track's file system: both game files must be on it.
 static int HostFindGameFiles(void)
 {
-    DiscIsoVolume volume;
+    DiscIsoHandle volume;
     if (!DiscIsoOpen(&volume, HostReadRawSector, nullptr) ||
         !DiscIsoFindFile(&volume, "ZORV.BIN", &g_ZorvHostDisc.archive) ||
         !DiscIsoFindFile(&volume, "ZORV.STR", &g_ZorvHostDisc.movie)) {
