@@ -32,6 +32,14 @@ static int cd_error_result(uint8_t *result)
     return kCdFailed;
 }
 
+// Sector numbers for positions: never below 0 (the GetlocP rule) and never
+// past what a signed 32-bit sector holds.
+static int cd_position_sector(int64_t sector)
+{
+    const int64_t last = kCdMaxSector;
+    return (int)(sector < 0 ? 0 : sector > last ? last : sector);
+}
+
 static int tesk_play(void)
 {
     if ((g_CdDrive.mode & CdlModeDA) == 0) {
@@ -137,9 +145,8 @@ static int cd_get_loc_p(uint8_t *result)
     int64_t relative = sector - table->tracks[found].start;
     CdPos relativePos;
     CdPos absolutePos;
-    CdIntToPos((int)((relative < 0 ? 0 : relative > kCdMaxSector ? kCdMaxSector : relative) - kCdLbaOffset),
-               &relativePos);
-    CdIntToPos((int)(sector > kCdMaxSector ? kCdMaxSector : sector), &absolutePos);
+    CdIntToPos(cd_position_sector(relative) - kCdLbaOffset, &relativePos);
+    CdIntToPos(cd_position_sector(sector), &absolutePos);
     uint8_t bytes[kCdResultSize] = {CdBcdEncode(found + 1), 0x01, relativePos.minute, relativePos.second,
                                     relativePos.sector, absolutePos.minute, absolutePos.second, absolutePos.sector};
     cd_keep_result(bytes, kCdResultSize, result);
@@ -182,7 +189,7 @@ static int cd_get_td(const uint8_t *param, uint8_t *result)
         return cd_error_result(result);
     }
     CdPos pos;
-    CdIntToPos((int)(sector > kCdMaxSector ? kCdMaxSector : sector), &pos);
+    CdIntToPos(cd_position_sector(sector), &pos);
     uint8_t bytes[4] = {g_CdDrive.status, pos.minute, pos.second, 0};
     cd_keep_result(bytes, 4, result);
     return kCdOk;

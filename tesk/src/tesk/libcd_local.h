@@ -33,7 +33,7 @@ struct CdStream {
     int32_t sector;  // next sector to read, -1 when no stream is open
     int32_t end;     // exclusive
     int32_t swapAudio;
-    uint8_t buffer[kCdBufferSectors * kCdSectorBytes];
+    uint8_t buffer[kCdBufferFrames * 4];
     int32_t bufferPos;   // frames
     int32_t bufferCount; // frames
     int32_t startSector; // absolute sector the stream was opened at
