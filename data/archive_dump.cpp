@@ -5,7 +5,6 @@
 #include "data/sha256.h"
 #include "tesk/src/tesk/libcd_cue.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -90,19 +89,7 @@ static int ArchiveTargetIsSource(const char *target)
 
 static int ArchiveWriteChunk(void *user, const uint8_t *bytes, uint32_t size)
 {
-    int fd = *(int *)user;
-    uint32_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return 0;
-        }
-        done += (uint32_t)wrote;
-    }
-    return 1;
+    return DiscWriteAll(*(int *)user, bytes, size);
 }
 
 int HostDumpArchive(const char *path, char *digest)

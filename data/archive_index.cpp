@@ -5,7 +5,6 @@
 #include "port/base/runtime_config.h"
 #include "tesk/src/tesk/libcd_cue.h"
 
-#include <errno.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -23,19 +22,9 @@ static int ArchiveReadLoose(uint32_t offset, void *out, uint32_t length)
     if (fd < 0) {
         return 0;
     }
-    uint32_t done = 0;
-    while (done < length) {
-        ssize_t got = pread(fd, (uint8_t *)out + done, length - done, (off_t)offset + done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        done += (uint32_t)got;
-    }
+    int read = DiscReadAt(fd, out, length, offset);
     close(fd);
-    return done == length;
+    return read;
 }
 
 int HostReadArchive(uint32_t offset, void *out, uint32_t length)

@@ -42,8 +42,9 @@ int DiscPathIsSupportedImage(const char *path)
     return DiscPathIsCue(path) || DiscPathIsChd(path) || DiscPathIsBin(path);
 }
 
-static int DiscReadFully(int fd, uint8_t *buffer, size_t size, int64_t offset)
+int DiscReadAt(int fd, void *out, size_t size, int64_t offset)
 {
+    uint8_t *buffer = (uint8_t *)out;
     size_t done = 0;
     while (done < size) {
         ssize_t got = pread(fd, buffer + done, size - done, (off_t)(offset + (int64_t)done));
@@ -67,7 +68,7 @@ int DiscRawFileReadSector(const DiscRawSource *source, int32_t sector, uint8_t *
     if (position > INT64_MAX - source->offset) {
         return 0;
     }
-    return DiscReadFully(source->fd, buffer, kCdSectorBytes, source->offset + position);
+    return DiscReadAt(source->fd, buffer, kCdSectorBytes, source->offset + position);
 }
 
 int DiscReadSavedPath(const char *file, char *out, size_t size)
@@ -117,11 +118,12 @@ int DiscReadSavedPath(const char *file, char *out, size_t size)
     return out[0] != '\0';
 }
 
-static int DiscWriteAll(int fd, const char *text, size_t size)
+int DiscWriteAll(int fd, const void *data, size_t size)
 {
+    const uint8_t *bytes = (const uint8_t *)data;
     size_t done = 0;
     while (done < size) {
-        ssize_t wrote = write(fd, text + done, size - done);
+        ssize_t wrote = write(fd, bytes + done, size - done);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }

@@ -20,6 +20,11 @@ struct DiscRawSource {
 
 int DiscRawFileReadSector(const DiscRawSource *source, int32_t sector, uint8_t *buffer);
 
+// Whole reads and writes of a descriptor, across short counts and
+// interruptions; 1 when every byte moved.
+int DiscReadAt(int fd, void *out, size_t size, int64_t offset);
+int DiscWriteAll(int fd, const void *data, size_t size);
+
 // The remembered image path: one line in a small file.
 int DiscReadSavedPath(const char *file, char *out, size_t size);
 int DiscWriteSavedPath(const char *file, const char *path);

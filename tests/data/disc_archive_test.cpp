@@ -17,19 +17,7 @@ namespace {
 using zvtest::DiscForm;
 using zvtest::TempDir;
 
-class DiscArchiveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        HostCloseDiscImage();
-        Tesk_CdResetForTests();
-    }
-    void TearDown() override
-    {
-        HostCloseDiscImage();
-        Tesk_CdResetForTests();
-    }
-};
+using DiscArchiveTest = zvtest::DiscTest;
 
 TEST_F(DiscArchiveTest, ArchiveRanges)
 {

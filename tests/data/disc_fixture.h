@@ -3,6 +3,8 @@
 // outside tools (chdman, sha256sum) run through the shell's PATH.
 #pragma once
 
+#include "data/host_disc.h"
+#include "tesk/src/tesk/libcd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/disc_builder/disc_builder.h"
@@ -20,6 +22,22 @@ struct DiscForm {
     std::string name;
     std::string path;
     bool chd;
+};
+
+// Every disc test starts and ends with no image open and the drive as at
+// start.
+class DiscTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+    }
+    void TearDown() override
+    {
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+    }
 };
 
 // chdman's codecs and a few hunk sizes (multiples of its 2448-byte unit).

@@ -22,19 +22,7 @@ namespace {
 using zvtest::DiscForm;
 using zvtest::TempDir;
 
-class DiscImageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        HostCloseDiscImage();
-        Tesk_CdResetForTests();
-    }
-    void TearDown() override
-    {
-        HostCloseDiscImage();
-        Tesk_CdResetForTests();
-    }
-};
+using DiscImageTest = zvtest::DiscTest;
 
 TEST_F(DiscImageTest, EveryFormReadsTheSameDataSectors)
 {
