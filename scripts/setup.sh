@@ -18,7 +18,7 @@ ZV_DEPS_RECIPE=1
 ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils
   libzstd-dev zlib1g-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools
+  glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools vulkan-validationlayers
   xvfb xauth mame-tools xorriso sox ffmpeg
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols

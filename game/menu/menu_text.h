@@ -14,6 +14,12 @@ struct PrologueLine {
 };
 static_assert(sizeof(PrologueLine) == 16, "a prologue row is 16 bytes");
 
+// A row's screen position packed as the prologue scene reads it.
+constexpr int32_t ProloguePosition(int32_t x, int32_t y)
+{
+    return y * 65536 + x;
+}
+
 extern const char *g_NativeCarNames[kNativeCarCount];
 extern PrologueLine g_PrologueLines[kPrologueLineCapacity];
 extern int32_t g_PrologueLineCount;

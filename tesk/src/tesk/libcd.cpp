@@ -4,7 +4,7 @@
 
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd_local.h"
-#include "tesk/src/tesk/libetc_dma.h"
+#include "tesk/src/tesk/libetc.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tesk/src/tesk/tesk_spu.h"
 
@@ -463,7 +463,7 @@ int CdGetSector2(void *madr, int size)
     return 0;
 }
 
-DmaCallbackFunction CdDataCallback(DmaCallbackFunction func)
+TeskCallback CdDataCallback(TeskCallback func)
 {
     return DMACallback(3, func);
 }

@@ -6,7 +6,7 @@
 // read by the port itself; it tells the drive to stop its audio first.
 #pragma once
 
-#include "tesk/src/tesk/libetc_dma.h"
+#include "tesk/src/tesk/libetc.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -152,7 +152,7 @@ void CdFlush(void);
 void CdDataSync(int mode);
 int CdGetSector(void *madr, int size);
 int CdGetSector2(void *madr, int size);
-DmaCallbackFunction CdDataCallback(DmaCallbackFunction func);
+TeskCallback CdDataCallback(TeskCallback func);
 
 // A track of a virtual disc: absolute sectors, end exclusive.
 struct CdSectorBackendTrack {

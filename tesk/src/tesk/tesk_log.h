@@ -31,6 +31,8 @@ int Tesk_NoticeOnce(std::atomic<uint32_t> *flag);
 void Tesk_ResetNoticesForTests(void);
 
 #define TESK_LOG(level, ...) tesk_log((level), kTeskModule, __LINE__, __func__, __VA_ARGS__)
+// For helpers that report on behalf of the SDK call that reached them.
+#define TESK_LOG_AS(function, level, ...) tesk_log((level), kTeskModule, __LINE__, (function), __VA_ARGS__)
 
 // A notice written once per call site, at debug level; skipped (and the
 // site's flag left clear) while the threshold is above debug.

@@ -1,11 +1,7 @@
-// System services of the SDK layer: VSync, pads and console paths.
+// The SDK layer's system services in one include: VSync and pads, events,
+// root counters and video mode, console paths and the memory cards.
 #pragma once
 
-#include <stdint.h>
-
-typedef int (*TeskAdjustPathCallback)(char *dst, const char *src, int size);
-
-int VSync(int mode);
-void PadInit(int mode);
-void Tesk_AdjustPathCB(TeskAdjustPathCallback callback);
-TeskAdjustPathCallback Tesk_GetAdjustPathCB(void);
+#include "tesk/src/tesk/libapi.h"
+#include "tesk/src/tesk/libetc.h"
+#include "tesk/src/tesk/tesk.h"

@@ -1,0 +1,320 @@
+// The draw batch: its flush into video memory (upload, sample-copy refresh,
+// one render pass drawn in runs), the scissor and the compatibility runs.
+#include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/tesk/tesk_log.h"
+
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_timer.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
+
+DrawBatch g_batch;
+DispatchProfile g_dispatchProfile;
+
+// Environment switches, read at first use: -1 not read yet.
+static int s_fullVramBatch = -1;
+static int s_batchTrace = -1;
+static int s_dispatchTrace = -1;
+
+static bool ReadSwitch(int *cached, const char *name)
+{
+    if (*cached < 0) {
+        *cached = getenv(name) != nullptr ? 1 : 0;
+    }
+    return *cached == 1;
+}
+
+bool DrawDispatchTraceEnabled(void)
+{
+    return ReadSwitch(&s_dispatchTrace, "TESK_GPU_DISPATCH_TRACE");
+}
+
+void Draw_ResetSwitchesForTests(void)
+{
+    s_fullVramBatch = -1;
+    s_batchTrace = -1;
+    s_dispatchTrace = -1;
+}
+
+void Draw_ResetBuffer(void)
+{
+    g_batch.nVertices = 0;
+    g_batch.nIndices = 0;
+    g_batch.savedVertices = 0;
+    g_batch.savedIndices = 0;
+    g_batch.vertexCur = g_batch.vertices;
+    g_batch.indexCur = g_batch.indices;
+    g_batch.hasTexture = 0;
+}
+
+static void DropBatch(void)
+{
+    TESK_LOG(kTeskLogWarning, "draw batch dropped (%u vertices, %d indices)", (unsigned)g_batch.nVertices,
+             (int)g_batch.nIndices);
+    Draw_ResetBuffer();
+}
+
+int32_t PlanBatchRuns(const BatchVertex *vertices, int32_t nVertices, const uint16_t *indices, int32_t nIndices,
+                      DrawStep *steps)
+{
+    struct Choice {
+        uint8_t subtract, auxiliary, split;
+    };
+    auto choose = [&](int32_t p, Choice *out) {
+        uint16_t first = indices[p];
+        if (first >= nVertices) {
+            return false;
+        }
+        const BatchVertex &vertex = vertices[first];
+        out->auxiliary = (vertex.tpage & kTexWordAuxiliary) ? 1 : 0;
+        out->subtract = vertex.marker == kMarkerSemiTransparent &&
+                        ((vertex.tpage >> kTexWordSemiShift) & 3) == kSemiModeSubtract;
+        out->split = out->subtract && !(vertex.tpage & kTexWordUntextured);
+        return true;
+    };
+    int32_t whole = nIndices - nIndices % 3;
+    int32_t count = 0;
+    int32_t p = 0;
+    while (p < whole) {
+        Choice choice;
+        if (!choose(p, &choice)) {
+            p += 3;
+            continue;
+        }
+        if (choice.split) {
+            // Semi-transparent texels subtract, opaque ones replace: one
+            // triangle at a time so overlapping triangles keep their order.
+            steps[count++] = {p, 3, 1, choice.auxiliary, kPassSemiTexels};
+            steps[count++] = {p, 3, 0, choice.auxiliary, kPassOpaqueTexels};
+            p += 3;
+            continue;
+        }
+        int32_t q = p + 3;
+        Choice next;
+        while (q < whole && choose(q, &next) && !next.split && next.subtract == choice.subtract &&
+               next.auxiliary == choice.auxiliary) {
+            q += 3;
+        }
+        steps[count++] = {p, q - p, choice.subtract, choice.auxiliary, kPassAllTexels};
+        p = q;
+    }
+    return count;
+}
+
+// Uploads the batch and, when textured primitives sample a changed tile,
+// refreshes the sample copy, all in one copy pass.
+static bool UploadBatch(SDL_GPUCommandBuffer *cmd)
+{
+    uint32_t vertexBytes = (uint32_t)g_batch.nVertices * kBatchVertexBytes;
+    uint32_t indexBytes = (uint32_t)g_batch.nIndices * 2u;
+    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer, true);
+    if (mapped == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
+        return false;
+    }
+    memcpy(mapped, g_batch.vertices, vertexBytes);
+    memcpy(mapped + kVertexBufferBytes, g_batch.indices, indexBytes);
+    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer);
+
+    SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
+    SDL_GPUTransferBufferLocation vertexSource = {g_gpu.vtxTransfer, 0};
+    SDL_GPUBufferRegion vertexTarget = {g_gpu.vbuf, 0, vertexBytes};
+    SDL_UploadToGPUBuffer(pass, &vertexSource, &vertexTarget, true);
+    if (indexBytes > 0) {
+        SDL_GPUTransferBufferLocation indexSource = {g_gpu.vtxTransfer, kVertexBufferBytes};
+        SDL_GPUBufferRegion indexTarget = {g_gpu.ibuf, 0, indexBytes};
+        SDL_UploadToGPUBuffer(pass, &indexSource, &indexTarget, true);
+    }
+    if (g_batch.hasTexture) {
+        bool refresh = ReadSwitch(&s_fullVramBatch, "TESK_REFERENCE_FULL_VRAM_BATCH") || g_gpu.externalVramHandle ||
+                       BatchSamplesDirtyTile(g_gpu.sampleDirty, g_batch.vertices, g_batch.nVertices);
+        if (refresh) {
+            SDL_GPUTextureLocation from = {g_gpu.vramRender, 0, 0, 0, 0, 0};
+            SDL_GPUTextureLocation to = {g_gpu.vramSample, 0, 0, 0, 0, 0};
+            SDL_CopyGPUTextureToTexture(pass, &from, &to, kVramWidth, kVramHeight, 1, false);
+            memset(g_gpu.sampleDirty, 0, sizeof(g_gpu.sampleDirty));
+        }
+        if (ReadSwitch(&s_batchTrace, "TESK_VRAM_BATCH_TRACE")) {
+            fprintf(stderr, "vram-batch-sync copy=%d bytes=%u vertices=%u\n", refresh ? 1 : 0,
+                    refresh ? (unsigned)kVramRgbaBytes : 0u, (unsigned)g_batch.nVertices);
+        }
+    }
+    SDL_EndGPUCopyPass(pass);
+    return true;
+}
+
+static void DrawBatchRuns(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, const VramRect &scissor)
+{
+    static DrawStep s_steps[kMaxDrawSteps];
+    int32_t stepCount = PlanBatchRuns(g_batch.vertices, g_batch.nVertices, g_batch.indices, g_batch.nIndices, s_steps);
+
+    SDL_GPUColorTargetInfo color = {};
+    color.texture = target;
+    color.load_op = SDL_GPU_LOADOP_LOAD;
+    color.store_op = SDL_GPU_STOREOP_STORE;
+    color.cycle = false; // video memory keeps its contents
+    SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &color, 1, nullptr);
+    if (pass == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_BeginGPURenderPass: %s", SDL_GetError());
+        return;
+    }
+    int32_t f = g_gpu.internalRes;
+    SDL_Rect scaled = {scissor.x * f, scissor.y * f, scissor.w * f, scissor.h * f};
+    SDL_SetGPUScissor(pass, &scaled);
+    SDL_GPUBufferBinding vertexBinding = {g_gpu.vbuf, 0};
+    SDL_BindGPUVertexBuffers(pass, 0, &vertexBinding, 1);
+    SDL_GPUBufferBinding indexBinding = {g_gpu.ibuf, 0};
+    SDL_BindGPUIndexBuffer(pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_16BIT);
+
+    float uniforms[4] = {(float)g_drawState.drawOffset.x, (float)g_drawState.drawOffset.y, 0.0f, 0.0f};
+    int lastSubtract = -1, lastAuxiliary = -1, lastFilter = -1;
+    for (int32_t i = 0; i < stepCount; i++) {
+        const DrawStep &step = s_steps[i];
+        if (step.subtract != lastSubtract) {
+            SDL_BindGPUGraphicsPipeline(pass, step.subtract ? g_gpu.pipeTriSub : g_gpu.pipeTriAdd);
+            lastSubtract = step.subtract;
+        }
+        if (step.auxiliary != lastAuxiliary) {
+            SDL_GPUTextureSamplerBinding sampler = {step.auxiliary ? g_gpu.auxiliaryVram : g_gpu.vramSample,
+                                                    g_gpu.vramSampler};
+            SDL_BindGPUFragmentSamplers(pass, 0, &sampler, 1);
+            lastAuxiliary = step.auxiliary;
+        }
+        if (step.filter != lastFilter) {
+            uniforms[2] = (float)step.filter;
+            SDL_PushGPUVertexUniformData(cmd, 0, uniforms, sizeof(uniforms));
+            lastFilter = step.filter;
+        }
+        SDL_DrawGPUIndexedPrimitives(pass, (uint32_t)step.indexCount, 1, (uint32_t)step.firstIndex, 0, 0);
+    }
+    SDL_EndGPURenderPass(pass);
+}
+
+void Draw_FlushBufferInternal(void)
+{
+    if (g_batch.nVertices == 0) {
+        return;
+    }
+    VramRect scissor;
+    if (!ClampScissorToVram(g_drawState.scissorRect, &scissor)) {
+        // An empty drawing area drops what was drawn under it, silently.
+        Draw_ResetBuffer();
+        return;
+    }
+    if (g_platform.device == nullptr || g_gpu.vramRender == nullptr || g_batch.nIndices > kBatchMaxIndices) {
+        DropBatch();
+        return;
+    }
+    SDL_GPUCommandBuffer *cmd = AcquireCmd();
+    if (cmd == nullptr || !UploadBatch(cmd)) {
+        DropBatch();
+        return;
+    }
+    bool scaled = g_gpu.internalRes >= 2 && g_gpu.scaledVramRender != nullptr;
+    DrawBatchRuns(cmd, scaled ? g_gpu.scaledVramRender : g_gpu.vramRender, scissor);
+    if (scaled) {
+        // Bring the batch's own area back down into native video memory.
+        BlitScaledToNative(cmd, scissor);
+    }
+    MarkVramDirty(scissor.x, scissor.y, scissor.w, scissor.h);
+    Draw_ResetBuffer();
+}
+
+void Draw_FlushBuffer(void)
+{
+    if (g_batch.nVertices == 0 || !DrawDispatchTraceEnabled()) {
+        Draw_FlushBufferInternal();
+        return;
+    }
+    uint64_t start = SDL_GetTicksNS();
+    Draw_FlushBufferInternal();
+    g_dispatchProfile.flushNs += SDL_GetTicksNS() - start;
+    g_dispatchProfile.flushCalls++;
+}
+
+void UpdateScissor(void)
+{
+    int64_t w = (int64_t)g_drawState.drawAreaEnd.x - g_drawState.drawAreaStart.x + 1;
+    int64_t h = (int64_t)g_drawState.drawAreaEnd.y - g_drawState.drawAreaStart.y + 1;
+    Draw_FlushBuffer();
+    if (w <= 0 || h <= 0) {
+        g_drawState.scissorRect = {g_drawState.drawAreaStart.x, g_drawState.drawAreaStart.y, 0, 0};
+        return;
+    }
+    if (g_platform.window == nullptr && g_platform.initialized) {
+        return;
+    }
+    if (InitPlatform()) {
+        g_drawState.scissorRect = {g_drawState.drawAreaStart.x, g_drawState.drawAreaStart.y,
+                                   w > INT32_MAX ? INT32_MAX : (int32_t)w, h > INT32_MAX ? INT32_MAX : (int32_t)h};
+    }
+}
+
+void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
+                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue)
+{
+    if (g_batch.nVertices + g_batch.savedVertices > kBatchMaxVertices - kRunVertices ||
+        g_batch.nIndices + g_batch.savedIndices > kBatchMaxIndices - kRunIndices) {
+        Draw_FlushBuffer();
+    }
+    // Whatever became of the flush, the arrays themselves must have room.
+    if (g_batch.nVertices > kBatchMaxVertices - kRunVertices || g_batch.nIndices > kBatchMaxIndices - kRunIndices) {
+        return;
+    }
+    if (!explicitTexel) {
+        u = templ->u;
+        v = templ->v;
+    }
+    int32_t k = width;
+    int32_t left = x - g_drawState.drawOffset.x;
+    int32_t top = y - g_drawState.drawOffset.y;
+    const int32_t corners[kRunVertices][2] = {{left, top}, {left + k, top}, {left, top + 1}, {left + k, top + 1}};
+    uint16_t n = g_batch.nVertices;
+    for (int i = 0; i < kRunVertices; i++) {
+        BatchVertex vertex = *templ;
+        vertex.x = (int16_t)corners[i][0];
+        vertex.y = (int16_t)corners[i][1];
+        // The right vertices carry u + k, so pixel j samples texel u + j.
+        vertex.u = (uint16_t)((k > 1 && (i == 1 || i == 3)) ? u + k : u);
+        vertex.v = (uint16_t)v;
+        vertex.r = (uint8_t)red;
+        vertex.g = (uint8_t)green;
+        vertex.b = (uint8_t)blue;
+        g_batch.vertexCur[i] = vertex;
+    }
+    const uint16_t quad[kRunIndices] = {n, (uint16_t)(n + 1), (uint16_t)(n + 2), (uint16_t)(n + 1), (uint16_t)(n + 3),
+                                        (uint16_t)(n + 2)};
+    memcpy(g_batch.indexCur, quad, sizeof(quad));
+    g_batch.nVertices = (uint16_t)(n + kRunVertices);
+    g_batch.nIndices += kRunIndices;
+    g_batch.vertexCur += kRunVertices;
+    g_batch.indexCur += kRunIndices;
+    // A run may open a new batch after a flush; its texels must be tested
+    // for a refresh like the primitive's own.
+    if (!(templ->tpage & kTexWordUntextured)) {
+        g_batch.hasTexture = 1;
+    }
+    if (k > 1) {
+        g_batch.savedVertices += kRunVertices * (k - 1);
+        g_batch.savedIndices += kRunIndices * (k - 1);
+    }
+}
+
+void Draw_ExequeSync(void)
+{
+    if (!DrawDispatchTraceEnabled() ||
+        (g_dispatchProfile.correctionCalls == 0 && g_dispatchProfile.flushCalls == 0)) {
+        return;
+    }
+    const DispatchProfile &p = g_dispatchProfile;
+    fprintf(stderr,
+            "gpu-dispatch end_ns=%llu correction_ms=%.3f correction_calls=%u gouraud_ms=%.3f gouraud_calls=%u "
+            "flush_ms=%.3f flush_calls=%u\n",
+            (unsigned long long)SDL_GetTicksNS(), (double)p.correctionNs / 1e6, p.correctionCalls,
+            (double)p.gouraudNs / 1e6, p.gouraudCalls, (double)p.flushNs / 1e6, p.flushCalls);
+    g_dispatchProfile = DispatchProfile{};
+}

@@ -1,0 +1,271 @@
+// Internal header of the SDL3 GPU backend: emulated video memory, the draw
+// batch, the console shaders and the device they run on. Only the backend's
+// own files and its tests include it.
+#pragma once
+
+#include <SDL3/SDL_gpu.h>
+#include <SDL3/SDL_video.h>
+
+#include <stddef.h>
+#include <stdint.h>
+
+// ---------------------------------------------------------------------------
+// Video memory: 1024 x 512 console pixels of 16 bits (red bits 0-4, green
+// 5-9, blue 10-14, mask bit 15), one RGBA8 texel each on the GPU.
+
+enum {
+    kVramWidth = 1024,
+    kVramHeight = 512,
+    kVramPixels = kVramWidth * kVramHeight,
+    kVramTexelBytes = 4,
+    kVramRgbaBytes = kVramPixels * kVramTexelBytes, // 2 MiB
+    kVramTileSize = 32,
+    kVramTileRows = kVramHeight / kVramTileSize, // 16 words of 32 tile columns
+    kMaxInternalRes = 8,
+    kMaxTextureSize = 16384,
+};
+
+// Pixel conversions; exact inverses for every 16-bit value.
+void VramPixelToRgba8(uint16_t pixel, uint8_t rgba[4]);
+uint16_t VramRgba8ToPixel(const uint8_t rgba[4]);
+
+// ---------------------------------------------------------------------------
+// Draw batch.
+
+enum {
+    kBatchMaxVertices = 4096,
+    kBatchMaxIndices = 6144,
+    kBatchVertexBytes = 20,
+    kVertexBufferBytes = kBatchMaxVertices * kBatchVertexBytes, // 81920
+    kIndexBufferBytes = kBatchMaxIndices * 2,                    // 12288
+    kClearVertexBytes = 4 * kBatchVertexBytes,                   // 80
+    kVertexTransferBytes = kVertexBufferBytes + kIndexBufferBytes,
+    kRunVertices = 4, // a compatibility run is one quad
+    kRunIndices = 6,
+};
+
+// Texture word bits of a batch vertex.
+enum {
+    kTexWordPageXMask = 0x000F,
+    kTexWordPageY = 0x0010,
+    kTexWordSemiShift = 5,
+    kTexWordDepthShift = 7,
+    kTexWordAuxiliary = 0x0200,
+    kTexWordDither = 0x4000,
+    kTexWordUntextured = 0x8000,
+    kMarkerSemiTransparent = 0x80,
+    kMarkerOpaque = 0xFF,
+    kSemiModeSubtract = 2,
+};
+
+// The vertex of the batch and of the GPU vertex buffer; the layout is fixed.
+struct BatchVertex {
+    int16_t x, y;       // packet coordinates; the vertex stage adds the offset
+    uint16_t u, v;
+    uint16_t clut;      // bits 0-5 x in 16-pixel steps, bits 6-15 row
+    uint16_t tpage;     // the texture word (kTexWord...)
+    uint8_t r, g, b;
+    uint8_t marker;     // 0x80 semi-transparent, 0xFF opaque
+    uint8_t twin[4];    // AND u, AND v, OR u, OR v
+};
+static_assert(sizeof(BatchVertex) == kBatchVertexBytes, "the GPU vertex layout is 20 bytes");
+
+struct DrawBatch {
+    BatchVertex vertices[kBatchMaxVertices];
+    uint16_t indices[kBatchMaxIndices];
+    BatchVertex *vertexCur = vertices;
+    uint16_t *indexCur = indices;
+    uint16_t nVertices;
+    int32_t nIndices;
+    // What merged compatibility runs stand for beyond their own quad, so the
+    // capacity tests count a run of width k as k single-pixel quads.
+    int32_t savedVertices;
+    int32_t savedIndices;
+    uint8_t hasTexture;
+};
+extern DrawBatch g_batch;
+
+// ---------------------------------------------------------------------------
+// Drawing and display state, set by the GP0/GP1 state operations.
+
+struct VramRect {
+    int32_t x, y, w, h;
+};
+struct VramPoint {
+    int32_t x, y;
+};
+
+struct DrawState {
+    VramRect scissorRect;     // native pixels, derived from the drawing area
+    VramPoint drawAreaStart;
+    VramPoint drawAreaEnd;    // inclusive corner
+    VramPoint drawOffset;
+    uint16_t curTpage;
+    int32_t dither;           // bit 9 of the last draw-mode word
+    uint32_t curTwin;         // bytes: AND u, AND v, OR u, OR v
+    int32_t ditherMode;       // 0 follow the draw mode, 1 never dither
+};
+extern DrawState g_drawState;
+
+struct DisplayState {
+    VramPoint displayArea;
+    VramPoint displaySize;
+    VramPoint curDisplaySize;
+    int32_t setDispHoriz, setDispVert;
+    int32_t curDispHoriz, curDispVert;
+    uint8_t isPal;
+    uint8_t dispOn;
+};
+extern DisplayState g_displayState;
+
+// Puts the drawing and display state back to their start values (tests).
+void Draw_ResetStateForTests(void);
+
+// ---------------------------------------------------------------------------
+// GPU resources and the one pending command buffer.
+
+struct GpuResources {
+    SDL_GPUTexture *vramRender;       // native video memory, colour target
+    SDL_GPUTexture *vramSample;       // the copy textured primitives sample
+    SDL_GPUTexture *auxiliaryVram;    // the upload-context copy
+    SDL_GPUTexture *scaledVramRender; // only while internalRes >= 2
+    SDL_GPUSampler *vramSampler;
+    SDL_GPUSampler *presentNearestSampler;
+    SDL_GPUSampler *presentLinearSampler;
+    SDL_GPUBuffer *vbuf;
+    SDL_GPUBuffer *ibuf;
+    SDL_GPUBuffer *clearVbuf;
+    SDL_GPUTransferBuffer *vtxTransfer;
+    SDL_GPUTransferBuffer *texUploadTransfer;
+    SDL_GPUTransferBuffer *texDownloadTransfer;
+    SDL_GPUGraphicsPipeline *pipeTriAdd;
+    SDL_GPUGraphicsPipeline *pipeTriSub;
+    SDL_GPUGraphicsPipeline *pipeClear;
+    SDL_GPUGraphicsPipeline *pipePresent;
+    SDL_GPUCommandBuffer *pendingCmd;
+    uint32_t texUploadUsed;           // bytes of texUploadTransfer handed out
+    uint32_t sampleDirty[kVramTileRows];
+    uint8_t externalVramHandle;
+    int32_t setInternalRes = 1;       // requested scale factor, 1..8
+    int32_t internalRes = 1;          // applied scale factor
+    int32_t textureUploadContext;
+};
+extern GpuResources g_gpu;
+
+// CPU copy of video memory that image stores answer from.
+struct VramReadCache {
+    uint16_t pixels[kVramPixels];
+    uint8_t valid[kVramPixels];
+};
+extern VramReadCache g_vramReadCache;
+
+bool CreateGpuResources(void);
+// Releases everything CreateGpuResources made (and the scaled target).
+void ReleaseGpuResources(void);
+SDL_GPUCommandBuffer *AcquireCmd(void);
+// Submits the pending command buffer, if any; with wait, also waits for it.
+bool SubmitPendingCmd(bool wait);
+void MarkVramDirty(int32_t x, int32_t y, int32_t w, int32_t h);
+void SyncNativeVramToScaled(int32_t x, int32_t y, int32_t w, int32_t h);
+// Copies a native rectangle's drawing from the scaled target back down.
+void BlitScaledToNative(SDL_GPUCommandBuffer *cmd, const VramRect &native);
+bool DownloadVramRegionAsRGBA8888(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *destination);
+// Room for bytes in the texture upload buffer, mapped; the buffer is cycled
+// only when the room runs out. Null on failure (logged under function).
+uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function);
+void UnmapTextureUpload(void);
+void ApplyPendingInternalRes(void);
+int32_t AdjustInternalRes(int32_t requested);
+void Tesk_GpuTextureUploadContext(int32_t on);
+
+// ---------------------------------------------------------------------------
+// Tiles and runs: the pure parts of a flush.
+
+// Whether any tile of the rectangle (clamped to video memory) is set.
+bool VramTilesDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, int32_t w, int32_t h);
+// The tile test: does the batch sample a dirty page or CLUT tile?
+bool BatchSamplesDirtyTile(const uint32_t dirty[kVramTileRows], const BatchVertex *vertices, int32_t count);
+
+// One draw of a flush. Textured subtractive triangles are drawn twice, the
+// subtract pipeline for their semi-transparent texels and the add pipeline
+// for their opaque ones, so opaque texels stay opaque.
+enum DrawPassFilter : uint8_t {
+    kPassAllTexels = 0,
+    kPassSemiTexels = 1,
+    kPassOpaqueTexels = 2,
+};
+struct DrawStep {
+    int32_t firstIndex;
+    int32_t indexCount;
+    uint8_t subtract;   // pipe_tri_sub, else pipe_tri_add
+    uint8_t auxiliary;  // sample auxiliary_vram, else vram_sample
+    uint8_t filter;     // DrawPassFilter
+};
+enum { kMaxDrawSteps = 2 * (kBatchMaxIndices / 3) };
+int32_t PlanBatchRuns(const BatchVertex *vertices, int32_t nVertices, const uint16_t *indices, int32_t nIndices,
+                      DrawStep *steps);
+
+// The native rectangle a batch drawn under scissor touches, clamped to
+// video memory; false when nothing is left.
+bool ClampScissorToVram(const VramRect &scissor, VramRect *out);
+
+// ---------------------------------------------------------------------------
+// Batch operations.
+
+void Draw_ResetBuffer(void);
+void Draw_FlushBufferInternal(void);
+void Draw_FlushBuffer(void);
+void UpdateScissor(void);
+void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
+                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue);
+void Draw_ExequeSync(void);
+
+struct DispatchProfile {
+    uint64_t correctionNs;
+    uint64_t gouraudNs;
+    uint64_t flushNs;
+    uint32_t correctionCalls;
+    uint32_t gouraudCalls;
+    uint32_t flushCalls;
+};
+extern DispatchProfile g_dispatchProfile;
+// The dispatch trace switch, read once.
+bool DrawDispatchTraceEnabled(void);
+// Forgets the environment switches read once, so tests can set them again.
+void Draw_ResetSwitchesForTests(void);
+
+// ---------------------------------------------------------------------------
+// Shaders and pipelines.
+
+extern const unsigned char console_vert_spv[], console_frag_spv[], clear_vert_spv[], clear_frag_spv[],
+    present_vert_spv[], present_frag_spv[];
+extern const unsigned char console_vert_msl[], console_frag_msl[], clear_vert_msl[], clear_frag_msl[],
+    present_vert_msl[], present_frag_msl[];
+extern const uint32_t console_vert_spv_len, console_frag_spv_len, clear_vert_spv_len, clear_frag_spv_len,
+    present_vert_spv_len, present_frag_spv_len;
+extern const uint32_t console_vert_msl_len, console_frag_msl_len, clear_vert_msl_len, clear_frag_msl_len,
+    present_vert_msl_len, present_frag_msl_len;
+
+SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const unsigned char *msl, size_t mslSize,
+                            SDL_GPUShaderStage stage, uint32_t samplerCount, uint32_t uniformBufferCount);
+SDL_GPUGraphicsPipeline *CreateConsolePipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
+                                               bool subtract);
+SDL_GPUGraphicsPipeline *CreateClearPipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader);
+SDL_GPUGraphicsPipeline *CreatePresentPipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
+                                               SDL_GPUTextureFormat format);
+
+// ---------------------------------------------------------------------------
+// Device and window (stand-in until the present and window backend lands).
+
+struct GpuPlatform {
+    SDL_Window *window;
+    SDL_GPUDevice *device;
+    bool initialized;   // a start was attempted
+    bool initializedOk;
+    bool swapchainOk;
+    bool headless;
+};
+extern GpuPlatform g_platform;
+
+bool InitPlatform(void);
+void ResetPlatform(void);

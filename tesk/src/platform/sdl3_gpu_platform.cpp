@@ -1,0 +1,86 @@
+// Stand-in until the present and window backend lands: brings up SDL's
+// video subsystem, the GPU device, a hidden window and the video-memory
+// resources, once, and takes them down again.
+#include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/tesk/tesk_log.h"
+
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_hints.h>
+#include <SDL3/SDL_init.h>
+
+#include <string.h>
+
+static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
+
+GpuPlatform g_platform;
+
+static bool StartPlatform(void)
+{
+    g_platform.headless = SDL_GetHintBoolean("TESK_HEADLESS", false);
+    if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
+        TESK_LOG(kTeskLogError, "SDL_Init: %s", SDL_GetError());
+        return false;
+    }
+    g_platform.device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV | SDL_GPU_SHADERFORMAT_MSL, false, nullptr);
+    if (g_platform.device == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_CreateGPUDevice: %s", SDL_GetError());
+        return false;
+    }
+    TESK_LOG(kTeskLogInfo, "SDL_GPU with driver %s", SDL_GetGPUDeviceDriver(g_platform.device));
+    const SDL_WindowFlags kFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY | SDL_WINDOW_HIDDEN;
+    g_platform.window = SDL_CreateWindow("Zorv Vekan", 640, 480, kFlags);
+    if (g_platform.window == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_CreateWindow: %s", SDL_GetError());
+        return false;
+    }
+    if (!g_platform.headless) {
+        if (!SDL_ShowWindow(g_platform.window)) {
+            TESK_LOG(kTeskLogError, "SDL_ShowWindow: %s", SDL_GetError());
+            return false;
+        }
+        g_platform.swapchainOk = SDL_ClaimWindowForGPUDevice(g_platform.device, g_platform.window);
+        if (!g_platform.swapchainOk) {
+            TESK_LOG(kTeskLogWarning, "no swapchain, presentation disabled: %s", SDL_GetError());
+        } else if (!SDL_SetGPUAllowedFramesInFlight(g_platform.device, 1)) {
+            TESK_LOG(kTeskLogWarning, "could not select low-latency presentation: %s", SDL_GetError());
+        }
+    }
+    return CreateGpuResources();
+}
+
+bool InitPlatform(void)
+{
+    if (!g_platform.initialized) {
+        g_platform.initialized = true;
+        g_platform.initializedOk = StartPlatform();
+    }
+    return g_platform.initializedOk;
+}
+
+static void QuitPlatform(void)
+{
+    memset(g_vramReadCache.valid, 0, sizeof(g_vramReadCache.valid));
+    if (g_platform.device != nullptr) {
+        SubmitPendingCmd(false);
+        SDL_WaitForGPUIdle(g_platform.device);
+        ReleaseGpuResources();
+        if (g_platform.swapchainOk) {
+            SDL_ReleaseWindowFromGPUDevice(g_platform.device, g_platform.window);
+        }
+        SDL_DestroyGPUDevice(g_platform.device);
+    }
+    if (g_platform.window != nullptr) {
+        SDL_DestroyWindow(g_platform.window);
+    }
+    if (g_platform.initialized) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    g_platform = GpuPlatform{};
+}
+
+void ResetPlatform(void)
+{
+    g_gpu.internalRes = 1;
+    g_drawState.curTpage = 0;
+    QuitPlatform();
+}

@@ -1,0 +1,125 @@
+// Shader objects from the embedded code and the graphics pipelines of the
+// console primitives, the rectangle fill and the present.
+#include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/tesk/tesk_log.h"
+
+#include <SDL3/SDL_error.h>
+
+static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
+
+SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const unsigned char *msl, size_t mslSize,
+                            SDL_GPUShaderStage stage, uint32_t samplerCount, uint32_t uniformBufferCount)
+{
+    SDL_GPUShaderFormat formats = SDL_GetGPUShaderFormats(g_platform.device);
+    SDL_GPUShaderCreateInfo info = {};
+    if (formats & SDL_GPU_SHADERFORMAT_SPIRV) {
+        info.code = spirv;
+        info.code_size = spirvSize;
+        info.entrypoint = "main";
+        info.format = SDL_GPU_SHADERFORMAT_SPIRV;
+    } else if (formats & SDL_GPU_SHADERFORMAT_MSL) {
+        info.code = msl;
+        info.code_size = mslSize;
+        info.entrypoint = "main0";
+        info.format = SDL_GPU_SHADERFORMAT_MSL;
+    } else {
+        TESK_LOG(kTeskLogError, "no supported GPU shader format (formats=0x%x)", (unsigned)formats);
+        return nullptr;
+    }
+    info.stage = stage;
+    info.num_samplers = samplerCount;
+    info.num_uniform_buffers = uniformBufferCount;
+    SDL_GPUShader *shader = SDL_CreateGPUShader(g_platform.device, &info);
+    if (shader == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_CreateGPUShader: %s", SDL_GetError());
+    }
+    return shader;
+}
+
+// The 20-byte batch vertex: pos, tex, color, twin.
+static const SDL_GPUVertexAttribute kConsoleAttributes[] = {
+    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_SHORT2, 0},
+    {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_USHORT4, 4},
+    {2, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4_NORM, 12},
+    {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4, 16},
+};
+// A fill uses the same vertex size with only pos and color.
+static const SDL_GPUVertexAttribute kClearAttributes[] = {
+    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_SHORT2, 0},
+    {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4_NORM, 12},
+};
+static const SDL_GPUVertexBufferDescription kBatchVertexBuffer = {
+    0, kBatchVertexBytes, SDL_GPU_VERTEXINPUTRATE_VERTEX, 0,
+};
+
+static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
+                                               SDL_GPUPrimitiveType primitive,
+                                               const SDL_GPUVertexAttribute *attributes, uint32_t attributeCount,
+                                               const SDL_GPUColorTargetDescription &target)
+{
+    SDL_GPUGraphicsPipelineCreateInfo info = {};
+    info.vertex_shader = vertexShader;
+    info.fragment_shader = fragmentShader;
+    if (attributeCount > 0) {
+        info.vertex_input_state.vertex_buffer_descriptions = &kBatchVertexBuffer;
+        info.vertex_input_state.num_vertex_buffers = 1;
+        info.vertex_input_state.vertex_attributes = attributes;
+        info.vertex_input_state.num_vertex_attributes = attributeCount;
+    }
+    info.primitive_type = primitive;
+    info.rasterizer_state.fill_mode = SDL_GPU_FILLMODE_FILL;
+    info.rasterizer_state.cull_mode = SDL_GPU_CULLMODE_NONE;
+    info.rasterizer_state.front_face = SDL_GPU_FRONTFACE_COUNTER_CLOCKWISE;
+    info.multisample_state.sample_count = SDL_GPU_SAMPLECOUNT_1;
+    info.target_info.color_target_descriptions = &target;
+    info.target_info.num_color_targets = 1;
+    return SDL_CreateGPUGraphicsPipeline(g_platform.device, &info);
+}
+
+SDL_GPUGraphicsPipeline *CreateConsolePipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
+                                               bool subtract)
+{
+    SDL_GPUColorTargetDescription target = {};
+    target.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
+    SDL_GPUColorTargetBlendState &blend = target.blend_state;
+    blend.enable_blend = true;
+    blend.src_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
+    blend.dst_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.src_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
+    blend.dst_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.color_blend_op = subtract ? SDL_GPU_BLENDOP_REVERSE_SUBTRACT : SDL_GPU_BLENDOP_ADD;
+    blend.alpha_blend_op = blend.color_blend_op;
+    SDL_GPUGraphicsPipeline *pipeline =
+        CreatePipeline(vertexShader, fragmentShader, SDL_GPU_PRIMITIVETYPE_TRIANGLELIST, kConsoleAttributes,
+                       SDL_arraysize(kConsoleAttributes), target);
+    if (pipeline == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_CreateGPUGraphicsPipeline: %s", SDL_GetError());
+    }
+    return pipeline;
+}
+
+SDL_GPUGraphicsPipeline *CreateClearPipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader)
+{
+    SDL_GPUColorTargetDescription target = {};
+    target.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
+    SDL_GPUGraphicsPipeline *pipeline =
+        CreatePipeline(vertexShader, fragmentShader, SDL_GPU_PRIMITIVETYPE_TRIANGLESTRIP, kClearAttributes,
+                       SDL_arraysize(kClearAttributes), target);
+    if (pipeline == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_CreateGPUGraphicsPipeline: %s", SDL_GetError());
+    }
+    return pipeline;
+}
+
+SDL_GPUGraphicsPipeline *CreatePresentPipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
+                                               SDL_GPUTextureFormat format)
+{
+    SDL_GPUColorTargetDescription target = {};
+    target.format = format;
+    SDL_GPUGraphicsPipeline *pipeline =
+        CreatePipeline(vertexShader, fragmentShader, SDL_GPU_PRIMITIVETYPE_TRIANGLELIST, nullptr, 0, target);
+    if (pipeline == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_CreateGPUGraphicsPipeline (present): %s", SDL_GetError());
+    }
+    return pipeline;
+}
