@@ -9,17 +9,10 @@
 
 namespace {
 
+using disctest::Build;
 using disctest::Bytes;
 using disctest::Little16;
 using disctest::Little32;
-
-DiscBuilderManifest Build(const zvtest::TempDir &dir, DiscBuilderOptions options, uint32_t outputs)
-{
-    options.outputs = outputs;
-    DiscBuilderManifest manifest;
-    EXPECT_EQ(DiscBuilderWrite(&options, dir.sub("disc").c_str(), &manifest), 1);
-    return manifest;
-}
 
 TEST(DiscContent, SystemCnfVariantsNameTheBootExecutableAndRegion)
 {

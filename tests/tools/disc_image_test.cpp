@@ -58,9 +58,7 @@ TEST(DiscImage, DataTrackVolumeIsReadByXorrisoAndExtractsIdentically)
         options.dataMode = c.mode;
         options.extraRootFiles = c.extraRootFiles;
         options.audioTracks.clear();
-        options.outputs = kDiscOutputRawBin | kDiscOutputFiles;
-        DiscBuilderManifest manifest;
-        ASSERT_EQ(DiscBuilderWrite(&options, dir.sub("disc").c_str(), &manifest), 1);
+        DiscBuilderManifest manifest = disctest::Build(dir, options, kDiscOutputRawBin | kDiscOutputFiles);
 
         std::string raw = zvtest::ReadFile(manifest.rawBinPath);
         ASSERT_EQ(raw.size(), (size_t)manifest.dataTrackSectors * kDiscSectorBytes);
@@ -185,11 +183,11 @@ TEST(DiscImage, TracksSitWhereTheManifestAndBothCueSheetsSay)
         options.dataMode = c.mode;
         options.dataPregapStored = c.dataPregap;
         options.audioTracks = c.audio;
-        options.outputs = kDiscOutputCue | kDiscOutputCueMulti | kDiscOutputRawBin;
         options.chds = {DiscBuilderChd{"none", 0}};
-        DiscBuilderManifest m;
-        ASSERT_EQ(DiscBuilderWrite(&options, dir.sub("disc").c_str(), &m), 1);
+        DiscBuilderManifest m =
+            disctest::Build(dir, options, kDiscOutputCue | kDiscOutputCueMulti | kDiscOutputRawBin);
         ASSERT_EQ(m.tracks.size(), c.audio.size() + 1);
+        ASSERT_EQ(m.chdPaths.size(), 1u);
 
         std::string bin = zvtest::ReadFile(m.binPath);
         std::string joined;
@@ -298,10 +296,7 @@ TEST(DiscImage, ChdImagesVerifyAndExtractToTheBuiltBin)
 TEST(DiscImage, ChdmanFailureIsReportedAndLeavesNoImage)
 {
     zvtest::TempDir dir;
-    DiscBuilderOptions options = disctest::SmallDisc();
-    options.outputs = kDiscOutputCue;
-    DiscBuilderManifest m;
-    ASSERT_EQ(DiscBuilderWrite(&options, dir.sub("disc").c_str(), &m), 1);
+    DiscBuilderManifest m = disctest::Build(dir, disctest::SmallDisc(), kDiscOutputCue);
     zvtest::StderrCapture stderrCapture;
     EXPECT_EQ(DiscBuilderWriteChd(m.cuePath.c_str(), dir.sub("a.chd").c_str(), "nosuchcodec", 0), 0);
     EXPECT_EQ(DiscBuilderWriteChd(dir.sub("missing.cue").c_str(), dir.sub("b.chd").c_str(), "cdzl", 0), 0);

@@ -64,4 +64,14 @@ inline DiscBuilderOptions SmallDisc(void)
     return options;
 }
 
+// Builds options' disc with the given outputs into dir/disc; a failure
+// fails the test and leaves the manifest's paths empty.
+inline DiscBuilderManifest Build(const zvtest::TempDir &dir, DiscBuilderOptions options, uint32_t outputs)
+{
+    options.outputs = outputs;
+    DiscBuilderManifest manifest;
+    EXPECT_EQ(DiscBuilderWrite(&options, dir.sub("disc").c_str(), &manifest), 1);
+    return manifest;
+}
+
 } // namespace disctest
