@@ -38,6 +38,10 @@ int CheckOptions(const DiscBuilderOptions *o)
         problem = "bad boot executable size or stream table offset";
     } else if (o->audioTracks.size() > kDiscBuilderMaxAudioTracks) {
         problem = "at most 98 audio tracks";
+    } else if (o->bootExecutable &&
+               (o->bootName.empty() || o->bootName.find('/') != std::string::npos ||
+                o->bootName == "." || o->bootName == "..")) {
+        problem = "bootName must be a plain file name";
     } else if (o->extraRootFiles < 0 || o->extraRootFiles > 9999) {
         problem = "extraRootFiles must be 0..9999";
     }

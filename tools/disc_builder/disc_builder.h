@@ -158,8 +158,14 @@ struct DiscBuilderManifest {
     int32_t leadOut = 0;            // disc LBA one past the last track
     std::vector<DiscBuilderTrack> tracks;
 
-    std::string bootName; // what identification should find ("" when nothing names one)
+    // What identification should find: the SYSTEM.CNF name when the file
+    // carries a usable one (1..15 characters), else the first root entry
+    // shaped like AAAA_999.99, else "". For kDiscSystemCnfCustom the
+    // options' bootName as given.
+    std::string bootName;
     std::string region;   // "PAL", "NTSC-U", "NTSC-J" or "unknown"
+    // Where the files' data lie (for archiveExtentPastEnd the directory
+    // records another start; the data stay here).
     DiscBuilderExtent systemCnf, bootExecutable, archive, movie;
     bool hasSystemCnf = false, hasBootExecutable = false;
 
