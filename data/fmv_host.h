@@ -2,3 +2,5 @@
 #pragma once
 
 void HostFmvAudioTick(void);
+// Nonzero while a movie soundtrack streams from the disc.
+int FmvXaStreaming(void);

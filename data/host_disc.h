@@ -1,12 +1,48 @@
-// The user's disc image: choosing it, opening it and what start-up asks of it.
+// The user's disc image: choosing it, opening it (a CUE sheet with its BIN
+// files, one raw BIN or a CHD), and reading the data track's raw sectors.
 #pragma once
 
+#include "data/disc_iso.h"
+#include "data/disc_paths.h"
+#include "tesk/src/tesk/libcd.h"
+
 #include <stddef.h>
+#include <stdint.h>
 
 // A fingerprint is "sha256:" and 64 hexadecimal digits.
 enum { kHostDiscFingerprintSize = 72 };
 
+struct HostDisc {
+    int dataFd;          // CUE and BIN images: the file holding the data track, -1 none
+    int32_t chd;         // the image is a CHD
+    int64_t dataOffset;  // byte offset of the data track's first sector in its file
+    int32_t dataBase;    // the data track's first sector on the drive's disc
+    DiscExtent archive;  // ZORV.BIN
+    DiscExtent movie;    // ZORV.STR
+    int32_t userDataOffset;
+    char path[kDiscPathSize];  // the file holding the data track
+    char image[kDiscPathSize]; // the image as chosen: the CUE sheet, BIN or CHD
+};
+
+extern HostDisc g_ZorvHostDisc;
+
 int HostInitDisc(void);
+int HostOpenDiscImage(const char *path);
+void HostCloseDiscImage(void);
+int HostTryOpenAdjacentDisc(void *user, const char *path);
+int HostOpenDataTrack(const char *path);
+// One raw sector of the data track, numbered from the track's start (the
+// same numbers for every image form).
+int HostReadRawSector(void *user, int32_t sector, uint8_t *buffer);
+int HostReadBinAudio(int32_t sector, uint8_t *buffer, void *user);
+void HostSaveDiscPath(const char *path);
+int HostShowDiscPicker(char *out, size_t size);
+// The first data track of a CUE sheet: its file, the byte offset of its
+// INDEX 01 in that file and its first sector on the drive's disc.
+int DiscCueResolveDataTrack(const char *cue, char *out, size_t size, int64_t *offset, int32_t *base);
+// A CD-DA file name ("...DA02...") to its track's position.
+CdFile *DsSearchFile(CdFile *file, const char *name);
+
 int HostDumpArchive(const char *path, char *digest);
 int HostDiscFingerprint(char *out);
 const char *HostDiscRegion(void);

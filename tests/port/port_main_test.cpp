@@ -1,6 +1,7 @@
 // The program as a black box: started in a child process with a clean
 // environment, judged by its exit status, its standard output, what it wrote
 // to the console before the log opened and what it wrote to the log.
+#include "tests/data/disc_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,8 +82,9 @@ TEST_F(PortMainTest, StartUpSequence)
         {"both export tools: only the car export runs",
          {"--set", "tools.car_raw=car.bin", "--set", "tools.track_export=track.bin"}, 1, "",
          {"zorv-port: cannot export car car.bin: the exporter is not available yet"}, {}, {}, false},
-        {"no disc", {}, 1, "", {},
-         {logOpened, kRendererLine, "failed to initialize disc image"},
+        {"no disc: nothing remembered or beside the program, and no display for the picker", {}, 1, "", {},
+         {logOpened, kRendererLine, "zorv-port: cannot initialize disc picker: No available video device",
+          "failed to initialize disc image"},
          {"timing="}, false},
         {"car catalog tool", {"--set", kTestMode, "--set", "tools.car_catalog=1"}, 0, "{\"parts\":[\n]}\n", {},
          {}, {"timing="}, false},
@@ -103,7 +105,9 @@ TEST_F(PortMainTest, StartUpSequence)
          "", {}, {"zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 3"}, {}, false},
         {"stop scene, disc region decides",
          {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3"}, 0, "", {},
-         {"zorv-port: timing standard selected from disc region=unknown", "zorv-port: timing=pal base_hz=50",
+         {"zorv-port: no test disc at disc/PAL/Zorv Vekan (Europe)/Zorv Vekan (Europe).cue; scenes that need disc "
+          "data will stay black",
+          "zorv-port: timing standard selected from disc region=unknown", "zorv-port: timing=pal base_hz=50",
           "zorv-port: stopping at scene 1 timer 3"},
          {}, false},
         {"capture path without a renderer",
@@ -123,6 +127,96 @@ TEST_F(PortMainTest, StartUpSequence)
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(c, Run(c));
     }
+}
+
+// Builder discs in every image form: the archive dump with its launcher
+// report, the timing standard from the disc's region, and images that fail.
+TEST_F(PortMainTest, DiscStartUp)
+{
+    DiscBuilderOptions ntscOptions;
+    ntscOptions.bootName = "SLUS_123.45";
+    ntscOptions.chds = {{"cdlz", 0}};
+    DiscBuilderManifest ntsc;
+    ASSERT_TRUE(zvtest::BuildDisc(ntscOptions, m_dir.sub("ntsc"), &ntsc));
+    DiscBuilderOptions hostileOptions;
+    hostileOptions.isoHostile = kDiscIsoHugeRoot;
+    hostileOptions.outputs = kDiscOutputRawBin;
+    DiscBuilderManifest hostile;
+    ASSERT_TRUE(zvtest::BuildDisc(hostileOptions, m_dir.sub("hostile"), &hostile));
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+
+    zvtest::ChildResult sum = zvtest::RunTool("sha256sum", {pal.archivePath});
+    ASSERT_EQ(sum.status, 0);
+    const std::string report = "{\"region\":\"PAL\",\"fingerprint\":\"sha256:" + sum.out.substr(0, 64) + "\"}\n";
+    const std::string dump = m_dir.sub("ZORV.BIN");
+    const std::string written = "zorv-port: archive written to " + dump;
+    auto dumpOf = [&](const std::string &image) {
+        return std::vector<std::string>{"--set", "tools.dump_archive=" + dump, "--set", "tools.launcher_report=1",
+                                        "--set", "disc.image=" + image};
+    };
+    auto startOn = [&](const std::string &image) {
+        return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "stop.scene=1", "--set",
+                                        "stop.timer=1"};
+    };
+    std::vector<std::string> palTiming = startOn(ntsc.cuePath);
+    palTiming.insert(palTiming.end(), {"--set", "timing.standard=pal"});
+    std::vector<std::string> choose = {"--set", "disc.choose=1"};
+
+    const MainCase cases[] = {
+        {"dump from a CUE sheet", dumpOf(pal.cuePath), 0, report.c_str(), {}, {written}, {}, false},
+        {"dump from a multi-BIN CUE sheet", dumpOf(pal.multiCuePath), 0, report.c_str(), {}, {written}, {}, false},
+        {"dump from a raw BIN", dumpOf(pal.rawBinPath), 0, report.c_str(), {}, {written}, {}, false},
+        {"dump from a CHD", dumpOf(pal.chdPaths[3]), 0, report.c_str(), {}, {written}, {}, false},
+        {"dump onto the image", {"--set", "tools.dump_archive=" + pal.binPath, "--set", "disc.image=" + pal.cuePath},
+         1, "", {}, {"zorv-port: cannot write " + pal.binPath}, {"archive written"}, false},
+        {"dump without a disc", {"--set", "tools.dump_archive=" + dump, "--set", "disc.image=" + m_dir.sub("x.cue")},
+         1, "", {}, {"zorv-port: cannot open disc image " + m_dir.sub("x.cue")}, {"cannot write"}, false},
+        {"an NTSC-U disc runs at 60 Hz", startOn(ntsc.chdPaths[0]), 0, "", {},
+         {"zorv-port: disc SLUS_123.45 region=NTSC-U", "zorv-port: timing standard selected from disc region=NTSC-U",
+          "zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 1"},
+         {}, false},
+        {"a PAL disc runs at 50 Hz", startOn(pal.multiCuePath), 0, "", {},
+         {"zorv-port: timing standard selected from disc region=PAL", "zorv-port: timing=pal base_hz=50"}, {}, false},
+        {"the setting overrides the region", palTiming, 0, "", {}, {"zorv-port: timing=pal base_hz=50"},
+         {"selected from disc region"}, false},
+        {"a hostile image", startOn(hostile.rawBinPath), 1, "", {},
+         {"zorv-port: cannot open disc image " + hostile.rawBinPath, "failed to initialize disc image"}, {}, false},
+        {"disc.choose shows the picker even with a remembered path", choose, 1, "", {},
+         {"zorv-port: cannot initialize disc picker: No available video device", "failed to initialize disc image"},
+         {}, false},
+    };
+    zvtest::MakeDirectories(m_dir.sub("config/zorv-vekan"));
+    zvtest::WriteFile(m_dir.sub("config/zorv-vekan/disc-cue-path"), pal.cuePath + "\n");
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        remove(dump.c_str());
+        Check(c, Run(c));
+        if (c.status == 0 && c.out != nullptr && c.out[0] != '\0') {
+            EXPECT_TRUE(zvtest::ReadFile(dump) == zvtest::ReadFile(pal.archivePath)) << "the dump is the archive";
+        }
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), pal.cuePath + "\n")
+        << "configured images are never remembered";
+}
+
+// An image beside the program is found (a CUE sheet before the BIN it names)
+// and remembered for the next start.
+TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
+{
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    std::string app = m_dir.sub("app");
+    zvtest::MakeDirectories(app);
+    std::string program = app + "/zorv-vekan";
+    zvtest::WriteFile(program, zvtest::ReadFile(ZV_PROGRAM_PATH));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    zvtest::WriteFile(app + "/a.bin", zvtest::ReadFile(pal.binPath));
+    zvtest::WriteFile(app + "/b.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+
+    MainCase c = {"beside", {"--set", "stop.scene=1", "--set", "stop.timer=1"}, 0, "", {},
+                  {"zorv-port: disc SCES_123.45 region=PAL", "zorv-port: stopping at scene 1 timer 1"}, {}, false};
+    Check(c, Run(c, program));
+    EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), app + "/b.cue\n");
 }
 
 // A "bu00" folder with a save beside the program keeps the saves there, even

@@ -8,3 +8,6 @@ void Tesk_AudioUnlock(void);
 
 void Tesk_AudioDestroy(void);
 void Tesk_PcmMusicUnload(void);
+
+// Opens the audio device the first time; 0, or -1 when it cannot open.
+int Tesk_AudioInit(void);

@@ -1,0 +1,95 @@
+// Builder discs for the disc tests: one shared disc written in every image
+// form (built once per test program), discs built for one case, and the
+// outside tools (chdman, sha256sum) run through the shell's PATH.
+#pragma once
+
+#include "data/host_disc.h"
+#include "tesk/src/tesk/libcd.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/disc_builder/disc_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+struct DiscForm {
+    std::string name;
+    std::string path;
+    bool chd;
+};
+
+// Every disc test starts and ends with no image open and the drive as at
+// start.
+class DiscTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+    }
+    void TearDown() override
+    {
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+    }
+};
+
+// chdman's codecs and a few hunk sizes (multiples of its 2448-byte unit).
+inline std::vector<DiscBuilderChd> EveryChdKind(void)
+{
+    return {{"none", 0}, {"cdzl", 0}, {"cdlz", 0}, {"cdfl", 0}, {"cdzl", 2448}, {"cdlz", 4896}, {"none", 39168}};
+}
+
+inline bool BuildDisc(const DiscBuilderOptions &options, const std::string &directory,
+                      DiscBuilderManifest *manifest)
+{
+    testing::internal::CaptureStderr();
+    int built = DiscBuilderWrite(&options, directory.c_str(), manifest);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(built, 1) << messages;
+    return built == 1;
+}
+
+// The default disc in every form, with a CHD of every kind.
+inline const DiscBuilderManifest &SharedDisc(void)
+{
+    static std::unique_ptr<TempDir> s_directory;
+    static DiscBuilderManifest s_manifest;
+    if (!s_directory) {
+        s_directory = std::make_unique<TempDir>();
+        DiscBuilderOptions options;
+        options.chds = EveryChdKind();
+        BuildDisc(options, s_directory->sub("disc"), &s_manifest);
+    }
+    return s_manifest;
+}
+
+inline std::vector<DiscForm> DiscForms(const DiscBuilderManifest &manifest)
+{
+    std::vector<DiscForm> forms = {{"CUE", manifest.cuePath, false},
+                                   {"multi-BIN CUE", manifest.multiCuePath, false},
+                                   {"raw BIN", manifest.rawBinPath, false}};
+    for (const std::string &chd : manifest.chdPaths) {
+        forms.push_back({"CHD " + chd.substr(chd.rfind('(')), chd, true});
+    }
+    return forms;
+}
+
+// Runs a program found on PATH, with the arguments as they are.
+inline ChildResult RunTool(const std::string &tool, const std::vector<std::string> &arguments,
+                           const std::string &directory = "/")
+{
+    std::vector<std::string> shell = {"-c", "exec " + tool + " \"$@\"", "sh"};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    const char *path = getenv("PATH");
+    return RunChild("/bin/sh", shell, {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")},
+                    directory);
+}
+
+} // namespace zvtest
