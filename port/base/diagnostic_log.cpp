@@ -39,11 +39,17 @@ int DiagnosticLogOpen(char *path, size_t size)
     if (fd < 0) {
         return 0;
     }
-    if (dup2(fd, STDERR_FILENO) < 0) {
+    if (fd == STDERR_FILENO) {
+        // Started with standard error closed: the log took its place already
+        // and must stay open, inherited like a moved descriptor would be.
+        fcntl(fd, F_SETFD, 0);
+    } else {
+        if (dup2(fd, STDERR_FILENO) < 0) {
+            close(fd);
+            return 0;
+        }
         close(fd);
-        return 0;
     }
-    close(fd);
     setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
 
     struct tm local;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -387,6 +389,21 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
     });
     EXPECT_EQ(child.status, 0);
     EXPECT_EQ(child.err, "zorv-port: diagnostics go to no/such/dir/x.log\nstill here\n");
+
+    // Started with standard error closed, the log lands on its descriptor
+    // and must stay open.
+    child = zvtest::RunFunctionInChild([] {
+        zvtest::ResetPortState();
+        Store("diagnostics.log", "closed-stderr.log");
+        close(STDERR_FILENO);
+        char path[4096];
+        int opened = DiagnosticLogOpen(path, sizeof(path));
+        fprintf(stderr, "after open\n");
+        return opened && fcntl(STDERR_FILENO, F_GETFD) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(child.status, 0);
+    EXPECT_NE(ReadFile("closed-stderr.log").find("zorv-port: diagnostic log=closed-stderr.log\nafter open\n"),
+              std::string::npos);
 
     char small[8];
     EXPECT_EQ(DiagnosticLogOpen(small, sizeof(small)), 0) << "a path that does not fit";
