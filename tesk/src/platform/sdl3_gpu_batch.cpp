@@ -113,7 +113,7 @@ static bool UploadBatch(SDL_GPUCommandBuffer *cmd)
     uint32_t indexBytes = (uint32_t)g_batch.nIndices * 2u;
     uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer, true);
     if (mapped == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
+        TESK_LOG_AS("Draw_FlushBufferInternal", kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
         return false;
     }
     memcpy(mapped, g_batch.vertices, vertexBytes);
