@@ -49,6 +49,28 @@ TEST_F(GpuTest, FlushThatCannotMapItsUploadDropsTheBatch)
     EXPECT_TRUE(PixelsEqual(std::vector<uint16_t>(16, 0), ReadVram(0, 0, 4, 4), 4, 4));
 }
 
+// A start that failed half-way (here: at the pipelines) leaves the device
+// and some resources behind; batches and read-backs must not use them.
+TEST_F(GpuTest, AFailedStartDrawsAndReadsNothing)
+{
+    zvtest::SdkLogCapture log;
+    SDL_GPUGraphicsPipeline *add = g_gpu.pipeTriAdd, *sub = g_gpu.pipeTriSub;
+    g_gpu.pipeTriAdd = nullptr;
+    g_gpu.pipeTriSub = nullptr;
+    g_platform.initializedOk = false;
+    PushRect(Vertex(0, 0, {255, 255, 255}), 4, 4);
+    Draw_FlushBuffer();
+    EXPECT_EQ(g_batch.nVertices, 0);
+    EXPECT_EQ(log.count("draw batch dropped (4 vertices, 6 indices)"), 1);
+    std::vector<uint8_t> buffer(16, 0xAB);
+    EXPECT_FALSE(DownloadVramRegionAsRGBA8888(0, 0, 2, 2, buffer.data()));
+    EXPECT_EQ(buffer, std::vector<uint8_t>(16, 0xAB));
+    g_platform.initializedOk = true;
+    g_gpu.pipeTriAdd = add;
+    g_gpu.pipeTriSub = sub;
+    EXPECT_TRUE(PixelsEqual(std::vector<uint16_t>(16, 0), ReadVram(0, 0, 4, 4), 4, 4));
+}
+
 TEST_F(GpuTest, ReadBackAcceptsOnlyRectanglesInsideVideoMemory)
 {
     std::vector<uint16_t> pixels(16 * 4);

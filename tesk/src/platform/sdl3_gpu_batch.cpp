@@ -205,7 +205,9 @@ void Draw_FlushBufferInternal(void)
         Draw_ResetBuffer();
         return;
     }
-    if (g_platform.device == nullptr || g_gpu.vramRender == nullptr || g_batch.nIndices > kBatchMaxIndices) {
+    // A start that failed half-way leaves some resources behind; only a
+    // complete one may be drawn with.
+    if (!g_platform.initializedOk || g_batch.nIndices > kBatchMaxIndices) {
         DropBatch();
         return;
     }

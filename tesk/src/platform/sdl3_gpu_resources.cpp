@@ -298,7 +298,7 @@ static bool RectInsideVram(int32_t x, int32_t y, int32_t w, int32_t h)
 
 bool DownloadVramRegionAsRGBA8888(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *destination)
 {
-    if (!RectInsideVram(x, y, w, h) || destination == nullptr || g_gpu.vramRender == nullptr) {
+    if (!RectInsideVram(x, y, w, h) || destination == nullptr || !g_platform.initializedOk) {
         return false;
     }
     SDL_GPUCommandBuffer *cmd = AcquireCmd();
