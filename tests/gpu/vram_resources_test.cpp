@@ -2,6 +2,7 @@
 // sample-copy refresh, scaled rendering and the texture-upload context.
 #include "tests/gpu/console_reference.h"
 #include "tests/gpu/gpu_test_kit.h"
+#include "tests/support/sdk_log_capture.h"
 #include "tests/support/test_environment.h"
 
 #include <stdlib.h>
@@ -30,6 +31,44 @@ TEST_F(GpuTest, VideoMemoryStartsAtZero)
     memset(g_gpu.sampleDirty, 0, sizeof(g_gpu.sampleDirty));
     PushRect(TexturedVertex(100, 100, 0, 0, 0, PageWord(8, 0, 2)), 8, 8);
     EXPECT_TRUE(PixelsEqual(std::vector<uint16_t>(64, 0x1234), ReadVram(100, 100, 8, 8), 8, 8, 100, 100));
+}
+
+// A flush that cannot map its upload buffer says so under the flush's name
+// and drops the batch undrawn.
+TEST_F(GpuTest, FlushThatCannotMapItsUploadDropsTheBatch)
+{
+    zvtest::SdkLogCapture log;
+    SDL_GPUTransferBuffer *transfer = g_gpu.vtxTransfer;
+    g_gpu.vtxTransfer = nullptr;
+    PushRect(Vertex(0, 0, {255, 255, 255}), 4, 4);
+    Draw_FlushBuffer();
+    g_gpu.vtxTransfer = transfer;
+    EXPECT_EQ(g_batch.nVertices, 0);
+    EXPECT_EQ(log.count("[Draw_FlushBufferInternal] SDL_MapGPUTransferBuffer: "), 1);
+    EXPECT_EQ(log.count("draw batch dropped (4 vertices, 6 indices)"), 1);
+    EXPECT_TRUE(PixelsEqual(std::vector<uint16_t>(16, 0), ReadVram(0, 0, 4, 4), 4, 4));
+}
+
+// A start that failed half-way (here: at the pipelines) leaves the device
+// and some resources behind; batches and read-backs must not use them.
+TEST_F(GpuTest, AFailedStartDrawsAndReadsNothing)
+{
+    zvtest::SdkLogCapture log;
+    SDL_GPUGraphicsPipeline *add = g_gpu.pipeTriAdd, *sub = g_gpu.pipeTriSub;
+    g_gpu.pipeTriAdd = nullptr;
+    g_gpu.pipeTriSub = nullptr;
+    g_platform.initializedOk = false;
+    PushRect(Vertex(0, 0, {255, 255, 255}), 4, 4);
+    Draw_FlushBuffer();
+    EXPECT_EQ(g_batch.nVertices, 0);
+    EXPECT_EQ(log.count("draw batch dropped (4 vertices, 6 indices)"), 1);
+    std::vector<uint8_t> buffer(16, 0xAB);
+    EXPECT_FALSE(DownloadVramRegionAsRGBA8888(0, 0, 2, 2, buffer.data()));
+    EXPECT_EQ(buffer, std::vector<uint8_t>(16, 0xAB));
+    g_platform.initializedOk = true;
+    g_gpu.pipeTriAdd = add;
+    g_gpu.pipeTriSub = sub;
+    EXPECT_TRUE(PixelsEqual(std::vector<uint16_t>(16, 0), ReadVram(0, 0, 4, 4), 4, 4));
 }
 
 TEST_F(GpuTest, ReadBackAcceptsOnlyRectanglesInsideVideoMemory)

@@ -113,7 +113,7 @@ static bool UploadBatch(SDL_GPUCommandBuffer *cmd)
     uint32_t indexBytes = (uint32_t)g_batch.nIndices * 2u;
     uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer, true);
     if (mapped == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
+        TESK_LOG_AS("Draw_FlushBufferInternal", kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
         return false;
     }
     memcpy(mapped, g_batch.vertices, vertexBytes);
@@ -205,7 +205,9 @@ void Draw_FlushBufferInternal(void)
         Draw_ResetBuffer();
         return;
     }
-    if (g_platform.device == nullptr || g_gpu.vramRender == nullptr || g_batch.nIndices > kBatchMaxIndices) {
+    // A start that failed half-way leaves some resources behind; only a
+    // complete one may be drawn with.
+    if (!g_platform.initializedOk || g_batch.nIndices > kBatchMaxIndices) {
         DropBatch();
         return;
     }

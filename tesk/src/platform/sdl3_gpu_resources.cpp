@@ -64,12 +64,12 @@ static SDL_GPUTextureRegion VramRegion(SDL_GPUTexture *texture, uint32_t x, uint
 }
 
 // Submits a command buffer and waits until the GPU has finished it and all
-// work before it.
-static bool SubmitAndWait(SDL_GPUCommandBuffer *cmd)
+// work before it; a failure is logged under function.
+static bool SubmitAndWait(SDL_GPUCommandBuffer *cmd, const char *function)
 {
     SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
     if (fence == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
+        TESK_LOG_AS(function, kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
         return false;
     }
     SDL_WaitForGPUFences(g_platform.device, true, &fence, 1);
@@ -80,18 +80,20 @@ static bool SubmitAndWait(SDL_GPUCommandBuffer *cmd)
 }
 
 // Starts video memory at pixel 0x0000 in the render and the sample copy.
+// Its failures are those of the resource creation and logged as such.
 static bool ClearVideoMemory(void)
 {
+    static const char kFunction[] = "CreateGpuResources";
     void *mapped = SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texUploadTransfer, true);
     if (mapped == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
+        TESK_LOG_AS(kFunction, kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
         return false;
     }
     memset(mapped, 0, kVramRgbaBytes);
     SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texUploadTransfer);
     SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(g_platform.device);
     if (cmd == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_AcquireGPUCommandBuffer: %s", SDL_GetError());
+        TESK_LOG_AS(kFunction, kTeskLogError, "SDL_AcquireGPUCommandBuffer: %s", SDL_GetError());
         return false;
     }
     SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
@@ -101,7 +103,7 @@ static bool ClearVideoMemory(void)
     SDL_UploadToGPUTexture(pass, &source, &render, false);
     SDL_UploadToGPUTexture(pass, &source, &sample, false);
     SDL_EndGPUCopyPass(pass);
-    return SubmitAndWait(cmd);
+    return SubmitAndWait(cmd, kFunction);
 }
 
 struct ShaderSource {
@@ -260,7 +262,7 @@ bool SubmitPendingCmd(bool wait)
         }
         return true;
     }
-    return SubmitAndWait(cmd);
+    return SubmitAndWait(cmd, __func__);
 }
 
 uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function)
@@ -296,7 +298,7 @@ static bool RectInsideVram(int32_t x, int32_t y, int32_t w, int32_t h)
 
 bool DownloadVramRegionAsRGBA8888(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *destination)
 {
-    if (!RectInsideVram(x, y, w, h) || destination == nullptr || g_gpu.vramRender == nullptr) {
+    if (!RectInsideVram(x, y, w, h) || destination == nullptr || !g_platform.initializedOk) {
         return false;
     }
     SDL_GPUCommandBuffer *cmd = AcquireCmd();
