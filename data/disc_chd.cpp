@@ -60,7 +60,9 @@ int ChdTrackLayoutAppend(ChdTrackLayout *cursor, int32_t index, int32_t number, 
     int64_t end = start + length;
     int64_t nextSector = end + postgap;
     int64_t padding = (kChdTrackPadding - (int64_t)frames % kChdTrackPadding) % kChdTrackPadding;
-    int64_t nextUnit = (int64_t)cursor->nextUnit + storedPregap + length + postgap + padding;
+    // A postgap takes sectors on the disc but no units in the image: chdman
+    // stores only the track's frames and their padding.
+    int64_t nextUnit = (int64_t)cursor->nextUnit + storedPregap + length + padding;
     if (start < INT32_MIN || nextSector > INT32_MAX || firstUnit > UINT32_MAX || nextUnit > UINT32_MAX) {
         return 0;
     }

@@ -157,6 +157,88 @@ TEST_F(DiscImageTest, ChdReadsAgreeWithChdman)
     }
 }
 
+// Where CHD tracks land on the disc and in the image's units.
+TEST(ChdLayout, TracksAndUnits)
+{
+    struct Track {
+        int32_t frames, pregap, postgap, stored;
+        int32_t start, end;
+        uint32_t firstUnit;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Track> tracks;
+    } cases[] = {
+        {"a pregap not stored", {{1000, 0, 0, 0, 0, 1000, 0}, {500, 150, 0, 0, 1150, 1650, 1000}}},
+        {"a stored pregap skips its units", {{1000, 0, 0, 0, 0, 1000, 0}, {650, 150, 0, 1, 1150, 1650, 1150}}},
+        {"a stored pregap on the first track", {{1150, 150, 0, 1, 150, 1150, 150}}},
+        {"a postgap takes sectors, not units", {{100, 0, 10, 0, 0, 100, 0}, {50, 0, 0, 0, 110, 160, 100}}},
+        {"tracks padded to four units", {{101, 0, 0, 0, 0, 101, 0}, {10, 0, 0, 0, 101, 111, 104}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChdTrackLayout cursor;
+        ChdTrackLayoutInit(&cursor);
+        for (size_t i = 0; i < c.tracks.size(); i++) {
+            const Track &t = c.tracks[i];
+            ChdTrack out = {};
+            ASSERT_EQ(ChdTrackLayoutAppend(&cursor, (int32_t)i, (int32_t)i + 1, t.frames, t.pregap, t.postgap,
+                                           t.stored, &out),
+                      1);
+            EXPECT_EQ(out.start, t.start) << i;
+            EXPECT_EQ(out.end, t.end) << i;
+            EXPECT_EQ(out.firstUnit, t.firstUnit) << i;
+        }
+    }
+    ChdTrackLayout cursor;
+    ChdTrackLayoutInit(&cursor);
+    ChdTrack out = {};
+    EXPECT_EQ(ChdTrackLayoutAppend(&cursor, 0, 2, 100, 0, 0, 0, &out), 0) << "number is not index + 1";
+    EXPECT_EQ(ChdTrackLayoutAppend(&cursor, 0, 1, 0, 0, 0, 0, &out), 0) << "no frames";
+    EXPECT_EQ(ChdTrackLayoutAppend(&cursor, 0, 1, 150, 150, 0, 1, &out), 0) << "all pregap";
+    EXPECT_EQ(ChdTrackLayoutAppend(&cursor, 0, 1, 100, -1, 0, 0, &out), 0) << "negative pregap";
+    EXPECT_EQ(ChdTrackLayoutAppend(&cursor, 0, 1, 100, 0, 0x7FFFFFFF, 0, &out), 0) << "past 32 bits";
+}
+
+// chdman keeps a POSTGAP out of the image: the next track's sectors follow
+// the earlier track's frames directly.
+TEST_F(DiscImageTest, ChdTrackAfterAPostgap)
+{
+    TempDir dir;
+    std::string data;
+    std::string music;
+    uint8_t sector[kCdSectorBytes];
+    for (int32_t k = 0; k < 100; k++) {
+        DiscSectorAudio(sector, 5000 + k);
+        data.append((const char *)sector, sizeof(sector));
+    }
+    for (int32_t k = 0; k < 50; k++) {
+        DiscSectorAudio(sector, k);
+        music.append((const char *)sector, sizeof(sector));
+    }
+    zvtest::WriteFile(dir.sub("data.bin"), data);
+    zvtest::WriteFile(dir.sub("music.bin"), music);
+    zvtest::WriteFile(dir.sub("disc.cue"), "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                           "    POSTGAP 00:00:10\nFILE \"music.bin\" BINARY\n  TRACK 02 AUDIO\n"
+                                           "    INDEX 01 00:00:00\n");
+    zvtest::ChildResult made = zvtest::RunTool(
+        "chdman", {"createcd", "-i", dir.sub("disc.cue"), "-o", dir.sub("disc.chd"), "-c", "none", "-f"});
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    zvtest::StderrCapture err;
+    ASSERT_EQ(ChdOpen(dir.sub("disc.chd").c_str()), 1) << err.take();
+    const int32_t start = Tesk_CdGetTrackSector(2);
+    EXPECT_EQ(start, 110) << "the postgap's ten sectors lie between the tracks on the disc";
+    for (int32_t k = 0; k < 50; k++) {
+        ASSERT_EQ(ChdReadRawSector(start + k, sector), 1) << "sector " << k;
+        for (int i = 0; i < kCdSectorBytes; i += 2) {
+            std::swap(sector[i], sector[i + 1]); // CHD stores CD audio big-endian
+        }
+        ASSERT_EQ(memcmp(sector, music.data() + (size_t)k * kCdSectorBytes, kCdSectorBytes), 0) << "sector " << k;
+    }
+    ChdClose();
+}
+
 TEST_F(DiscImageTest, BrokenChdsFailCleanly)
 {
     const DiscBuilderManifest &disc = zvtest::SharedDisc();

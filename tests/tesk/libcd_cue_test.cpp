@@ -86,6 +86,11 @@ TEST(CdCue, Sheets)
          {{1, kCdTrackMode1, 0, 11, 0, "a.bin"}, {2, kCdTrackAudio, 21, 31, 10, "b.bin"},
           {3, kCdTrackAudio, 31, 36, 0, "c.bin"}},
          nullptr},
+        {"a pregap at the end of the previous file: INDEX 01 lies in the next",
+         {{"a.bin", 12 * kSector}, {"b.bin", 8 * kSector}},
+         "FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:00:10\n"
+         "FILE b.bin BINARY\nINDEX 01 00:00:00\n",
+         0, 2, {{1, kCdTrackAudio, 0, 12, 0, "a.bin"}, {2, kCdTrackAudio, 12, 20, 0, "b.bin"}}, nullptr},
         {"keywords and types in any case",
          {{"x.bin", 100 * kSector}},
          "file \"x.bin\" binary\n\ttrack 01 mode2/2352\n\tindex 01 00:00:00\n", 0, 1,

@@ -223,9 +223,9 @@ int CdControlB(uint8_t com, uint8_t *param, uint8_t *result)
 int CD_init(void)
 {
     g_CdDrive.com = 0;
-    g_CdDrive.mode = 0;
     g_CdDrive.cbsync = nullptr;
-    Tesk_AudioLock();
+    Tesk_AudioLock(); // the audio thread reads the mode and calls the ready callback
+    g_CdDrive.mode = 0;
     g_CdDrive.cbready = nullptr;
     Tesk_AudioUnlock();
     g_CdDrive.status1 = 0;

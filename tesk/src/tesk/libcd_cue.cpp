@@ -259,7 +259,6 @@ static int parse_cue_file(const char *path, CdCueSheet *sheet)
             } else {
                 currentSectors = cue_file_sectors(current);
             }
-            track = nullptr;
         } else if ((rest = cue_keyword(text, "TRACK")) != nullptr) {
             track = nullptr;
             sawTrack = 1;
@@ -304,9 +303,15 @@ static int parse_cue_file(const char *path, CdCueSheet *sheet)
             if (index == 0) {
                 indexZero[track->number - 1] = sector;
             } else if (index == 1) {
-                if (base + sector > kCdMaxSector) {
+                if (!haveFile || base + sector > kCdMaxSector) {
                     TESK_LOG(kTeskLogWarning, "CUE INDEX ignored: %s", text);
                     continue;
+                }
+                // A track's pregap may end the previous file: its INDEX 01
+                // then lies in the file named since its TRACK line.
+                if (strcmp(track->path, current) != 0) {
+                    memcpy(track->path, current, sizeof(track->path));
+                    track->fileSectors = currentSectors;
                 }
                 track->fileSector = sector;
                 track->start = (int32_t)(base + sector);
