@@ -1,5 +1,7 @@
 #include "data/sha256.h"
 
+#include "tesk/src/tesk/libcd_cue.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -121,7 +123,7 @@ void Sha256Finish(Sha256State *state, char *out)
 
 int Sha256File(const char *path, uint64_t limit, char *out)
 {
-    int fd = path != nullptr ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    int fd = Tesk_CdOpenRegularFile(path);
     if (fd < 0) {
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +61,8 @@ TEST(Sha256, Files)
     EXPECT_EQ(Sha256File(dir.sub("abc").c_str(), 2, out), 0) << "over the limit";
     EXPECT_EQ(Sha256File(dir.sub("missing").c_str(), 100, out), 0);
     EXPECT_EQ(Sha256File(dir.path().c_str(), 100, out), 0) << "a folder cannot be read";
+    ASSERT_EQ(mkfifo(dir.sub("pipe").c_str(), 0600), 0);
+    EXPECT_EQ(Sha256File(dir.sub("pipe").c_str(), 100, out), 0) << "a FIFO is refused, not waited on";
 }
 
 } // namespace

@@ -12,6 +12,11 @@ enum {
     kCardDirAttribute = 0x50,
 };
 
+// Opens path with the host open flags mode (O_CREAT files get 0644) only
+// when it is a regular file: a FIFO or a device would block its reader. A
+// close-on-exec descriptor, or -1.
+int Tesk_OpenRegularFile(const char *path, int mode);
+
 // Open flags in the console's encoding.
 enum {
     kCardOpenRead = 0x0001,

@@ -68,9 +68,13 @@ static int CheckFileKind(const char *mapped, const char *path, int mustExist, co
 
 // Opens without waiting on a FIFO that appeared after the check, and keeps
 // the descriptor only when it is a regular file.
-static int OpenRegularFile(const char *mapped, int mode)
+int Tesk_OpenRegularFile(const char *path, int mode)
 {
-    int fd = open(mapped, mode | O_NONBLOCK, 0644);
+    if (path == nullptr || path[0] == '\0') {
+        return -1;
+    }
+    // Non-blocking, so that opening a FIFO returns at once; it is then refused.
+    int fd = open(path, mode | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         return -1;
     }
@@ -97,12 +101,12 @@ int tesk_open(const char *path, uint32_t flags)
         if (!CheckFileKind(mapped, path, 0, __func__)) {
             return -1;
         }
-        return OpenRegularFile(mapped, O_WRONLY | O_CREAT | O_TRUNC);
+        return Tesk_OpenRegularFile(mapped, O_WRONLY | O_CREAT | O_TRUNC);
     }
     if (!CheckFileKind(mapped, path, 1, __func__)) {
         return -1;
     }
-    return OpenRegularFile(mapped, HostAccessMode(flags));
+    return Tesk_OpenRegularFile(mapped, HostAccessMode(flags));
 }
 
 int tesk_close(int fd)

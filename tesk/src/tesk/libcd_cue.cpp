@@ -1,5 +1,6 @@
 #include "tesk/src/tesk/libcd_cue.h"
 
+#include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/tesk/tesk_log.h"
 
 #include <ctype.h>
@@ -20,25 +21,7 @@ enum {
 
 int Tesk_CdOpenRegularFile(const char *path)
 {
-    if (path == nullptr || path[0] == '\0') {
-        return -1;
-    }
-    // Non-blocking, so that opening a FIFO returns at once; it is then refused.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return Tesk_OpenRegularFile(path, O_RDONLY);
 }
 
 // Size of a track file in whole sectors, a partial last sector counted.
