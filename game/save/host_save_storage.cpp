@@ -1,7 +1,7 @@
 #include "game/save/host_save_storage.h"
 
 #include "port/base/platform_paths.h"
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/tesk.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -11,13 +11,6 @@ static char s_saveDirectory[kPlatformPathSize];
 const char *HostSaveDirectory(void)
 {
     return s_saveDirectory;
-}
-
-// A card file name must stay inside its card folder.
-static int CardFileNameIsSafe(const char *name)
-{
-    return strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr && strcmp(name, ".") != 0 &&
-           strcmp(name, "..") != 0;
 }
 
 int AdjustMemoryCardPath(char *dst, const char *src, int size)
@@ -36,7 +29,7 @@ int AdjustMemoryCardPath(char *dst, const char *src, int size)
     if (name[0] == '*') {
         name = "";
     }
-    if (!CardFileNameIsSafe(name)) {
+    if (!Tesk_CardFileNameStaysInside(name)) {
         return -1;
     }
     int length = snprintf(dst, (size_t)size, "%s/%.4s/%s", s_saveDirectory, src, name);

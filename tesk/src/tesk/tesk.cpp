@@ -32,6 +32,12 @@ static int IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+int Tesk_CardFileNameStaysInside(const char *name)
+{
+    return name != nullptr && strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr &&
+           strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
 // A card path names its card folder or one file directly inside it.
 static int CardPathStaysInside(const char *path)
 {
@@ -42,8 +48,7 @@ static int CardPathStaysInside(const char *path)
     if (name[0] == '*') {
         return 1;
     }
-    return strchr(name, '/') == nullptr && strchr(name, '\\') == nullptr && strcmp(name, ".") != 0 &&
-           strcmp(name, "..") != 0;
+    return Tesk_CardFileNameStaysInside(name);
 }
 
 static int CardPathListsFolder(const char *path)

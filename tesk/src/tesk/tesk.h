@@ -24,5 +24,9 @@ void Tesk_AdjustPath(char *dst, const char *src, int size);
 // them; returns dst, or null (dst unchanged) when the result does not fit.
 char *Tesk_JoinPath(char *dst, const char *name, int size);
 
+// 1 when a card file name names a file directly in its card folder: no "/"
+// or "\", and not "." or "..".
+int Tesk_CardFileNameStaysInside(const char *name);
+
 // 1 when path is "bu", two more characters and ':' (a card device or file).
 int Tesk_IsCardPath(const char *path);
