@@ -32,9 +32,16 @@ zv_die() { zv_say "$*"; exit 1; }
 zv_jobs() { nproc 2>/dev/null || echo 2; }
 
 zv_ensure_packages() {
+  # One query for all of them: a package that is not installed is missing
+  # from the answer or listed with another status.
+  local -A installed=()
   local missing=() p
+  for p in $(dpkg-query -W -f='${Package} ${Status}\n' "${ZV_PACKAGES[@]}" 2>/dev/null \
+               | awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true); do
+    installed[$p]=1
+  done
   for p in "${ZV_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
@@ -139,6 +146,11 @@ zv_ensure_deps() {
   zv_say "dependencies ready in $prefix"
 }
 
+# The dependency prefix a configured build folder was set up with.
+zv_build_prefix() {
+  sed -n 's/^ZV_DEPS_PREFIX:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null | head -n 1
+}
+
 # zv_ensure_build DIR BUILD_TYPE [cmake -D arguments] [--target NAME]
 zv_ensure_build() {
   local dir=$1 type=$2; shift 2
@@ -146,11 +158,20 @@ zv_ensure_build() {
   while [ $# -gt 0 ]; do
     if [ "$1" = "--target" ]; then targets=(--target "$2"); shift 2; else defines+=("$1"); shift; fi
   done
-  if [ ! -f "$dir/build.ninja" ]; then
+  # A build folder remembers the dependency prefix it was configured with; when
+  # that prefix moved (cache removed, another cache folder, a new recipe) every
+  # path CMake found in it is stale, so the folder is configured afresh.
+  local fresh=()
+  if [ -f "$dir/build.ninja" ] && [ "$(zv_build_prefix "$dir")" != "$ZV_DEPS_PREFIX" ]; then
+    zv_say "dependency prefix changed; configuring $dir afresh"
+    fresh=(--fresh)
+  fi
+  if [ ! -f "$dir/build.ninja" ] || [ ${#fresh[@]} -gt 0 ]; then
     zv_say "configuring $type build in $dir"
     local log; log=$(mktemp)
-    cmake -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" \
-          "${defines[@]}" >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; zv_die "configuring failed"; }
+    cmake "${fresh[@]}" -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+          -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" "${defines[@]}" >"$log" 2>&1 \
+      || { cat "$log" >&2; rm -f "$log"; zv_die "configuring failed"; }
     rm -f "$log"
   fi
   zv_say "building ($dir)"

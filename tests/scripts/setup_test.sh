@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A build folder configured against one dependency cache keeps building after
+# that cache is removed and another one takes its place, and after the recipe
+# number changes: the set-up configures it afresh against the prefix in force.
+# The caches here are links to the real prefix, so nothing is rebuilt.
+set -euo pipefail
+root=$1
+real_prefix=$2
+[ -f "$real_prefix/.complete" ] || { echo "no complete dependency prefix at '$real_prefix'" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$root/scripts/setup.sh"
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Points the prefix that the set-up names under cache folder $1 at the real one.
+use_cache() {
+  export XDG_CACHE_HOME=$1
+  local named; named=$(zv_deps_prefix)
+  mkdir -p "$(dirname "$named")"
+  ln -s "$real_prefix" "$named"
+  zv_ensure_deps
+  [ "$ZV_DEPS_PREFIX" = "$named" ] || fail "set-up chose $ZV_DEPS_PREFIX, expected $named"
+}
+
+build() {
+  (zv_ensure_build "$work/build" Debug -DZV_BUILD_TESTS=OFF --target zv_port_base) 2>"$work/build.log" \
+    || { cat "$work/build.log" >&2; fail "build after: $1"; }
+  [ "$(zv_build_prefix "$work/build")" = "$ZV_DEPS_PREFIX" ] || fail "build folder not moved to $ZV_DEPS_PREFIX ($1)"
+}
+
+stale() {
+  ! grep -q "$1" "$work/build/CMakeCache.txt" || fail "the build folder still names $1 ($2)"
+}
+
+use_cache "$work/first"
+build "first configuration"
+
+rm -rf "$work/first"
+use_cache "$work/second"
+build "cache removed and another in its place"
+stale "$work/first" "cache removed"
+grep -q "reconfigur\|afresh" "$work/build.log" || fail "no fresh configuration was announced"
+
+ZV_DEPS_RECIPE=$((ZV_DEPS_RECIPE + 1))
+use_cache "$work/second"
+build "recipe number raised"
+old_recipe="deps-r$((ZV_DEPS_RECIPE - 1))-"
+stale "$old_recipe" "recipe number raised"
+
+# An unchanged prefix keeps the folder as it is.
+build "nothing changed"
+! grep -q "afresh" "$work/build.log" || fail "configured afresh although nothing changed"
