@@ -2,6 +2,10 @@
 
 #include "port/base/platform_paths.h"
 #include "port/base/runtime_parse.h"
+#include "tesk/src/platform/plat_unix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -167,9 +171,24 @@ static int LoadIniSetting(const char *path, int line, const char *section, const
     return ok;
 }
 
+// Opens a settings file for reading; anything but a regular file (a folder,
+// a FIFO that would block start-up, a device) counts as unopenable.
+static FILE *OpenIniFile(const char *path)
+{
+    int fd = path != nullptr ? Tesk_OpenRegularFile(path, O_RDONLY) : -1;
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, "r");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 int LoadIni(const char *path)
 {
-    FILE *file = path != nullptr ? fopen(path, "r") : nullptr;
+    FILE *file = OpenIniFile(path);
     if (file == nullptr) {
         fprintf(stderr, "zorv-port: cannot open configuration %s\n", path != nullptr ? path : "");
         return -1;
@@ -182,11 +201,16 @@ int LoadIni(const char *path)
         line++;
         size_t length = strlen(buffer);
         if (length > 0 && buffer[length - 1] != '\n' && !feof(file)) {
-            int c;
-            while ((c = fgetc(file)) != EOF && c != '\n') {
+            // A full buffer is a whole line only when the file ends right
+            // after it.
+            int c = fgetc(file);
+            if (c != EOF) {
+                while (c != EOF && c != '\n') {
+                    c = fgetc(file);
+                }
+                fprintf(stderr, "zorv-port: %s:%d: line too long\n", path, line);
+                continue;
             }
-            fprintf(stderr, "zorv-port: %s:%d: line too long\n", path, line);
-            continue;
         }
         const char *begin = buffer;
         const char *end = buffer + length;
@@ -324,8 +348,12 @@ static int StoreSetOption(const char *argument)
     char key[kRuntimeConfigKeySize];
     char value[kRuntimeConfigValueSize];
     if (keyBegin == keyEnd || !CopySpan(key, sizeof(key), keyBegin, keyEnd) ||
-        !CopySpan(value, sizeof(value), valueBegin, valueEnd) || !Store(key, value)) {
+        !CopySpan(value, sizeof(value), valueBegin, valueEnd)) {
         fprintf(stderr, "zorv-port: --set key or value is too long\n");
+        return 0;
+    }
+    if (!Store(key, value)) {
+        fprintf(stderr, "zorv-port: --set %s: settings capacity is exhausted\n", key);
         return 0;
     }
     return 1;

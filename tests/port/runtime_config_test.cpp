@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -249,6 +250,85 @@ TEST_F(RuntimeConfigTest, IniLinesAreParsedAndReported)
                    "zorv-port: rules.ini:16: setting is too long or capacity is exhausted\n"
                    "zorv-port: rules.ini:17: setting is too long or capacity is exhausted\n");
     EXPECT_EQ(LoadIni("missing.ini"), -1);
+}
+
+TEST_F(RuntimeConfigTest, AFullLengthLineIsReadOnlyAtTheEndOfTheFile)
+{
+    // 1,399 characters fill the reading buffer: whole at the end of the
+    // file, too long when a newline still follows.
+    const std::string line = "k=" + std::string(1000, 'v') + std::string(397, ' ');
+    struct Case {
+        std::string text;
+        int stored;
+        const char *err;
+    };
+    const Case cases[] = {
+        {line, 1, ""},
+        {"a=1\n" + line, 2, ""},
+        {line + "\n", 0, "zorv-port: full.ini:1: line too long\n"},
+        {line + "\nb=2", 1, "zorv-port: full.ini:1: line too long\n"},
+        {line + "x", 0, "zorv-port: full.ini:1: line too long\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        RuntimeConfigReset();
+        WriteFile("full.ini", c.text);
+        StderrCapture capture;
+        EXPECT_EQ(LoadIni("full.ini"), c.stored);
+        EXPECT_EQ(capture.take(), c.err);
+        if (c.stored > 0 && c.err[0] == '\0') {
+            const char *value = RuntimeConfigGet("k");
+            EXPECT_EQ(value != nullptr ? value : "", std::string(1000, 'v'));
+        }
+    }
+}
+
+TEST_F(RuntimeConfigTest, SettingsFilesMustBeRegularFiles)
+{
+    zvtest::MakeDirectories("folder.ini");
+    ASSERT_EQ(mkfifo("pipe.ini", 0600), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *variable;
+        const char *value;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--config", "folder.ini"}, nullptr, nullptr, "zorv-port: cannot open configuration folder.ini\n"},
+        {{}, "ZORV_CONFIG", "folder.ini", "zorv-port: cannot open configuration folder.ini\n"},
+        {{"--scenario", "folder.ini"}, nullptr, nullptr, "zorv-port: cannot open configuration folder.ini\n"},
+        {{}, "ZORV_TEST_SCENARIO", "folder.ini", "zorv-port: cannot open configuration folder.ini\n"},
+        {{"--config", "pipe.ini"}, nullptr, nullptr, "zorv-port: cannot open configuration pipe.ini\n"},
+        {{"--scenario", "pipe.ini"}, nullptr, nullptr, "zorv-port: cannot open configuration pipe.ini\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        // In a child with an alarm, so that a reader blocked on the FIFO
+        // fails the case instead of hanging the suite.
+        zvtest::ChildResult result = zvtest::RunFunctionInChild([&] {
+            alarm(10);
+            if (c.variable != nullptr) {
+                setenv(c.variable, c.value, 1);
+            }
+            return Init(c.arguments) == 0 ? 0 : 1;
+        });
+        EXPECT_EQ(result.status, 0) << "settings start up over a file that is no regular file";
+        EXPECT_EQ(result.err, c.message);
+    }
+}
+
+TEST_F(RuntimeConfigTest, SetReportsAFullStore)
+{
+    std::string ini;
+    for (int i = 0; i < kRuntimeConfigCapacity; i++) {
+        ini += "key" + std::to_string(i) + " = v\n";
+    }
+    WriteFile("full.ini", ini);
+    StderrCapture capture;
+    EXPECT_EQ(Init({"--config", "full.ini", "--set", "key7=new", "--set", "video.fps=60"}), 0);
+    EXPECT_EQ(capture.take(), "zorv-port: --set video.fps: settings capacity is exhausted\n");
+    EXPECT_STREQ(RuntimeConfigGet("key7"), "new") << "a key already there is still replaced";
+    EXPECT_EQ(RuntimeConfigGet("video.fps"), nullptr);
 }
 
 TEST_F(RuntimeConfigTest, IntegersFollowTheStrictRule)
