@@ -93,8 +93,13 @@ static int DumpArchive(const char *target, char *digest)
     }
     fprintf(stderr, "zorv-port: archive written to %s\n", target);
     if (RuntimeConfigEnabled("tools.launcher_report")) {
-        fprintf(stdout, "{\"region\":\"%s\",\"fingerprint\":\"%s\"}\n", HostDiscRegion(), digest);
-        fflush(stdout);
+        // The launcher reads this line; it is lost when standard output is
+        // closed or full, and that must not look like success.
+        int written = fprintf(stdout, "{\"region\":\"%s\",\"fingerprint\":\"%s\"}\n", HostDiscRegion(), digest);
+        if (written < 0 || fflush(stdout) != 0 || ferror(stdout)) {
+            fprintf(stderr, "zorv-port: cannot write the launcher report\n");
+            return kExitFailed;
+        }
     }
     return kExitOk;
 }

@@ -198,6 +198,17 @@ TEST_F(PortMainTest, DiscStartUp)
     }
     EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), pal.cuePath + "\n")
         << "configured images are never remembered";
+
+    // A launcher report that cannot be written fails the run.
+    for (const char *redirect : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(redirect);
+        MainCase lost = {"report lost", {"-c", std::string("exec \"$0\" \"$@\" ") + redirect, ZV_PROGRAM_PATH},
+                         1, "", {}, {written, "zorv-port: cannot write the launcher report"}, {}, false};
+        std::vector<std::string> arguments = dumpOf(pal.cuePath);
+        lost.arguments.insert(lost.arguments.end(), arguments.begin(), arguments.end());
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(lost, Run(lost, "/bin/sh"));
+    }
 }
 
 // An image beside the program is found (a CUE sheet before the BIN it names)
