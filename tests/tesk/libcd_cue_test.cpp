@@ -53,7 +53,7 @@ struct ExpectedTrack {
     int start;
     int end;
     int fileSector;
-    const char *file; // file name inside the sheet's folder
+    const char *file; // file name inside the sheet's folder; null for none
 };
 
 struct CueCase {
@@ -130,6 +130,10 @@ TEST(CdCue, Sheets)
          {{"x.bin", 10 * kSector}},
          "REM " + std::string(5000, 'x') + " TRACK 05 AUDIO\nFILE x.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
          0, 1, {{1, kCdTrackAudio, 0, 10, 0, "x.bin"}}, "CUE line too long"},
+        {"a track before any FILE line keeps an empty path",
+         {{"x.bin", 10 * kSector}},
+         "TRACK 01 AUDIO\nINDEX 01 00:00:02\nFILE x.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n", 0, 2,
+         {{1, kCdTrackAudio, 2, 2, 2, nullptr}, {2, kCdTrackAudio, 0, 10, 0, "x.bin"}}, nullptr},
         {"no tracks at all", {}, "REM nothing\n", -1, 0, {}, "No valid tracks found in CUE file"},
     };
     for (const CueCase &c : cases) {
@@ -164,7 +168,7 @@ TEST(CdCue, Sheets)
             EXPECT_EQ(record.start, t.start);
             EXPECT_EQ(record.end, t.end);
             EXPECT_EQ(record.fileSector, t.fileSector);
-            EXPECT_EQ(std::string(record.path), dir.sub(t.file));
+            EXPECT_EQ(std::string(record.path), t.file != nullptr ? dir.sub(t.file) : "");
         }
     }
 }

@@ -365,4 +365,26 @@ TEST_F(CdDriveTest, CueDiscTracksEndAtTheNextTrack)
     EXPECT_EQ(Tesk_CdSetDiskPath(dir.sub("missing.cue").c_str()), -1);
 }
 
+// A track named before any FILE line loads with the sheet and fails only
+// when it is played.
+TEST_F(CdDriveTest, ATrackWithoutAFileFailsWhereItIsRead)
+{
+    zvtest::TempDir dir;
+    zvtest::WriteFile(dir.sub("music.bin"), std::string(10 * kDiscSectorBytes, '\0'));
+    zvtest::WriteFile(dir.sub("music.cue"), "TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                            "FILE music.bin BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:05\n");
+    ASSERT_EQ(Tesk_CdSetDiskPath(dir.sub("music.cue").c_str()), 0);
+    EXPECT_EQ(Tesk_CdGetTrackSector(1), 0);
+    EXPECT_EQ(Tesk_CdGetTrackSector(2), 5);
+    SetMode(CdlModeDA);
+    zvtest::SdkLogCapture log;
+    CdPos first = Pos(1);
+    EXPECT_EQ(CdControl(CdlPlay, &first.minute, nullptr), 1);
+    EXPECT_EQ(log.count("failed to open audio file: "), 1);
+    EXPECT_EQ(Tesk_CdAudioPlaying(), 0);
+    CdPos second = Pos(6);
+    EXPECT_EQ(CdControl(CdlPlay, &second.minute, nullptr), 1);
+    EXPECT_EQ(Tesk_CdAudioPlaying(), 1) << "the track with a file plays";
+}
+
 } // namespace

@@ -254,7 +254,10 @@ static int parse_cue_file(const char *path, CdCueSheet *sheet)
                 TESK_LOG(kTeskLogError, "Invalid track number: %d", number);
                 continue;
             }
-            if (!haveFile) {
+            // A track before any FILE line keeps an empty path and fails
+            // where it is read; one after a FILE line that named nothing
+            // usable is dropped.
+            if (sawFile && !haveFile) {
                 TESK_LOG(kTeskLogError, "TRACK %d has no usable FILE", number);
                 continue;
             }
@@ -286,7 +289,7 @@ static int parse_cue_file(const char *path, CdCueSheet *sheet)
             if (index == 0) {
                 indexZero[track->number - 1] = sector;
             } else if (index == 1) {
-                if (!haveFile || base + sector > kCdMaxSector) {
+                if ((sawFile && !haveFile) || base + sector > kCdMaxSector) {
                     TESK_LOG(kTeskLogWarning, "CUE INDEX ignored: %s", text);
                     continue;
                 }
