@@ -49,6 +49,12 @@ int HostInitStorage(void)
     if (!portable && !PlatformUserStateDirectory(directory, sizeof(directory))) {
         return 0;
     }
+    // Every card file must map whole: "<directory>/bu00/" and the longest
+    // card file name. A folder that leaves no room would refuse saves later.
+    if (strlen(directory) + sizeof("/bu00/") - 1 + kTeskCardFileNameMax >= (size_t)kTeskCardPathSize) {
+        fprintf(stderr, "zorv-port: save directory %s leaves no room for card files\n", directory);
+        return 0;
+    }
     char card[kPlatformPathSize];
     if (!PlatformEnsureDirectory(directory) || !JoinPath(card, sizeof(card), directory, "bu00") ||
         !PlatformEnsureDirectory(card) || !JoinPath(card, sizeof(card), directory, "bu10") ||

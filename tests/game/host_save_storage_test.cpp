@@ -1,10 +1,14 @@
 #include "game/save/host_save_storage.h"
 #include "port/base/runtime_config.h"
+#include "tesk/src/platform/plat_unix.h"
+#include "tesk/src/tesk/tesk.h"
 #include "tesk/src/tesk/tesk_sys.h"
+#include "tests/support/sdk_log_capture.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -63,6 +67,56 @@ TEST_F(HostSaveStorageTest, PreparesCardFoldersAndInstallsTheMapping)
     EXPECT_STREQ(exact, "");
     EXPECT_EQ(AdjustMemoryCardPath(nullptr, "bu00:SAVE", 10), -1);
     EXPECT_EQ(AdjustMemoryCardPath(exact, "bu00:SAVE", 0), -1);
+}
+
+// "<state>/zorv-vekan/bu00/" and a 20-character card file name must fit in
+// 4,095 characters: a state folder of 4,058 characters is the longest.
+TEST_F(HostSaveStorageTest, RefusesASaveFolderWithNoRoomForCardFiles)
+{
+    std::string base = work();
+    auto stateOf = [&](size_t length) {
+        std::string path = base;
+        while (path.size() < length) {
+            size_t step = std::min<size_t>(200, length - path.size());
+            path += "/" + std::string(step > 1 ? step - 1 : 1, 'd');
+        }
+        return path;
+    };
+    for (size_t length : {(size_t)4058, (size_t)4059, (size_t)4075}) {
+        SCOPED_TRACE(length);
+        std::string state = stateOf(length);
+        ASSERT_EQ(state.size(), length);
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        Tesk_AdjustPathCB(nullptr);
+        int fits = length <= 4058;
+        zvtest::StderrCapture capture;
+        EXPECT_EQ(HostInitStorage(), fits);
+        if (!fits) {
+            EXPECT_NE(capture.take().find("leaves no room for card files"), std::string::npos);
+            EXPECT_EQ(Tesk_GetAdjustPathCB(), nullptr) << "no mapping installed";
+            continue;
+        }
+        char mapped[kTeskCardPathSize];
+        const std::string name(kTeskCardFileNameMax, 'N');
+        Tesk_AdjustPath(mapped, ("bu10:" + name).c_str(), sizeof(mapped));
+        EXPECT_EQ(std::string(mapped), state + "/zorv-vekan/bu10/" + name);
+    }
+    EXPECT_FALSE(zvtest::PathExists(work() + "/bu00")) << "nothing lands in the working directory";
+}
+
+// Once the port maps the cards, a card path it refuses opens nothing, and
+// nothing is created under the working directory.
+TEST_F(HostSaveStorageTest, ARefusedCardPathNeverFallsBackToTheWorkingDirectory)
+{
+    ASSERT_EQ(HostInitStorage(), 1);
+    zvtest::SdkLogCapture log;
+    char mapped[16] = "junk";
+    Tesk_AdjustPath(mapped, "bu00:SAVE", sizeof(mapped));
+    EXPECT_STREQ(mapped, "") << "the save folder does not fit in 16 bytes";
+    EXPECT_LT(tesk_open("bu01:SAVE", kCardOpenWrite | kCardOpenCreate), 0) << "no such card slot";
+    EXPECT_EQ(log.count("refused by the port's mapping"), 2);
+    EXPECT_FALSE(zvtest::PathExists(work() + "/bu00"));
+    EXPECT_FALSE(zvtest::PathExists(work() + "/bu01"));
 }
 
 TEST_F(HostSaveStorageTest, FailsWithoutAHomeDirectory)

@@ -58,10 +58,13 @@ TEST_F(TeskPathTest, AdjustPathMapsCardNamesAndKeepsHostPaths)
         {kNoCallback, "bu00:F", 7, "bu00/F", nullptr, "bu00"},
         {kNoCallback, "abcdef", 6, "", "does not fit in 6 bytes", nullptr},
         {kNoCallback, "abcdef", 7, "abcdef", nullptr, nullptr},
-        // The port's callback first; a declining callback falls back.
+        // The port's callback first; a declined host path falls back to the
+        // built-in mapping, a declined card path maps to nothing.
         {kAccepting, "bu00:F", 64, "cb:bu00:F", nullptr, nullptr},
         {kAccepting, "/host/file", 64, "cb:/host/file", nullptr, nullptr},
-        {kDeclining, "bu00:F", 64, "bu00/F", nullptr, "bu00"},
+        {kDeclining, "bu00:F", 64, "", "refused by the port's mapping", nullptr},
+        {kDeclining, "bu00:", 64, "", "refused by the port's mapping", nullptr},
+        {kDeclining, "/host/file", 64, "/host/file", nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.src) + " size " + std::to_string(c.size));

@@ -2,12 +2,12 @@
 // is a file in it. Console paths are mapped with Tesk_AdjustPath.
 #pragma once
 
+#include "tesk/src/tesk/tesk.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
 enum {
-    // Room for any mapped card path, so a long save directory maps whole.
-    kCardPathSize = 4096,
     kCardDirNameSize = 20,
     kCardDirAttribute = 0x50,
 };

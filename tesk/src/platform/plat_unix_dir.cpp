@@ -15,7 +15,7 @@ enum { kCardDeviceLength = 5 }; // "buXY:"
 
 // The one open listing (the console allows one search at a time).
 struct FileSearch {
-    char path[kCardPathSize];
+    char path[kTeskCardPathSize];
     struct dirent **names; // null: no listing open
     int32_t count;
     int32_t position;
@@ -47,7 +47,7 @@ static int IsRegularEntry(const char *directory, const struct dirent *entry)
     if (entry->d_type != DT_UNKNOWN) {
         return entry->d_type == DT_REG;
     }
-    char path[kCardPathSize];
+    char path[kTeskCardPathSize];
     snprintf(path, sizeof(path), "%s", directory);
     struct stat info;
     return Tesk_JoinPath(path, entry->d_name, (int)sizeof(path)) != nullptr && lstat(path, &info) == 0 &&
@@ -61,7 +61,7 @@ static int ListedEntry(const struct dirent *entry)
 
 static void FillEntry(CardDirEntry *entry, const char *name)
 {
-    char path[kCardPathSize];
+    char path[kTeskCardPathSize];
     snprintf(path, sizeof(path), "%s", s_search.path);
     if (Tesk_JoinPath(path, name, (int)sizeof(path)) == nullptr) {
         TESK_LOG(kTeskLogError, "failed to join '%s' and '%s': strings are too large", s_search.path, name);
@@ -106,7 +106,7 @@ CardDirEntry *my_firstfile(const char *pattern, CardDirEntry *entry)
     if (pattern == nullptr || entry == nullptr) {
         return nullptr;
     }
-    char mapped[kCardPathSize];
+    char mapped[kTeskCardPathSize];
     Tesk_AdjustPath(mapped, pattern, (int)sizeof(mapped));
     TESK_LOG(kTeskLogDebug, "opendir('%s')", mapped);
     OpenFileSearch(mapped);
@@ -148,7 +148,7 @@ int32_t my_erase(const char *path)
         TESK_LOG(kTeskLogWarning, "remove('%s') refused: not a card file", path != nullptr ? path : "");
         return 0;
     }
-    char mapped[kCardPathSize];
+    char mapped[kTeskCardPathSize];
     Tesk_AdjustPath(mapped, path, (int)sizeof(mapped));
     TESK_LOG(kTeskLogDebug, "remove('%s')", mapped);
     return remove(mapped) == 0 ? 1 : 0;
@@ -160,7 +160,7 @@ int32_t my_format(const char *device)
         TESK_LOG(kTeskLogWarning, "format('%s') refused: not a card device", device != nullptr ? device : "");
         return 0;
     }
-    char mapped[kCardPathSize];
+    char mapped[kTeskCardPathSize];
     Tesk_AdjustPath(mapped, device, (int)sizeof(mapped));
     TESK_LOG(kTeskLogDebug, "format('%s')", device);
     DIR *directory = opendir(mapped);
@@ -173,7 +173,7 @@ int32_t my_format(const char *device)
         if (!IsRegularEntry(mapped, entry)) {
             continue;
         }
-        char path[kCardPathSize];
+        char path[kTeskCardPathSize];
         snprintf(path, sizeof(path), "%s", mapped);
         if (Tesk_JoinPath(path, entry->d_name, (int)sizeof(path)) == nullptr || remove(path) != 0) {
             result = 0;

@@ -94,7 +94,7 @@ int tesk_open(const char *path, uint32_t flags)
         return -1;
     }
     LogIgnoredFlags(path, flags, __func__);
-    char mapped[kCardPathSize];
+    char mapped[kTeskCardPathSize];
     Tesk_AdjustPath(mapped, path, (int)sizeof(mapped));
     if (flags & kCardOpenCreate) {
         // The console's create: write-only, emptying a file already there.

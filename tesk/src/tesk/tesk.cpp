@@ -71,8 +71,17 @@ void Tesk_AdjustPath(char *dst, const char *src, int size)
         TESK_LOG(kTeskLogWarning, "card path '%s' leaves its card folder", src);
         return;
     }
-    if (s_adjustPath != nullptr && s_adjustPath(dst, src, size) >= 0) {
-        return;
+    if (s_adjustPath != nullptr) {
+        if (s_adjustPath(dst, src, size) >= 0) {
+            return;
+        }
+        // The port owns the cards once it maps them: a card path it refuses
+        // must not land in a card folder under the working directory.
+        if (card) {
+            dst[0] = '\0';
+            TESK_LOG(kTeskLogWarning, "card path '%s' refused by the port's mapping", src);
+            return;
+        }
     }
     size_t length = card && CardPathListsFolder(src) ? (size_t)kCardNameOffset : strlen(src);
     if (length >= (size_t)size) {

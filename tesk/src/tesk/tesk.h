@@ -3,12 +3,17 @@
 #pragma once
 
 // Writes the host path for src into dst (size bytes); 0 or more = mapped,
-// negative = declined (the built-in mapping then applies).
+// negative = declined. A declined host path takes the built-in mapping; a
+// declined card path maps to nothing.
 typedef int (*TeskAdjustPathCallback)(char *dst, const char *src, int size);
 
 enum {
     // "buXY/" and its terminator: the least a mapping needs.
     kTeskAdjustPathMinSize = 6,
+    // Room for any mapped card path.
+    kTeskCardPathSize = 4096,
+    // The longest file name a memory card holds.
+    kTeskCardFileNameMax = 20,
 };
 
 void Tesk_AdjustPathCB(TeskAdjustPathCallback callback);
