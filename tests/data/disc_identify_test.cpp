@@ -158,4 +158,110 @@ TEST(DiscIdentify, StreamTableSearch)
     }
 }
 
+
+// The movie file as raw Mode 2 sectors: only the fields the scan reads.
+struct StreamSector {
+    bool audio;
+    uint16_t chunk;
+    uint32_t frame;
+};
+
+int ReadStreamSector(void *user, int32_t sector, uint8_t *buffer)
+{
+    const auto *sectors = (const std::vector<StreamSector> *)user;
+    if (sector < 0 || (size_t)sector >= sectors->size()) {
+        return 0;
+    }
+    const StreamSector &s = (*sectors)[(size_t)sector];
+    memset(buffer, 0, 2352);
+    buffer[18] = s.audio ? 0x64 : 0x48;                        // submode: audio, or video data
+    const uint8_t magic[4] = {0x60, 0x01, 0x01, 0x80};         // 0x0160, then 0x8001
+    memcpy(buffer + 24, magic, 4);
+    buffer[28] = (uint8_t)s.chunk;
+    buffer[29] = (uint8_t)(s.chunk >> 8);
+    for (int i = 0; i < 4; i++) {
+        buffer[32 + i] = (uint8_t)(s.frame >> (8 * i));
+    }
+    return 1;
+}
+
+// count movies of two frames of two chunks each.
+std::vector<StreamSector> Movies(int count)
+{
+    std::vector<StreamSector> sectors;
+    for (int m = 0; m < count; m++) {
+        for (uint32_t frame = 1; frame <= 2; frame++) {
+            for (uint16_t chunk = 0; chunk < 2; chunk++) {
+                sectors.push_back({false, chunk, frame});
+            }
+        }
+    }
+    return sectors;
+}
+
+std::vector<uint32_t> EveryFourth(std::vector<uint32_t> skip, int shiftFrom = 99, int shift = 0)
+{
+    std::vector<uint32_t> starts;
+    for (uint32_t at = 0; starts.size() < 11; at += 4) {
+        bool skipped = false;
+        for (uint32_t s : skip) {
+            skipped |= s == at;
+        }
+        if (!skipped) {
+            starts.push_back(at >= (uint32_t)shiftFrom ? at + (uint32_t)shift : at);
+        }
+    }
+    return starts;
+}
+
+// A movie starts at the first video sector and wherever a first chunk carries
+// a smaller frame number than the video sector before it.
+TEST(DiscIdentify, MovieStartsInTheStreamFile)
+{
+    std::vector<StreamSector> equalFrame = Movies(11);
+    equalFrame.insert(equalFrame.begin() + 16, {false, 0, 2}); // frame 2 again after frame 2
+    std::vector<StreamSector> laterChunk = Movies(12);
+    laterChunk[24].chunk = 1; // movie 7 opens on a second chunk: it joins movie 6
+    // Audio sectors after every video sector, with a first chunk and frame 0
+    // that would start a movie each if they counted.
+    std::vector<StreamSector> audio;
+    for (const StreamSector &s : Movies(11)) {
+        audio.push_back(s);
+        audio.push_back({true, 0, 0});
+    }
+    std::vector<uint32_t> everyEighth;
+    for (uint32_t m = 0; m < 11; m++) {
+        everyEighth.push_back(m * 8);
+    }
+    std::vector<StreamSector> audioFirst = Movies(11);
+    audioFirst.insert(audioFirst.begin(), {true, 0, 0});
+    struct Case {
+        const char *name;
+        std::vector<StreamSector> sectors;
+        int result;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {"eleven movies", Movies(11), 1, EveryFourth({})},
+        {"an equal frame number starts nothing", equalFrame, 1, EveryFourth({}, 16, 1)},
+        {"a smaller frame on a later chunk starts nothing", laterChunk, 1, EveryFourth({24}, 24, 0)},
+        {"audio sectors are passed over", audio, 1, everyEighth},
+        {"a file that does not open with a movie", audioFirst, 0, {}},
+        {"ten movies", Movies(10), 0, {}},
+        {"twelve movies", Movies(12), 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscIsoHandle volume = {ReadStreamSector, (void *)&c.sectors, 24};
+        DiscExtent movie = {0, (uint32_t)(c.sectors.size() * 2048)};
+        uint32_t starts[kDiscMovieCount] = {};
+        uint32_t count = 0;
+        EXPECT_EQ(DiscScanMovieStarts(&volume, &movie, starts, &count), c.result);
+        EXPECT_EQ(count, c.sectors.size());
+        if (c.result == 1) {
+            EXPECT_EQ(std::vector<uint32_t>(starts, starts + kDiscMovieCount), c.starts);
+        }
+    }
+}
+
 } // namespace

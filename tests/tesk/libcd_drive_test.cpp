@@ -3,6 +3,7 @@
 // Audio carries the builder's sector-stamped pattern, so a wrong sector, a
 // wrong frame or swapped bytes read other values.
 #include "tesk/src/tesk/libcd.h"
+#include "tesk/src/tesk/libcd_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tesk/src/tesk/tesk_spu.h"
 #include "tests/support/sdk_log_capture.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,34 @@ TEST_F(CdDriveTest, XaReadsAndLogicalPosition)
     CdPos current = Pos(259); // the sector before the first one read
     const uint8_t locL[8] = {current.minute, current.second, current.sector, 0x01, 1, 3, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(result, result + 8), std::vector<uint8_t>(locL, locL + 8));
+}
+
+// CD audio skips the mix only when both straight levels are unity (128, or
+// 127 as games often write it) and both cross levels are off.
+TEST_F(CdDriveTest, MixLevelsDecidePassthrough)
+{
+    struct Case {
+        CdAttenuation mix; // left-to-left, left-to-right, right-to-right, right-to-left
+        int passthrough;
+    };
+    const Case cases[] = {
+        {{128, 0, 128, 0}, 1}, {{127, 0, 127, 0}, 1}, {{128, 0, 127, 0}, 1}, {{127, 0, 128, 0}, 1},
+        {{126, 0, 128, 0}, 0}, {{128, 0, 126, 0}, 0}, {{129, 0, 129, 0}, 0}, {{128, 1, 128, 0}, 0},
+        {{128, 0, 128, 1}, 0}, {{128, 128, 128, 128}, 0}, {{0, 0, 0, 0}, 0}, {{0, 128, 0, 128}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (int)c.mix.leftToLeft << "/" << (int)c.mix.leftToRight << "/"
+                                        << (int)c.mix.rightToRight << "/" << (int)c.mix.rightToLeft);
+        CdAttenuation opposite = c.passthrough ? CdAttenuation{0, 128, 0, 128} : CdAttenuation{128, 0, 128, 0};
+        ASSERT_EQ(CdMix(&opposite), 1);
+        ASSERT_EQ(g_CdDrive.passthrough, !c.passthrough);
+        CdAttenuation mix = c.mix;
+        EXPECT_EQ(CdMix(&mix), 1);
+        EXPECT_EQ(g_CdDrive.passthrough, c.passthrough);
+        EXPECT_EQ(memcmp(&g_CdDrive.mix, &c.mix, sizeof(mix)), 0);
+        EXPECT_EQ(CdMix(nullptr), 1);
+        EXPECT_EQ(g_CdDrive.passthrough, c.passthrough) << "no record changes nothing";
+    }
 }
 
 // A single-file sheet: a track stops where the next one starts in the same
