@@ -116,21 +116,30 @@ static int ExecutablePath(const char *executable, char *out, size_t size)
     return Fail(out, size);
 }
 
-int PlatformExecutableDirectory(const char *executable, char *out, size_t size)
+int PlatformParentDirectory(const char *path, char *out, size_t size)
 {
     if (out == nullptr || size == 0) {
         return 0;
     }
-    if (!ExecutablePath(executable, out, size)) {
-        return 0;
+    if (path == nullptr || !JoinPath(out, size, "", path)) {
+        return Fail(out, size);
     }
     char *slash = strrchr(out, '/');
     if (slash == nullptr) {
         return Fail(out, size);
     }
-    // The executable at the file system root lives in "/".
+    // A file at the file system root lives in "/".
     slash[slash == out ? 1 : 0] = '\0';
     return 1;
+}
+
+int PlatformExecutableDirectory(const char *executable, char *out, size_t size)
+{
+    char path[kPlatformPathSize];
+    if (!ExecutablePath(executable, path, sizeof(path))) {
+        return Fail(out, size);
+    }
+    return PlatformParentDirectory(path, out, size);
 }
 
 int PlatformFindBundledConfigFile(const char *executable, const char *name, char *out, size_t size)

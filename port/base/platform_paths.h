@@ -11,6 +11,9 @@ int PlatformUserConfigPath(const char *name, char *out, size_t size);
 int PlatformFindConfigFile(const char *executable, const char *name, char *out, size_t size);
 int PlatformFindBundledConfigFile(const char *executable, const char *name, char *out, size_t size);
 int PlatformExecutableDirectory(const char *executable, char *out, size_t size);
+// The folder holding the file at path: everything before its last "/", or
+// "/" for a file at the root. 0 for a path without "/".
+int PlatformParentDirectory(const char *path, char *out, size_t size);
 int PlatformExistingPortableStateDirectory(const char *directory, char *out, size_t size);
 int PlatformEnsureDirectory(const char *path);
 int JoinPath(char *out, size_t size, const char *directory, const char *name);

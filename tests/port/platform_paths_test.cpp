@@ -101,6 +101,27 @@ TEST_F(PlatformPathsTest, ExecutableDirectoryIsThisProgramsOwn)
     EXPECT_EQ(std::string(out), expected);
 }
 
+TEST_F(PlatformPathsTest, ParentDirectoryOfAPath)
+{
+    struct Case {
+        const char *path;
+        const char *expected; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"/zv", "/"},           {"/usr/games/zv", "/usr/games"}, {"//zv", "/"}, {"/usr/", "/usr"},
+        {"rel/zv", "rel"},      {"zv", nullptr},                 {"", nullptr}, {"/", "/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[kPlatformPathSize] = "junk";
+        EXPECT_EQ(PlatformParentDirectory(c.path, out, sizeof(out)), c.expected != nullptr);
+        EXPECT_STREQ(out, c.expected != nullptr ? c.expected : "");
+    }
+    char small[4];
+    EXPECT_EQ(PlatformParentDirectory("/usr/zv", small, sizeof(small)), 0) << "the path itself must fit";
+    EXPECT_EQ(PlatformParentDirectory(nullptr, small, sizeof(small)), 0);
+}
+
 TEST_F(PlatformPathsTest, PortableSavesNeedAFileInBu00)
 {
     std::string app = root() + "/app";
