@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-// Stand-in until the modern renderer lands: it starts, publishes the record
-// it was given and keeps the classic presentation, so it never presents,
-// captures or needs native assets.
+// Stand-in until the modern renderer lands: it checks the record it is given,
+// registers its shutdown and keeps the classic presentation, so it never
+// publishes settings, presents, captures or needs native assets.
 static int s_started;
 
 int ModernInit(const PortConfig *config)

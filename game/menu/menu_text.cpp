@@ -1,12 +1,10 @@
 #include "game/menu/menu_text.h"
 
-// These are the program's own placeholder texts, in place until the names
-// and the prologue are taken from the disc's own data. The port may replace
-// them at start (content options, car catalog).
+// Placeholder texts of our own; nothing here is read from the disc. At start
+// the content options may put the Japanese-release texts in their place.
 
 enum { kMenuTextDefaultPrologueRows = 14 };
 
-// A prologue row's screen position as the prologue scene reads it.
 const char *g_NativeCarNames[kNativeCarCount] = {
     "Car 01", "Car 02", "Car 03", "Car 04", "Car 05", "Car 06", "Car 07",
     "Car 08", "Car 09", "Car 10", "Car 11", "Car 12", "Car 13",
