@@ -1,107 +1,38 @@
-// Disc reading speed on a builder disc: raw sector reads from a BIN and from
-// CHDs of each codec, sequential and random, beside chdman's own extraction
-// of the same CHD; identification per image form; SHA-256 beside sha256sum.
+// Disc reading speed on a builder disc of a few megabytes: raw sector reads
+// from the BIN forms, CHD reads in the patterns the game makes (one stream,
+// two streams by turns, a burst of twelve by turns, random) with the hunks
+// each pattern decompresses, and identification per image form. Whole
+// images against chdman and hashing against sha256sum are in
+// disc_whole_bench.cpp.
+#include "bench/disc_bench_kit.h"
 #include "data/disc_chd.h"
 #include "data/disc_identify.h"
 #include "data/host_disc.h"
-#include "data/sha256.h"
 #include "tesk/src/tesk/libcd.h"
-#include "tesk/src/tesk/tesk_log.h"
-#include "tools/disc_builder/disc_builder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
-enum { kFormBin, kFormChdNone, kFormChdZlib, kFormChdLzma, kFormChdFlac, kFormCue };
+enum { kFormBin, kFormCue, kFormChdNone, kFormChdZlib, kFormChdLzma, kFormChdFlac };
 
-const char *const kFormNames[] = {"bin", "chd-none", "chd-cdzl", "chd-cdlz", "chd-cdfl", "cue"};
+const char *const kFormNames[] = {"bin", "cue", "chd-none", "chd-cdzl", "chd-cdlz", "chd-cdfl"};
 
-struct BenchDisc {
-    std::string directory;
-    DiscBuilderManifest manifest;
-    bool ready = false;
-};
-
-// Seconds a program takes, run with its output thrown away; -1 on failure.
-double TimeProgram(const std::vector<std::string> &arguments)
+const zvbench::BenchDisc &Disc(void)
 {
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1.0;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs a step with standard error thrown away (the builder and the image
-// opener report on it).
-template <typename Step>
-auto Quietly(Step step)
-{
-    fflush(stderr);
-    int saved = dup(2);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, 2);
-        close(null);
-    }
-    auto result = step();
-    fflush(stderr);
-    if (saved >= 0) {
-        dup2(saved, 2);
-        close(saved);
-    }
-    return result;
-}
-
-int OpenImage(const std::string &path)
-{
-    return Quietly([&] { return HostOpenDiscImage(path.c_str()); });
-}
-
-// A disc of a few megabytes, built once, in every form.
-const BenchDisc &Disc(void)
-{
-    static BenchDisc s_disc;
-    if (!s_disc.ready) {
-        tesk_logLevel = kTeskLogError;
-        char pattern[] = "/tmp/zorv-bench-XXXXXX";
-        const char *made = mkdtemp(pattern);
-        s_disc.directory = made != nullptr ? made : "";
+    static zvbench::BenchDisc s_disc;
+    static bool s_tried = false;
+    if (!s_tried) {
+        s_tried = true;
         DiscBuilderOptions options;
         options.archiveEntryMaxBytes = 40000;
         options.audioTracks = {DiscBuilderAudioTrack{1500}, DiscBuilderAudioTrack{1500}};
         options.chds = {{"none", 0}, {"cdzl", 0}, {"cdlz", 0}, {"cdfl", 0}};
         options.outputs = kDiscOutputCue | kDiscOutputRawBin;
-        s_disc.ready = !s_disc.directory.empty() && Quietly([&] {
-            return DiscBuilderWrite(&options, (s_disc.directory + "/disc").c_str(), &s_disc.manifest) == 1;
-        });
-        atexit([] { TimeProgram({"rm", "-rf", s_disc.directory}); });
+        zvbench::BuildBenchDisc(options, &s_disc);
     }
     return s_disc;
 }
@@ -119,16 +50,45 @@ std::string FormPath(int form)
     }
 }
 
-// Every data-track sector in order, or in one fixed shuffled order.
-std::vector<int32_t> SectorOrder(int32_t count, bool random)
+int OpenImage(int form)
 {
-    std::vector<int32_t> order((size_t)count);
-    for (int32_t i = 0; i < count; i++) {
-        order[(size_t)i] = i;
-    }
-    if (random) {
+    const std::string path = FormPath(form);
+    return Disc().ready && zvbench::Quietly([&] { return HostOpenDiscImage(path.c_str()); }) == 1;
+}
+
+enum { kPatternSequential, kPatternTwoStreams, kPatternTwelveStreams, kPatternRandom };
+
+const char *const kPatternNames[] = {"sequential", "two streams", "twelve streams", "random"};
+
+// The sectors a pattern reads, from the data track's first sector and the
+// first music track's: the data track in order; the data track and the
+// music a sector each by turns (the game loading while the audio thread
+// plays); twelve places across the data track each read onwards by turns (a
+// burst of asset reads); or the data track's sectors in one fixed random
+// order.
+std::vector<int32_t> PatternSectors(int pattern, int32_t dataStart, int32_t musicStart)
+{
+    const DiscBuilderManifest &disc = Disc().manifest;
+    const int32_t data = disc.dataTrackSectors;
+    std::vector<int32_t> order;
+    if (pattern == kPatternTwoStreams) {
+        for (int32_t k = 0; k < disc.tracks[1].sectors && k < data; k++) {
+            order.push_back(dataStart + k);
+            order.push_back(musicStart + k);
+        }
+    } else if (pattern == kPatternTwelveStreams) {
+        const int32_t length = data / 12;
+        for (int32_t k = 0; k < length; k++) {
+            for (int32_t place = 0; place < 12; place++) {
+                order.push_back(dataStart + place * length + k);
+            }
+        }
+    } else {
+        for (int32_t s = 0; s < data; s++) {
+            order.push_back(dataStart + s);
+        }
         uint32_t seed = 12345;
-        for (int32_t i = count - 1; i > 0; i--) {
+        for (int32_t i = data - 1; pattern == kPatternRandom && i > 0; i--) {
             seed = seed * 1664525u + 1013904223u;
             std::swap(order[(size_t)i], order[seed % (uint32_t)(i + 1)]);
         }
@@ -136,65 +96,89 @@ std::vector<int32_t> SectorOrder(int32_t count, bool random)
     return order;
 }
 
-void BM_DiscReadSectors(benchmark::State &state)
+// Reads the sectors through the open image's reader: the data track's
+// reader for the BIN forms, the CHD's own for the CHDs.
+int ReadAll(const std::vector<int32_t> &order, bool chd)
+{
+    uint8_t sector[kCdSectorBytes];
+    int ok = 1;
+    for (int32_t s : order) {
+        ok &= chd ? ChdReadRawSector(s, sector) : HostReadRawSector(nullptr, s, sector);
+    }
+    return ok;
+}
+
+// The BIN forms: every data-track sector in order or at random.
+void BM_BinReadSectors(benchmark::State &state)
 {
     const int form = (int)state.range(0);
-    const bool random = state.range(1) != 0;
-    if (!Disc().ready || !OpenImage(FormPath(form))) {
+    const int pattern = (int)state.range(1);
+    if (!OpenImage(form)) {
         state.SkipWithError("the builder disc did not open");
         return;
     }
-    state.SetLabel(std::string(kFormNames[form]) + (random ? " random" : " sequential"));
-    std::vector<int32_t> order = SectorOrder(Disc().manifest.dataTrackSectors, random);
-    uint8_t sector[kCdSectorBytes];
+    state.SetLabel(std::string(kFormNames[form]) + " " + kPatternNames[pattern]);
+    const std::vector<int32_t> order = PatternSectors(pattern, 0, 0);
     for (auto _ : state) {
-        for (int32_t s : order) {
-            benchmark::DoNotOptimize(HostReadRawSector(nullptr, s, sector));
-        }
+        benchmark::DoNotOptimize(ReadAll(order, false));
     }
     state.SetBytesProcessed(state.iterations() * (int64_t)order.size() * kCdSectorBytes);
     HostCloseDiscImage();
 }
-BENCHMARK(BM_DiscReadSectors)
-    ->ArgsProduct({{kFormBin, kFormChdNone, kFormChdZlib, kFormChdLzma, kFormChdFlac}, {0, 1}})
+BENCHMARK(BM_BinReadSectors)
+    ->ArgsProduct({{kFormBin, kFormCue}, {kPatternSequential, kPatternRandom}})
     ->Unit(benchmark::kMillisecond);
 
-// The whole CHD, every track, against chdman extracting the same image in
-// the same run: "vs_chdman" is our time as a fraction of chdman's.
-void BM_ChdWholeDiscVsChdman(benchmark::State &state)
+// A CHD read in each pattern, timed per sector against reading as many
+// sectors in order in the same iteration: "vs_sequential" is the pattern's
+// time per sector as a multiple of the sequential one's, and
+// "hunks_per_sector" the hunks it decompressed per sector read (one in
+// eight when each hunk of chdman's eight sectors is read once).
+void BM_ChdReadPattern(benchmark::State &state)
 {
     const int form = (int)state.range(0);
-    const std::string chd = FormPath(form);
-    if (!Disc().ready || !OpenImage(chd)) {
+    const int pattern = (int)state.range(1);
+    if (!OpenImage(form)) {
         state.SkipWithError("the builder disc did not open");
         return;
     }
-    state.SetLabel(kFormNames[form]);
-    const int32_t leadOut = Disc().manifest.leadOut;
-    uint8_t sector[kCdSectorBytes];
-    double ours = 0.0;
+    state.SetLabel(std::string(kFormNames[form]) + " " + kPatternNames[pattern]);
+    const int32_t dataStart = Tesk_CdGetTrackSector(1);
+    const int32_t musicStart = Tesk_CdGetTrackSector(2);
+    const std::vector<int32_t> order = PatternSectors(pattern, dataStart, musicStart);
+    const std::vector<int32_t> sequential = PatternSectors(kPatternSequential, dataStart, musicStart);
+    double patternSeconds = 0.0;
+    double sequentialSeconds = 0.0;
+    uint64_t hunks = 0;
+    int ok = 1;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (int32_t s = 0; s < leadOut; s++) {
-            benchmark::DoNotOptimize(ChdReadRawSector(s, sector));
-        }
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        zvbench::Stopwatch reference;
+        ok &= ReadAll(sequential, true);
+        sequentialSeconds += reference.elapsed().wall;
+        uint64_t before = ChdHunkReads();
+        zvbench::Stopwatch watch;
+        ok &= ReadAll(order, true);
+        double seconds = watch.elapsed().wall;
+        hunks += ChdHunkReads() - before;
+        patternSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
     HostCloseDiscImage();
-    const std::string out = Disc().directory + "/extract";
-    double chdman = TimeProgram({"chdman", "extractcd", "-i", chd, "-o", out + ".cue", "-ob", out + ".bin", "-f"});
-    if (chdman <= 0.0) {
-        state.SkipWithError("chdman extractcd failed");
+    if (!ok) {
+        state.SkipWithError("a sector did not read");
         return;
     }
-    state.counters["chdman_ms"] = chdman * 1000.0;
-    state.counters["vs_chdman"] = ours / (double)state.iterations() / chdman;
-    state.SetBytesProcessed(state.iterations() * (int64_t)leadOut * kCdSectorBytes);
+    const double sectors = (double)state.iterations() * (double)order.size();
+    state.counters["vs_sequential"] =
+        (patternSeconds / sectors) / (sequentialSeconds / ((double)state.iterations() * (double)sequential.size()));
+    state.counters["hunks_per_sector"] = (double)hunks / sectors;
+    state.SetBytesProcessed(state.iterations() * (int64_t)order.size() * kCdSectorBytes);
 }
-BENCHMARK(BM_ChdWholeDiscVsChdman)
-    ->DenseRange(kFormChdNone, kFormChdFlac)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_ChdReadPattern)
+    ->ArgsProduct({{kFormChdZlib, kFormChdLzma, kFormChdFlac},
+                   {kPatternSequential, kPatternTwoStreams, kPatternTwelveStreams, kPatternRandom}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int IdentifyReader(void *user, int32_t sector, uint8_t *buffer)
 {
@@ -204,7 +188,7 @@ int IdentifyReader(void *user, int32_t sector, uint8_t *buffer)
 void BM_DiscIdentify(benchmark::State &state)
 {
     const int form = (int)state.range(0);
-    if (!Disc().ready || !OpenImage(FormPath(form))) {
+    if (!OpenImage(form)) {
         state.SkipWithError("the builder disc did not open");
         return;
     }
@@ -218,43 +202,6 @@ void BM_DiscIdentify(benchmark::State &state)
     }
     HostCloseDiscImage();
 }
-BENCHMARK(BM_DiscIdentify)
-    ->Arg(kFormCue)
-    ->Arg(kFormBin)
-    ->DenseRange(kFormChdNone, kFormChdFlac)
-    ->Unit(benchmark::kMillisecond);
-
-// SHA-256 over a 16 MiB file; "sha256sum_MBps" is the system tool on the
-// same file in the same run.
-void BM_Sha256(benchmark::State &state)
-{
-    const size_t size = 16u << 20;
-    std::vector<uint8_t> data(size);
-    for (size_t i = 0; i < size; i++) {
-        data[i] = (uint8_t)(i * 2654435761u >> 24);
-    }
-    char hex[kSha256HexSize];
-    for (auto _ : state) {
-        Sha256State sha;
-        Sha256Init(&sha);
-        Sha256Update(&sha, data.data(), data.size());
-        Sha256Finish(&sha, hex);
-        benchmark::DoNotOptimize(hex);
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t)size);
-    if (!Disc().ready) {
-        return;
-    }
-    const std::string file = Disc().directory + "/sha.bin";
-    FILE *out = fopen(file.c_str(), "wb");
-    if (out == nullptr || fwrite(data.data(), 1, size, out) != size || fclose(out) != 0) {
-        return;
-    }
-    double seconds = TimeProgram({"sha256sum", file});
-    if (seconds > 0.0) {
-        state.counters["sha256sum_MBps"] = (double)size / 1e6 / seconds;
-    }
-}
-BENCHMARK(BM_Sha256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscIdentify)->DenseRange(kFormBin, kFormChdFlac)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,17 +14,34 @@ enum {
     kChdMetadataSize = 256,
     kChdFirstTrackLead = 150, // a first track without a stored pregap starts at 0
     kChdTrackPadding = 4,     // CHD pads every track to a multiple of four units
+    // Decompressed hunks kept: the audio thread streams a CD-DA track while
+    // the game thread reads a data file and jumps between a few assets, so
+    // one hunk per reader would decompress a whole hunk for nearly every
+    // sector. Sixteen of chdman's 19,584-byte hunks take 306 KiB; larger
+    // hunks get fewer slots so the cache stays within kChdCacheBytes (but
+    // always holds one).
+    kChdCacheHunks = 16,
+    kChdCacheBytes = 4 << 20,
+};
+
+struct ChdCacheSlot {
+    int64_t hunk;     // -1 when the slot holds none
+    uint64_t lastUse; // s_chdUseClock at the last read; 0 when empty
 };
 
 // The open image. The game thread (data reads) and the audio thread (CD
-// audio) share the one image and hunk buffer, so every read holds the lock.
+// audio) share the one image and its hunk cache, so every read holds the
+// lock.
 static std::mutex s_chdLock;
 static chd_file *s_chd;
-static uint8_t *s_hunk;
+static uint8_t *s_cacheMemory; // s_cacheSlotCount hunks
+static ChdCacheSlot s_cacheSlots[kChdCacheHunks];
+static uint32_t s_cacheSlotCount;
+static uint64_t s_chdUseClock;
+static uint64_t s_chdHunkReads;
 static uint32_t s_hunkBytes;
 static uint32_t s_unitBytes;
 static uint32_t s_totalHunks;
-static int64_t s_cachedHunk = -1;
 static int32_t s_trackCount;
 static ChdTrack s_tracks[kChdMaxTracks];
 
@@ -81,12 +98,15 @@ static void chd_close_locked(void)
         chd_close(s_chd);
         s_chd = nullptr;
     }
-    free(s_hunk);
-    s_hunk = nullptr;
+    free(s_cacheMemory);
+    s_cacheMemory = nullptr;
+    s_cacheSlotCount = 0;
+    memset(s_cacheSlots, 0, sizeof(s_cacheSlots));
+    s_chdUseClock = 0;
+    s_chdHunkReads = 0;
     s_hunkBytes = 0;
     s_unitBytes = 0;
     s_totalHunks = 0;
-    s_cachedHunk = -1;
     s_trackCount = 0;
     memset(s_tracks, 0, sizeof(s_tracks));
 }
@@ -192,24 +212,31 @@ int ChdOpen(const char *path)
         chd_close(chd);
         return 0;
     }
-    uint8_t *hunk = (uint8_t *)malloc(header->hunkbytes);
+    uint32_t slots = kChdCacheBytes / header->hunkbytes;
+    slots = slots < 1 ? 1u : slots > (uint32_t)kChdCacheHunks ? (uint32_t)kChdCacheHunks : slots;
+    uint8_t *cache = (uint8_t *)malloc((size_t)slots * header->hunkbytes);
     ChdTrack tracks[kChdMaxTracks] = {};
     int32_t count = 0;
     int32_t leadOut = 0;
-    if (hunk == nullptr || !chd_read_tracks(chd, tracks, &count, &leadOut)) {
+    if (cache == nullptr || !chd_read_tracks(chd, tracks, &count, &leadOut)) {
         fprintf(stderr, "zorv-port: invalid or unsupported CD CHD metadata\n");
-        free(hunk);
+        free(cache);
         chd_close(chd);
         return 0;
     }
     {
         std::lock_guard<std::mutex> hold(s_chdLock);
         s_chd = chd;
-        s_hunk = hunk;
+        s_cacheMemory = cache;
+        s_cacheSlotCount = slots;
+        for (uint32_t i = 0; i < kChdCacheHunks; i++) {
+            s_cacheSlots[i] = ChdCacheSlot{-1, 0};
+        }
+        s_chdUseClock = 0;
+        s_chdHunkReads = 0;
         s_hunkBytes = header->hunkbytes;
         s_unitBytes = header->unitbytes;
         s_totalHunks = header->totalhunks;
-        s_cachedHunk = -1;
         s_trackCount = count;
         memcpy(s_tracks, tracks, sizeof(s_tracks));
     }
@@ -227,6 +254,31 @@ int ChdOpen(const char *path)
     }
     fprintf(stderr, "zorv-port: CHD disc opened (%d tracks)\n", (int)count);
     return 1;
+}
+
+// The hunk's bytes from the cache, read into the least recently used slot
+// on a miss; nullptr when it cannot be read (the slot is then left empty).
+static const uint8_t *chd_cached_hunk_locked(uint32_t hunk)
+{
+    ChdCacheSlot *oldest = &s_cacheSlots[0];
+    for (uint32_t i = 0; i < s_cacheSlotCount; i++) {
+        ChdCacheSlot *slot = &s_cacheSlots[i];
+        if (slot->hunk == (int64_t)hunk) {
+            slot->lastUse = ++s_chdUseClock;
+            return s_cacheMemory + (size_t)i * s_hunkBytes;
+        }
+        if (slot->lastUse < oldest->lastUse) {
+            oldest = slot;
+        }
+    }
+    uint8_t *bytes = s_cacheMemory + (size_t)(oldest - s_cacheSlots) * s_hunkBytes;
+    *oldest = ChdCacheSlot{-1, 0};
+    s_chdHunkReads++;
+    if (chd_read(s_chd, hunk, bytes) != CHDERR_NONE) {
+        return nullptr;
+    }
+    *oldest = ChdCacheSlot{(int64_t)hunk, ++s_chdUseClock};
+    return bytes;
 }
 
 int ChdReadRawSector(int32_t sector, uint8_t *buffer)
@@ -251,15 +303,18 @@ int ChdReadRawSector(int32_t sector, uint8_t *buffer)
     if (hunk >= s_totalHunks) {
         return 0;
     }
-    if ((int64_t)hunk != s_cachedHunk) {
-        s_cachedHunk = -1;
-        if (chd_read(s_chd, (uint32_t)hunk, s_hunk) != CHDERR_NONE) {
-            return 0;
-        }
-        s_cachedHunk = (int64_t)hunk;
+    const uint8_t *bytes = chd_cached_hunk_locked((uint32_t)hunk);
+    if (bytes == nullptr) {
+        return 0;
     }
-    memcpy(buffer, s_hunk + (unit % unitsPerHunk) * s_unitBytes, kCdSectorBytes);
+    memcpy(buffer, bytes + (unit % unitsPerHunk) * s_unitBytes, kCdSectorBytes);
     return 1;
+}
+
+uint64_t ChdHunkReads(void)
+{
+    std::lock_guard<std::mutex> hold(s_chdLock);
+    return s_chdHunkReads;
 }
 
 int ChdReadCallback(int32_t sector, uint8_t *buffer, void *user)

@@ -27,8 +27,14 @@ int ChdTrackLayoutAppend(ChdTrackLayout *cursor, int32_t index, int32_t number, 
 int ChdOpen(const char *path);
 void ChdClose(void);
 // One raw 2352-byte sector by absolute sector number. Safe from both the
-// game thread and the audio thread: reads are serialised per sector.
+// game thread and the audio thread: reads are serialised per sector. The
+// sixteen hunks last used stay decompressed (fewer when they would take
+// more than 4 MiB), so streams in two places and a handful of assets read
+// by turns each decompress a hunk once.
 int ChdReadRawSector(int32_t sector, uint8_t *buffer);
+// Hunks read from the image (each one decompressed), successful or not,
+// since it was opened: how well the hunk cache serves a pattern of reads.
+uint64_t ChdHunkReads(void);
 // The CD library's sector callback: 2352, or -1.
 int ChdReadCallback(int32_t sector, uint8_t *buffer, void *user);
 // The first sector of the first data track, or -1 without one.

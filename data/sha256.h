@@ -11,6 +11,7 @@ struct Sha256State {
     uint64_t length; // bytes hashed so far
     uint8_t block[64];
     uint32_t used;
+    uint32_t path; // the block function: SHA extensions when the processor has them
 };
 
 void Sha256Init(Sha256State *state);

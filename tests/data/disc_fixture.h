@@ -5,6 +5,7 @@
 
 #include "data/host_disc.h"
 #include "tesk/src/tesk/libcd.h"
+#include "tesk/src/tesk/libcd_cue.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/disc_builder/disc_builder.h"
@@ -13,7 +14,9 @@
 
 #include <memory>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zvtest {
@@ -90,6 +93,46 @@ inline ChildResult RunTool(const std::string &tool, const std::vector<std::strin
     const char *path = getenv("PATH");
     return RunChild("/bin/sh", shell, {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")},
                     directory);
+}
+
+// Every sector of a CHD as chdman extractcd writes it, lined up with the
+// sector numbers of the image open now (opened from the same CHD).
+struct ChdmanImage {
+    std::vector<int32_t> sectors; // our absolute sector numbers, in the extracted BIN's order
+    std::string bytes;            // 2352 bytes each; CD audio in the CHD's big-endian order
+    std::string extractedBin;     // the BIN as chdman wrote it
+
+    const char *expected(size_t index) const { return bytes.data() + index * kCdSectorBytes; }
+};
+
+inline void ChdmanExtract(const std::string &chd, ChdmanImage *image)
+{
+    TempDir out;
+    ChildResult extracted =
+        RunTool("chdman", {"extractcd", "-i", chd, "-o", out.sub("x.cue"), "-ob", out.sub("x.bin"), "-f"});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    CdCueSheet sheet;
+    ASSERT_EQ(Tesk_CdParseCue(out.sub("x.cue").c_str(), &sheet), 0);
+    image->extractedBin = ReadFile(out.sub("x.bin"));
+    image->sectors.clear();
+    image->bytes.clear();
+    for (int32_t t = 0; t < sheet.trackCount; t++) {
+        const CdTrackRecord &track = sheet.tracks[t];
+        const int32_t start = Tesk_CdGetTrackSector(t + 1);
+        ASSERT_GE(start, 0) << "track " << t + 1 << " is not on the open disc";
+        for (int32_t k = 0; k < track.end - track.start; k++) {
+            size_t at = (size_t)(track.fileSector + k) * kCdSectorBytes;
+            ASSERT_LE(at + kCdSectorBytes, image->extractedBin.size());
+            std::string sector = image->extractedBin.substr(at, kCdSectorBytes);
+            if (track.type == kCdTrackAudio) {
+                for (size_t i = 0; i < sector.size(); i += 2) {
+                    std::swap(sector[i], sector[i + 1]); // CHD stores CD audio big-endian
+                }
+            }
+            image->sectors.push_back(start + k);
+            image->bytes += sector;
+        }
+    }
 }
 
 } // namespace zvtest

@@ -127,32 +127,19 @@ TEST_F(DiscImageTest, ChdReadsAgreeWithChdman)
     const DiscBuilderManifest &disc = zvtest::SharedDisc();
     for (const std::string &chd : disc.chdPaths) {
         SCOPED_TRACE(chd);
-        TempDir out;
-        zvtest::ChildResult extracted =
-            zvtest::RunTool("chdman", {"extractcd", "-i", chd, "-o", out.sub("x.cue"), "-ob", out.sub("x.bin"), "-f"});
-        ASSERT_EQ(extracted.status, 0) << extracted.err;
-        EXPECT_EQ(zvtest::RunTool("cmp", {out.sub("x.bin"), disc.binPath}).status, 0);
-
         ASSERT_EQ(HostOpenDiscImage(chd.c_str()), 1);
-        CdCueSheet sheet;
-        ASSERT_EQ(Tesk_CdParseCue(out.sub("x.cue").c_str(), &sheet), 0);
-        ASSERT_EQ(sheet.trackCount, (int32_t)disc.tracks.size());
-        const std::string bin = zvtest::ReadFile(out.sub("x.bin"));
-        for (int32_t t = 0; t < sheet.trackCount; t++) {
-            const CdTrackRecord &track = sheet.tracks[t];
-            int32_t chdStart = Tesk_CdGetTrackSector(t + 1);
-            for (int32_t k = 0; k < track.end - track.start; k++) {
-                uint8_t sector[kCdSectorBytes];
-                ASSERT_EQ(ChdReadRawSector(chdStart + k, sector), 1);
-                if (track.type == kCdTrackAudio) {
-                    for (int i = 0; i < kCdSectorBytes; i += 2) {
-                        std::swap(sector[i], sector[i + 1]); // CHD stores CD audio big-endian
-                    }
-                }
-                ASSERT_EQ(memcmp(sector, bin.data() + (size_t)(track.fileSector + k) * kCdSectorBytes, kCdSectorBytes),
-                          0)
-                    << "track " << t + 1 << " sector " << k;
-            }
+        zvtest::ChdmanImage image;
+        ASSERT_NO_FATAL_FAILURE(zvtest::ChdmanExtract(chd, &image));
+        EXPECT_EQ(image.extractedBin, zvtest::ReadFile(disc.binPath));
+        size_t trackSectors = 0;
+        for (const DiscBuilderTrack &track : disc.tracks) {
+            trackSectors += (size_t)track.sectors;
+        }
+        ASSERT_EQ(image.sectors.size(), trackSectors) << "every track from INDEX 01 to its end";
+        for (size_t i = 0; i < image.sectors.size(); i++) {
+            uint8_t sector[kCdSectorBytes];
+            ASSERT_EQ(ChdReadRawSector(image.sectors[i], sector), 1);
+            ASSERT_EQ(memcmp(sector, image.expected(i), kCdSectorBytes), 0) << "sector " << image.sectors[i];
         }
     }
 }

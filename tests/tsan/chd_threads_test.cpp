@@ -1,5 +1,6 @@
 // The game thread's data reads and the audio thread's CD audio reads share
-// one CHD image and its hunk buffer; every read must stay whole.
+// one CHD image and its hunk cache; every read must give its own sector,
+// whole, while the other thread reads far away.
 #include "data/disc_chd.h"
 #include "data/host_disc.h"
 #include "tesk/src/tesk/libcd.h"
@@ -45,10 +46,15 @@ TEST(ChdThreads, DataAndAudioReadsFromTwoThreads)
             }
         }
     });
+    // The data track in order, then sectors at random (assets read from
+    // all over the disc), then in order again.
     int dataFailures = 0;
     uint8_t sector[kCdSectorBytes];
+    uint32_t seed = 5;
     for (int round = 0; round < kRounds; round++) {
-        for (int32_t s = 0; s < disc.dataTrackSectors; s++) {
+        for (int32_t k = 0; k < disc.dataTrackSectors; k++) {
+            seed = seed * 1664525u + 1013904223u;
+            int32_t s = round == 1 ? (int32_t)((seed >> 8) % (uint32_t)disc.dataTrackSectors) : k;
             if (!HostReadRawSector(nullptr, s, sector) ||
                 memcmp(sector, data.data() + (size_t)s * kCdSectorBytes, kCdSectorBytes) != 0) {
                 dataFailures++;
