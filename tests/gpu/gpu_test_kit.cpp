@@ -1,5 +1,6 @@
 #include "tests/gpu/gpu_test_kit.h"
 
+#include <SDL3/SDL_error.h>
 #include <SDL3/SDL_hints.h>
 
 #include <dlfcn.h>
@@ -18,6 +19,8 @@ static zvtest::TempDir *s_dir;
 static std::string s_validationLog;
 static size_t s_validationSeen;
 static bool s_available;
+static std::string s_display;
+static std::string s_startError;
 
 // The Vulkan loader, the software driver, the validation layer and the
 // system libraries they use keep some allocations until the process ends.
@@ -46,10 +49,20 @@ static size_t FileSize(const std::string &path)
     return stat(path.c_str(), &info) == 0 ? (size_t)info.st_size : 0;
 }
 
+// The kit always names a display: the one in DISPLAY or WAYLAND_DISPLAY, or
+// else SDL's offscreen driver. A start that fails on it is a fault to report
+// (a missing driver, a display that went away, a broken shader), not a reason
+// to skip the tests.
+static void StartPlatformForTests(void)
+{
+    s_available = InitPlatform();
+    s_startError = s_available ? std::string() : std::string(SDL_GetError());
+}
+
 void GpuTest::SetUpTestSuite()
 {
     if (s_dir != nullptr) {
-        s_available = InitPlatform();
+        StartPlatformForTests();
         return;
     }
     s_dir = new zvtest::TempDir();
@@ -75,11 +88,16 @@ void GpuTest::SetUpTestSuite()
         setenv("NODEVICE_SELECT", "1", 1);
     }
     setenv("TESK_HEADLESS", "1", 1);
-    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
+    if (getenv("DISPLAY") != nullptr) {
+        s_display = std::string("X display ") + getenv("DISPLAY");
+    } else if (getenv("WAYLAND_DISPLAY") != nullptr) {
+        s_display = std::string("Wayland display ") + getenv("WAYLAND_DISPLAY");
+    } else {
+        s_display = "SDL's offscreen video driver";
         SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
     }
     PinDriverLibraries();
-    s_available = InitPlatform();
+    StartPlatformForTests();
 }
 
 void GpuTest::TearDownTestSuite()
@@ -105,7 +123,8 @@ std::string GpuTest::NewValidationMessages()
 void GpuTest::SetUp()
 {
     if (!s_available) {
-        GTEST_SKIP() << "no GPU device could be created";
+        FAIL() << "the GPU platform did not start on " << s_display << " (last SDL error: " << s_startError
+               << "); see the log above";
     }
     NewValidationMessages();
     Draw_ResetBuffer();

@@ -15,7 +15,7 @@
 
 namespace zvgpu {
 
-// One device per test program; tests skip when none can be created.
+// One device per test program; every test fails when it cannot be created.
 class GpuTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

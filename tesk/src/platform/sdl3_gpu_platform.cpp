@@ -7,18 +7,47 @@
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_hints.h>
 #include <SDL3/SDL_init.h>
+#include <SDL3/SDL_timer.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
+// Tries of the video subsystem on a named display, and the wait before the
+// second; each later wait doubles (50 + 100 + 200 + 400 ms at most).
+static const int kVideoStartTries = 5;
+static const uint32_t kVideoRetryDelayMs = 50;
+
 GpuPlatform g_platform;
+
+// An X server that was started without -noreset resets itself when its last
+// client leaves and drops every connection that arrives meanwhile, so a start
+// right after another program (or our own earlier start) let go of the display
+// can fail once; the server takes new clients again when its reset is done.
+// Without a named display there is nothing to wait for.
+static bool StartVideo(void)
+{
+    const bool displayNamed = getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr;
+    uint32_t delayMs = kVideoRetryDelayMs;
+    for (int attempt = 1;; attempt++) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO)) {
+            return true;
+        }
+        if (!displayNamed || attempt == kVideoStartTries) {
+            TESK_LOG(kTeskLogError, "SDL_Init: %s", SDL_GetError());
+            return false;
+        }
+        TESK_LOG(kTeskLogWarning, "SDL_Init: %s; trying again in %u ms", SDL_GetError(), (unsigned)delayMs);
+        SDL_Delay(delayMs);
+        delayMs *= 2;
+    }
+}
 
 static bool StartPlatform(void)
 {
     g_platform.headless = SDL_GetHintBoolean("TESK_HEADLESS", false);
-    if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
-        TESK_LOG(kTeskLogError, "SDL_Init: %s", SDL_GetError());
+    if (!StartVideo()) {
         return false;
     }
     g_platform.device = SDL_CreateGPUDevice(SDL_GPU_SHADERFORMAT_SPIRV | SDL_GPU_SHADERFORMAT_MSL, false, nullptr);

@@ -39,8 +39,14 @@ void tesk_log(uint32_t level, const char *file, int line, const char *function, 
     if (length < 0) {
         message[0] = '\0';
     }
-    if (s_priorityReady.exchange(1) == 0) {
+    // SDL drops debug lines until the layer's priority is set. A thread that
+    // has not seen it set sets it itself (SDL locks its table, so twice does
+    // no harm) and marks it only afterwards: a thread that sees the mark logs
+    // after the setting, never in the gap between another thread's mark and
+    // its setting.
+    if (s_priorityReady.load() == 0) {
         SDL_SetLogPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_DEBUG);
+        s_priorityReady.store(1);
     }
     static const char kLetters[] = {'D', 'I', 'W', 'E'};
     static const SDL_LogPriority kPriorities[] = {SDL_LOG_PRIORITY_DEBUG, SDL_LOG_PRIORITY_INFO,
