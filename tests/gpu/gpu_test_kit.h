@@ -4,6 +4,7 @@
 // builders and a pixel compare that names the first differing pixels.
 #pragma once
 
+#include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,7 @@
 // The CPU side of emulated video memory: pixel conversions, dirty tiles,
 // the tile test of a flush, run planning, compatibility runs and the
 // scale-factor rules. No GPU device exists in this program.
+#include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tests/support/sdk_log_capture.h"
@@ -237,7 +238,7 @@ protected:
 
 TEST_F(GpuBatchNoDevice, CompatibilityRunsBecomeOneQuadCountedPerPixel)
 {
-    g_drawState.drawOffset = {4, 2};
+    Draw_SetOffset(4, 2);
     Draw_EnqueueCompatibilityRun(&m_templ, 100, 50, 5, true, 10, 7, 1, 2, 3);
     Draw_EnqueueCompatibilityRun(&m_templ, 200, 60, 1, false, 99, 99, 9, 9, 9);
     ASSERT_EQ(g_batch.nVertices, 8);
