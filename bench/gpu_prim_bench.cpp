@@ -42,9 +42,8 @@ std::vector<uint64_t> BuildStream(uint32_t code)
     return slots;
 }
 
-void BM_PushPrim(benchmark::State &state)
+void BM_PushPrim(benchmark::State &state, uint32_t code)
 {
-    const uint32_t code = (uint32_t)state.range(0);
     const std::vector<uint64_t> slots = BuildStream(code);
     const int count = (int)slots.size();
     Draw_ResetBuffer();
@@ -62,18 +61,22 @@ void BM_PushPrim(benchmark::State &state)
         (double)state.iterations() * kStreamPrimitives, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-} // namespace
-
 // Polygons: flat triangle, textured quad, Gouraud textured quad; lines: a
 // flat segment and a Gouraud four-vertex polyline; rectangles: a variable
 // tile, a textured sprite and a 16 x 16 sprite.
-BENCHMARK(BM_PushPrim)
-    ->ArgName("code")
-    ->Arg(0x20)
-    ->Arg(0x2C)
-    ->Arg(0x3C)
-    ->Arg(0x40)
-    ->Arg(0x5C)
-    ->Arg(0x60)
-    ->Arg(0x64)
-    ->Arg(0x7C);
+const bool s_registered = [] {
+    const struct {
+        const char *name;
+        uint32_t code;
+    } kinds[] = {
+        {"BM_PushPrim/polygon_F3", 0x20}, {"BM_PushPrim/polygon_FT4", 0x2C}, {"BM_PushPrim/polygon_GT4", 0x3C},
+        {"BM_PushPrim/line_F2", 0x40},    {"BM_PushPrim/line_G4", 0x5C},     {"BM_PushPrim/rect_tile", 0x60},
+        {"BM_PushPrim/rect_sprite", 0x64}, {"BM_PushPrim/rect_sprite16", 0x7C},
+    };
+    for (const auto &kind : kinds) {
+        benchmark::RegisterBenchmark(kind.name, BM_PushPrim, kind.code);
+    }
+    return true;
+}();
+
+} // namespace

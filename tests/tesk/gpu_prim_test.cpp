@@ -3,11 +3,8 @@
 // program, so a flush drops the batch (and says so in the log), which is how
 // these tests see where flushes fall. Expected records are worked by hand
 // from the console's word layouts.
-#include "tesk/src/platform/draw_backend.h"
-#include "tesk/src/platform/sdl3_gpu_local.h"
-#include "tesk/src/tesk/tesk_log.h"
 #include "tests/support/sdk_log_capture.h"
-#include "tests/support/test_environment.h"
+#include "tests/tesk/gpu_no_device.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +17,15 @@
 
 namespace {
 
-class GpuPrim : public zvtest::HermeticTest {
+class GpuPrim : public zvtest::GpuNoDeviceTest {
 protected:
     void SetUp() override
     {
-        HermeticTest::SetUp();
-        Tesk_ResetNoticesForTests();
-        Draw_ResetSwitchesForTests();
-        Draw_ResetStateForTests();
-        Draw_ResetBuffer();
+        GpuNoDeviceTest::SetUp();
         // Leftovers in every byte, so a field the rasteriser leaves unwritten
         // shows.
         memset(g_batch.vertices, 0xAB, sizeof(g_batch.vertices));
         memset(g_batch.indices, 0xAB, sizeof(g_batch.indices));
-    }
-    void TearDown() override
-    {
-        Draw_ResetBuffer();
-        Draw_ResetStateForTests();
-        HermeticTest::TearDown();
     }
 
     // The words as queue slots, exactly as many as given.

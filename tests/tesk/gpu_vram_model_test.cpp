@@ -1,11 +1,11 @@
 // The CPU side of emulated video memory: pixel conversions, dirty tiles,
 // the tile test of a flush, run planning, compatibility runs and the
 // scale-factor rules. No GPU device exists in this program.
-#include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tests/support/sdk_log_capture.h"
 #include "tests/support/test_environment.h"
+#include "tests/tesk/gpu_no_device.h"
 
 #include <gtest/gtest.h>
 
@@ -210,15 +210,11 @@ TEST(GpuVramModel, RunPlannerGroupsTrianglesAndSplitsTexturedSubtraction)
     EXPECT_EQ(steps[3].firstIndex, 9);
 }
 
-class GpuBatchNoDevice : public zvtest::HermeticTest {
+class GpuBatchNoDevice : public zvtest::GpuNoDeviceTest {
 protected:
     void SetUp() override
     {
-        HermeticTest::SetUp();
-        Tesk_ResetNoticesForTests();
-        Draw_ResetSwitchesForTests();
-        Draw_ResetStateForTests();
-        Draw_ResetBuffer();
+        GpuNoDeviceTest::SetUp();
         m_templ = {};
         m_templ.u = 10;
         m_templ.v = 20;
@@ -226,12 +222,6 @@ protected:
         m_templ.tpage = 0x0105;
         m_templ.marker = kMarkerOpaque;
         memcpy(m_templ.twin, "\xEF\xFF\x10\x00", 4);
-    }
-    void TearDown() override
-    {
-        Draw_ResetBuffer();
-        Draw_ResetStateForTests();
-        HermeticTest::TearDown();
     }
     BatchVertex m_templ;
 };

@@ -5,20 +5,8 @@
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
-DrawBatch g_batch;
 GpuPlatform g_platform;
 VideoPacing g_videoPacing = {59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
-
-void Draw_ResetBuffer(void)
-{
-    g_batch.nVertices = 0;
-    g_batch.nIndices = 0;
-    g_batch.savedVertices = 0;
-    g_batch.savedIndices = 0;
-    g_batch.vertexCur = g_batch.vertices;
-    g_batch.indexCur = g_batch.indices;
-    g_batch.hasTexture = 0;
-}
 
 void Draw_FlushBufferInternal(void)
 {

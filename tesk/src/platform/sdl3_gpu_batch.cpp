@@ -12,7 +12,6 @@
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
-DrawBatch g_batch;
 DispatchProfile g_dispatchProfile;
 
 // Environment switches, read at first use: -1 not read yet.
@@ -38,17 +37,6 @@ void Draw_ResetSwitchesForTests(void)
     s_fullVramBatch = -1;
     s_batchTrace = -1;
     s_dispatchTrace = -1;
-}
-
-void Draw_ResetBuffer(void)
-{
-    g_batch.nVertices = 0;
-    g_batch.nIndices = 0;
-    g_batch.savedVertices = 0;
-    g_batch.savedIndices = 0;
-    g_batch.vertexCur = g_batch.vertices;
-    g_batch.indexCur = g_batch.indices;
-    g_batch.hasTexture = 0;
 }
 
 static void DropBatch(void)
