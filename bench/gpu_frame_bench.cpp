@@ -1,7 +1,8 @@
 // A heavy frame through the GP0 queue: two ordering tables of 704 entries
 // holding 6,000 mixed primitives, drawn with DrawOTag and executed with
-// DrawSync into a backend that only reads what it is handed. The game's
-// budget is one 16.7 ms frame; this path should take under 3% of it.
+// DrawSync through the rasteriser into a batch whose flush only empties it
+// (no GPU). The game's budget is one 16.7 ms frame; this path should take
+// under 3% of it.
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_log.h"
 

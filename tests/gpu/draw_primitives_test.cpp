@@ -48,7 +48,7 @@ TEST_F(GpuTest, FlatRectanglesAndTrianglesMatchTheReference)
 TEST_F(GpuTest, ScissorClipsAndTheOffsetMovesPrimitives)
 {
     RefVram ref;
-    g_drawState.drawOffset = {100, 50};
+    Draw_SetOffset(100, 50);
     g_drawState.scissorRect = {104, 52, 10, 6};
     BatchVertex corner = Vertex(0, 0, {240, 120, 8});
     PushRect(corner, 20, 20);
@@ -60,7 +60,7 @@ TEST_F(GpuTest, ScissorClipsAndTheOffsetMovesPrimitives)
     EXPECT_TRUE(MatchesReference(ref, 90, 40, 40, 40));
 
     // A scissor reaching past video memory is clamped to it.
-    g_drawState.drawOffset = {0, 0};
+    Draw_SetOffset(0, 0);
     g_drawState.scissorRect = {1016, 508, 100, 100};
     PushRect(Vertex(1010, 500, {8, 8, 8}), 20, 20);
     for (int32_t y = 508; y < 512; y++) {

@@ -329,4 +329,10 @@ uint16_t ClutWord(int32_t x, int32_t y)
     return (uint16_t)(((x / 16) & 63) | ((y & 1023) << 6));
 }
 
+int PushWords(std::initializer_list<uint32_t> words)
+{
+    std::vector<uint64_t> slots(words.begin(), words.end());
+    return Draw_PushPrim(slots.data(), (int)slots.size());
+}
+
 } // namespace zvgpu

@@ -4,12 +4,14 @@
 // builders and a pixel compare that names the first differing pixels.
 #pragma once
 
+#include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,5 +63,9 @@ void PushRect(BatchVertex corner, int16_t w, int16_t h);
 // 1 8-bit, 2 15-bit, semi-transparency mode.
 uint16_t PageWord(int32_t pageX, int32_t pageY, int32_t depth, int32_t semiMode = 0);
 uint16_t ClutWord(int32_t x, int32_t y);
+
+// A primitive's GP0 words handed to the rasteriser as queue slots, exactly
+// as many as given; returns the slots it consumed.
+int PushWords(std::initializer_list<uint32_t> words);
 
 } // namespace zvgpu

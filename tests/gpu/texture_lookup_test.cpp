@@ -136,7 +136,7 @@ TEST_F(GpuTest, CompatibilityRunsDrawTheirExplicitTexels)
     }
     LoadBoth(ref, 512, 5, 64, 1, texels);
     BatchVertex templ = TexturedVertex(0, 0, 0, 0, 0, PageWord(8, 0, 2));
-    g_drawState.drawOffset = {7, 3};
+    Draw_SetOffset(7, 3);
     Draw_EnqueueCompatibilityRun(&templ, 20, 10, 5, true, 10, 5, 128, 128, 128);
     Draw_EnqueueCompatibilityRun(&templ, 30, 11, 1, true, 40, 5, 128, 128, 128);
     EXPECT_EQ(g_batch.savedVertices, 16);

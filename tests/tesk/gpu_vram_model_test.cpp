@@ -5,6 +5,7 @@
 #include "tesk/src/tesk/tesk_log.h"
 #include "tests/support/sdk_log_capture.h"
 #include "tests/support/test_environment.h"
+#include "tests/tesk/gpu_no_device.h"
 
 #include <gtest/gtest.h>
 
@@ -209,15 +210,11 @@ TEST(GpuVramModel, RunPlannerGroupsTrianglesAndSplitsTexturedSubtraction)
     EXPECT_EQ(steps[3].firstIndex, 9);
 }
 
-class GpuBatchNoDevice : public zvtest::HermeticTest {
+class GpuBatchNoDevice : public zvtest::GpuNoDeviceTest {
 protected:
     void SetUp() override
     {
-        HermeticTest::SetUp();
-        Tesk_ResetNoticesForTests();
-        Draw_ResetSwitchesForTests();
-        Draw_ResetStateForTests();
-        Draw_ResetBuffer();
+        GpuNoDeviceTest::SetUp();
         m_templ = {};
         m_templ.u = 10;
         m_templ.v = 20;
@@ -226,18 +223,12 @@ protected:
         m_templ.marker = kMarkerOpaque;
         memcpy(m_templ.twin, "\xEF\xFF\x10\x00", 4);
     }
-    void TearDown() override
-    {
-        Draw_ResetBuffer();
-        Draw_ResetStateForTests();
-        HermeticTest::TearDown();
-    }
     BatchVertex m_templ;
 };
 
 TEST_F(GpuBatchNoDevice, CompatibilityRunsBecomeOneQuadCountedPerPixel)
 {
-    g_drawState.drawOffset = {4, 2};
+    Draw_SetOffset(4, 2);
     Draw_EnqueueCompatibilityRun(&m_templ, 100, 50, 5, true, 10, 7, 1, 2, 3);
     Draw_EnqueueCompatibilityRun(&m_templ, 200, 60, 1, false, 99, 99, 9, 9, 9);
     ASSERT_EQ(g_batch.nVertices, 8);

@@ -12,7 +12,6 @@
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
-DrawBatch g_batch;
 DispatchProfile g_dispatchProfile;
 
 // Environment switches, read at first use: -1 not read yet.
@@ -38,17 +37,6 @@ void Draw_ResetSwitchesForTests(void)
     s_fullVramBatch = -1;
     s_batchTrace = -1;
     s_dispatchTrace = -1;
-}
-
-void Draw_ResetBuffer(void)
-{
-    g_batch.nVertices = 0;
-    g_batch.nIndices = 0;
-    g_batch.savedVertices = 0;
-    g_batch.savedIndices = 0;
-    g_batch.vertexCur = g_batch.vertices;
-    g_batch.indexCur = g_batch.indices;
-    g_batch.hasTexture = 0;
 }
 
 static void DropBatch(void)
@@ -170,7 +158,8 @@ static void DrawBatchRuns(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, con
     SDL_GPUBufferBinding indexBinding = {g_gpu.ibuf, 0};
     SDL_BindGPUIndexBuffer(pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_16BIT);
 
-    float uniforms[4] = {(float)g_drawState.drawOffset.x, (float)g_drawState.drawOffset.y, 0.0f, 0.0f};
+    const VramPoint &offset = g_drawState.drawOffsetSigned;
+    float uniforms[4] = {(float)offset.x, (float)offset.y, 0.0f, 0.0f};
     int lastSubtract = -1, lastAuxiliary = -1, lastFilter = -1;
     for (int32_t i = 0; i < stepCount; i++) {
         const DrawStep &step = s_steps[i];
@@ -272,8 +261,8 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
         v = templ->v;
     }
     int32_t k = width;
-    int32_t left = x - g_drawState.drawOffset.x;
-    int32_t top = y - g_drawState.drawOffset.y;
+    int32_t left = x - g_drawState.drawOffsetSigned.x;
+    int32_t top = y - g_drawState.drawOffsetSigned.y;
     const int32_t corners[kRunVertices][2] = {{left, top}, {left + k, top}, {left, top + 1}, {left + k, top + 1}};
     uint16_t n = g_batch.nVertices;
     for (int i = 0; i < kRunVertices; i++) {

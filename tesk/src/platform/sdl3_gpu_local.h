@@ -104,6 +104,10 @@ struct DrawState {
     int32_t dither;           // bit 9 of the last draw-mode word
     uint32_t curTwin;         // bytes: AND u, AND v, OR u, OR v
     int32_t ditherMode;       // 0 follow the draw mode, 1 never dither
+    // The offset as drawing applies it: the console's signed 11-bit fields,
+    // so x 10 with an offset of -5 lands at 5. drawOffset keeps the fields
+    // reduced into video memory (0..1023, 0..511) for its other readers.
+    VramPoint drawOffsetSigned;
 };
 extern DrawState g_drawState;
 
@@ -269,3 +273,77 @@ extern GpuPlatform g_platform;
 
 bool InitPlatform(void);
 void ResetPlatform(void);
+
+// ---------------------------------------------------------------------------
+// Primitive rasterisation (sdl3_gpu_prim.cpp), the state words and display
+// commands (sdl3_gpu_state.cpp) and the steps they hand on to.
+
+// Code bits of a drawing primitive (GP0 0x20..0x7F).
+enum {
+    kPrimCodeRaw = 0x01,      // textured polygons and rectangles: no modulation
+    kPrimCodeSemi = 0x02,
+    kPrimCodeTextured = 0x04, // lines: with 0x08, four vertices
+    kPrimCodeQuad = 0x08,     // lines: polyline; rectangles: a size bit
+    kPrimCodeGouraud = 0x10,  // rectangles: a size bit
+    kPrimFamilyMask = 0xE0,
+    kPrimFamilyPolygon = 0x20,
+    kPrimFamilyLine = 0x40,
+    kPrimFamilyRect = 0x60,
+    kPrimRectSizeMask = 0x18,
+    kPrimRawColour = 128,     // a raw texel is drawn unmodulated
+    // A polygon's vertices keep the page, mode, depth and the auxiliary
+    // texture bit of its page word; the current page keeps the first three,
+    // so later primitives never sample the auxiliary texture.
+    kTexWordPolygonMask = 0x03FF,
+    kTexWordStateMask = 0x01FF,
+    kClutNone = 0xFFFF,
+};
+
+// A primitive's 11-bit signed coordinate (bits 11-15 of the half ignored).
+static inline int16_t PrimCoord(uint32_t half)
+{
+    return (int16_t)((int32_t)((half & 0x7FF) ^ 0x400) - 0x400);
+}
+
+// A rectangle's size from its code and, for a variable one, its size word.
+// The rasteriser reads each half as unsigned 16-bit; the pixel correction
+// reads the same halves as signed, so 0x8000 and 0xFFFF are negative there.
+enum RectSizeSign : uint8_t {
+    kRectSizeUnsigned = 0,
+    kRectSizeSigned = 1,
+};
+struct PrimSize {
+    int32_t w, h;
+};
+PrimSize PrimRectSize(uint32_t code, uint32_t sizeWord, RectSizeSign sign);
+
+// Pixel correction of what the GPU's rasterisation draws differently from
+// the console (stand-ins: a later change fills them). An opaque quad just
+// queued (its four vertices and code), and an opaque textured rectangle
+// (a copy of its first vertex, its size as signed halves).
+void CorrectOpaqueQuad(const BatchVertex quad[4], uint32_t code);
+void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h);
+
+// The primitive trace and digest (stand-in: a later change fills it), for
+// every polygon and rectangle queued: its vertices in packet coordinates,
+// the offsets that place them and the drawing area.
+void TraceGpuPrimitive(const BatchVertex *vertices, int32_t count, uint32_t code, uint16_t tpage, uint16_t clut,
+                       int32_t offsetX, int32_t offsetY, int32_t areaLeft, int32_t areaTop, int32_t areaRight,
+                       int32_t areaBottom);
+
+// Frame pacing as the display mode sets it (stand-in until the window and
+// pacing backend lands, which owns these values).
+struct VideoPacing {
+    double targetFps;
+    double targetFrameMicroseconds;
+    bool explicitRate;         // the port chose a rate; the display mode keeps off
+    double driftMicroseconds;
+    uint64_t frameStart;       // performance counter
+    uint32_t choices;          // times the pacing was chosen
+};
+extern VideoPacing g_videoPacing;
+// The display-change routine: starts the platform if needed, applies a
+// pending scale factor and copies the requested ranges into the applied ones.
+void ApplyDisplayPendingChanges(void);
+// Chooses between the display's vsync and the frame limiter.
+void ChooseVideoPacing(void);

@@ -1,6 +1,7 @@
 // Stand-in until the present and window backend lands: brings up SDL's
 // video subsystem, the GPU device, a hidden window and the video-memory
-// resources, once, and takes them down again.
+// resources, once, and takes them down again; the display-change and
+// pacing routines keep only the state the display commands set.
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -20,6 +21,7 @@ static const int kVideoStartTries = 5;
 static const uint32_t kVideoRetryDelayMs = 50;
 
 GpuPlatform g_platform;
+VideoPacing g_videoPacing = {59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
 
 // An X server that was started without -noreset resets itself when its last
 // client leaves and drops every connection that arrives meanwhile, so a start
@@ -112,4 +114,23 @@ void ResetPlatform(void)
     g_gpu.internalRes = 1;
     g_drawState.curTpage = 0;
     QuitPlatform();
+}
+
+void ApplyDisplayPendingChanges(void)
+{
+    if (!InitPlatform()) {
+        return;
+    }
+    ApplyPendingInternalRes();
+    // Sizing and showing the window land with the window backend.
+    g_displayState.curDisplaySize = g_displayState.displaySize;
+    g_displayState.curDispHoriz = g_displayState.setDispHoriz;
+    g_displayState.curDispVert = g_displayState.setDispVert;
+}
+
+void ChooseVideoPacing(void)
+{
+    // The window backend measures the display here and picks its vsync or
+    // the frame limiter.
+    g_videoPacing.choices++;
 }

@@ -6,7 +6,7 @@
 
 // The texture window starts as "no window": AND masks 0xFF, OR values 0.
 static constexpr DrawState kDrawStateStart = {
-    {0, 0, kVramWidth, kVramHeight}, {0, 0}, {65536, 65536}, {0, 0}, 0, 0, 0x0000FFFFu, 0,
+    {0, 0, kVramWidth, kVramHeight}, {0, 0}, {65536, 65536}, {0, 0}, 0, 0, 0x0000FFFFu, 0, {0, 0},
 };
 static constexpr DisplayState kDisplayStateStart = {
     {0, 0}, {256, 240}, {-1, -1}, 256, 240, -1, -1, 0, 0,

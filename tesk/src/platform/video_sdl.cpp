@@ -1,15 +1,18 @@
 #include "tesk/src/platform/video.h"
 
+#include "tesk/src/platform/sdl3_gpu_local.h"
+
+#include <SDL3/SDL_timer.h>
+
 #include <string.h>
 
-// Stand-in until the SDL3 presentation backend lands: it keeps the pacing
-// target, the title and the VSync count, and never reports a started
-// platform, so nothing paces against it yet.
+// Stand-in until the SDL3 presentation backend lands: it sets the pacing
+// target (kept beside the display-change stand-in), keeps the title and the
+// VSync count, and never reports a started platform, so nothing paces
+// against it yet.
 enum { kTitleSize = 256 };
 
 static char s_title[kTitleSize] = "Zorv Vekan";
-static double s_targetFps = 59.94;
-static double s_targetFrameMicroseconds = 1000000.0 / 59.94;
 static int s_aspectMode;
 static uint64_t s_vsyncCount;
 
@@ -30,8 +33,12 @@ int Tesk_VideoSetTargetFramerate(double fps)
     if (!(fps >= 1.0 && fps <= 1000.0)) {
         return -1;
     }
-    s_targetFps = fps;
-    s_targetFrameMicroseconds = 1000000.0 / fps;
+    g_videoPacing.targetFps = fps;
+    g_videoPacing.targetFrameMicroseconds = 1000000.0 / fps;
+    g_videoPacing.explicitRate = true;
+    g_videoPacing.driftMicroseconds = 0.0;
+    g_videoPacing.frameStart = SDL_GetPerformanceCounter();
+    ChooseVideoPacing();
     return 0;
 }
 
