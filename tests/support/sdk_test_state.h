@@ -7,6 +7,7 @@
 #include "tesk/src/tesk/libapi.h"
 #include "tesk/src/tesk/libetc.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tesk/src/tesk/libgte.h"
 #include "tesk/src/tesk/tesk.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tests/support/test_environment.h"
@@ -23,6 +24,7 @@ inline void ResetSdkState(void)
     Tesk_FileSearchResetForTests();
     Tesk_AdjustPathCB(nullptr);
     Tesk_GpuResetForTests();
+    Tesk_GteResetForTests();
 }
 
 // A hermetic test (its own working directory) on a fresh SDK layer.
