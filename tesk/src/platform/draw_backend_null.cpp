@@ -1,24 +1,15 @@
-// A GPU backend that draws nothing but reads every word and pixel it is
-// handed: the program's stand-in for the primitive rasteriser, the image
-// operations and the state words until they land on SDL3's GPU (the draw
-// batch already has: draw_backend_null_batch.cpp holds the null one), and for
-// good the backend of
-// the benchmark (the decoder's own cost) and of the fuzz target
-// (AddressSanitizer sees any read past what the decoder hands on). Reads of
-// video memory answer the all-zero memory the console starts with.
+// A GPU backend that draws nothing but reads every word it is handed: the
+// program's stand-in for the primitive rasteriser and the state words until
+// they land on SDL3's GPU (the draw batch and the image operations already
+// have: draw_backend_null_batch.cpp and draw_backend_null_image.cpp hold the
+// null ones), and for good the backend of the benchmark (the decoder's own
+// cost) and of the fuzz target (AddressSanitizer sees any read past what the
+// decoder hands on).
 #include "tesk/src/platform/draw_backend.h"
 
 #include <stddef.h>
 
-enum { kNullVramWidth = 1024, kNullVramHeight = 512 };
-
 static volatile uint32_t s_sink;
-
-static bool NullInsideVram(const RECT *rect)
-{
-    return rect->x >= 0 && rect->y >= 0 && rect->w > 0 && rect->h > 0 && rect->x + rect->w <= kNullVramWidth &&
-           rect->y + rect->h <= kNullVramHeight;
-}
 
 int Draw_PushPrim(const uint64_t *words, int left)
 {
@@ -30,38 +21,6 @@ int Draw_PushPrim(const uint64_t *words, int left)
     }
     s_sink = sum;
     return used;
-}
-
-void Draw_ClearImage(const RECT *rect, uint8_t r, uint8_t g, uint8_t b)
-{
-    s_sink = (uint32_t)rect->w + r + g + b;
-}
-
-void Draw_LoadImage(const RECT *rect, const uint16_t *pixels)
-{
-    if (!NullInsideVram(rect)) {
-        return;
-    }
-    uint32_t sum = 0;
-    for (int i = 0; i < rect->w * rect->h; i++) {
-        sum += pixels[i];
-    }
-    s_sink = sum;
-}
-
-void Draw_StoreImage(const RECT *rect, uint16_t *pixels)
-{
-    if (!NullInsideVram(rect)) {
-        return;
-    }
-    for (int i = 0; i < rect->w * rect->h; i++) {
-        pixels[i] = 0;
-    }
-}
-
-void Draw_MoveImage(const RECT *rect, int x, int y)
-{
-    s_sink = (uint32_t)(rect->w + x + y);
 }
 
 void Draw_SetTexpageMode(uint32_t word)

@@ -38,6 +38,7 @@ void Draw_ResetSwitchesForTests(void)
     s_fullVramBatch = -1;
     s_batchTrace = -1;
     s_dispatchTrace = -1;
+    VramReadCacheResetSwitchForTests();
 }
 
 void Draw_ResetBuffer(void)

@@ -269,3 +269,29 @@ extern GpuPlatform g_platform;
 
 bool InitPlatform(void);
 void ResetPlatform(void);
+
+// ---------------------------------------------------------------------------
+// Image operations (sdl3_gpu_image.cpp) and the CPU read cache
+// (sdl3_gpu_read_cache.cpp).
+
+struct RECT;
+
+// The part of an image rectangle inside video memory, and where its first
+// pixel lies in the caller's array, whose rows keep the rectangle's width.
+struct ImageClip {
+    VramRect vram;
+    size_t first;
+    size_t pitch;
+    bool whole; // the rectangle lies inside video memory as given
+};
+// False when nothing of the rectangle lies inside (or w or h is 0 or below).
+bool ClipImageRect(const RECT *rect, ImageClip *clip);
+
+// Read-cache rectangles lie inside video memory; pixel arrays hold their
+// rows one after another.
+bool VramReadCacheCovers(const VramRect &rect);
+void VramReadCacheRead(const VramRect &rect, uint16_t *pixels);
+void VramReadCacheWrite(const VramRect &rect, const uint16_t *pixels);
+// "TESK_VERIFY_VRAM_READ_CACHE", read once at the first cache hit.
+bool VramReadCacheVerifyEnabled(void);
+void VramReadCacheResetSwitchForTests(void);
