@@ -1,6 +1,7 @@
 // Semi-transparency against the console's integer rules on 5-bit channels,
 // for every (background, source) pair of levels in every mode, and for the
 // same primitive drawn eight times over its own result.
+#include "tests/gpu/console_reference.h"
 #include "tests/gpu/gpu_test_kit.h"
 
 #include <stdio.h>
@@ -177,6 +178,56 @@ TEST_F(GpuTest, EightRepeatedSemiTransparentDrawsStayWithinTheirBound)
             }
         }
     }
+}
+
+// Textured subtractive quads with opaque and semi-transparent texels share
+// one run of two draws however they overlap, and come out as if drawn one by
+// one: an opaque texel replaces what the quads before it left, a
+// semi-transparent one subtracts from it. Other primitives between them end
+// the run. The same holds at a scale factor of 2.
+TEST_F(GpuTest, OverlappingSubtractiveQuadsDrawAsQueued)
+{
+    std::vector<uint16_t> texture(16 * 16);
+    for (size_t i = 0; i < texture.size(); i++) {
+        texture[i] = (i + i / 16) % 3 == 0 ? (uint16_t)(0x8000 | Levels(3, 5, 7))
+                                           : (uint16_t)Levels((int)(i % 32), (int)(i / 8 % 32), 16);
+    }
+    const uint16_t subtract = PageWord(8, 0, 2, kSemiModeSubtract);
+    auto draw = [&](RefVram *ref) {
+        FillVram(0, 0, 96, 64, Levels(20, 25, 30));
+        UploadVram(512, 0, 16, 16, texture);
+        if (ref != nullptr) {
+            *ref = RefVram();
+            LoadBoth(*ref, 0, 0, 96, 64, std::vector<uint16_t>(96 * 64, Levels(20, 25, 30)));
+            LoadBoth(*ref, 512, 0, 16, 16, texture);
+        }
+        uint32_t state = 99;
+        for (int q = 0; q < 40; q++) {
+            state = state * 1664525u + 1013904223u;
+            int16_t x = (int16_t)(state >> 8 & 63), y = (int16_t)(state >> 16 & 47);
+            Colour colour = {(uint8_t)(64 + (state >> 24)), 128, (uint8_t)(255 - (state >> 24))};
+            BatchVertex corner = Semi(TexturedVertex(x, y, (uint16_t)(q % 3), 0, 0, subtract, colour));
+            if (q % 13 == 12) {
+                // An additive quad between subtractive ones.
+                corner.tpage = PageWord(8, 0, 2, 1);
+            }
+            PushRect(corner, 16, 16);
+            if (ref != nullptr) {
+                RefRect(*ref, corner, 16, 16);
+            }
+        }
+        static DrawStep steps[kMaxDrawSteps];
+        EXPECT_EQ(PlanBatchRuns(g_batch.vertices, g_batch.nVertices, g_batch.indices, g_batch.nIndices, steps), 11)
+            << "four subtractive runs of two draws, three additive draws between them";
+        return ReadVram(0, 0, 96, 64);
+    };
+    RefVram ref;
+    std::vector<uint16_t> native = draw(&ref);
+    EXPECT_TRUE(PixelsEqual(ref.rect(0, 0, 96, 64), native, 96, 64));
+    g_gpu.setInternalRes = 2;
+    ApplyPendingInternalRes();
+    ASSERT_EQ(g_gpu.internalRes, 2);
+    EXPECT_TRUE(PixelsEqual(native, draw(nullptr), 96, 64)) << "scale factor 2";
 }
 
 } // namespace

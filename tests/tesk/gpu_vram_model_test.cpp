@@ -185,8 +185,8 @@ TEST(GpuVramModel, RunPlannerGroupsTrianglesAndSplitsTexturedSubtraction)
         Planned(kMarkerOpaque, 0),                             // 1 add
         Planned(kMarkerSemiTransparent, kUntextured | kSub),   // 2 sub, untextured
         Planned(kMarkerSemiTransparent, kUntextured | kSub),   // 3 sub, untextured
-        Planned(kMarkerSemiTransparent, kSub),                 // 4 sub, textured: split
-        Planned(kMarkerSemiTransparent, kSub),                 // 5 sub, textured: split
+        Planned(kMarkerSemiTransparent, kSub),                 // 4 sub, textured: two draws
+        Planned(kMarkerSemiTransparent, kSub),                 // 5 the same run
         Planned(kMarkerOpaque, kSub),                          // 6 opaque: add
         Planned(kMarkerOpaque, kAux),                          // 7 add, auxiliary
         Planned(kMarkerSemiTransparent, 1 << kTexWordSemiShift), // 8 add (mode 1)
@@ -199,9 +199,9 @@ TEST(GpuVramModel, RunPlannerGroupsTrianglesAndSplitsTexturedSubtraction)
         uint8_t subtract, auxiliary, filter;
     };
     const Expected expected[] = {
-        {0, 6, 0, 0, kPassAllTexels},      {6, 6, 1, 0, kPassAllTexels},     {12, 3, 1, 0, kPassSemiTexels},
-        {12, 3, 0, 0, kPassOpaqueTexels},  {15, 3, 1, 0, kPassSemiTexels},   {15, 3, 0, 0, kPassOpaqueTexels},
-        {18, 3, 0, 0, kPassAllTexels},     {21, 3, 0, 1, kPassAllTexels},    {24, 3, 0, 0, kPassAllTexels},
+        {0, 6, 0, 0, kPassAllTexels},     {6, 6, 1, 0, kPassAllTexels},     {12, 6, 0, 0, kPassOpaqueTexels},
+        {12, 6, 1, 0, kPassSemiTexels},   {18, 3, 0, 0, kPassAllTexels},    {21, 3, 0, 1, kPassAllTexels},
+        {24, 3, 0, 0, kPassAllTexels},
     };
     ASSERT_EQ(count, (int32_t)(sizeof(expected) / sizeof(expected[0])));
     for (int32_t i = 0; i < count; i++) {
