@@ -16,17 +16,6 @@ namespace {
 
 using namespace zvgpu;
 
-std::vector<uint16_t> Pattern(size_t count, uint32_t seed)
-{
-    std::vector<uint16_t> pixels(count);
-    uint32_t state = seed;
-    for (uint16_t &pixel : pixels) {
-        state = state * 1664525u + 1013904223u;
-        pixel = (uint16_t)(state >> 16);
-    }
-    return pixels;
-}
-
 std::vector<uint16_t> Store(const RECT &rect)
 {
     std::vector<uint16_t> pixels((size_t)rect.w * (size_t)rect.h, 0xDEAD);
