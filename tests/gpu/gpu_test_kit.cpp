@@ -18,6 +18,9 @@ static zvtest::TempDir *s_dir;
 static std::string s_validationLog;
 static size_t s_validationSeen;
 static bool s_available;
+// The software driver and a display (or the offscreen video driver) are
+// there: a device that cannot be created is then a failure, not a skip.
+static bool s_environmentGiven;
 
 // The Vulkan loader, the software driver, the validation layer and the
 // system libraries they use keep some allocations until the process ends.
@@ -69,6 +72,7 @@ void GpuTest::SetUpTestSuite()
         fprintf(stderr, "note: Vulkan validation layers not installed; running without them\n");
     }
     if (stat(kSoftwareDriverManifest, &info) == 0) {
+        s_environmentGiven = true;
         // The expected pixels are those of the software driver; no other
         // driver or implicit layer is loaded.
         setenv("VK_ICD_FILENAMES", kSoftwareDriverManifest, 1);
@@ -104,6 +108,9 @@ std::string GpuTest::NewValidationMessages()
 
 void GpuTest::SetUp()
 {
+    if (!s_available && s_environmentGiven) {
+        FAIL() << "no GPU device could be created on the software driver (see the log above)";
+    }
     if (!s_available) {
         GTEST_SKIP() << "no GPU device could be created";
     }
