@@ -180,6 +180,38 @@ TEST_F(GpuTest, EightRepeatedSemiTransparentDrawsStayWithinTheirBound)
     }
 }
 
+// Backgrounds that hold an 8-bit colour (fills, opaque untextured colours)
+// lie off the stored levels, so the blend may cross into the neighbouring
+// level: the result is then one level off the console's, never more.
+TEST_F(GpuTest, SemiTransparencyOverEightBitBackgroundsIsAtMostOneLevelOff)
+{
+    std::vector<uint16_t> texels(256 * 32);
+    for (int f = 0; f < 32; f++) {
+        for (int x = 0; x < 256; x++) {
+            texels[(size_t)f * 256 + x] = (uint16_t)(0x8000 | Levels(f, f, f));
+        }
+    }
+    UploadVram(512, 256, 256, 32, texels);
+    for (int mode = 0; mode < 4; mode++) {
+        for (int16_t v = 0; v < 256; v++) {
+            PushRect(Vertex(v, 0, {(uint8_t)v, (uint8_t)v, (uint8_t)v}), 1, 32);
+        }
+        std::vector<uint16_t> background = ReadVram(0, 0, 256, 32);
+        PushRect(Semi(TexturedVertex(0, 0, 0, 0, 0, PageWord(8, 1, 2, mode))), 256, 32);
+        std::vector<uint16_t> blended = ReadVram(0, 0, 256, 32);
+        int worst = 0;
+        for (size_t i = 0; i < blended.size(); i++) {
+            int f = (int)(i / 256);
+            for (int c = 0; c < 3; c++) {
+                int expected = ConsoleBlend((background[i] >> (5 * c)) & 31, f, mode);
+                int diff = abs(((blended[i] >> (5 * c)) & 31) - expected);
+                worst = diff > worst ? diff : worst;
+            }
+        }
+        EXPECT_LE(worst, 1) << "mode " << mode;
+    }
+}
+
 // Textured subtractive quads with opaque and semi-transparent texels share
 // one run of two draws however they overlap, and come out as if drawn one by
 // one: an opaque texel replaces what the quads before it left, a
