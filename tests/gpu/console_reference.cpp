@@ -1,8 +1,6 @@
 #include "tests/gpu/console_reference.h"
 #include "tests/gpu/gpu_test_kit.h"
 
-#include <math.h>
-
 #include <algorithm>
 
 namespace zvgpu {
@@ -44,9 +42,18 @@ uint16_t RefTexel(const RefVram &vram, const BatchVertex &vertex, int32_t u, int
     return vram.at(clutX + index, clutY);
 }
 
-static double Channel8(uint16_t pixel, int channel)
+// Semi-transparency on the console's 5-bit channels. The mask bit is the
+// backend's: set by the average mode, kept by the others.
+static uint16_t RefBlend(uint16_t dst, const int level5[3], int mode)
 {
-    return (double)((((pixel >> (5 * channel)) & 31) * 255 + 15) / 31);
+    uint16_t out = mode == 0 ? 0x8000 : (uint16_t)(dst & 0x8000);
+    for (int c = 0; c < 3; c++) {
+        int b = (dst >> (5 * c)) & 31, f = level5[c];
+        int value = mode == 0 ? (b + f) >> 1 : mode == 1 ? b + f : mode == 2 ? b - f : b + (f >> 2);
+        value = value < 0 ? 0 : value > 31 ? 31 : value;
+        out = (uint16_t)(out | value << (5 * c));
+    }
+    return out;
 }
 
 uint16_t RefShade(uint16_t dst, const BatchVertex &vertex, uint16_t texel, int32_t x, int32_t y)
@@ -59,50 +66,27 @@ uint16_t RefShade(uint16_t dst, const BatchVertex &vertex, uint16_t texel, int32
         return dst;
     }
     bool semi = vertex.marker == kMarkerSemiTransparent && (!textured || (texel & 0x8000));
-    double f[3];
+    int level5[3];
     for (int c = 0; c < 3; c++) {
+        int level8 = colour[c];
         if (textured) {
-            int prod = (int)((texel >> (5 * c)) & 31) * colour[c] / 16;
-            prod = prod > 255 ? 255 : prod;
-            if (dither) {
-                prod = prod + offset < 0 ? 0 : prod + offset > 255 ? 255 : prod + offset;
-            }
-            f[c] = (double)(prod >> 3) / 31.0;
-        } else if (dither) {
-            int level = colour[c] + offset;
-            level = level < 0 ? 0 : level > 255 ? 255 : level;
-            f[c] = (double)(level >> 3) / 31.0;
-        } else {
-            f[c] = colour[c] / 255.0;
+            level8 = (int)((texel >> (5 * c)) & 31) * colour[c] / 16;
+            level8 = level8 > 255 ? 255 : level8;
         }
-    }
-    double alpha = 1.0;
-    double out[3];
-    double a = (dst & 0x8000) ? 1.0 : 0.0;
-    int mode = (vertex.tpage >> 5) & 3;
-    for (int c = 0; c < 3; c++) {
-        double b = Channel8(dst, c) / 255.0;
-        if (!semi) {
-            out[c] = f[c];
-        } else if (mode == 0) {
-            out[c] = b / 2 + f[c] / 2;
-        } else if (mode == 1) {
-            out[c] = fmin(b + f[c], 1.0);
-        } else if (mode == 2) {
-            out[c] = fmax(b - f[c], 0.0);
-        } else {
-            out[c] = fmin(b + f[c] / 4, 1.0);
+        if (dither) {
+            level8 = level8 + offset < 0 ? 0 : level8 + offset > 255 ? 255 : level8 + offset;
         }
+        level5[c] = level8 >> 3;
     }
     if (semi) {
-        alpha = mode == 0 ? 0.5 + a / 2 : a;
+        return RefBlend(dst, level5, (vertex.tpage >> 5) & 3);
     }
-    uint8_t rgba[4];
-    for (int c = 0; c < 3; c++) {
-        rgba[c] = (uint8_t)lround(out[c] * 255.0);
+    if (!textured && !dither) {
+        // An opaque untextured colour is stored with its 8-bit precision.
+        const uint8_t rgba[4] = {colour[0], colour[1], colour[2], 255};
+        return VramRgba8ToPixel(rgba);
     }
-    rgba[3] = (uint8_t)lround(alpha * 255.0);
-    return VramRgba8ToPixel(rgba);
+    return (uint16_t)(0x8000 | level5[0] | level5[1] << 5 | level5[2] << 10);
 }
 
 bool RefCovers(const int32_t xs[3], const int32_t ys[3], int32_t x, int32_t y)

@@ -1,6 +1,7 @@
 // A CPU reference of the console's drawing rules as the GPU backend applies
-// them: texel lookup, colour modulation, dithering, semi-transparency and
-// the GPU's own coverage (top-left rule on pixel centres).
+// them: texel lookup, colour modulation, dithering, semi-transparency by the
+// console's integer rules on 5-bit channels, and the GPU's own coverage
+// (top-left rule on pixel centres).
 #pragma once
 
 #include "tesk/src/platform/sdl3_gpu_local.h"

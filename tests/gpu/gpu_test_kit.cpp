@@ -207,6 +207,17 @@ std::vector<uint16_t> ReadVram(int32_t x, int32_t y, int32_t w, int32_t h)
     return pixels;
 }
 
+std::vector<uint16_t> Pattern(size_t count, uint32_t seed)
+{
+    std::vector<uint16_t> out(count);
+    uint32_t state = seed;
+    for (uint16_t &word : out) {
+        state = state * 1664525u + 1013904223u;
+        word = (uint16_t)(state >> 16);
+    }
+    return out;
+}
+
 ::testing::AssertionResult PixelsEqual(const std::vector<uint16_t> &expected, const std::vector<uint16_t> &actual,
                                        int32_t w, int32_t h, int32_t originX, int32_t originY)
 {

@@ -40,6 +40,9 @@ void FillVram(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t pixel);
 std::vector<uint16_t> ReadVram(int32_t x, int32_t y, int32_t w, int32_t h);
 std::vector<uint8_t> ReadVramRgba(int32_t x, int32_t y, int32_t w, int32_t h);
 
+// Pseudo-random 16-bit words, the same for the same seed.
+std::vector<uint16_t> Pattern(size_t count, uint32_t seed);
+
 // Compares w x h pixels, naming up to eight differing ones by position.
 ::testing::AssertionResult PixelsEqual(const std::vector<uint16_t> &expected, const std::vector<uint16_t> &actual,
                                        int32_t w, int32_t h, int32_t originX = 0, int32_t originY = 0);

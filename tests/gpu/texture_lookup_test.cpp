@@ -10,18 +10,6 @@ namespace {
 
 using namespace zvgpu;
 
-// Pseudo-random words, never the transparent 0x0000 in a CLUT entry.
-std::vector<uint16_t> Pattern(size_t count, uint32_t seed)
-{
-    std::vector<uint16_t> out(count);
-    uint32_t state = seed;
-    for (uint16_t &word : out) {
-        state = state * 1664525u + 1013904223u;
-        word = (uint16_t)(state >> 16);
-    }
-    return out;
-}
-
 TEST_F(GpuTest, ClutAndDirectLookupsWithTextureWindows)
 {
     RefVram ref;

@@ -105,8 +105,19 @@ TEST_F(GpuVramDirty, TileTestFindsSampledDirtyPagesAndCluts)
         {"8-bit CLUT reaches column 255", {224, 480, 32, 1}, (uint16_t)(480 << 6), (uint16_t)(15 | k8Bit), true},
         {"4-bit CLUT stops at column 15", {224, 480, 32, 1}, (uint16_t)(480 << 6), (uint16_t)(15 | k4Bit), false},
         {"15-bit pages have no CLUT", {0, 480, 32, 1}, (uint16_t)(480 << 6), (uint16_t)(15 | k15Bit), false},
-        {"CLUT row 512 and above is not tested", {0, 480, 1024, 32}, (uint16_t)(1000 << 6), (uint16_t)(1 | k4Bit),
+        {"CLUT rows wrap at line 512 as fetches do", {0, 488, 16, 1}, (uint16_t)(1000 << 6),
+         (uint16_t)(1 | k4Bit), true},
+        {"CLUT row 520 samples line 8", {0, 8, 16, 1}, (uint16_t)(520 << 6), (uint16_t)(1 | k4Bit), true},
+        {"CLUT row 520 does not sample line 40", {0, 40, 16, 1}, (uint16_t)(520 << 6), (uint16_t)(1 | k4Bit),
          false},
+        {"8-bit CLUT past column 1023 wraps to column 0", {224, 480, 32, 1}, (uint16_t)(63 | 480 << 6),
+         (uint16_t)(1 | k8Bit), true},
+        {"8-bit CLUT wraps no further than its width", {256, 480, 32, 1}, (uint16_t)(63 | 480 << 6),
+         (uint16_t)(1 | k8Bit), false},
+        {"15-bit page past column 1023 wraps to column 0", {128, 256, 64, 1}, 0, (uint16_t)(0x10 | 15 | k15Bit),
+         true},
+        {"8-bit page past column 1023 wraps to column 0", {32, 0, 32, 1}, 0xFFFF, (uint16_t)(15 | k8Bit), true},
+        {"8-bit page wraps no further than its width", {64, 0, 32, 1}, 0xFFFF, (uint16_t)(15 | k8Bit), false},
         {"untextured vertices are skipped", {0, 0, 1024, 512}, 0, (uint16_t)kTexWordUntextured, false},
     };
     for (const Case &c : cases) {
@@ -175,8 +186,8 @@ TEST(GpuVramModel, RunPlannerGroupsTrianglesAndSplitsTexturedSubtraction)
         Planned(kMarkerOpaque, 0),                             // 1 add
         Planned(kMarkerSemiTransparent, kUntextured | kSub),   // 2 sub, untextured
         Planned(kMarkerSemiTransparent, kUntextured | kSub),   // 3 sub, untextured
-        Planned(kMarkerSemiTransparent, kSub),                 // 4 sub, textured: split
-        Planned(kMarkerSemiTransparent, kSub),                 // 5 sub, textured: split
+        Planned(kMarkerSemiTransparent, kSub),                 // 4 sub, textured: two draws
+        Planned(kMarkerSemiTransparent, kSub),                 // 5 the same run
         Planned(kMarkerOpaque, kSub),                          // 6 opaque: add
         Planned(kMarkerOpaque, kAux),                          // 7 add, auxiliary
         Planned(kMarkerSemiTransparent, 1 << kTexWordSemiShift), // 8 add (mode 1)
@@ -189,9 +200,9 @@ TEST(GpuVramModel, RunPlannerGroupsTrianglesAndSplitsTexturedSubtraction)
         uint8_t subtract, auxiliary, filter;
     };
     const Expected expected[] = {
-        {0, 6, 0, 0, kPassAllTexels},      {6, 6, 1, 0, kPassAllTexels},     {12, 3, 1, 0, kPassSemiTexels},
-        {12, 3, 0, 0, kPassOpaqueTexels},  {15, 3, 1, 0, kPassSemiTexels},   {15, 3, 0, 0, kPassOpaqueTexels},
-        {18, 3, 0, 0, kPassAllTexels},     {21, 3, 0, 1, kPassAllTexels},    {24, 3, 0, 0, kPassAllTexels},
+        {0, 6, 0, 0, kPassAllTexels},     {6, 6, 1, 0, kPassAllTexels},     {12, 6, 0, 0, kPassOpaqueTexels},
+        {12, 6, 1, 0, kPassSemiTexels},   {18, 3, 0, 0, kPassAllTexels},    {21, 3, 0, 1, kPassAllTexels},
+        {24, 3, 0, 0, kPassAllTexels},
     };
     ASSERT_EQ(count, (int32_t)(sizeof(expected) / sizeof(expected[0])));
     for (int32_t i = 0; i < count; i++) {

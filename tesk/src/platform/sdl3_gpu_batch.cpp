@@ -37,6 +37,7 @@ void Draw_ResetSwitchesForTests(void)
     s_fullVramBatch = -1;
     s_batchTrace = -1;
     s_dispatchTrace = -1;
+    VramReadCacheResetSwitchForTests();
 }
 
 static void DropBatch(void)
@@ -53,11 +54,12 @@ int32_t PlanBatchRuns(const BatchVertex *vertices, int32_t nVertices, const uint
         uint8_t subtract, auxiliary, split;
     };
     auto choose = [&](int32_t p, Choice *out) {
-        uint16_t first = indices[p];
-        if (first >= nVertices) {
-            return false;
+        for (int i = 0; i < 3; i++) {
+            if (indices[p + i] >= nVertices) {
+                return false;
+            }
         }
-        const BatchVertex &vertex = vertices[first];
+        const BatchVertex &vertex = vertices[indices[p]];
         out->auxiliary = (vertex.tpage & kTexWordAuxiliary) ? 1 : 0;
         out->subtract = vertex.marker == kMarkerSemiTransparent &&
                         ((vertex.tpage >> kTexWordSemiShift) & 3) == kSemiModeSubtract;
@@ -73,21 +75,22 @@ int32_t PlanBatchRuns(const BatchVertex *vertices, int32_t nVertices, const uint
             p += 3;
             continue;
         }
-        if (choice.split) {
-            // Semi-transparent texels subtract, opaque ones replace: one
-            // triangle at a time so overlapping triangles keep their order.
-            steps[count++] = {p, 3, 1, choice.auxiliary, kPassSemiTexels};
-            steps[count++] = {p, 3, 0, choice.auxiliary, kPassOpaqueTexels};
-            p += 3;
-            continue;
-        }
         int32_t q = p + 3;
         Choice next;
-        while (q < whole && choose(q, &next) && !next.split && next.subtract == choice.subtract &&
+        while (q < whole && choose(q, &next) && next.split == choice.split && next.subtract == choice.subtract &&
                next.auxiliary == choice.auxiliary) {
             q += 3;
         }
-        steps[count++] = {p, q - p, choice.subtract, choice.auxiliary, kPassAllTexels};
+        if (choice.split) {
+            // Opaque texels replace, semi-transparent ones subtract: two
+            // draws, ordered by depth so that each pixel takes the last
+            // opaque texel and then only the semi-transparent texels queued
+            // after it, as if the triangles were drawn one by one.
+            steps[count++] = {p, q - p, 0, choice.auxiliary, kPassOpaqueTexels};
+            steps[count++] = {p, q - p, 1, choice.auxiliary, kPassSemiTexels};
+        } else {
+            steps[count++] = {p, q - p, choice.subtract, choice.auxiliary, kPassAllTexels};
+        }
         p = q;
     }
     return count;
@@ -135,17 +138,47 @@ static bool UploadBatch(SDL_GPUCommandBuffer *cmd)
     return true;
 }
 
-static void DrawBatchRuns(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, const VramRect &scissor)
+// The pipeline of one step. Batches with textured subtractive runs render
+// with the depth target, whose pipelines differ.
+static SDL_GPUGraphicsPipeline *StepPipeline(const DrawStep &step, bool ordered)
+{
+    if (!ordered) {
+        return step.subtract ? g_gpu.pipeTriSub : g_gpu.pipeTriAdd;
+    }
+    if (step.filter == kPassOpaqueTexels) {
+        return g_gpu.pipeOrderedOpaque;
+    }
+    if (step.filter == kPassSemiTexels) {
+        return g_gpu.pipeOrderedSemi;
+    }
+    return step.subtract ? g_gpu.pipeDepthSub : g_gpu.pipeDepthAdd;
+}
+
+static void DrawBatchRuns(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth,
+                          const VramRect &scissor)
 {
     static DrawStep s_steps[kMaxDrawSteps];
     int32_t stepCount = PlanBatchRuns(g_batch.vertices, g_batch.nVertices, g_batch.indices, g_batch.nIndices, s_steps);
+    bool ordered = false;
+    for (int32_t i = 0; i < stepCount && !ordered; i++) {
+        ordered = s_steps[i].filter != kPassAllTexels;
+    }
 
     SDL_GPUColorTargetInfo color = {};
     color.texture = target;
     color.load_op = SDL_GPU_LOADOP_LOAD;
     color.store_op = SDL_GPU_STOREOP_STORE;
     color.cycle = false; // video memory keeps its contents
-    SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &color, 1, nullptr);
+    // The depth target holds the vertex order of this batch only.
+    SDL_GPUDepthStencilTargetInfo order = {};
+    order.texture = depth;
+    order.clear_depth = 0.0f;
+    order.load_op = SDL_GPU_LOADOP_CLEAR;
+    order.store_op = SDL_GPU_STOREOP_DONT_CARE;
+    order.stencil_load_op = SDL_GPU_LOADOP_DONT_CARE;
+    order.stencil_store_op = SDL_GPU_STOREOP_DONT_CARE;
+    order.cycle = false;
+    SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &color, 1, ordered ? &order : nullptr);
     if (pass == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_BeginGPURenderPass: %s", SDL_GetError());
         return;
@@ -160,12 +193,14 @@ static void DrawBatchRuns(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, con
 
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     float uniforms[4] = {(float)offset.x, (float)offset.y, 0.0f, 0.0f};
-    int lastSubtract = -1, lastAuxiliary = -1, lastFilter = -1;
+    SDL_GPUGraphicsPipeline *lastPipeline = nullptr;
+    int lastAuxiliary = -1, lastFilter = -1;
     for (int32_t i = 0; i < stepCount; i++) {
         const DrawStep &step = s_steps[i];
-        if (step.subtract != lastSubtract) {
-            SDL_BindGPUGraphicsPipeline(pass, step.subtract ? g_gpu.pipeTriSub : g_gpu.pipeTriAdd);
-            lastSubtract = step.subtract;
+        SDL_GPUGraphicsPipeline *pipeline = StepPipeline(step, ordered);
+        if (pipeline != lastPipeline) {
+            SDL_BindGPUGraphicsPipeline(pass, pipeline);
+            lastPipeline = pipeline;
         }
         if (step.auxiliary != lastAuxiliary) {
             SDL_GPUTextureSamplerBinding sampler = {step.auxiliary ? g_gpu.auxiliaryVram : g_gpu.vramSample,
@@ -206,7 +241,8 @@ void Draw_FlushBufferInternal(void)
         return;
     }
     bool scaled = g_gpu.internalRes >= 2 && g_gpu.scaledVramRender != nullptr;
-    DrawBatchRuns(cmd, scaled ? g_gpu.scaledVramRender : g_gpu.vramRender, scissor);
+    DrawBatchRuns(cmd, scaled ? g_gpu.scaledVramRender : g_gpu.vramRender,
+                  scaled ? g_gpu.scaledVramDepth : g_gpu.vramDepth, scissor);
     if (scaled) {
         // Bring the batch's own area back down into native video memory.
         BlitScaledToNative(cmd, scissor);

@@ -133,6 +133,8 @@ struct GpuResources {
     SDL_GPUTexture *vramSample;       // the copy textured primitives sample
     SDL_GPUTexture *auxiliaryVram;    // the upload-context copy
     SDL_GPUTexture *scaledVramRender; // only while internalRes >= 2
+    SDL_GPUTexture *vramDepth;        // vertex order of batches with textured
+    SDL_GPUTexture *scaledVramDepth;  // subtractive runs, native and scaled
     SDL_GPUSampler *vramSampler;
     SDL_GPUSampler *presentNearestSampler;
     SDL_GPUSampler *presentLinearSampler;
@@ -144,6 +146,12 @@ struct GpuResources {
     SDL_GPUTransferBuffer *texDownloadTransfer;
     SDL_GPUGraphicsPipeline *pipeTriAdd;
     SDL_GPUGraphicsPipeline *pipeTriSub;
+    // With the depth target: no depth test, then the two ordered draws of
+    // textured subtractive runs (opaque texels, semi-transparent texels).
+    SDL_GPUGraphicsPipeline *pipeDepthAdd;
+    SDL_GPUGraphicsPipeline *pipeDepthSub;
+    SDL_GPUGraphicsPipeline *pipeOrderedOpaque;
+    SDL_GPUGraphicsPipeline *pipeOrderedSemi;
     SDL_GPUGraphicsPipeline *pipeClear;
     SDL_GPUGraphicsPipeline *pipePresent;
     SDL_GPUCommandBuffer *pendingCmd;
@@ -191,8 +199,10 @@ bool VramTilesDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, i
 bool BatchSamplesDirtyTile(const uint32_t dirty[kVramTileRows], const BatchVertex *vertices, int32_t count);
 
 // One draw of a flush. Textured subtractive triangles are drawn twice, the
-// subtract pipeline for their semi-transparent texels and the add pipeline
-// for their opaque ones, so opaque texels stay opaque.
+// add pipeline for their opaque texels, then the subtract pipeline for their
+// semi-transparent ones, so opaque texels stay opaque. Both draws test the
+// depth of the batch's vertex order, which keeps queue order where the
+// triangles of a run overlap (sdl3_gpu_batch.cpp).
 enum DrawPassFilter : uint8_t {
     kPassAllTexels = 0,
     kPassSemiTexels = 1,
@@ -252,8 +262,17 @@ extern const uint32_t console_vert_msl_len, console_frag_msl_len, clear_vert_msl
 
 SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const unsigned char *msl, size_t mslSize,
                             SDL_GPUShaderStage stage, uint32_t samplerCount, uint32_t uniformBufferCount);
+// The depth target of textured subtractive runs: absent, present but not
+// tested, tested as "greater" and written, tested only.
+enum ConsoleDepth : uint8_t {
+    kConsoleDepthNone = 0,
+    kConsoleDepthUntested = 1,
+    kConsoleDepthOrderWrite = 2,
+    kConsoleDepthOrderTest = 3,
+};
+enum { kDepthFormat = SDL_GPU_TEXTUREFORMAT_D16_UNORM };
 SDL_GPUGraphicsPipeline *CreateConsolePipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
-                                               bool subtract);
+                                               bool subtract, ConsoleDepth depth = kConsoleDepthNone);
 SDL_GPUGraphicsPipeline *CreateClearPipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader);
 SDL_GPUGraphicsPipeline *CreatePresentPipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
                                                SDL_GPUTextureFormat format);
@@ -347,3 +366,28 @@ extern VideoPacing g_videoPacing;
 void ApplyDisplayPendingChanges(void);
 // Chooses between the display's vsync and the frame limiter.
 void ChooseVideoPacing(void);
+
+// Image operations (sdl3_gpu_image.cpp) and the CPU read cache
+// (sdl3_gpu_read_cache.cpp).
+
+struct RECT;
+
+// The part of an image rectangle inside video memory, and where its first
+// pixel lies in the caller's array, whose rows keep the rectangle's width.
+struct ImageClip {
+    VramRect vram;
+    size_t first;
+    size_t pitch;
+    bool whole; // the rectangle lies inside video memory as given
+};
+// False when nothing of the rectangle lies inside (or w or h is 0 or below).
+bool ClipImageRect(const RECT *rect, ImageClip *clip);
+
+// Read-cache rectangles lie inside video memory; pixel arrays hold their
+// rows one after another.
+bool VramReadCacheCovers(const VramRect &rect);
+void VramReadCacheRead(const VramRect &rect, uint16_t *pixels);
+void VramReadCacheWrite(const VramRect &rect, const uint16_t *pixels);
+// "TESK_VERIFY_VRAM_READ_CACHE", read once at the first cache hit.
+bool VramReadCacheVerifyEnabled(void);
+void VramReadCacheResetSwitchForTests(void);

@@ -9,11 +9,12 @@
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
-static SDL_GPUTexture *CreateVramTexture(uint32_t width, uint32_t height, SDL_GPUTextureUsageFlags usage)
+static SDL_GPUTexture *CreateVramTexture(uint32_t width, uint32_t height, SDL_GPUTextureUsageFlags usage,
+                                         SDL_GPUTextureFormat format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM)
 {
     SDL_GPUTextureCreateInfo info = {};
     info.type = SDL_GPU_TEXTURETYPE_2D;
-    info.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
+    info.format = format;
     info.usage = usage;
     info.width = width;
     info.height = height;
@@ -143,6 +144,14 @@ static bool CreatePipelines(void)
     if (complete) {
         g_gpu.pipeTriAdd = CreateConsolePipeline(shaders[kConsoleVert], shaders[kConsoleFrag], false);
         g_gpu.pipeTriSub = CreateConsolePipeline(shaders[kConsoleVert], shaders[kConsoleFrag], true);
+        g_gpu.pipeDepthAdd =
+            CreateConsolePipeline(shaders[kConsoleVert], shaders[kConsoleFrag], false, kConsoleDepthUntested);
+        g_gpu.pipeDepthSub =
+            CreateConsolePipeline(shaders[kConsoleVert], shaders[kConsoleFrag], true, kConsoleDepthUntested);
+        g_gpu.pipeOrderedOpaque =
+            CreateConsolePipeline(shaders[kConsoleVert], shaders[kConsoleFrag], false, kConsoleDepthOrderWrite);
+        g_gpu.pipeOrderedSemi =
+            CreateConsolePipeline(shaders[kConsoleVert], shaders[kConsoleFrag], true, kConsoleDepthOrderTest);
         g_gpu.pipeClear = CreateClearPipeline(shaders[kClearVert], shaders[kClearFrag]);
         if (g_platform.swapchainOk) {
             g_gpu.pipePresent = CreatePresentPipeline(
@@ -155,7 +164,9 @@ static bool CreatePipelines(void)
             SDL_ReleaseGPUShader(g_platform.device, shader);
         }
     }
-    return complete && g_gpu.pipeTriAdd != nullptr && g_gpu.pipeTriSub != nullptr && g_gpu.pipeClear != nullptr &&
+    return complete && g_gpu.pipeTriAdd != nullptr && g_gpu.pipeTriSub != nullptr && g_gpu.pipeDepthAdd != nullptr &&
+           g_gpu.pipeDepthSub != nullptr && g_gpu.pipeOrderedOpaque != nullptr && g_gpu.pipeOrderedSemi != nullptr &&
+           g_gpu.pipeClear != nullptr &&
            (!g_platform.swapchainOk || g_gpu.pipePresent != nullptr);
 }
 
@@ -170,7 +181,10 @@ bool CreateGpuResources(void)
     g_gpu.vramRender = CreateVramTexture(kVramWidth, kVramHeight, kRenderUsage);
     g_gpu.vramSample = CreateVramTexture(kVramWidth, kVramHeight, SDL_GPU_TEXTUREUSAGE_SAMPLER);
     g_gpu.auxiliaryVram = CreateVramTexture(kVramWidth, kVramHeight, kRenderUsage);
-    if (g_gpu.vramRender == nullptr || g_gpu.vramSample == nullptr || g_gpu.auxiliaryVram == nullptr) {
+    g_gpu.vramDepth = CreateVramTexture(kVramWidth, kVramHeight, SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET,
+                                        (SDL_GPUTextureFormat)kDepthFormat);
+    if (g_gpu.vramRender == nullptr || g_gpu.vramSample == nullptr || g_gpu.auxiliaryVram == nullptr ||
+        g_gpu.vramDepth == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_CreateGPUTexture: %s", SDL_GetError());
         return false;
     }
@@ -203,14 +217,16 @@ void ReleaseGpuResources(void)
 {
     SDL_GPUDevice *device = g_platform.device;
     for (SDL_GPUGraphicsPipeline **pipeline :
-         {&g_gpu.pipeTriAdd, &g_gpu.pipeTriSub, &g_gpu.pipeClear, &g_gpu.pipePresent}) {
+         {&g_gpu.pipeTriAdd, &g_gpu.pipeTriSub, &g_gpu.pipeDepthAdd, &g_gpu.pipeDepthSub, &g_gpu.pipeOrderedOpaque,
+          &g_gpu.pipeOrderedSemi, &g_gpu.pipeClear, &g_gpu.pipePresent}) {
         if (*pipeline != nullptr) {
             SDL_ReleaseGPUGraphicsPipeline(device, *pipeline);
         }
         *pipeline = nullptr;
     }
     for (SDL_GPUTexture **texture :
-         {&g_gpu.vramRender, &g_gpu.vramSample, &g_gpu.auxiliaryVram, &g_gpu.scaledVramRender}) {
+         {&g_gpu.vramRender, &g_gpu.vramSample, &g_gpu.auxiliaryVram, &g_gpu.scaledVramRender, &g_gpu.vramDepth,
+          &g_gpu.scaledVramDepth}) {
         if (*texture != nullptr) {
             SDL_ReleaseGPUTexture(device, *texture);
         }
@@ -375,12 +391,26 @@ int32_t AdjustInternalRes(int32_t requested)
     return n;
 }
 
+static void ReleaseScaledVramTarget(void)
+{
+    for (SDL_GPUTexture **texture : {&g_gpu.scaledVramRender, &g_gpu.scaledVramDepth}) {
+        if (*texture != nullptr) {
+            SDL_ReleaseGPUTexture(g_platform.device, *texture);
+        }
+        *texture = nullptr;
+    }
+}
+
 static bool CreateScaledVramTarget(int32_t n)
 {
     g_gpu.scaledVramRender = CreateVramTexture((uint32_t)(kVramWidth * n), (uint32_t)(kVramHeight * n),
                                                SDL_GPU_TEXTUREUSAGE_SAMPLER | SDL_GPU_TEXTUREUSAGE_COLOR_TARGET);
-    if (g_gpu.scaledVramRender == nullptr) {
+    g_gpu.scaledVramDepth = CreateVramTexture((uint32_t)(kVramWidth * n), (uint32_t)(kVramHeight * n),
+                                              SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET,
+                                              (SDL_GPUTextureFormat)kDepthFormat);
+    if (g_gpu.scaledVramRender == nullptr || g_gpu.scaledVramDepth == nullptr) {
         TESK_LOG(kTeskLogError, "scaled VRAM texture creation failed (%dx): %s", n, SDL_GetError());
+        ReleaseScaledVramTarget();
         return false;
     }
     SDL_GPUCommandBuffer *cmd = AcquireCmd();
@@ -407,10 +437,7 @@ void ApplyPendingInternalRes(void)
         n = 1;
     }
     Draw_FlushBuffer();
-    if (g_gpu.scaledVramRender != nullptr) {
-        SDL_ReleaseGPUTexture(g_platform.device, g_gpu.scaledVramRender);
-        g_gpu.scaledVramRender = nullptr;
-    }
+    ReleaseScaledVramTarget();
     if (n >= 2 && !CreateScaledVramTarget(n)) {
         n = 1;
         g_gpu.setInternalRes = 1;

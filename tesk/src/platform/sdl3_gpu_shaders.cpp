@@ -55,7 +55,8 @@ static const SDL_GPUVertexBufferDescription kBatchVertexBuffer = {
 static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
                                                SDL_GPUPrimitiveType primitive,
                                                const SDL_GPUVertexAttribute *attributes, uint32_t attributeCount,
-                                               const SDL_GPUColorTargetDescription &target)
+                                               const SDL_GPUColorTargetDescription &target,
+                                               ConsoleDepth depth = kConsoleDepthNone)
 {
     SDL_GPUGraphicsPipelineCreateInfo info = {};
     info.vertex_shader = vertexShader;
@@ -73,11 +74,18 @@ static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUShader *vertexShader, SDL_
     info.multisample_state.sample_count = SDL_GPU_SAMPLECOUNT_1;
     info.target_info.color_target_descriptions = &target;
     info.target_info.num_color_targets = 1;
+    if (depth != kConsoleDepthNone) {
+        info.target_info.has_depth_stencil_target = true;
+        info.target_info.depth_stencil_format = (SDL_GPUTextureFormat)kDepthFormat;
+        info.depth_stencil_state.enable_depth_test = depth != kConsoleDepthUntested;
+        info.depth_stencil_state.enable_depth_write = depth == kConsoleDepthOrderWrite;
+        info.depth_stencil_state.compare_op = SDL_GPU_COMPAREOP_GREATER;
+    }
     return SDL_CreateGPUGraphicsPipeline(g_platform.device, &info);
 }
 
 SDL_GPUGraphicsPipeline *CreateConsolePipeline(SDL_GPUShader *vertexShader, SDL_GPUShader *fragmentShader,
-                                               bool subtract)
+                                               bool subtract, ConsoleDepth depth)
 {
     SDL_GPUColorTargetDescription target = {};
     target.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
@@ -91,7 +99,7 @@ SDL_GPUGraphicsPipeline *CreateConsolePipeline(SDL_GPUShader *vertexShader, SDL_
     blend.alpha_blend_op = blend.color_blend_op;
     SDL_GPUGraphicsPipeline *pipeline =
         CreatePipeline(vertexShader, fragmentShader, SDL_GPU_PRIMITIVETYPE_TRIANGLELIST, kConsoleAttributes,
-                       SDL_arraysize(kConsoleAttributes), target);
+                       SDL_arraysize(kConsoleAttributes), target, depth);
     if (pipeline == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_CreateGPUGraphicsPipeline: %s", SDL_GetError());
     }

@@ -100,6 +100,18 @@ bool VramTilesDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, i
     return false;
 }
 
+// Texel fetches wrap at column 1024 (and a CLUT row at line 512), so the
+// tiles a page or CLUT samples wrap the same way: a span running past the
+// right edge continues at column 0.
+static bool WrappedSpanDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    int32_t right = x + w - kVramWidth;
+    if (right > 0 && VramTilesDirty(dirty, 0, y, right, h)) {
+        return true;
+    }
+    return VramTilesDirty(dirty, x, y, w, h);
+}
+
 // Whether the page or CLUT one textured vertex samples touches a dirty tile.
 static bool VertexSamplesDirtyTile(const uint32_t dirty[kVramTileRows], uint16_t clut, uint16_t tpage)
 {
@@ -107,18 +119,15 @@ static bool VertexSamplesDirtyTile(const uint32_t dirty[kVramTileRows], uint16_t
     uint32_t depth = (tpage >> kTexWordDepthShift) & 3u;
     int32_t pageX = (tpage & kTexWordPageXMask) * 64;
     int32_t pageY = (tpage & kTexWordPageY) ? 256 : 0;
-    if (VramTilesDirty(dirty, pageX, pageY, kPageWidths[depth], 256)) {
+    if (WrappedSpanDirty(dirty, pageX, pageY, kPageWidths[depth], 256)) {
         return true;
     }
     if (depth >= 2) {
         return false;
     }
-    int32_t clutRow = clut >> 6;
-    if (clutRow >= kVramHeight) {
-        return false;
-    }
+    int32_t clutRow = (clut >> 6) & (kVramHeight - 1);
     int32_t clutX = (clut & 63) * 16;
-    return VramTilesDirty(dirty, clutX, clutRow, depth == 0 ? 16 : 256, 1);
+    return WrappedSpanDirty(dirty, clutX, clutRow, depth == 0 ? 16 : 256, 1);
 }
 
 bool BatchSamplesDirtyTile(const uint32_t dirty[kVramTileRows], const BatchVertex *vertices, int32_t count)

@@ -64,34 +64,39 @@ void main()
     }
 
     int offset = kDither[(int(gl_FragCoord.y) & 3) * 4 + (int(gl_FragCoord.x) & 3)];
-    vec3 colour;
+    // The colour on the console's 8-bit scale, then its 5-bit level.
+    ivec3 level8;
     if (textureMode == 0u) {
-        colour = vertexColor.rgb;
-        if (dither != 0u) {
-            ivec3 c8 = ivec3(floor(colour * 255.0 + 0.5));
-            colour = vec3(clamp(c8 + offset, 0, 255) >> 3) / 31.0;
-        }
+        level8 = ivec3(floor(vertexColor.rgb * 255.0 + 0.5));
     } else {
         // Integer arithmetic throughout, so exact levels never slip one low.
         uvec3 tex5 = Quantise5(texel.rgb);
         uvec3 col8 = min(uvec3(floor(vertexColor.rgb * 127.5 + 0.5)), uvec3(255u));
-        ivec3 prod8 = ivec3(min(tex5 * col8 / 16u, uvec3(255u)));
-        if (dither != 0u) {
-            prod8 = clamp(prod8 + offset, 0, 255);
-        }
-        colour = vec3(prod8 >> 3) / 31.0;
+        level8 = ivec3(min(tex5 * col8 / 16u, uvec3(255u)));
     }
+    if (dither != 0u) {
+        level8 = clamp(level8 + offset, 0, 255);
+    }
+    uvec3 f5 = uvec3(level8 >> 3);
 
     if (semi) {
+        // The blend adds or subtracts this source term, so it is the
+        // console's 5-bit result term on the stored scale (k * 255 + 15) / 31:
+        // F for modes 1 and 2, F >> 2 for mode 3. Mode 0 keeps B * 125/255
+        // (alpha 130/255) and adds (127 F) / 31, which for every pair of
+        // 5-bit levels lands where (B + F) >> 1 reads back; the alpha, above
+        // one half, keeps the mask bit of the average mode.
         uint mode = (tpage >> 5) & 3u;
         if (mode == 0u) {
-            outColor = vec4(colour * 0.5, 0.5);
-        } else if (mode == 3u) {
-            outColor = vec4(colour * 0.25, 0.0);
+            outColor = vec4(vec3(f5 * 127u / 31u) / 255.0, 130.0 / 255.0);
         } else {
-            outColor = vec4(colour, 0.0);
+            uvec3 term = mode == 3u ? f5 >> 2u : f5;
+            outColor = vec4(vec3((term * 255u + 15u) / 31u) / 255.0, 0.0);
         }
+    } else if (textureMode == 0u && dither == 0u) {
+        // An opaque untextured colour keeps its 8-bit precision.
+        outColor = vec4(vertexColor.rgb, 1.0);
     } else {
-        outColor = vec4(colour, 1.0);
+        outColor = vec4(vec3(f5) / 31.0, 1.0);
     }
 }

@@ -32,7 +32,10 @@ void main()
     // Integer packet coordinates land on pixel centres.
     float x = (float(pos.x) + drawOffset.x + 0.5) / 512.0 - 1.0;
     float y = (float(pos.y) + drawOffset.y + 0.5) / 256.0 - 1.0;
-    gl_Position = vec4(x, -y, 0.0, 1.0);
+    // Depth follows the batch's vertex order, which is queue order: the
+    // ordered draws of textured subtractive runs test it (16-bit depth,
+    // 8 steps per vertex, at most 4096 vertices).
+    gl_Position = vec4(x, -y, float(gl_VertexIndex + 1) * 8.0 / 65535.0, 1.0);
 
     uint word = tex.w;
     clut = tex.z;

@@ -1,15 +1,14 @@
-// A GPU backend that draws nothing but reads every pixel it is handed: the
-// program's stand-in for the image operations until they land on SDL3's
-// GPU, and for good those of the benchmark and the fuzz targets
-// (AddressSanitizer sees any read past what the decoder hands on). Reads of
-// video memory answer the all-zero memory the console starts with.
+// The null backend's image operations, for the benchmark and the fuzz
+// target: every pixel handed over is read, so AddressSanitizer sees any read
+// past what the decoder hands on. Reads of video memory answer the all-zero
+// memory the console starts with. The program draws on the GPU instead.
 #include "tesk/src/platform/draw_backend.h"
 
 #include <stddef.h>
 
 enum { kNullVramWidth = 1024, kNullVramHeight = 512 };
 
-static volatile uint32_t s_sink;
+static volatile uint32_t s_imageSink;
 
 static bool NullInsideVram(const RECT *rect)
 {
@@ -19,7 +18,7 @@ static bool NullInsideVram(const RECT *rect)
 
 void Draw_ClearImage(const RECT *rect, uint8_t r, uint8_t g, uint8_t b)
 {
-    s_sink = (uint32_t)rect->w + r + g + b;
+    s_imageSink = (uint32_t)rect->w + r + g + b;
 }
 
 void Draw_LoadImage(const RECT *rect, const uint16_t *pixels)
@@ -31,7 +30,7 @@ void Draw_LoadImage(const RECT *rect, const uint16_t *pixels)
     for (int i = 0; i < rect->w * rect->h; i++) {
         sum += pixels[i];
     }
-    s_sink = sum;
+    s_imageSink = sum;
 }
 
 void Draw_StoreImage(const RECT *rect, uint16_t *pixels)
@@ -46,5 +45,5 @@ void Draw_StoreImage(const RECT *rect, uint16_t *pixels)
 
 void Draw_MoveImage(const RECT *rect, int x, int y)
 {
-    s_sink = (uint32_t)(rect->w + x + y);
+    s_imageSink = (uint32_t)(rect->w + x + y);
 }
