@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/host_disc.h"
+#include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -25,11 +26,12 @@ struct DiscForm {
 };
 
 // Every disc test starts and ends with no image open and the drive as at
-// start.
+// start. No audio device opens: the tests pull CD audio themselves.
 class DiscTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Tesk_AudioSetOfflineForTests(1);
         HostCloseDiscImage();
         Tesk_CdResetForTests();
     }
@@ -37,6 +39,7 @@ protected:
     {
         HostCloseDiscImage();
         Tesk_CdResetForTests();
+        Tesk_AudioSetOfflineForTests(0);
     }
 };
 

@@ -2,6 +2,7 @@
 // come from a callback, and a CUE sheet over a file in a temporary folder.
 // Audio carries the builder's sector-stamped pattern, so a wrong sector, a
 // wrong frame or swapped bytes read other values.
+#include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libcd_local.h"
 #include "tesk/src/tesk/tesk_log.h"
@@ -58,13 +59,18 @@ class CdDriveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Tesk_AudioSetOfflineForTests(1); // the test is the only puller
         Tesk_CdResetForTests();
         Tesk_ResetNoticesForTests();
         g_reads = 0;
         g_readyCalls = 0;
         g_readyIntr = 0;
     }
-    void TearDown() override { Tesk_CdResetForTests(); }
+    void TearDown() override
+    {
+        Tesk_CdResetForTests();
+        Tesk_AudioSetOfflineForTests(0);
+    }
 
     void InstallVirtualDisc() { ASSERT_EQ(Tesk_CdSetSectorBackend(kTracks, 3, kLeadOut, ReadPattern, nullptr), 0); }
 
