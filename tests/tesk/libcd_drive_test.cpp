@@ -423,4 +423,38 @@ TEST_F(CdDriveTest, ATrackWithoutAFileFailsWhereItIsRead)
     EXPECT_EQ(Tesk_CdAudioPlaying(), 1) << "the track with a file plays";
 }
 
+// The mix matrix on pulled CD audio. Sector 250 carries left = 16384 +
+// frame and right = 16390 (the builder's pattern, n = 400). L' = (L × ll +
+// R × rl) >> 7, R' = (L × lr + R × rr) >> 7, clamped; unity levels skip it.
+TEST_F(CdDriveTest, MixMatrixAppliesUnlessPassthrough)
+{
+    InstallVirtualDisc();
+    SetMode(CdlModeDA);
+    struct Case {
+        CdAttenuation mix; // left-to-left, left-to-right, right-to-right, right-to-left
+        int16_t left;
+        int16_t right;
+    } cases[] = {
+        {{128, 0, 128, 0}, 16384, 16390},       // passthrough
+        {{127, 0, 127, 0}, 16384, 16390},       // passthrough too, though 127/128 is not exact
+        {{64, 64, 64, 64}, 16387, 16387},       // (16384×64 + 16390×64) >> 7 = floor((L + R) / 2)
+        {{0, 128, 0, 128}, 16390, 16384},       // sides swapped
+        {{126, 0, 128, 0}, 16128, 16390},       // 16384×126 >> 7; the right side at unity
+        {{255, 255, 255, 255}, 32767, 32767},   // (16384 + 16390)×255 >> 7 = 65291, clamped
+        {{0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (int)c.mix.leftToLeft << "/" << (int)c.mix.leftToRight << "/"
+                                        << (int)c.mix.rightToRight << "/" << (int)c.mix.rightToLeft);
+        CdAttenuation mix = c.mix;
+        ASSERT_EQ(CdMix(&mix), 1);
+        CdPos start = Pos(250);
+        ASSERT_EQ(CdControl(CdlPlay, &start.minute, nullptr), 1);
+        int16_t frame[2] = {};
+        ASSERT_EQ(Tesk_CdPullSamples(frame, 1), 1);
+        EXPECT_EQ(frame[0], c.left);
+        EXPECT_EQ(frame[1], c.right);
+    }
+}
+
 } // namespace
