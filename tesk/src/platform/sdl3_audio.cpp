@@ -77,6 +77,11 @@ static void SDLCALL audio_callback(void *user, SDL_AudioStream *stream, int addi
     }
 }
 
+void AudioStreamCallbackForTests(SDL_AudioStream *stream, int additional)
+{
+    audio_callback(nullptr, stream, additional, additional);
+}
+
 static void audio_close_dump(void)
 {
     Tesk_AudioLock();
