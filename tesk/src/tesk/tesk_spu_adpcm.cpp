@@ -20,6 +20,13 @@ static int spu_is_end_marker(const uint8_t block[kSpuBlockBytes])
     return 1;
 }
 
+static inline int32_t spu_clamp32(int32_t value)
+{
+    return value < -0x8000 ? -0x8000 : value > 0x7FFF ? 0x7FFF : value;
+}
+
+// The sums stay far inside 32 bits: |nibble × scale| <= 32768 and each
+// prediction term is below 2 × 32768.
 int SpuDecodeBlock(const uint8_t block[kSpuBlockBytes], int16_t history[2], int16_t out[kSpuBlockSamples])
 {
     if (spu_is_end_marker(block)) {
@@ -30,19 +37,23 @@ int SpuDecodeBlock(const uint8_t block[kSpuBlockBytes], int16_t history[2], int1
     if (filter > 4) {
         filter = 4;
     }
-    int32_t scale = 1 << (shift <= 12 ? 12 - shift : 9);
+    int32_t left = shift <= 12 ? 12 - shift : 9;
     int32_t pos = kSpuPredictPos[filter];
     int32_t neg = kSpuPredictNeg[filter];
     int32_t newest = history[0];
     int32_t older = history[1];
-    for (int i = 0; i < kSpuBlockSamples; i++) {
+    for (int i = 0; i < kSpuBlockSamples; i += 2) {
         uint8_t byte = block[2 + i / 2];
-        int32_t nibble = (i & 1) ? byte >> 4 : byte & 0x0F;
-        nibble = nibble >= 8 ? nibble - 16 : nibble;
-        int32_t sample = SpuClamp16((int64_t)nibble * scale + ((newest * pos) >> 6) + ((older * neg) >> 6));
-        out[i] = (int16_t)sample;
-        older = newest;
-        newest = sample;
+        // Each nibble in the top of a word, shifted down arithmetically:
+        // sign-extended and scaled by 2^left in one step.
+        int32_t low = (int32_t)((uint32_t)byte << 28) >> (28 - left);
+        int32_t high = (int32_t)((uint32_t)(byte >> 4) << 28) >> (28 - left);
+        int32_t first = spu_clamp32(low + ((newest * pos) >> 6) + ((older * neg) >> 6));
+        int32_t second = spu_clamp32(high + ((first * pos) >> 6) + ((newest * neg) >> 6));
+        out[i] = (int16_t)first;
+        out[i + 1] = (int16_t)second;
+        older = first;
+        newest = second;
     }
     history[0] = (int16_t)newest;
     history[1] = (int16_t)older;

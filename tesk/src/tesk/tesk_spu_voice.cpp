@@ -186,8 +186,8 @@ int32_t SpuVoiceFrame(int index, SpuVoice *v, int32_t *raw)
     v->step = SpuPitchStep(spu_voice_reg(index, kSpuVoicePitch));
     int ended = 0;
     while (v->counter >= kSpuPitchOne) {
-        if (v->blockPosition >= kSpuBlockSamples && !v->needBlock) {
-            if (v->blockFlags & kSpuBlockEnd) {
+        if (v->blockPosition >= kSpuBlockSamples) {
+            if (!v->needBlock && (v->blockFlags & kSpuBlockEnd)) {
                 v->endReached = 1;
                 if ((v->blockFlags & kSpuBlockRepeat) == 0) {
                     ended = 1;
@@ -195,11 +195,10 @@ int32_t SpuVoiceFrame(int index, SpuVoice *v, int32_t *raw)
                 }
                 v->current = v->loop;
             }
-            v->needBlock = 1;
-        }
-        if (v->needBlock && !spu_next_block(v)) {
-            ended = 1;
-            break;
+            if (!spu_next_block(v)) {
+                ended = 1;
+                break;
+            }
         }
         spu_feed(v, v->block[v->blockPosition++]);
         v->counter -= kSpuPitchOne;
