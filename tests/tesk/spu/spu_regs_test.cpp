@@ -1,9 +1,12 @@
 // The register map, transfers into sound memory and the ADPCM block
 // decoder, against values worked out by hand from the block format.
 #include "tests/support/sdk_log_capture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/tesk/spu/spu_fixture.h"
 
+#include <stdlib.h>
 #include <string.h>
+#include <string>
 
 namespace {
 
@@ -208,6 +211,63 @@ TEST_F(SpuTest, EndMarkerBlocks)
         EXPECT_EQ(out[0], c.sample);
         EXPECT_EQ(out[27], c.sample);
     }
+}
+
+TEST_F(SpuTest, HotAndColdReset)
+{
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    Tesk_SpuMemWrite(0x40000, bytes, sizeof(bytes));
+    Tesk_SpuWrite(0x180, 0x1111);
+    Tesk_SpuWrite(1 * 16 + 0xC, 0x2222); // an envelope level
+    g_SpuRegisters[0x1AE / 2] = 0x0800;   // the capture-half bit, as the mixer sets it
+    Tesk_SpuSetTransferAddr(0x100);
+
+    Tesk_SpuReset(1);
+    EXPECT_EQ(Tesk_SpuGetRam()[0x40002], 3) << "a hot reset keeps sound memory";
+    EXPECT_EQ(Tesk_SpuRead(0x180), 0x1111) << "and the registers the game wrote";
+    EXPECT_EQ(Tesk_SpuRead(1 * 16 + 0xC), 0);
+    EXPECT_EQ(Tesk_SpuRead(0x1AE), 0);
+    EXPECT_EQ(Tesk_SpuGetTransferAddr(), 0u);
+
+    Tesk_SpuReset(0);
+    EXPECT_EQ(Tesk_SpuGetRam()[0x40002], 0) << "a cold reset clears it";
+    EXPECT_EQ(Tesk_SpuRead(0x180), 0x1111);
+    std::vector<int16_t> out = zvtest::SpuRender(1);
+    EXPECT_EQ(g_Spu.captureOffset, 2) << "still initialised: it renders";
+}
+
+TEST_F(SpuTest, KeyOnTraceAndVoiceDump)
+{
+    zvtest::TempDir dir;
+    const std::string dump = dir.sub("voice.raw");
+    setenv("TESK_SPU_VOICE_PCM_DUMP", dump.c_str(), 1);
+    setenv("TESK_SPU_VOICE_PCM_DUMP_INDEX", "3", 1);
+    Tesk_SpuResetForTests();
+    Tesk_SpuInit(); // reads the switches
+    unsetenv("TESK_SPU_VOICE_PCM_DUMP");
+    unsetenv("TESK_SPU_VOICE_PCM_DUMP_INDEX");
+
+    EXPECT_EQ(Tesk_SpuSetKeyOnTracePath(dir.sub("missing/trace.csv").c_str()), -1);
+    ASSERT_EQ(Tesk_SpuSetKeyOnTracePath(dir.sub("trace.csv").c_str()), 0);
+    zvtest::SpuWriteBlock(0x1000, 0x00, 0x07, 0x11);
+    zvtest::SpuSetVoice(3, 0x1000, 0x1000, 0, 0x000F, 0x0000, 0x3FFF, 0x4001);
+    zvtest::SpuKeyOn(3);
+    zvtest::SpuRender(12);
+    zvtest::SpuKeyOff(3);
+    EXPECT_EQ(Tesk_SpuSetKeyOnTracePath(nullptr), 0) << "closes the trace";
+    EXPECT_EQ(zvtest::ReadFile(dir.sub("trace.csv")),
+              "voice,address,pitch,left,right,adsr1,adsr2\n3,512,4096,16383,16385,15,0\n3,OFF\n")
+        << "start 0x1000 / 8 = 512; the volume registers as signed words";
+
+    Tesk_SpuResetForTests(); // closes the dump
+    std::string samples = zvtest::ReadFile(dump);
+    ASSERT_EQ(samples.size(), 12u * 2) << "one sample a frame";
+    int16_t last = 0;
+    memcpy(&last, samples.data() + 22, 2);
+    EXPECT_EQ(last, 4079) << "frame 12: level 32767 × 4080 >> 15, after the envelope";
+    int16_t delay = 1;
+    memcpy(&delay, samples.data() + 10, 2);
+    EXPECT_EQ(delay, 0) << "frame 6: still in the key-on delay";
 }
 
 } // namespace
