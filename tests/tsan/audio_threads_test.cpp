@@ -217,7 +217,12 @@ TEST_F(AudioThreads, RenderWhileTheGameWrites)
         }
         (void)Tesk_SpuCdMixEnergy();
     }
-    while (rendered.load() < 8192) {
+    // CD audio plays to the end, so the mix surely meets it.
+    CdPos pos;
+    CdIntToPos(100, &pos);
+    CdControl(CdlPlay, &pos.minute, nullptr);
+    const uint64_t before = rendered.load();
+    while (rendered.load() < before + 8192) {
         std::this_thread::yield();
     }
     stop = true;

@@ -3,7 +3,6 @@
 #include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/platform/sdl3_audio_local.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,22 +48,6 @@ int PcmWavCheckHeader(const uint8_t header[kWavHeaderBytes], uint64_t fileSize, 
     return 1;
 }
 
-static int wav_read_all(int fd, uint8_t *bytes, uint64_t size)
-{
-    uint64_t done = 0;
-    while (done < size) {
-        ssize_t got = read(fd, bytes + done, (size_t)(size - done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return 0;
-        }
-        done += (uint64_t)got;
-    }
-    return 1;
-}
-
 // The file is read whole before the lock is taken; the old music is only
 // replaced once the new one is complete.
 int Tesk_PcmMusicLoad(const char *path)
@@ -79,13 +62,13 @@ int Tesk_PcmMusicLoad(const char *path)
     struct stat info;
     uint8_t header[kWavHeaderBytes];
     uint32_t dataSize = 0;
-    if (fstat(fd, &info) != 0 || !wav_read_all(fd, header, sizeof(header)) ||
+    if (fstat(fd, &info) != 0 || !Tesk_ReadAt(fd, header, sizeof(header), 0) ||
         !PcmWavCheckHeader(header, (uint64_t)info.st_size, &dataSize)) {
         close(fd);
         return -1;
     }
     int16_t *samples = (int16_t *)malloc(dataSize);
-    if (samples == nullptr || !wav_read_all(fd, (uint8_t *)samples, dataSize)) {
+    if (samples == nullptr || !Tesk_ReadAt(fd, samples, dataSize, kWavHeaderBytes)) {
         free(samples);
         close(fd);
         return -1;

@@ -22,6 +22,14 @@
 #include <vector>
 
 
+// SDL raises its audio thread's priority through D-Bus where a session bus
+// exists; libdbus keeps that connection's allocations until the process
+// ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 std::string WavOf(int frames)
