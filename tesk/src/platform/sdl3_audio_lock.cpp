@@ -5,12 +5,13 @@
 
 #include <mutex>
 
-// Created on first use and kept for the process, so a lock taken while the
-// device opens or closes always meets the same mutex.
+// Created on first use and never destroyed, so a lock taken while the
+// device opens or closes, or by an exit handler after static destructors
+// have begun, always meets the same live mutex.
 static std::recursive_mutex &audio_mutex(void)
 {
-    static std::recursive_mutex s_mutex;
-    return s_mutex;
+    static std::recursive_mutex *const s_mutex = new std::recursive_mutex;
+    return *s_mutex;
 }
 
 void Tesk_AudioLock(void)
