@@ -32,5 +32,7 @@ function(zv_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} zv_test_support GTest::gtest_main)
   zv_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # SDL's dummy audio driver unless a test picks another: no test reaches
+  # for the machine's sound card.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "SDL_AUDIO_DRIVER=dummy")
 endfunction()

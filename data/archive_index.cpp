@@ -3,6 +3,7 @@
 #include "data/fmv_host.h"
 #include "data/host_disc.h"
 #include "port/base/runtime_config.h"
+#include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/tesk/libcd_cue.h"
 
 #include <string.h>
@@ -22,7 +23,7 @@ static int ArchiveReadLoose(uint32_t offset, void *out, uint32_t length)
     if (fd < 0) {
         return 0;
     }
-    int read = DiscReadAt(fd, out, length, offset);
+    int read = Tesk_ReadAt(fd, out, length, offset);
     close(fd);
     return read;
 }

@@ -1,4 +1,5 @@
 #include "data/disc_paths.h"
+#include "tesk/src/platform/plat_unix.h"
 
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libcd_cue.h"
@@ -42,23 +43,6 @@ int DiscPathIsSupportedImage(const char *path)
     return DiscPathIsCue(path) || DiscPathIsChd(path) || DiscPathIsBin(path);
 }
 
-int DiscReadAt(int fd, void *out, size_t size, int64_t offset)
-{
-    uint8_t *buffer = (uint8_t *)out;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = pread(fd, buffer + done, size - done, (off_t)(offset + (int64_t)done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return 0;
-        }
-        done += (size_t)got;
-    }
-    return 1;
-}
-
 int DiscRawFileReadSector(const DiscRawSource *source, int32_t sector, uint8_t *buffer)
 {
     if (source == nullptr || source->fd < 0 || buffer == nullptr || source->offset < 0 || sector < 0) {
@@ -68,7 +52,7 @@ int DiscRawFileReadSector(const DiscRawSource *source, int32_t sector, uint8_t *
     if (position > INT64_MAX - source->offset) {
         return 0;
     }
-    return DiscReadAt(source->fd, buffer, kCdSectorBytes, source->offset + position);
+    return Tesk_ReadAt(source->fd, buffer, kCdSectorBytes, source->offset + position);
 }
 
 int DiscReadSavedPath(const char *file, char *out, size_t size)

@@ -20,9 +20,8 @@ struct DiscRawSource {
 
 int DiscRawFileReadSector(const DiscRawSource *source, int32_t sector, uint8_t *buffer);
 
-// Whole reads and writes of a descriptor, across short counts and
-// interruptions; 1 when every byte moved.
-int DiscReadAt(int fd, void *out, size_t size, int64_t offset);
+// A whole write of a descriptor, across short counts and interruptions; 1
+// when every byte moved (whole reads: Tesk_ReadAt).
 int DiscWriteAll(int fd, const void *data, size_t size);
 
 // The remembered image path: one line in a small file.

@@ -151,12 +151,12 @@ zv_build_prefix() {
   sed -n 's/^ZV_DEPS_PREFIX:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null | head -n 1
 }
 
-# zv_ensure_build DIR BUILD_TYPE [cmake -D arguments] [--target NAME]
+# zv_ensure_build DIR BUILD_TYPE [cmake -D arguments] [--target NAME]...
 zv_ensure_build() {
   local dir=$1 type=$2; shift 2
   local defines=() targets=()
   while [ $# -gt 0 ]; do
-    if [ "$1" = "--target" ]; then targets=(--target "$2"); shift 2; else defines+=("$1"); shift; fi
+    if [ "$1" = "--target" ]; then targets+=(--target "$2"); shift 2; else defines+=("$1"); shift; fi
   done
   # A build folder remembers the dependency prefix it was configured with; when
   # that prefix moved (cache removed, another cache folder, a new recipe) every

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/host_disc.h"
+#include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libcd_cue.h"
 #include "tests/support/child_process.h"
@@ -28,11 +29,12 @@ struct DiscForm {
 };
 
 // Every disc test starts and ends with no image open and the drive as at
-// start.
+// start. No audio device opens: the tests pull CD audio themselves.
 class DiscTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Tesk_AudioSetOfflineForTests(1);
         HostCloseDiscImage();
         Tesk_CdResetForTests();
     }
@@ -40,6 +42,7 @@ protected:
     {
         HostCloseDiscImage();
         Tesk_CdResetForTests();
+        Tesk_AudioSetOfflineForTests(0);
     }
 };
 

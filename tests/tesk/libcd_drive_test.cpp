@@ -2,6 +2,7 @@
 // come from a callback, and a CUE sheet over a file in a temporary folder.
 // Audio carries the builder's sector-stamped pattern, so a wrong sector, a
 // wrong frame or swapped bytes read other values.
+#include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libcd_local.h"
 #include "tesk/src/tesk/tesk_log.h"
@@ -58,13 +59,18 @@ class CdDriveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Tesk_AudioSetOfflineForTests(1); // the test is the only puller
         Tesk_CdResetForTests();
         Tesk_ResetNoticesForTests();
         g_reads = 0;
         g_readyCalls = 0;
         g_readyIntr = 0;
     }
-    void TearDown() override { Tesk_CdResetForTests(); }
+    void TearDown() override
+    {
+        Tesk_CdResetForTests();
+        Tesk_AudioSetOfflineForTests(0);
+    }
 
     void InstallVirtualDisc() { ASSERT_EQ(Tesk_CdSetSectorBackend(kTracks, 3, kLeadOut, ReadPattern, nullptr), 0); }
 
@@ -415,6 +421,40 @@ TEST_F(CdDriveTest, ATrackWithoutAFileFailsWhereItIsRead)
     CdPos second = Pos(6);
     EXPECT_EQ(CdControl(CdlPlay, &second.minute, nullptr), 1);
     EXPECT_EQ(Tesk_CdAudioPlaying(), 1) << "the track with a file plays";
+}
+
+// The mix matrix on pulled CD audio. Sector 250 carries left = 16384 +
+// frame and right = 16390 (the builder's pattern, n = 400). L' = (L × ll +
+// R × rl) >> 7, R' = (L × lr + R × rr) >> 7, clamped; unity levels skip it.
+TEST_F(CdDriveTest, MixMatrixAppliesUnlessPassthrough)
+{
+    InstallVirtualDisc();
+    SetMode(CdlModeDA);
+    struct Case {
+        CdAttenuation mix; // left-to-left, left-to-right, right-to-right, right-to-left
+        int16_t left;
+        int16_t right;
+    } cases[] = {
+        {{128, 0, 128, 0}, 16384, 16390},       // passthrough
+        {{127, 0, 127, 0}, 16384, 16390},       // passthrough too, though 127/128 is not exact
+        {{64, 64, 64, 64}, 16387, 16387},       // (16384×64 + 16390×64) >> 7 = floor((L + R) / 2)
+        {{0, 128, 0, 128}, 16390, 16384},       // sides swapped
+        {{126, 0, 128, 0}, 16128, 16390},       // 16384×126 >> 7; the right side at unity
+        {{255, 255, 255, 255}, 32767, 32767},   // (16384 + 16390)×255 >> 7 = 65291, clamped
+        {{0, 0, 0, 0}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (int)c.mix.leftToLeft << "/" << (int)c.mix.leftToRight << "/"
+                                        << (int)c.mix.rightToRight << "/" << (int)c.mix.rightToLeft);
+        CdAttenuation mix = c.mix;
+        ASSERT_EQ(CdMix(&mix), 1);
+        CdPos start = Pos(250);
+        ASSERT_EQ(CdControl(CdlPlay, &start.minute, nullptr), 1);
+        int16_t frame[2] = {};
+        ASSERT_EQ(Tesk_CdPullSamples(frame, 1), 1);
+        EXPECT_EQ(frame[0], c.left);
+        EXPECT_EQ(frame[1], c.right);
+    }
 }
 
 } // namespace

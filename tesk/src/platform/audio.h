@@ -1,13 +1,54 @@
 // The audio device, the lock around everything the audio thread touches, and
 // the PCM music player.
+//
+// The device (SDL's audio thread) starts when the CD library first asks for
+// CD audio. Its callback renders with the sound processor in chunks, each
+// under the recursive audio lock. Nothing calls SDL's audio functions while
+// holding the lock: SDL holds its own stream lock around the callback.
 #pragma once
 
-// The recursive audio lock; before the device exists both calls do nothing.
+#include <stdint.h>
+
+enum {
+    kAudioSampleRate = 44100,
+    kAudioChannels = 2,
+    kAudioChunkFrames = 2048,
+};
+
+// The recursive audio lock. It is created on first use and kept for the
+// process; before the device exists only the main thread takes it.
 void Tesk_AudioLock(void);
 void Tesk_AudioUnlock(void);
 
-void Tesk_AudioDestroy(void);
-void Tesk_PcmMusicUnload(void);
-
-// Opens the audio device the first time; 0, or -1 when it cannot open.
+// Opens the device the first time (and again after Tesk_AudioDestroy);
+// 0, or -1 when it cannot open.
 int Tesk_AudioInit(void);
+// Closes the stream and the PCM dump; safe to call any number of times.
+void Tesk_AudioDestroy(void);
+void Tesk_AudioPause(void);
+void Tesk_AudioUnpause(void);
+uint64_t Tesk_AudioRenderedFrames(void);
+uint64_t Tesk_AudioRenderedEnergy(void);
+void Tesk_AudioResetMetrics(void);
+
+// One render as the device callback does it, into out: the sound processor
+// (with CD audio and PCM music), the PCM dump and the metrics, under the
+// lock. frames is at most kAudioChunkFrames. For tests and benchmarks that
+// drive the mixer from a thread of their own.
+void Tesk_AudioRender(int16_t *out, int frames);
+
+// Test-only: while offline, Tesk_AudioInit starts the sound processor but
+// opens no device, so no audio thread pulls; the test pulls by hand.
+void Tesk_AudioSetOfflineForTests(int offline);
+
+// PCM music: one 44,100 Hz stereo 16-bit WAV file held in memory.
+int Tesk_PcmMusicLoad(const char *path);
+void Tesk_PcmMusicUnload(void);
+void Tesk_PcmMusicPlay(int loop);
+void Tesk_PcmMusicStop(void);
+// 0..127, 127 = unity.
+void Tesk_PcmMusicSetVolume(int volume);
+int Tesk_PcmMusicIsLoaded(void);
+// Adds the music to frames stereo frames; the sound processor calls it
+// under the lock at the end of each render.
+void Tesk_PcmMusicMix(int16_t *out, int frames);

@@ -17,6 +17,10 @@ enum {
 // close-on-exec descriptor, or -1.
 int Tesk_OpenRegularFile(const char *path, int mode);
 
+// Reads size bytes at offset, across short counts and interruptions; 1 when
+// every byte arrived, else 0.
+int Tesk_ReadAt(int fd, void *out, size_t size, int64_t offset);
+
 // Open flags in the console's encoding.
 enum {
     kCardOpenRead = 0x0001,

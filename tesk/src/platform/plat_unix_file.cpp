@@ -3,6 +3,7 @@
 #include "tesk/src/tesk/tesk.h"
 #include "tesk/src/tesk/tesk_log.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -86,6 +87,23 @@ int Tesk_OpenRegularFile(const char *path, int mode)
         return -1;
     }
     return fd;
+}
+
+int Tesk_ReadAt(int fd, void *out, size_t size, int64_t offset)
+{
+    uint8_t *buffer = (uint8_t *)out;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = pread(fd, buffer + done, size - done, (off_t)(offset + (int64_t)done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return 0;
+        }
+        done += (size_t)got;
+    }
+    return 1;
 }
 
 int tesk_open(const char *path, uint32_t flags)

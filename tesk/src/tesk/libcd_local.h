@@ -15,6 +15,7 @@ enum {
     kCdBufferFrames = kCdBufferSectors * kCdSectorBytes / 4,
     kCdXaFrames = 4032,
     kCdXaStep37800 = 56173, // 37,800 Hz in 16.16 steps of 44,100 Hz
+    kCdXaScanSectorsPerPull = 256, // sectors an XA pull examines at most
     kCdResultSize = 8,
     kCdCommandCount = 32,
 };
@@ -96,8 +97,29 @@ extern CdDrive g_CdDrive;
 int32_t CdBcdDecode(uint8_t value);
 uint8_t CdBcdEncode(int32_t value);
 
+// What reading the next XA sector gave.
+enum {
+    kCdXaEnded = 0,
+    kCdXaDecoded = 1,
+    kCdXaBudgetSpent = 2, // the pull examined its share of sectors
+};
+
 // Stream control; callers hold the audio lock.
 void CdStreamClose(void);
 void CdStreamStop(void);
 void CdXaReset(void);
 int CdOpenTrackAtPos(void);
+
+// The next raw sector of the open stream (byte-swapped when the track says
+// so); 0 at the track's end or when it cannot be read.
+int CdStreamReadSector(CdStream *stream, uint8_t *sector);
+// Decodes the 18 sound groups of an accepted XA sector into the buffer and
+// sets the step for its sample rate.
+void CdXaDecodeSector(const uint8_t *sector, CdXaState *xa);
+// The XA half of the pull (lock held): frames written, *ended when the
+// stream ran out in this pull.
+int CdXaPullSamples(int16_t *out, int frames, int *ended);
+// Catmull-Rom between x1 (phase 0) and x2 (phase 0x10000).
+int16_t CdHermite4(int16_t x0, int16_t x1, int16_t x2, int16_t x3, uint32_t phase);
+// The CD mix matrix over interleaved stereo frames.
+void CdMixFrames(int16_t *frames, int count, CdAttenuation mix);
