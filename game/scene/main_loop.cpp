@@ -7,19 +7,12 @@
 #include "port/timing_control.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
-#include <time.h>
 
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
 // Stand-in until the game's scenes land: the loop stays in the boot scene,
-// steps its timer and calls the port's hooks in the order of a real frame,
-// sleeping one frame of the timing standard per pass.
-static void SleepOneFrame(void)
-{
-    long nanoseconds = 1000000000L / TimingBaseHz();
-    struct timespec pause = {0, nanoseconds};
-    nanosleep(&pause, nullptr);
-}
+// steps its timer and calls the port's hooks in the order of a real frame;
+// VSync(0) presents and paces each pass.
 
 void MainLoop(void)
 {
@@ -34,7 +27,6 @@ void MainLoop(void)
         PortAfterSceneHandler();
         PortAfterFrameTransfers();
         PortDuringFrameWait(g_FrameSyncThreshold);
-        SleepOneFrame();
         VSync(0);
         PortSampleAnalogPad();
         PortUpdateForceFeedback();
