@@ -18,7 +18,7 @@ static DispEnv s_displayBuffers[2];
 
 static void StartDisplay(void)
 {
-    ResetGraph(0);
+    ResetGraph(5); // a full reset that prints nothing on standard output
     SetDefDispEnv(&s_displayBuffers[0], 0, 0, 320, 240);
     SetDefDispEnv(&s_displayBuffers[1], 0, 240, 320, 240);
     PutDispEnv(&s_displayBuffers[0]);
