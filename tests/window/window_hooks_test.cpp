@@ -152,4 +152,99 @@ TEST_F(WindowTest, F4TogglesFullscreenOncePerPressAndF6OnEveryRepeat)
     EXPECT_TRUE(g_video.debugView);
 }
 
+SDL_GPUTexture *s_sourceTexture;
+void TextureSource(PresentSourceRecord *record)
+{
+    record->texture = s_sourceTexture;
+    record->width = 4;
+    record->height = 2;
+    record->aspect = 4.0f; // 640 x 160 in the window, 160 from the top
+    record->displaySync = 1;
+}
+
+TEST_F(WindowTest, APresentSourceTextureReplacesVideoMemoryAndAsksForDisplaySync)
+{
+    Draw_DisplayEnable(1);
+    // A 4 x 2 texture of console pixels, drawn nearest: 160 x 80 blocks.
+    SDL_GPUTextureCreateInfo info = {};
+    info.type = SDL_GPU_TEXTURETYPE_2D;
+    info.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
+    info.usage = SDL_GPU_TEXTUREUSAGE_SAMPLER;
+    info.width = 4;
+    info.height = 2;
+    info.layer_count_or_depth = 1;
+    info.num_levels = 1;
+    s_sourceTexture = SDL_CreateGPUTexture(g_platform.device, &info);
+    ASSERT_NE(s_sourceTexture, nullptr);
+    const std::vector<uint16_t> pixels = {0x001F, 0x03E0, 0x7C00, 0x7FFF, 0x0000, 0x0210, 0x4010, 0x2108};
+    zvgpu::UploadVramTo(s_sourceTexture, 0, 0, 4, 2, pixels);
+    zvtest::SdkLogCapture log;
+    Tesk_PresentSource_SDL3GPU(TextureSource);
+    PresentAndSettle();
+    EXPECT_EQ(log.count("presentation mode=vsync host_display_sync=1"), 1) << "asked once, set once";
+    std::string error;
+    const Grab grab = GrabWindow(&error);
+    Tesk_PresentSource_SDL3GPU(nullptr);
+    SDL_ReleaseGPUTexture(g_platform.device, s_sourceTexture);
+    ASSERT_FALSE(grab.pixels.empty()) << error;
+    EXPECT_TRUE(WindowMatches(grab, 640, 480, [&](int32_t x, int32_t y) {
+        if (y < 160 || y >= 320) {
+            return Rgb{0, 0, 0};
+        }
+        return ScreenColour(pixels[(size_t)((y - 160) / 80) * 4 + (size_t)(x / 160)]);
+    }));
+    // Without the source the display sync is dropped again.
+    log.clear();
+    Tesk_VideoVSync(0);
+    EXPECT_EQ(log.count("presentation mode=immediate host_display_sync=0"), 1);
+}
+
+TEST_F(WindowTest, IntermediatePresentsDoNotPaceOrCount)
+{
+    Draw_DisplayEnable(1);
+    VideoStats before;
+    ASSERT_EQ(Tesk_VideoStats(&before), 0);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(Tesk_VideoPresentIntermediate(), 0);
+    }
+    SDL_WaitForGPUIdle(g_platform.device);
+    VideoStats after;
+    ASSERT_EQ(Tesk_VideoStats(&after), 0);
+    EXPECT_EQ(after.vsyncCount, before.vsyncCount);
+    EXPECT_LE(after.presentedFrames - before.presentedFrames, 3u) << "a frame without a free image is dropped";
+    EXPECT_GE(after.presentedFrames - before.presentedFrames, 1u);
+}
+
+TEST_F(WindowTest, VsyncModesChooseThePacingAtOnce)
+{
+    zvtest::SdkLogCapture log;
+    struct Case {
+        int mode;
+        const char *line;
+        bool driver;
+        bool limiter;
+    };
+    const Case cases[] = {
+        {1, "vsync forced ON (driver VSync)", true, false},
+        {2, "vsync forced OFF (frame limiter)", false, true},
+        {3, "vsync forced OFF, internal frame limiter disabled", false, false},
+        {0, "monitor refresh rate unknown, use frame limiter", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        log.clear();
+        ASSERT_EQ(Tesk_VideoSetVsyncMode(c.mode), 0);
+        EXPECT_EQ(log.count(c.line), 1);
+        EXPECT_EQ(g_videoPacing.driverVsync, c.driver);
+        EXPECT_EQ(g_videoPacing.limiter, c.limiter);
+    }
+    log.clear();
+    ASSERT_EQ(Tesk_VideoSetVsyncMode(1), 0);
+    EXPECT_EQ(log.count("presentation mode=vsync host_display_sync=0 logic_driver_vsync=1"), 1);
+    Tesk_VideoVSync(0);
+    VideoStats stats;
+    ASSERT_EQ(Tesk_VideoStats(&stats), 0);
+    EXPECT_EQ(stats.displayVsync, 1u);
+}
+
 } // namespace
