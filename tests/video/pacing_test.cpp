@@ -238,4 +238,28 @@ TEST_F(PacingTest, NothingIsCapturedWithoutADevice)
     EXPECT_EQ(Tesk_VideoUploadRgb24Frame(nullptr, 1, 1), 0);
 }
 
+TEST_F(PacingTest, ADitheringChangeFlushesOnlyWhenTheDrawModeDithers)
+{
+    struct Case {
+        int32_t ditherBit;
+        int mode;
+        bool flushed;
+    };
+    // Without a device a flush drops the batch (and says so).
+    const Case cases[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.ditherBit) + "/" + std::to_string(c.mode));
+        g_drawState.ditherMode = 0;
+        g_drawState.dither = c.ditherBit;
+        Draw_ResetBuffer();
+        g_batch.vertices[0] = {};
+        g_batch.vertexCur++;
+        g_batch.nVertices = 1;
+        EXPECT_EQ(Tesk_VideoSetDitheringMode(c.mode), 0);
+        EXPECT_EQ(g_batch.nVertices == 0, c.flushed);
+        EXPECT_EQ(g_drawState.ditherMode, c.mode);
+        Draw_ResetBuffer();
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // and shutdown, the setters' returned hooks; and F4 and F6 with key repeat.
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/host_events.h"
+#include "tesk/src/platform/host_input_local.h"
 #include "tests/support/sdk_log_capture.h"
 #include "tests/window/window_test_kit.h"
 
@@ -245,6 +246,44 @@ TEST_F(WindowTest, VsyncModesChooseThePacingAtOnce)
     VideoStats stats;
     ASSERT_EQ(Tesk_VideoStats(&stats), 0);
     EXPECT_EQ(stats.displayVsync, 1u);
+}
+
+int s_exitStatus;
+int s_exits;
+void RecordExit(int status)
+{
+    s_exitStatus = status;
+    s_exits++;
+}
+
+TEST_F(WindowTest, ClosingTheWindowReleasesEverythingBeforeTheExit)
+{
+    Draw_DisplayEnable(1);
+    s_calls.clear();
+    s_exits = 0;
+    s_exitStatus = -1;
+    const HostExitFunction previous = g_hostExit;
+    g_hostExit = RecordExit;
+    Tesk_OverlayDestroyCB(DestroyHook);
+    SDL_Event quit = {};
+    quit.type = SDL_EVENT_QUIT;
+    ASSERT_TRUE(SDL_PushEvent(&quit));
+    Tesk_VideoVSync(0);
+    g_hostExit = previous;
+    EXPECT_EQ(s_exits, 1);
+    EXPECT_EQ(s_exitStatus, 0);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"destroy"}));
+    EXPECT_EQ(g_platform.device, nullptr);
+    EXPECT_EQ(g_platform.window, nullptr);
+    // What exit handlers of other modules might still call finds nothing
+    // to release and does no harm.
+    int w = 1;
+    int h = 1;
+    EXPECT_EQ(Tesk_VideoSnapshotVramTexture_SDL3GPU(), nullptr);
+    EXPECT_EQ(Tesk_VideoAllocCapturedVram(&w, &h), nullptr);
+    EXPECT_EQ(Tesk_VideoGetVramTexture_SDL3GPU(), nullptr);
+    EXPECT_EQ(Tesk_VideoGetPresentationDevice_SDL3GPU(nullptr, nullptr), 0);
+    Tesk_OverlayDestroyCB(nullptr);
 }
 
 } // namespace
