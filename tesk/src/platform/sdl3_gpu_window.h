@@ -34,7 +34,6 @@ struct VideoBackend {
     bool debugView;              // all of video memory (F6)
     bool driverVsyncRequested;   // the swapchain's present mode follows it
     bool hostDisplaySync;        // last value a present source asked for
-    bool nonBlockingPresent;
     int32_t pixelWidth, pixelHeight;
     uint64_t vsyncCount;
     uint64_t presentedFrames;
