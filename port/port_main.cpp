@@ -22,7 +22,10 @@
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 enum { kExitOk = 0, kExitFailed = 1 };
 
@@ -116,8 +119,25 @@ static void ApplyRaceOptions(void)
     g_CpuChaseSpeedPercent = RuntimeConfigInt("cpu_chase.speed_percent", 115, 100, 300);
 }
 
+// A standard stream the caller closed stays closed to our writes: a
+// descriptor that only reads takes its number, so a library that opens a
+// file or socket later (SDL does when the gamepads start) cannot land on it
+// and receive what the program writes there.
+static void HoldClosedStandardStreams(void)
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int held = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (held >= 0 && held != fd) {
+                close(held); // a lower number was free after all
+            }
+        }
+    }
+}
+
 int PortMain(int argc, char **argv)
 {
+    HoldClosedStandardStreams();
     if (!RuntimeConfigInit(argc, argv)) {
         return kExitFailed;
     }

@@ -5,20 +5,24 @@
 #include "port/force_feedback.h"
 #include "port/frame_hooks.h"
 #include "port/timing_control.h"
+#include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_sys.h"
-
-#include <time.h>
 
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
 // Stand-in until the game's scenes land: the loop stays in the boot scene,
-// steps its timer and calls the port's hooks in the order of a real frame,
-// sleeping one frame of the timing standard per pass.
-static void SleepOneFrame(void)
+// steps its timer and calls the port's hooks in the order of a real frame;
+// it shows the game's two 320 x 240 display buffers in turn, and VSync(0)
+// presents and paces each pass.
+static DispEnv s_displayBuffers[2];
+
+static void StartDisplay(void)
 {
-    long nanoseconds = 1000000000L / TimingBaseHz();
-    struct timespec pause = {0, nanoseconds};
-    nanosleep(&pause, nullptr);
+    ResetGraph(5); // a full reset that prints nothing on standard output
+    SetDefDispEnv(&s_displayBuffers[0], 0, 0, 320, 240);
+    SetDefDispEnv(&s_displayBuffers[1], 0, 240, 320, 240);
+    PutDispEnv(&s_displayBuffers[0]);
+    SetDispMask(1);
 }
 
 void MainLoop(void)
@@ -27,6 +31,7 @@ void MainLoop(void)
     g_FrameSyncThreshold = kMenuFrameSyncThreshold;
     g_SceneId = kBootScene;
     g_SceneTimer = 0;
+    StartDisplay();
     for (;;) {
         PortHoldWhilePaused();
         PortBeforeSceneHandler();
@@ -34,8 +39,8 @@ void MainLoop(void)
         PortAfterSceneHandler();
         PortAfterFrameTransfers();
         PortDuringFrameWait(g_FrameSyncThreshold);
-        SleepOneFrame();
         VSync(0);
+        PutDispEnv(&s_displayBuffers[g_FrameCounter & 1]);
         PortSampleAnalogPad();
         PortUpdateForceFeedback();
         g_FrameCounter++;

@@ -55,6 +55,10 @@ static size_t FileSize(const std::string &path)
 // to skip the tests.
 static void StartPlatformForTests(void)
 {
+    // SDL forgets its hints when it quits at the end of each suite.
+    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+    }
     s_available = InitPlatform();
     s_startError = s_available ? std::string() : std::string(SDL_GetError());
 }
@@ -94,7 +98,6 @@ void GpuTest::SetUpTestSuite()
         s_display = std::string("Wayland display ") + getenv("WAYLAND_DISPLAY");
     } else {
         s_display = "SDL's offscreen video driver";
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
     }
     PinDriverLibraries();
     StartPlatformForTests();

@@ -1,4 +1,5 @@
 #include "tesk/src/platform/pad_frame.h"
+#include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/libapi.h"
 #include "tests/support/sdk_log_capture.h"
 #include "tests/support/sdk_test_state.h"
@@ -11,7 +12,23 @@
 
 namespace {
 
-class PadTest : public zvtest::SdkTest {};
+// VSync(0) presents, which would bring up a window and a GPU device; these
+// tests are about the pad library, so the platform counts as tried and
+// failed (every present returns at once; pacing still runs).
+class PadTest : public zvtest::SdkTest {
+protected:
+    void SetUp() override
+    {
+        SdkTest::SetUp();
+        g_platform.initialized = true;
+    }
+    // InitPAD starts SDL's gamepads; SDL quits with the platform.
+    void TearDown() override
+    {
+        ResetPlatform();
+        SdkTest::TearDown();
+    }
+};
 class EventTest : public zvtest::SdkTest {};
 
 constexpr int kReceiveSize = 40;

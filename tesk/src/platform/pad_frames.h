@@ -1,7 +1,7 @@
 // Host input turned into pad frames for the SDK's pad library.
 #pragma once
 
-// Samples the host and stores both ports' frames with Tesk_PadsSet.
+// Drains the host's events and stores both ports' frames with Tesk_PadsSet.
 void Tesk_PadsPoll(void);
 
 // Starts the host gamepad subsystem.

@@ -278,7 +278,7 @@ SDL_GPUGraphicsPipeline *CreatePresentPipeline(SDL_GPUShader *vertexShader, SDL_
                                                SDL_GPUTextureFormat format);
 
 // ---------------------------------------------------------------------------
-// Device and window (stand-in until the present and window backend lands).
+// Device and window (sdl3_gpu_platform.cpp).
 
 struct GpuPlatform {
     SDL_Window *window;
@@ -350,15 +350,20 @@ void TraceGpuPrimitive(const BatchVertex *vertices, int32_t count, uint32_t code
                        int32_t offsetX, int32_t offsetY, int32_t areaLeft, int32_t areaTop, int32_t areaRight,
                        int32_t areaBottom);
 
-// Frame pacing as the display mode sets it (stand-in until the window and
-// pacing backend lands, which owns these values).
+// Frame pacing: the target the display mode or the port sets, and how the
+// frames are paced (sdl3_gpu_pacing.cpp).
 struct VideoPacing {
     double targetFps;
     double targetFrameMicroseconds;
     bool explicitRate;         // the port chose a rate; the display mode keeps off
-    double driftMicroseconds;
+    double driftMicroseconds;  // -5000..5000
     uint64_t frameStart;       // performance counter
     uint32_t choices;          // times the pacing was chosen
+    int32_t vsyncMode = 0;     // 0 auto, 1 driver vsync, 2 limiter, 3 unpaced
+    bool driverVsync = false;  // the display's vsync paces; no limiter
+    bool limiter = true;
+    uint64_t lastVsyncReturn = 0;
+    int32_t unpacedFrames = 0; // VSync(1) answer with mode 3, 0..512
 };
 extern VideoPacing g_videoPacing;
 // The display-change routine: starts the platform if needed, applies a

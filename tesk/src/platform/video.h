@@ -1,23 +1,90 @@
-// The SDK layer's window, presentation and pacing backend.
+// The SDK layer's window, presentation and pacing backend, and the calls the
+// port makes around it: hooks, statistics and access to video memory.
 #pragma once
 
 #include <stdint.h>
 
+struct SDL_Window;
+struct SDL_GPUDevice;
+struct SDL_GPUTexture;
+struct SDL_GPUCommandBuffer;
+struct SDL_GPURenderPass;
+union SDL_Event;
+
 struct VideoStats {
-    double frameMicroseconds;
-    double presentMicroseconds;
+    double frameMicroseconds;   // last VSync(0) to VSync(0), limiter wait included
+    double presentMicroseconds; // frame start to the end of its present
     double targetFrameMicroseconds;
     uint64_t vsyncCount;
-    uint32_t displayVsync;
+    uint32_t displayVsync;      // 1 when the display's vsync paces (no limiter)
     uint64_t presentedFrames;
 };
 
+// What a present-source hook fills; zeroed before every call.
+struct PresentSourceRecord {
+    SDL_GPUTexture *texture; // null: present the video-memory display area
+    uint32_t width;
+    uint32_t height;
+    float aspect;            // 0 or less: width / height
+    int32_t filter;          // 1 linear, else nearest
+    uint8_t skip;            // present nothing this frame
+    uint8_t displaySync;     // lock presentation to the display's refresh
+};
+
+// Drawing area left, top, width, height; display area left, top; display
+// width, height.
+struct VideoCaptureState {
+    int32_t drawLeft, drawTop, drawWidth, drawHeight;
+    int32_t displayLeft, displayTop;
+    int32_t displayWidth, displayHeight;
+};
+
+typedef void (*PresentSourceHook)(PresentSourceRecord *record);
+typedef void (*OverlayInitHook)(SDL_Window *window, SDL_GPUDevice *device);
+typedef void (*OverlayFrameHook)(void);
+typedef void (*OverlayDestroyHook)(void);
+typedef int (*OverlayEventHook)(const SDL_Event *event);
+typedef void (*OverlayRenderHook)(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass);
+
+// Each setter returns the hook it replaces; chaining is the caller's job.
+PresentSourceHook Tesk_PresentSource_SDL3GPU(PresentSourceHook hook);
+OverlayInitHook Tesk_OverlayInit_SDL3GPU(OverlayInitHook hook);
+OverlayFrameHook Tesk_OverlayFrameCB(OverlayFrameHook hook);
+OverlayRenderHook Tesk_OverlayRender_SDL3GPU(OverlayRenderHook hook);
+OverlayEventHook Tesk_OverlayEvent_SDL3(OverlayEventHook hook);
+OverlayDestroyHook Tesk_OverlayDestroyCB(OverlayDestroyHook hook);
+
+// Mode 0 presents, drains events and paces (0); a positive mode gives the
+// whole frames since the last VSync(0) times 256; a negative mode the low
+// 16 bits of the VSync(0) count.
 int Tesk_VideoVSync(int mode);
+// One present without waiting for a swapchain image, then the events.
+int Tesk_VideoPresentIntermediate(void);
 int Tesk_VideoSetTargetFramerate(double fps);
+int Tesk_VideoSetVsyncMode(int mode);
 int Tesk_VideoStats(VideoStats *out);
 int Tesk_VideoSetAspectMode(int mode);
-void Tesk_SetTitle(const char *title);
+int Tesk_VideoSetDitheringMode(int mode);
+int Tesk_VideoSetInternalResolution(int factor);
+int Tesk_VideoGetInternalResolution(void);
 
+void Tesk_SetTitle(const char *title);
+struct VideoDisplaySize {
+    int32_t width, height;
+};
+VideoDisplaySize Tesk_VideoGetDisplaySize(void);
+int Tesk_VideoGetPresentationDevice_SDL3GPU(SDL_Window **window, SDL_GPUDevice **device);
+void Tesk_VideoSetDrawArea(void);
+
+SDL_GPUTexture *Tesk_VideoGetVramTexture_SDL3GPU(void);
+SDL_GPUTexture *Tesk_VideoSnapshotVramTexture_SDL3GPU(void);
+// The displayed picture (or the page being drawn) as packed RGB24, w x h x 3
+// bytes allocated with malloc for the caller to free; null on failure.
+uint8_t *Tesk_VideoAllocCapturedFrame(int *width, int *height);
+uint8_t *Tesk_VideoAllocCapturedDrawPage(int *width, int *height);
 // All of video memory as 16-bit console pixels (width 1024, height 512),
 // allocated with malloc for the caller to free; null without a GPU device.
 uint16_t *Tesk_VideoAllocCapturedVram(int *width, int *height);
+int Tesk_VideoGetCaptureState(VideoCaptureState *out);
+// A decoded movie frame into both display buffers: 1, or 0.
+int Tesk_VideoUploadRgb24Frame(const uint8_t *rgb, int width, int height);

@@ -1,0 +1,69 @@
+// Internal header of the host input: keyboard bindings and masks, the
+// gamepad table, and the pad frame as a pure function of what was read.
+#pragma once
+
+#include "tesk/src/platform/pad_frame.h"
+
+#include <SDL3/SDL_gamepad.h>
+
+#include <stdint.h>
+
+enum {
+    kKeyboardSlotCount = 16,
+    kGamepadSlotCount = 16,
+    kGamepadNameSize = 128,
+    kTriggerPressThreshold = 8000,
+};
+
+struct GamepadSlot {
+    SDL_JoystickID id; // 0: free
+    SDL_Gamepad *gamepad;
+    char name[kGamepadNameSize];
+};
+
+struct HostInput {
+    int64_t keys[kKeyboardSlotCount]; // SDL scancodes
+    uint32_t heldMask;
+    uint32_t pressedLatch;
+    uint8_t hostInputEnabled;
+    uint8_t padsInitialised;
+    bool testKeyTapDone;
+    GamepadSlot gamepads[kGamepadSlotCount];
+};
+extern HostInput g_hostInput;
+
+// What one gamepad reads this frame.
+struct GamepadState {
+    bool buttons[SDL_GAMEPAD_BUTTON_COUNT];
+    int16_t axes[SDL_GAMEPAD_AXIS_COUNT];
+};
+// The button word (1 = pressed) a gamepad state stands for.
+uint16_t GamepadButtonWord(const GamepadState &state);
+void ReadGamepadState(SDL_Gamepad *gamepad, GamepadState *state);
+
+// Everything a port's frame depends on. gamepad is null when the port's
+// gamepad slot is free.
+struct PadFrameInput {
+    int32_t kind;
+    int32_t port;
+    bool padsInitialised;
+    bool hostInputEnabled;
+    uint16_t keyboardWord; // port 0 only
+    const GamepadState *gamepad;
+};
+void BuildPadFrame(const PadFrameInput &input, PadFrame *frame);
+
+// The keyboard part of port 0 from the current key state, then the latch
+// is cleared.
+uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount);
+// The binding slots bound to a scancode, as a mask.
+uint32_t KeyboardSlotMask(int64_t scancode);
+
+// How the event pump ends the process after a quit; exit() unless a test
+// replaces it (a replacement that returns lets the pump return too).
+typedef void (*HostExitFunction)(int status);
+extern HostExitFunction g_hostExit;
+// Closes every gamepad of the table and frees its slots (before SDL quits).
+void HostInput_CloseGamepads(void);
+// Starts the host input over: default bindings, empty masks and table.
+void HostInput_ResetForTests(void);

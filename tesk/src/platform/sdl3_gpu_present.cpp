@@ -1,0 +1,282 @@
+// Presentation: the picture (video memory's display area, all of video
+// memory in the debug view, or a present source's texture), its aspect and
+// fit into the window, the present passes and hooks, and VSync.
+#include "tesk/src/platform/host_events.h"
+#include "tesk/src/platform/sdl3_gpu_window.h"
+#include "tesk/src/tesk/tesk_log.h"
+
+#include <SDL3/SDL_error.h>
+
+#include <math.h>
+
+static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
+
+static const double kFourThirds = 4.0 / 3.0;
+static const double kFullHorizontalRange = 256.0;
+static const double kPalLines = 288.0;
+static const double kNtscLines = 240.0;
+static const int32_t kTallestSingleField = 288;
+static const double kDebugViewAspect = 2.0;
+
+double PresentDisplayAspect(int32_t aspectMode, const DisplayState &display)
+{
+    double aspect;
+    if (aspectMode == 1) {
+        int32_t height = display.curDisplaySize.y;
+        if (height > kTallestSingleField) {
+            height >>= 1; // an interlaced picture has square-ish pixels at half height
+        }
+        aspect = height > 0 ? (double)display.curDisplaySize.x / (double)height : kFourThirds;
+    } else {
+        const double lines = display.isPal ? kPalLines : kNtscLines;
+        aspect = ((double)display.curDispHoriz / kFullHorizontalRange * kFourThirds) /
+                 ((double)display.curDispVert / lines);
+    }
+    // A range of 0 gives no usable ratio: fit to the whole target instead.
+    return isfinite(aspect) && aspect > 0.0 ? aspect : 0.0;
+}
+
+PresentView PresentFit(int32_t targetWidth, int32_t targetHeight, double aspect)
+{
+    const PresentView whole = {0, 0, targetWidth, targetHeight};
+    if (targetWidth < 1 || targetHeight < 1 || !(aspect > 0.0) || !isfinite(aspect)) {
+        return whole;
+    }
+    if ((double)targetWidth / (double)targetHeight > aspect) {
+        // Narrower than the target: bars left and right. The width stays
+        // below targetWidth, so the conversion cannot overflow.
+        const int32_t w = (int32_t)trunc((double)targetHeight * aspect + 0.5);
+        return {(targetWidth - w) / 2, 0, w, targetHeight};
+    }
+    const int32_t h = (int32_t)trunc((double)targetWidth / aspect + 0.5);
+    return {0, (targetHeight - h) / 2, targetWidth, h < targetHeight ? h : targetHeight};
+}
+
+PresentUv PresentUvRect(const VramRect &source, uint32_t textureWidth, uint32_t textureHeight)
+{
+    if (textureWidth == 0 || textureHeight == 0) {
+        return {0.0f, 0.0f, 1.0f, 1.0f};
+    }
+    const float w = (float)textureWidth;
+    const float h = (float)textureHeight;
+    return {(float)source.x / w, (float)source.y / h, (float)source.w / w, (float)source.h / h};
+}
+
+PresentPicture PresentChoosePicture(const PresentSourceRecord &record, bool debugView, int32_t aspectMode,
+                                    const DisplayState &display, int32_t internalRes, SDL_GPUTexture *native,
+                                    SDL_GPUTexture *scaled)
+{
+    const int32_t r = internalRes >= 2 && scaled != nullptr ? internalRes : 1;
+    PresentPicture picture = {};
+    picture.texture = r >= 2 ? scaled : native;
+    picture.textureWidth = (uint32_t)(kVramWidth * r);
+    picture.textureHeight = (uint32_t)(kVramHeight * r);
+    picture.source = {display.displayArea.x * r, display.displayArea.y * r, display.curDisplaySize.x * r,
+                      display.curDisplaySize.y * r};
+    picture.aspect = PresentDisplayAspect(aspectMode, display);
+    picture.linear = false;
+    if (debugView) {
+        picture.source = {0, 0, (int32_t)picture.textureWidth, (int32_t)picture.textureHeight};
+        picture.aspect = kDebugViewAspect;
+        return picture;
+    }
+    if (record.texture != nullptr && record.width != 0 && record.height != 0) {
+        picture.texture = record.texture;
+        picture.textureWidth = record.width;
+        picture.textureHeight = record.height;
+        picture.source = {0, 0, (int32_t)record.width, (int32_t)record.height};
+        picture.aspect = record.aspect > 0.0f && isfinite(record.aspect) ? (double)record.aspect
+                                                                          : (double)record.width / record.height;
+        picture.linear = record.filter == 1;
+    }
+    return picture;
+}
+
+// Submits the frame's work and notes when the present ended.
+static void FinishPresent(bool counted)
+{
+    g_video.presentEnd = g_pacingClock.counter();
+    if (SubmitPendingCmd(false) && counted) {
+        g_video.presentedFrames++;
+    }
+}
+
+static void DrawPicture(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *swapchain, uint32_t width, uint32_t height,
+                        const PresentPicture &picture)
+{
+    SDL_GPUColorTargetInfo target = {};
+    target.texture = swapchain;
+    target.clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
+    target.load_op = SDL_GPU_LOADOP_CLEAR;
+    target.store_op = SDL_GPU_STOREOP_STORE;
+    SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &target, 1, nullptr);
+    if (pass == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_BeginGPURenderPass: %s", SDL_GetError());
+        return;
+    }
+    if (g_displayState.dispOn && g_gpu.pipePresent != nullptr && picture.texture != nullptr) {
+        const PresentView view = PresentFit((int32_t)width, (int32_t)height, picture.aspect);
+        const SDL_GPUViewport viewport = {(float)view.x, (float)view.y, (float)view.w, (float)view.h, 0.0f, 1.0f};
+        SDL_BindGPUGraphicsPipeline(pass, g_gpu.pipePresent);
+        SDL_SetGPUViewport(pass, &viewport);
+        SDL_GPUTextureSamplerBinding binding = {
+            picture.texture, picture.linear ? g_gpu.presentLinearSampler : g_gpu.presentNearestSampler};
+        SDL_BindGPUFragmentSamplers(pass, 0, &binding, 1);
+        const PresentUv uv = PresentUvRect(picture.source, picture.textureWidth, picture.textureHeight);
+        SDL_PushGPUFragmentUniformData(cmd, 0, &uv, sizeof(uv));
+        SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
+    }
+    SDL_EndGPURenderPass(pass);
+}
+
+static void RunOverlayRender(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *swapchain)
+{
+    if (g_video.overlayRender == nullptr) {
+        return;
+    }
+    SDL_GPUColorTargetInfo target = {};
+    target.texture = swapchain;
+    target.load_op = SDL_GPU_LOADOP_LOAD;
+    target.store_op = SDL_GPU_STOREOP_STORE;
+    SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &target, 1, nullptr);
+    if (pass == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_BeginGPURenderPass: %s", SDL_GetError());
+        return;
+    }
+    g_video.overlayRender(cmd, pass);
+    SDL_EndGPURenderPass(pass);
+}
+
+void PresentFrame(bool nonBlocking)
+{
+    PresentSourceRecord record = {};
+    if (g_platform.window == nullptr) {
+        InitPlatform();
+    }
+    if (!g_platform.initializedOk) {
+        return;
+    }
+    ApplyPendingInternalRes();
+    // Drawing still queued belongs to this frame.
+    Draw_FlushBuffer();
+    if (g_video.presentSource != nullptr) {
+        SubmitPendingCmd(false);
+        record.filter = 0;
+        g_video.presentSource(&record);
+        if ((record.displaySync != 0) != g_video.hostDisplaySync) {
+            g_video.hostDisplaySync = record.displaySync != 0;
+            ApplyPresentMode();
+        }
+        if (record.skip != 0 && !g_video.debugView) {
+            return;
+        }
+    } else if (g_video.hostDisplaySync) {
+        g_video.hostDisplaySync = false;
+        ApplyPresentMode();
+    }
+    SDL_GPUCommandBuffer *cmd = AcquireCmd();
+    if (cmd == nullptr) {
+        return;
+    }
+    if (!g_platform.swapchainOk) {
+        if (g_video.overlayFrame != nullptr) {
+            g_video.overlayFrame();
+        }
+        FinishPresent(false);
+        return;
+    }
+    SDL_GPUTexture *swapchain = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (nonBlocking) {
+        if (!SDL_AcquireGPUSwapchainTexture(cmd, g_platform.window, &swapchain, &width, &height)) {
+            swapchain = nullptr;
+        }
+    } else if (!SDL_WaitAndAcquireGPUSwapchainTexture(cmd, g_platform.window, &swapchain, &width, &height)) {
+        TESK_LOG(kTeskLogWarning, "SDL_WaitAndAcquireGPUSwapchainTexture: %s", SDL_GetError());
+        swapchain = nullptr;
+    }
+    if (swapchain == nullptr) {
+        // Minimised, occluded or no image free: drop the frame, keep the work.
+        FinishPresent(false);
+        return;
+    }
+    const PresentPicture picture = PresentChoosePicture(record, g_video.debugView, g_video.aspectMode,
+                                                        g_displayState, g_gpu.internalRes, g_gpu.vramRender,
+                                                        g_gpu.scaledVramRender);
+    DrawPicture(cmd, swapchain, width, height, picture);
+    if (g_video.overlayFrame != nullptr) {
+        g_video.overlayFrame();
+    }
+    RunOverlayRender(cmd, swapchain);
+    FinishPresent(true);
+}
+
+int Tesk_VideoVSync(int mode)
+{
+    VideoPacing &pacing = g_videoPacing;
+    if (mode > 0) {
+        return PaceElapsedFrames(pacing, g_pacingClock.counter()) & 0xFFFF;
+    }
+    if (mode < 0) {
+        return (int)(g_video.vsyncCount & 0xFFFF);
+    }
+    PresentFrame(false);
+    PollEvents();
+    if (pacing.frameStart == 0) {
+        // No platform start has set the clock yet.
+        pacing.frameStart = g_pacingClock.counter();
+    }
+    PaceLimitFrame(pacing);
+    PaceEndFrame(pacing);
+    return 0;
+}
+
+int Tesk_VideoPresentIntermediate(void)
+{
+    PresentFrame(true);
+    PollEvents();
+    return 0;
+}
+
+int Tesk_VideoSetAspectMode(int mode)
+{
+    if (mode != 0 && mode != 1) {
+        return -1;
+    }
+    g_video.aspectMode = mode;
+    return 0;
+}
+
+int Tesk_VideoSetDitheringMode(int mode)
+{
+    if (mode < 0 || mode > 1) {
+        return -1;
+    }
+    if (mode != g_drawState.ditherMode && g_drawState.dither != 0) {
+        Draw_FlushBuffer(); // primitives queued so far keep the old rule
+    }
+    g_drawState.ditherMode = mode;
+    return 0;
+}
+
+int Tesk_VideoSetInternalResolution(int factor)
+{
+    if (factor <= 0) {
+        return -1;
+    }
+    if (factor > kMaxInternalRes) {
+        TESK_LOG(kTeskLogWarning, "internal resolution %dx exceeds maximum value of %dx", factor, kMaxInternalRes);
+        return -1;
+    }
+    g_gpu.setInternalRes = factor;
+    if (g_platform.initializedOk) {
+        ApplyPendingInternalRes();
+    }
+    return 0;
+}
+
+int Tesk_VideoGetInternalResolution(void)
+{
+    return g_gpu.internalRes;
+}

@@ -1,0 +1,265 @@
+// Pacing on a fake clock (one tick a microsecond, one tick more at every
+// read, a sleep that oversleeps by a set amount), the VSync counts, and the
+// setters' validation, worked by hand.
+#include "tests/support/sdk_log_capture.h"
+#include "tests/video/video_cpu_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint64_t s_now;
+uint64_t s_oversleepUs;
+std::vector<uint64_t> s_sleeps;
+
+uint64_t FakeCounter(void)
+{
+    return s_now++;
+}
+
+uint64_t FakeFrequency(void)
+{
+    return 1000000;
+}
+
+void FakeSleep(uint64_t nanoseconds)
+{
+    s_sleeps.push_back(nanoseconds);
+    s_now += nanoseconds / 1000 + s_oversleepUs;
+}
+
+class PacingTest : public zvtest::VideoCpuTest {
+protected:
+    void SetUp() override
+    {
+        VideoCpuTest::SetUp();
+        s_now = 1000000;
+        s_oversleepUs = 0;
+        s_sleeps.clear();
+        g_pacingClock = {FakeCounter, FakeFrequency, FakeSleep};
+    }
+    // One frame's limiter wait after work microseconds of frame work.
+    void Frame(uint64_t workUs)
+    {
+        s_now = g_videoPacing.frameStart + workUs;
+        PaceLimitFrame(g_videoPacing);
+        PaceEndFrame(g_videoPacing);
+    }
+};
+
+TEST_F(PacingTest, LimiterSleepsToOneMillisecondBeforeTheDeadlineAndLearnsDrift)
+{
+    ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0); // 20000 us
+    g_videoPacing.frameStart = s_now;
+    s_oversleepUs = 1500;
+    Frame(5000);
+    // 20000 - 5000 left: sleep 14000 us, wake 500 us late, learn a tenth.
+    ASSERT_EQ(s_sleeps.size(), 1u);
+    EXPECT_EQ(s_sleeps[0], 14000000u);
+    EXPECT_NEAR(g_video.frameMicroseconds, 20500.0, 4.0);
+    EXPECT_NEAR(g_videoPacing.driftMicroseconds, -50.0, 1.0);
+    for (int i = 0; i < 200; i++) {
+        Frame(5000);
+    }
+    // The busy-wait covers 1000 us of the oversleep; the drift settles
+    // where it cancels the other 500.
+    EXPECT_NEAR(g_videoPacing.driftMicroseconds, -500.0, 10.0);
+    EXPECT_NEAR(g_video.frameMicroseconds, 20000.0, 10.0);
+    EXPECT_EQ(g_video.vsyncCount, 201u);
+}
+
+TEST_F(PacingTest, LimiterCases)
+{
+    struct Case {
+        const char *name;
+        int32_t vsyncMode;
+        uint64_t workUs, oversleepUs;
+        size_t sleeps;
+        double drift;       // after one frame
+        double frameUs;     // its length
+    };
+    const Case cases[] = {
+        // 25000 us of work: nothing left to wait, 5000 us late.
+        {"late frame", 2, 25000, 0, 0, -500.0, 25000.0},
+        // 500 us left: busy-wait only.
+        {"short wait", 2, 19500, 0, 0, 0.0, 20000.0},
+        // 50 us left: below the 100 us threshold, no wait at all.
+        {"nearly done", 2, 19950, 0, 0, 5.0, 19950.0},
+        // A 100 ms oversleep: the drift stops at its bound.
+        {"drift bound", 2, 5000, 100000, 1, -5000.0, 119000.0},
+        {"unpaced", 3, 5000, 0, 0, 0.0, 5000.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s_sleeps.clear();
+        s_oversleepUs = c.oversleepUs;
+        ASSERT_EQ(Tesk_VideoSetVsyncMode(c.vsyncMode), 0);
+        ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0);
+        g_videoPacing.limiter = c.vsyncMode != 3;
+        Frame(c.workUs);
+        EXPECT_EQ(s_sleeps.size(), c.sleeps);
+        EXPECT_NEAR(g_videoPacing.driftMicroseconds, c.drift, 1.0);
+        EXPECT_NEAR(g_video.frameMicroseconds, c.frameUs, 4.0);
+    }
+}
+
+TEST_F(PacingTest, VSyncOneCountsWholeFramesOrUnpacedSteps)
+{
+    ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0);
+    EXPECT_EQ(Tesk_VideoVSync(0), 0);
+    const uint64_t start = g_videoPacing.lastVsyncReturn;
+    struct Step {
+        uint64_t afterUs;
+        int expected;
+    };
+    // Whole frames since the last VSync(0) times 256, cut to 16 bits.
+    const Step steps[] = {{0, 0}, {19990, 0}, {20000, 256}, {50000, 512}, {6000000, (300 * 256) & 0xFFFF}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.afterUs);
+        s_now = start + step.afterUs;
+        EXPECT_EQ(Tesk_VideoVSync(1), step.expected);
+    }
+
+    ASSERT_EQ(Tesk_VideoSetVsyncMode(3), 0);
+    g_videoPacing.limiter = false;
+    EXPECT_EQ(Tesk_VideoVSync(0), 0);
+    for (int expected : {256, 512, 512, 512}) {
+        EXPECT_EQ(Tesk_VideoVSync(1), expected);
+    }
+    EXPECT_EQ(Tesk_VideoVSync(0), 0);
+    EXPECT_EQ(Tesk_VideoVSync(1), 256) << "VSync(0) starts the count again";
+    EXPECT_EQ(Tesk_VideoVSync(-1), 3);
+    g_video.vsyncCount = 0x12345;
+    EXPECT_EQ(Tesk_VideoVSync(-1), 0x2345);
+}
+
+TEST_F(PacingTest, SettersRefuseWhatTheyCannotUse)
+{
+    struct RateCase {
+        double fps;
+        int expected;
+    };
+    const RateCase rates[] = {{1.0, 0},     {1000.0, 0}, {59.94, 0},      {0.999, -1},     {1000.5, -1},
+                              {0.0, -1},    {-60.0, -1}, {NAN, -1},       {INFINITY, -1},  {-INFINITY, -1}};
+    for (const RateCase &c : rates) {
+        SCOPED_TRACE(c.fps);
+        ASSERT_EQ(Tesk_VideoSetTargetFramerate(30.0), 0);
+        EXPECT_EQ(Tesk_VideoSetTargetFramerate(c.fps), c.expected);
+        const double target = c.expected == 0 ? c.fps : 30.0;
+        EXPECT_EQ(g_videoPacing.targetFps, target);
+        EXPECT_DOUBLE_EQ(g_videoPacing.targetFrameMicroseconds, 1000000.0 / target);
+    }
+    for (int mode : {-1, 4, 100}) {
+        EXPECT_EQ(Tesk_VideoSetVsyncMode(mode), -1);
+        EXPECT_EQ(Tesk_VideoSetAspectMode(mode), -1);
+        EXPECT_EQ(Tesk_VideoSetDitheringMode(mode), -1);
+    }
+    EXPECT_EQ(Tesk_VideoSetAspectMode(2), -1);
+    EXPECT_EQ(Tesk_VideoSetDitheringMode(2), -1);
+    EXPECT_EQ(g_videoPacing.vsyncMode, 0);
+    EXPECT_EQ(g_video.aspectMode, 0);
+    EXPECT_EQ(g_drawState.ditherMode, 0);
+    for (int mode : {0, 1, 2, 3}) {
+        EXPECT_EQ(Tesk_VideoSetVsyncMode(mode), 0);
+        EXPECT_EQ(g_videoPacing.vsyncMode, mode);
+    }
+    EXPECT_EQ(Tesk_VideoSetAspectMode(1), 0);
+    EXPECT_EQ(g_video.aspectMode, 1);
+    EXPECT_EQ(Tesk_VideoSetDitheringMode(1), 0);
+    EXPECT_EQ(g_drawState.ditherMode, 1);
+
+    VideoStats stats;
+    EXPECT_EQ(Tesk_VideoStats(nullptr), -1);
+    EXPECT_EQ(Tesk_VideoStats(&stats), -1) << "no statistics before a successful start";
+    EXPECT_EQ(Tesk_VideoGetCaptureState(nullptr), -1);
+
+    Tesk_SetTitle("Race");
+    Tesk_SetTitle(nullptr);
+    EXPECT_STREQ(g_video.title, "Race");
+    const std::string longTitle(300, 'z');
+    Tesk_SetTitle(longTitle.c_str());
+    EXPECT_EQ(strlen(g_video.title), 255u);
+
+    SDL_Window *window = reinterpret_cast<SDL_Window *>(1);
+    SDL_GPUDevice *device = reinterpret_cast<SDL_GPUDevice *>(1);
+    EXPECT_EQ(Tesk_VideoGetPresentationDevice_SDL3GPU(&window, &device), 0);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Tesk_VideoGetPresentationDevice_SDL3GPU(nullptr, nullptr), 0);
+    const VideoDisplaySize size = Tesk_VideoGetDisplaySize();
+    EXPECT_EQ(size.width, 0);
+    EXPECT_EQ(size.height, 0);
+}
+
+TEST_F(PacingTest, InternalResolutionAcceptsOneToEight)
+{
+    zvtest::SdkLogCapture log;
+    EXPECT_EQ(Tesk_VideoSetInternalResolution(9), -1);
+    EXPECT_EQ(log.count("[W][tesk/src/platform/sdl3_gpu:"), 1);
+    EXPECT_EQ(log.count("internal resolution 9x exceeds maximum value of 8x"), 1);
+    log.clear();
+    EXPECT_EQ(Tesk_VideoSetInternalResolution(0), -1);
+    EXPECT_EQ(Tesk_VideoSetInternalResolution(-3), -1);
+    EXPECT_TRUE(log.lines().empty()) << "0 and below are refused silently";
+    EXPECT_EQ(g_gpu.setInternalRes, 1);
+    EXPECT_EQ(Tesk_VideoSetInternalResolution(8), 0);
+    EXPECT_EQ(g_gpu.setInternalRes, 8) << "kept for the start";
+    EXPECT_EQ(Tesk_VideoGetInternalResolution(), 1) << "the factor in use";
+}
+
+TEST_F(PacingTest, NothingIsCapturedWithoutADevice)
+{
+    zvtest::SdkLogCapture log;
+    int w = 7;
+    int h = 7;
+    EXPECT_EQ(Tesk_VideoAllocCapturedFrame(&w, &h), nullptr);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(log.count("[E][tesk/src/platform/sdl3_gpu:"), 1);
+    EXPECT_EQ(log.count("GPU device not initialized"), 1);
+    log.clear();
+    w = h = 7;
+    EXPECT_EQ(Tesk_VideoAllocCapturedDrawPage(&w, &h), nullptr);
+    EXPECT_EQ(w + h, 0);
+    w = h = 7;
+    EXPECT_EQ(Tesk_VideoAllocCapturedVram(&w, &h), nullptr);
+    EXPECT_EQ(w + h, 0);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(Tesk_VideoSnapshotVramTexture_SDL3GPU(), nullptr);
+    EXPECT_EQ(Tesk_VideoGetVramTexture_SDL3GPU(), nullptr);
+    EXPECT_EQ(g_gpu.externalVramHandle, 0);
+    const uint8_t rgb[3] = {1, 2, 3};
+    EXPECT_EQ(Tesk_VideoUploadRgb24Frame(rgb, 1, 1), 0);
+    EXPECT_EQ(Tesk_VideoUploadRgb24Frame(nullptr, 1, 1), 0);
+}
+
+TEST_F(PacingTest, ADitheringChangeFlushesOnlyWhenTheDrawModeDithers)
+{
+    struct Case {
+        int32_t ditherBit;
+        int mode;
+        bool flushed;
+    };
+    // Without a device a flush drops the batch (and says so).
+    const Case cases[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.ditherBit) + "/" + std::to_string(c.mode));
+        g_drawState.ditherMode = 0;
+        g_drawState.dither = c.ditherBit;
+        Draw_ResetBuffer();
+        g_batch.vertices[0] = {};
+        g_batch.vertexCur++;
+        g_batch.nVertices = 1;
+        EXPECT_EQ(Tesk_VideoSetDitheringMode(c.mode), 0);
+        EXPECT_EQ(g_batch.nVertices == 0, c.flushed);
+        EXPECT_EQ(g_drawState.ditherMode, c.mode);
+        Draw_ResetBuffer();
+    }
+}
+
+} // namespace

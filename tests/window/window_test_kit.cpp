@@ -1,0 +1,155 @@
+#include "tests/window/window_test_kit.h"
+
+#include "tesk/src/platform/host_input_local.h"
+
+#include <SDL3/SDL_error.h>
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+namespace zvwin {
+
+static const char kSoftwareDriverManifest[] = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+
+// SDL loads the X libraries when its video starts and unloads them when it
+// quits; held here, the allocations they keep until the process ends stay
+// under their names for the leak reports.
+static void PinDisplayLibraries(void)
+{
+    for (const char *name : {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
+                             "libXi.so.6", "libXrandr.so.2", "libXfixes.so.3", "libXss.so.1", "libxkbcommon.so.0",
+                             "libvulkan.so.1", "libvulkan_lvp.so", "libdbus-1.so.3"}) {
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+}
+
+void WindowTest::SetUpTestSuite()
+{
+    PinDisplayLibraries();
+    struct stat info;
+    if (stat(kSoftwareDriverManifest, &info) == 0) {
+        setenv("VK_ICD_FILENAMES", kSoftwareDriverManifest, 1);
+        setenv("NODEVICE_SELECT", "1", 1);
+    }
+    unsetenv("TESK_HEADLESS");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+static void ResetBackend(void)
+{
+    ResetPlatform();
+    g_video = VideoBackend{};
+    g_videoPacing = VideoPacing{59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
+    Draw_ResetStateForTests();
+    Draw_ResetBuffer();
+    HostInput_ResetForTests();
+}
+
+void WindowTest::Restart()
+{
+    ResetBackend();
+    ASSERT_TRUE(InitPlatform()) << "the platform did not start on X display " << getenv("DISPLAY")
+                                << " (last SDL error: " << SDL_GetError() << ")";
+}
+
+void WindowTest::SetUp()
+{
+    if (getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs an X display (scripts/test starts one)";
+    }
+    Restart();
+}
+
+void WindowTest::TearDown()
+{
+    ResetBackend();
+    unsetenv("TESK_HEADLESS");
+}
+
+Rgb ScreenColour(uint16_t pixel)
+{
+    uint8_t rgba[4];
+    const auto channel = [](uint32_t k) { return (uint8_t)((k * 255u + 15u) / 31u); };
+    rgba[0] = channel(pixel & 31u);
+    rgba[1] = channel((pixel >> 5) & 31u);
+    rgba[2] = channel((pixel >> 10) & 31u);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+Grab GrabWindow(std::string *error)
+{
+    Grab grab;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (g_platform.window == nullptr || !SDL_GetWindowPosition(g_platform.window, &x, &y) ||
+        !SDL_GetWindowSizeInPixels(g_platform.window, &w, &h) || w <= 0 || h <= 0) {
+        *error = "no window to grab";
+        return grab;
+    }
+    char command[512];
+    snprintf(command, sizeof(command),
+             "ffmpeg -nostdin -loglevel error -f x11grab -draw_mouse 0 -video_size %dx%d -i '%s+%d,%d' "
+             "-frames:v 1 -f rawvideo -pix_fmt rgb24 -",
+             w, h, getenv("DISPLAY"), x, y);
+    FILE *pipe = popen(command, "r");
+    if (pipe == nullptr) {
+        *error = "cannot run ffmpeg";
+        return grab;
+    }
+    std::vector<uint8_t> bytes((size_t)w * (size_t)h * 3);
+    const size_t got = fread(bytes.data(), 1, bytes.size(), pipe);
+    const int status = pclose(pipe);
+    if (got != bytes.size() || status != 0) {
+        *error = "ffmpeg gave " + std::to_string(got) + " of " + std::to_string(bytes.size()) +
+                 " bytes, status " + std::to_string(status) + ": " + command;
+        return grab;
+    }
+    grab.width = w;
+    grab.height = h;
+    grab.pixels.resize((size_t)w * (size_t)h);
+    for (size_t i = 0; i < grab.pixels.size(); i++) {
+        grab.pixels[i] = {bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]};
+    }
+    return grab;
+}
+
+::testing::AssertionResult WindowMatches(const Grab &grab, int32_t width, int32_t height,
+                                         const std::function<Rgb(int32_t, int32_t)> &expected)
+{
+    if (grab.width != width || grab.height != height) {
+        return ::testing::AssertionFailure() << "the window is " << grab.width << " x " << grab.height
+                                             << ", expected " << width << " x " << height;
+    }
+    int differing = 0;
+    std::string report;
+    for (int32_t y = 0; y < height; y++) {
+        for (int32_t x = 0; x < width; x++) {
+            const Rgb want = expected(x, y);
+            const Rgb got = grab.at(x, y);
+            if (want == got) {
+                continue;
+            }
+            if (++differing <= 8) {
+                char line[128];
+                snprintf(line, sizeof(line), "\n  window pixel (%d, %d): expected %d,%d,%d got %d,%d,%d", x, y,
+                         want.r, want.g, want.b, got.r, got.g, got.b);
+                report += line;
+            }
+        }
+    }
+    if (differing == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << differing << " window pixels differ" << report;
+}
+
+void PresentAndSettle(void)
+{
+    for (int i = 0; i < 2; i++) {
+        Tesk_VideoVSync(0);
+    }
+    SDL_WaitForGPUIdle(g_platform.device);
+}
+
+} // namespace zvwin

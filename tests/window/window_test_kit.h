@@ -1,0 +1,57 @@
+// Test kit for the window backend: a fixture that starts the platform with
+// a real (not headless) window on the X display in DISPLAY for every test
+// and shuts it down after, a grab of the window's pixels from the X server
+// (ffmpeg's x11grab), and the expected window for a picture of video memory.
+#pragma once
+
+#include "tesk/src/platform/sdl3_gpu_window.h"
+#include "tests/gpu/gpu_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+namespace zvwin {
+
+// A test without DISPLAY is skipped; with one, a platform that does not
+// start fails it.
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the platform again (after a test changed how it starts).
+    void Restart();
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb &other) const { return r == other.r && g == other.g && b == other.b; }
+};
+
+struct Grab {
+    int32_t width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int32_t x, int32_t y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+// The window's client area as the X server shows it; empty on failure,
+// with the reason in error.
+Grab GrabWindow(std::string *error);
+
+// How a console pixel looks on the screen: each 5-bit channel k as
+// (k * 255 + 15) / 31.
+Rgb ScreenColour(uint16_t pixel);
+
+// Compares a grab with the expected colour of every window pixel, naming
+// the first few that differ.
+::testing::AssertionResult WindowMatches(const Grab &grab, int32_t width, int32_t height,
+                                         const std::function<Rgb(int32_t, int32_t)> &expected);
+
+// VSync(0) twice and waits for the GPU, so the X server holds the frame.
+void PresentAndSettle(void);
+
+} // namespace zvwin
