@@ -152,6 +152,27 @@ void _SsContNrpn2(int16_t seq, int16_t track, uint8_t value);
 void _SsContRpn1(int16_t seq, int16_t track, uint8_t value);
 void _SsContRpn2(int16_t seq, int16_t track, uint8_t value);
 void _SsContResetAll(int16_t seq, int16_t track);
+// The 20 NRPN handlers that set a tone attribute of a bank.
+void _SsSetNrpnVabAttr0(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr1(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr2(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr3(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr4(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr5(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr6(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr7(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr8(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr9(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr10(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr11(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr12(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr13(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr14(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr15(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr16(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr17(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr18(int16_t vab, int16_t prog, int16_t tone, int16_t value);
+void _SsSetNrpnVabAttr19(int16_t vab, int16_t prog, int16_t tone, int16_t value);
 
 // Test-only: banks, voices, sequences, traces and counters as at process
 // start (the trace switches are read again).

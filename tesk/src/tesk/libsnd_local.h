@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tesk/src/tesk/libsnd.h"
+#include "tesk/src/tesk/libsnd_seq_reader.h"
 #include "tesk/src/tesk/libspu.h"
 
 #include <stdint.h>
@@ -141,3 +142,92 @@ void SndSequencerReset(void);
 // Left and right volume (0..127) of the sequence owning a voice.
 void SndSequenceVolume(int32_t owner, int32_t *left, int32_t *right);
 uint16_t SndSampleSlot(int32_t vab, int32_t sample);
+
+// Score-table flags.
+enum {
+    kSndScorePlay = 0x001,
+    kSndScorePause = 0x002,
+    kSndScoreStop = 0x004,
+    kSndScoreReplay = 0x008,
+    kSndScoreCrescendo = 0x010,
+    kSndScoreDecrescendo = 0x020,
+    kSndScoreTempoUp = 0x040,
+    kSndScoreTempoDown = 0x080,
+    kSndScoreClearedByPlay = 0x200,
+    kSndScoreStopClears = 0x400,
+};
+
+// One record of the caller's score table (sequence × track).
+struct SndScore {
+    int32_t flags;
+    uint8_t loopCount;
+    uint8_t playStatus;
+    int16_t volumeLeft;
+    int16_t volumeRight;
+    int16_t readLeft;
+    int16_t readRight;
+    uint8_t channelPan[kSndChannels];
+    uint8_t channelProgram[kSndChannels];
+    uint8_t channelVolume[kSndChannels];
+    int16_t crescendo;
+    int16_t decrescendo;
+    int32_t tempoSteps;
+    uint8_t reserved[120];
+};
+static_assert(sizeof(SndScore) == kSndScoreRecordBytes, "score records keep the console library's size");
+
+struct SndChannel {
+    uint8_t program;
+    uint8_t volume;
+    uint8_t pan;
+    uint8_t bend;
+};
+
+struct SndSequence {
+    const uint8_t *image;
+    uint64_t size;
+    SeqReader reader;
+    uint32_t resolution;
+    uint32_t tempo;
+    uint32_t delta;
+    uint64_t accumulator; // in units of tempo × tick rate per MIDI tick
+    uint8_t bank;
+    uint8_t open;
+    uint8_t playing;
+    int16_t loopsRemaining;
+    int8_t voiceChannel[kSndVoiceCount];
+    int8_t voiceNote[kSndVoiceCount];
+    uint8_t voiceVelocity[kSndVoiceCount];
+    uint32_t voiceGeneration[kSndVoiceCount];
+    SndChannel channels[kSndChannels];
+};
+
+struct SndTickEnv {
+    int32_t mode;
+    int32_t manual;
+    void (*tick)(void);
+    void (*chained)(void);
+    uint8_t vsync;
+    uint8_t halfRate;
+    uint8_t selector;
+    int32_t halfToggle;
+};
+
+struct SndSequencer {
+    SndSequence sequences[kSndSequenceCount];
+    SndScore *score[kSndSequenceCount];
+    int32_t sMax;
+    int32_t tMax;
+    uint32_t openFlags;
+    SndTickEnv env;
+    int32_t rate; // ticks per second (the console library's VBLANK_MINUS)
+    uint64_t noteOns;
+    uint64_t voiceStarts;
+};
+
+extern SndSequencer g_SndSeq;
+
+SndScore *SndScoreOf(int32_t seq, int32_t track);
+void SndSeqPlayStep(int32_t seq);
+void SndSeqRestart(SndSequence *sequence);
+void SndSeqReleaseOwned(SndSequence *sequence);
