@@ -2,9 +2,12 @@
 // notes and bends, volumes, allocation by priority and age, key-off, and
 // the utility calls' volume and reverb settings. Expected numbers are worked
 // by hand from the console's integer rules (working in the comments).
+#include "tests/support/child_process.h"
 #include "tests/tesk/sound/sound_fixture.h"
 
 #include <math.h>
+#include <stdlib.h>
+#include <string>
 
 namespace {
 
@@ -327,6 +330,57 @@ TEST_F(VoiceTest, BusyFlagRefusesKeyOn)
     EXPECT_EQ(SsUtKeyOnV(0, 0, 0, 0, 60, 0, 64, 64), 0);
     EXPECT_EQ(SsUtKeyOff(0, 0, 0, 0, 60), 0);
     EXPECT_EQ(SsUtKeyOff(24, 0, 0, 0, 60), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SndTrace, SwitchesWriteTheirLines)
+{
+    zvtest::ChildResult result = zvtest::RunFunctionInChild([] {
+        setenv("TESK_SND_KEY_TRACE", "1", 1);
+        setenv("TESK_SND_PITCH_TRACE", "1", 1);
+        setenv("TESK_SEQ_TRACE", "1", 1);
+        tesk_logLevel = kTeskLogDebug;
+        Tesk_AudioSetOfflineForTests(1);
+        Tesk_SpuResetForTests();
+        Tesk_SpuLibResetForTests();
+        Tesk_SndResetForTests();
+        Tesk_SpuInit();
+        SpuInit();
+        _SsInit();
+        zvtest::OpenBank bank;
+        if (zvtest::OpenAndUpload(zvtest::PlainBank(5, 1), &bank) != 0) {
+            return 1;
+        }
+        SsUtKeyOnV(0, 0, 0, 0, 60, 0, 64, 32);
+        SsUtKeyOnV(1, 3, 0, 0, 60, 0, 64, 64);
+        SsUtKeyOnV(1, 0, 0, 5, 60, 0, 64, 64);
+        _SsVmFlush();
+        SsUtChangePitch(0, 0, 0, 61, 62, 0);
+        SsUtPitchBend(0, 0, 1, 60, 70);
+        std::vector<uint8_t> table(kSndScoreRecordBytes);
+        SsSetTableSize(table.data(), 1, 1);
+        SoundSeq seq = SoundSeqBegin(480, 500000);
+        SoundSeqNoteOn(&seq, 0, 0, 60, 64);
+        SoundSeqEnd(&seq, 1);
+        Tesk_SsSeqOpenSized(seq.bytes.data(), seq.bytes.size(), 0);
+        return 0;
+    });
+    ASSERT_EQ(result.status, 0) << result.err;
+    const char *lines[] = {
+        "SsUtKeyOnV key-on voice=0 vab=0 prog=0 actual=0 tone=0 vag=1 vol=64,32\n",
+        "SsUtKeyOnV setup-failed voice=1 vab=3 used=0 prog=0 max=128\n",
+        "SsUtKeyOnV empty-tone voice=1 vab=0 prog=0 actual=5 tone=5\n",
+        "_SsVmFlush max=24 kon=0001,0000 koff=0000,0000\n",
+        "SsUtChangePitch reject voice=0 old_note=61(cur 60)\n",
+        "set_voice_pitch reject voice=0 vab=0(cur 0) prog=1(cur 0)\n",
+        "SEQ open slot=0 division=480 tempo=500000 delta=0 first=90",
+    };
+    for (const char *line : lines) {
+        EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
+    }
 }
 
 } // namespace
