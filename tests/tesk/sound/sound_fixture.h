@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tesk/src/platform/audio.h"
+#include "tesk/src/tesk/libapi.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libetc.h"
 #include "tesk/src/tesk/libsnd.h"
@@ -27,6 +28,7 @@ protected:
         Tesk_SpuLibResetForTests();
         Tesk_SndResetForTests();
         Tesk_RcntResetForTests();
+        Tesk_EventsResetForTests();
         Tesk_PcmMusicUnload();
         Tesk_ResetNoticesForTests();
         Tesk_SpuInit();
