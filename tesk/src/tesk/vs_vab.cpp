@@ -48,6 +48,27 @@ int Tesk_VabCheckHeader(const uint8_t *header, uint64_t size, VabHeaderInfo *inf
     for (int32_t j = 0; j <= out.sampleCount; j++) {
         out.bodyBytes += (uint64_t)vab_u16(header + sizes + 2 * (uint64_t)j) * (uint64_t)out.sizeUnit;
     }
+    // The programs in the table hold at most 16 tones, and every tone they
+    // use names a sample of the bank (0 = empty, 255 = noise).
+    const uint8_t *tones = header + kSndVabHeaderFixed + (uint64_t)kSndProgramBytes * (uint64_t)out.programEntries;
+    uint32_t block = 0;
+    for (int32_t p = 0; p < out.programEntries; p++) {
+        uint32_t count = header[kSndVabHeaderFixed + (uint64_t)p * kSndProgramBytes];
+        if (count == 0) {
+            continue;
+        }
+        if (p < out.programCount && count > kSndTonesPerProgram) {
+            return 0;
+        }
+        for (uint32_t t = 0; p < out.programCount && block < (uint32_t)out.programCount && t < count; t++) {
+            const uint8_t *record = tones + ((uint64_t)block * kSndTonesPerProgram + t) * kSndToneBytes;
+            uint16_t sample = vab_u16(record + 22);
+            if (sample != kSndNoiseSample && sample > out.sampleCount) {
+                return 0;
+            }
+        }
+        block++;
+    }
     *info = out;
     return 1;
 }

@@ -143,20 +143,21 @@ TEST_F(VoiceTest, KeyOnRefusals)
 {
     SoundBank bank = PlainBank(5, 2, {32, 32});
     bank.programs[1].tones[0].sample = 0; // empty tone
-    SoundTone third;
-    third.sample = 3; // only two samples
-    bank.programs[1].tones.push_back(third);
     Open(bank);
+    // A tone naming a sample past the bank's count, written after the open
+    // checked the header.
+    m_bank.header[32 + 16 * 128 + 512 * 0 + 22] = 3;
     struct Case {
         int voice, vab, prog, tone;
     } cases[] = {
         {24, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 16, 0, 0}, {0, -1, 0, 0}, {0, 0, 128, 0},
-        {0, 0, -1, 0}, {0, 0, 0, 16}, {0, 0, 0, -1}, {0, 0, 1, 0}, {0, 0, 1, 1}, {0, 0, 2, 0},
+        {0, 0, -1, 0}, {0, 0, 0, 16}, {0, 0, 0, -1}, {0, 0, 1, 0}, {0, 0, 1, 1}, {0, 0, 2, 0}, {0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SsUtKeyOnV((int16_t)c.voice, (int16_t)c.vab, (int16_t)c.prog, (int16_t)c.tone, 60, 0, 64, 64), -1)
             << c.voice << " " << c.vab << " " << c.prog << " " << c.tone;
     }
+    m_bank.header[32 + 16 * 128 + 22] = 2;
     EXPECT_EQ(SsUtKeyOnV(0, 0, 0, 0, 60, 0, 64, 64), 0);
 }
 
