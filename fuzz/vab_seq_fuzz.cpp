@@ -1,0 +1,103 @@
+// A sound bank and a song from arbitrary bytes, as the disc would hand them
+// over: a flags byte, two bytes for the VAB header's length and two for the
+// body's (in units of 4 bytes); the header, the body and the SEQ follow.
+// Flags help the fuzzer past the magic numbers: bit 0 writes the VAB magic,
+// bit 1 pads the header with zeros to the size its counts ask for, bit 2
+// writes a SEQ header. The bank is opened and uploaded, a few tones are
+// keyed straight from the input, then the song plays for a bounded number of
+// sequencer ticks with the mixer running now and then.
+#include "tesk/src/platform/audio.h"
+#include "tesk/src/tesk/libsnd.h"
+#include "tesk/src/tesk/libspu.h"
+#include "tesk/src/tesk/tesk_log.h"
+#include "tesk/src/tesk/tesk_spu.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+enum { kTicks = 600, kMixEvery = 200, kMixFrames = 64 };
+
+std::vector<uint8_t> s_header;
+std::vector<uint8_t> s_body;
+std::vector<uint8_t> s_song;
+std::vector<uint8_t> s_table(4 * kSndScoreRecordBytes);
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool ready = [] {
+        tesk_logLevel = kTeskLogError + 1;
+        Tesk_AudioSetOfflineForTests(1);
+        Tesk_SpuInit();
+        return true;
+    }();
+    (void)ready;
+    if (size < 5) {
+        return 0;
+    }
+    const uint8_t flags = data[0];
+    size_t headerBytes = (size_t)(data[1] | data[2] << 8) * 4;
+    size_t bodyBytes = (size_t)(data[3] | data[4] << 8) * 4;
+    size_t at = 5;
+    headerBytes = headerBytes < size - at ? headerBytes : size - at;
+    s_header.assign(data + at, data + at + headerBytes);
+    at += headerBytes;
+    bodyBytes = bodyBytes < size - at ? bodyBytes : size - at;
+    s_body.assign(data + at, data + at + bodyBytes);
+    at += bodyBytes;
+    s_song.assign(data + at, data + size);
+    if ((flags & 1) != 0 && s_header.size() >= 4) {
+        memcpy(s_header.data(), "pBAV", 4);
+    }
+    if ((flags & 2) != 0 && s_header.size() >= 24) {
+        int32_t version = s_header[4] | s_header[5] << 8;
+        size_t entries = s_header[0] == 'p' && version >= 5 ? 128 : 64;
+        size_t programs = (size_t)(s_header[18] | s_header[19] << 8) % (entries + 1);
+        size_t wanted = 32 + 16 * entries + 512 * programs + 512;
+        if (s_header.size() < wanted) {
+            s_header.resize(wanted, 0);
+        }
+    }
+    if ((flags & 4) != 0 && s_song.size() >= 15) {
+        memcpy(s_song.data(), "pQES", 4);
+        s_song[7] = 1;
+        s_song[9] |= 1;
+        s_song[12] |= 1;
+    }
+
+    Tesk_SndResetForTests();
+    Tesk_SpuReset(1);
+    SpuInit();
+    _SsInit();
+    int16_t bank = Tesk_SsVabOpenHeadSized(s_header.data(), s_header.size(), -1);
+    if (bank >= 0) {
+        Tesk_SsVabTransBodySized(s_body.data(), s_body.size(), bank);
+    }
+    // Tones named by the first bytes of the body.
+    for (size_t i = 0; i + 3 < s_body.size() && i < 24; i += 4) {
+        SsUtKeyOn(bank, s_body[i], s_body[i + 1] & 0x1F, s_body[i + 2], s_body[i + 3], 100, 80);
+        SsUtPitchBend((int16_t)(i / 4), bank, s_body[i], 60, s_body[i + 2]);
+    }
+    SsSetTableSize(s_table.data(), 4, 1);
+    SsSetTickMode(0x103C);
+    int16_t seq = Tesk_SsSeqOpenSized(s_song.data(), s_song.size(), bank);
+    if (seq >= 0) {
+        SsSeqPlay(seq, 1, 0);
+    }
+    int16_t frames[kMixFrames * 2];
+    for (int tick = 0; tick < kTicks; tick++) {
+        SsSeqCalledTbyT();
+        _SsVmFlush();
+        if (tick % kMixEvery == 0) {
+            Tesk_SpuPullSamples(frames, kMixFrames);
+        }
+    }
+    SsVabClose(bank);
+    return 0;
+}

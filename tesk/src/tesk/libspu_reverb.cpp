@@ -1,0 +1,130 @@
+// Reverb presets, the reverb switch and depth, and the test of the work
+// area against allocated sound memory.
+#include "tesk/src/tesk/libspu_local.h"
+
+#include <stddef.h>
+
+// Words for 0x1C0..0x1FE. Modes 5..9 are this library's own: mode 4's
+// hall stretched over their larger (or, for 9, smaller) work areas, every
+// delay and address word scaled by the ratio of the area sizes, the
+// volumes kept; 7 and 8 share one set.
+static const uint16_t kReverbPresets[kSpuReverbModeCount][32] = {
+    {0},
+    {0x007D, 0x005B, 0x6D80, 0x54B8, 0xBED0, 0x0000, 0x0000, 0xBA80, 0x5800, 0x5300, 0x04D6, 0x0333, 0x03F0, 0x0227, 0x0374, 0x01EF,
+     0x0334, 0x01B5, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x01B4, 0x0136, 0x00B8, 0x005C, 0x8000, 0x8000},
+    {0x0033, 0x0025, 0x70F0, 0x4FA8, 0xBCE0, 0x4410, 0xC0F0, 0x9C00, 0x5280, 0x4EC0, 0x03E4, 0x031B, 0x03A4, 0x02AF, 0x0372, 0x0266,
+     0x031C, 0x025D, 0x025C, 0x018E, 0x022F, 0x0135, 0x01D2, 0x00B7, 0x018F, 0x00B5, 0x00B4, 0x0080, 0x004C, 0x0026, 0x8000, 0x8000},
+    {0x00B1, 0x007F, 0x70F0, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xB4C0, 0x5280, 0x4EC0, 0x0904, 0x076B, 0x0824, 0x065F, 0x07A2, 0x0616,
+     0x076C, 0x05ED, 0x05EC, 0x042E, 0x050F, 0x0305, 0x0462, 0x02B7, 0x042F, 0x0265, 0x0264, 0x01B2, 0x0100, 0x0080, 0x8000, 0x8000},
+    {0x00E3, 0x00A9, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xA680, 0x5680, 0x52C0, 0x0DFB, 0x0B58, 0x0D09, 0x0A3C, 0x0BD9, 0x0973,
+     0x0B59, 0x08DA, 0x08D9, 0x05E9, 0x07EC, 0x04B0, 0x06EF, 0x03D2, 0x05EA, 0x031D, 0x031C, 0x0238, 0x0154, 0x00AA, 0x8000, 0x8000},
+    {0x0160, 0x0106, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xA680, 0x5680, 0x52C0, 0x15BA, 0x11A1, 0x1442, 0x0FE7, 0x1269, 0x0EAF,
+     0x11A2, 0x0DC1, 0x0DC0, 0x092F, 0x0C4F, 0x0749, 0x0AC6, 0x05EF, 0x0931, 0x04D6, 0x04D5, 0x0372, 0x0210, 0x0108, 0x8000, 0x8000},
+    {0x01F4, 0x0174, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xA680, 0x5680, 0x52C0, 0x1ED5, 0x1905, 0x1CC0, 0x1692, 0x1A21, 0x14D7,
+     0x1907, 0x1385, 0x1383, 0x0D09, 0x1178, 0x0A56, 0x0F4A, 0x086D, 0x0D0B, 0x06DD, 0x06DB, 0x04E4, 0x02ED, 0x0176, 0x8000, 0x8000},
+    {0x030B, 0x0244, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xA680, 0x5680, 0x52C0, 0x3004, 0x26F6, 0x2CC5, 0x2326, 0x28B1, 0x2074,
+     0x26F9, 0x1E66, 0x1E63, 0x144C, 0x1B35, 0x1019, 0x17D0, 0x0D1F, 0x1450, 0x0AB1, 0x0AAD, 0x079E, 0x048F, 0x0247, 0x8000, 0x8000},
+    {0x030B, 0x0244, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xA680, 0x5680, 0x52C0, 0x3004, 0x26F6, 0x2CC5, 0x2326, 0x28B1, 0x2074,
+     0x26F9, 0x1E66, 0x1E63, 0x144C, 0x1B35, 0x1019, 0x17D0, 0x0D1F, 0x1450, 0x0AB1, 0x0AAD, 0x079E, 0x048F, 0x0247, 0x8000, 0x8000},
+    {0x0079, 0x005A, 0x6F60, 0x4FA8, 0xBCE0, 0x4510, 0xBEF0, 0xA680, 0x5680, 0x52C0, 0x077F, 0x0615, 0x06FD, 0x057D, 0x065A, 0x0511,
+     0x0615, 0x04BF, 0x04BE, 0x032B, 0x043F, 0x0283, 0x03B7, 0x020C, 0x032B, 0x01AB, 0x01AA, 0x0130, 0x00B6, 0x005B, 0x8000, 0x8000},
+};
+
+static const uint16_t kReverbWorkStart[kSpuReverbModeCount] = {0xFFFE, 0xFB28, 0xFC18, 0xF6F8, 0xF204,
+                                                               0xEA44, 0xE128, 0xCFF8, 0xCFF8, 0xF880};
+
+const uint16_t *Tesk_SpuReverbPreset(int32_t mode)
+{
+    return mode >= 0 && mode < kSpuReverbModeCount ? kReverbPresets[mode] : nullptr;
+}
+
+uint32_t Tesk_SpuReverbWorkStart(int32_t mode)
+{
+    return mode >= 0 && mode < kSpuReverbModeCount ? kReverbWorkStart[mode] : 0;
+}
+
+int32_t _SpuIsInAllocateArea(uint32_t address)
+{
+    if (g_SpuLib.list == nullptr) {
+        return 0;
+    }
+    for (int32_t i = 0; i < g_SpuLib.listLast; i++) {
+        uint32_t word = g_SpuLib.list[i * 2];
+        if (word == kSpuListEmpty || (word & (kSpuListFree | kSpuListTail)) != 0) {
+            continue;
+        }
+        uint32_t start = word & kSpuListAddress;
+        if (start >= address || (uint64_t)start + g_SpuLib.list[i * 2 + 1] > address) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t _SpuIsInAllocateArea_(uint32_t address8)
+{
+    return _SpuIsInAllocateArea(address8 * 8);
+}
+
+static void reverb_off(void)
+{
+    g_SpuLib.reverbOn = 0;
+    SpuLibWrite(kSpuLibControl, (uint16_t)(SpuLibRead(kSpuLibControl) & ~kSpuLibControlReverb));
+}
+
+int32_t SpuSetReverb(int32_t on)
+{
+    if (on == 0) {
+        reverb_off();
+        return 0;
+    }
+    if (on != 1) {
+        return g_SpuLib.reverbOn;
+    }
+    if (g_SpuLib.reverbReserve || !_SpuIsInAllocateArea_(g_SpuLib.reverbOffset)) {
+        g_SpuLib.reverbOn = 1;
+        SpuLibWrite(kSpuLibControl, (uint16_t)(SpuLibRead(kSpuLibControl) | kSpuLibControlReverb));
+        return 1;
+    }
+    reverb_off();
+    return 0;
+}
+
+int32_t SpuReserveReverbWorkArea(int32_t on)
+{
+    if (on == 0 || on == 1) {
+        g_SpuLib.reverbReserve = on;
+    }
+    return g_SpuLib.reverbReserve;
+}
+
+int32_t SpuSetReverbModeParam(const SpuReverbSettings *settings)
+{
+    if (settings == nullptr) {
+        return -1;
+    }
+    uint64_t mask = settings->mask;
+    int all = mask == 0;
+    int left = all || (mask & kSpuReverbMaskDepthLeft) != 0;
+    int right = all || (mask & kSpuReverbMaskDepthRight) != 0;
+    if (all || (mask & kSpuReverbMaskMode) != 0) {
+        int64_t mode = settings->mode & ~(int64_t)kSpuReverbModeClear;
+        if (mode < 0 || mode >= kSpuReverbModeCount) {
+            return -1;
+        }
+        for (int i = 0; i < 32; i++) {
+            SpuLibWrite(kSpuLibReverbWords + (uint32_t)i * 2, kReverbPresets[mode][i]);
+        }
+        SpuLibWrite(kSpuLibReverbStart, kReverbWorkStart[mode]);
+        SpuLibWrite(kSpuLibReverbDepthLeft, left ? (uint16_t)settings->depthLeft : 0);
+        SpuLibWrite(kSpuLibReverbDepthRight, right ? (uint16_t)settings->depthRight : 0);
+        return 0;
+    }
+    if (left) {
+        SpuLibWrite(kSpuLibReverbDepthLeft, (uint16_t)settings->depthLeft);
+    }
+    if (right) {
+        SpuLibWrite(kSpuLibReverbDepthRight, (uint16_t)settings->depthRight);
+    }
+    return 0;
+}
