@@ -31,6 +31,37 @@ bool FfmpegDecodeS16(const std::string &path, std::vector<int16_t> *samples, std
     return true;
 }
 
+bool FfmpegDecodeRgb24(const std::string &path, std::vector<uint8_t> *pixels, std::string *error)
+{
+    TempDir dir;
+    const std::string output = dir.sub("decoded.rgb");
+    std::vector<std::string> shell = {"-c",       "exec ffmpeg \"$@\"", "sh",       "-hide_banner", "-nostdin",
+                                      "-loglevel", "error",              "-y",       "-i",           path,
+                                      "-map",      "0:v:0",              "-fps_mode", "passthrough", "-f",
+                                      "rawvideo",  "-pix_fmt",           "rgb24",    output};
+    const char *pathVariable = getenv("PATH");
+    ChildResult result = RunChild("/bin/sh", shell,
+                                  {std::string("PATH=") + (pathVariable != nullptr ? pathVariable : "/usr/bin:/bin")},
+                                  dir.path());
+    if (result.status != 0) {
+        *error = "ffmpeg exited with " + std::to_string(result.status) + ": " + result.err;
+        return false;
+    }
+    std::string bytes = ReadFile(output);
+    pixels->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+double PsnrDb(const uint8_t *reference, const uint8_t *test, size_t bytes)
+{
+    double noise = 0.0;
+    for (size_t i = 0; i < bytes; i++) {
+        double d = (double)reference[i] - (double)test[i];
+        noise += d * d;
+    }
+    return noise == 0.0 ? INFINITY : 10.0 * log10(255.0 * 255.0 * (double)bytes / noise);
+}
+
 double SnrDb(const std::vector<int16_t> &reference, const std::vector<int16_t> &test)
 {
     size_t n = reference.size() < test.size() ? reference.size() : test.size();
