@@ -159,6 +159,7 @@ void DiscContentMovieSector(const DiscBuilderOptions *options, const DiscBuilder
         *form2 = 1;
         ToneSector(position / (uint32_t)options->movieAudioInterval, payload2324);
         if (options->movieAudioDecoy) {
+            memset(payload2324, 0, 16); // chunk 0 of 0, frame 0
             DiscPutLittle32(payload2324, kVideoMarker);
         }
         return;
