@@ -3,6 +3,7 @@
 // follow from the conversion formulas, the transform against a plain 2-D
 // sum, and the pixel drain with its callbacks.
 #include "tesk/src/tesk/libpress.h"
+#include "tesk/src/tesk/libpress_local.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,47 @@ TEST_F(MovieDecoder, TransformMatchesThePlainTwoDimensionalSum)
                 ASSERT_EQ(mb[(y * 16 + x) * 3 + 1], expected);
             }
         }
+    }
+}
+
+TEST_F(MovieDecoder, TheSparseTransformEqualsThePlainOneSampleForSample)
+{
+    uint64_t state = 99;
+    for (int round = 0; round < 2000; round++) {
+        double sparse[64], plain[64];
+        const unsigned density = (unsigned)(round % 17); // of 16: 0 empty .. 16 full
+        for (int i = 0; i < 64; i++) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            bool set = (state >> 60) < density;
+            sparse[i] = set ? (double)((int)((state >> 20) % 2047) - 1023) : 0.0;
+            plain[i] = sparse[i];
+        }
+        PressInverseDct(sparse);
+        PressInverseDctPlain(plain);
+        for (int i = 0; i < 64; i++) {
+            ASSERT_EQ(sparse[i], plain[i]) << "round " << round << " sample " << i;
+        }
+    }
+}
+
+TEST_F(MovieDecoder, ChannelRoundingIsLrintsTiesToEvenThenClamped)
+{
+    const double values[] = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 126.5, 127.5, -127.5, -128.5, 0.49999999999999994,
+                             1e-300, -1e-300, 300.25, -300.25, 77.75, -77.75, 0.0, -0.0};
+    for (double v : values) {
+        long nearest = lrint(v);
+        int expected = (int)(nearest < -128 ? -128 : nearest > 127 ? 127 : nearest) + 128;
+        EXPECT_EQ(PressChannel(v), expected) << v;
+    }
+    uint64_t state = 7;
+    for (int i = 0; i < 100000; i++) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        double v = ((double)(state >> 11) / 9007199254740992.0 - 0.5) * 600.0;
+        if (i % 2) {
+            v = floor(v) + 0.5; // exact halves
+        }
+        long nearest = lrint(v);
+        ASSERT_EQ(PressChannel(v), (int)(nearest < -128 ? -128 : nearest > 127 ? 127 : nearest) + 128) << v;
     }
 }
 

@@ -51,6 +51,7 @@ void PressBuildTables(void)
         for (int u = 0; u < 8; u++) {
             double k = u == 0 ? 1.0 / sqrt(2.0) : 1.0;
             g_press.cosine[x][u] = k / 2.0 * cos((2 * x + 1) * u * M_PI / 16.0);
+            g_press.cosineByU[u][x] = g_press.cosine[x][u];
         }
     }
     g_press.tablesReady = 1;

@@ -3,7 +3,6 @@
 // without floating-point contraction, so every build rounds alike.
 #include "tesk/src/tesk/libpress_local.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace {
@@ -23,7 +22,7 @@ int SignedLevel(uint16_t code)
 // and the AC codes up to the one that passes index 63. 0 when the codes run
 // out first.
 int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t *quant,
-                double coefficients[64])
+                double coefficients[64], uint64_t *written)
 {
     int64_t j = *at;
     while (j < count && codes[j] == kDecDctEndOfBlock) {
@@ -32,9 +31,8 @@ int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t
     if (j >= count) {
         return 0;
     }
-    for (int i = 0; i < 64; i++) {
-        coefficients[i] = 0.0;
-    }
+    // Only the positions written count; the transform reads no others.
+    uint64_t mask = 1;
     const uint16_t dc = codes[j++];
     const int q = dc >> 10;
     coefficients[0] = q == 0 ? Clamp(SignedLevel(dc) * 2, -1024, 1023)
@@ -50,53 +48,85 @@ int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t
             break;
         }
         const int level = SignedLevel(code);
-        if (q == 0) {
-            coefficients[index] = Clamp(level * 2, -1024, 1023);
-        } else {
-            coefficients[g_press.zagzig[index]] = Clamp((level * quant[index] * q + 4) / 8, -1024, 1023);
-        }
+        const int position = q == 0 ? index : g_press.zagzig[index];
+        coefficients[position] =
+            q == 0 ? Clamp(level * 2, -1024, 1023) : Clamp((level * quant[index] * q + 4) / 8, -1024, 1023);
+        mask |= 1ull << position;
     }
     *at = j;
+    *written = mask;
     return 1;
 }
 
-int Channel(double value)
+} // namespace
+
+// Nearest integer, ties to even, as lrint in the default rounding mode:
+// adding and taking away 1.5 × 2^52 leaves the value rounded (|value| is
+// far below 2^51 here).
+int PressChannel(double value)
 {
-    return Clamp((int)lrint(value), -128, 127) + 128;
+    const double kRound = 6755399441055744.0;
+    const double rounded = (value + kRound) - kRound;
+    return Clamp((int)rounded, -128, 127) + 128;
 }
 
-// Six transformed blocks to one macroblock of 16 rows of 16 pixels.
+namespace {
+
+// Rounded (ties to even) and clamped channel values; the same as
+// PressChannel, in a form the compiler can take several at a time.
+void Channels(const double *in, int count, int32_t *out)
+{
+    const double kRound = 6755399441055744.0;
+    for (int i = 0; i < count; i++) {
+        double v = (in[i] + kRound) - kRound;
+        v = v < -128.0 ? -128.0 : v;
+        v = v > 127.0 ? 127.0 : v;
+        out[i] = (int32_t)v + 128;
+    }
+}
+
+// Six transformed blocks to one macroblock of 16 rows of 16 pixels:
+// R = Y + 1.402 Cr, G = Y - 0.3437 Cb - 0.7143 Cr, B = Y + 1.772 Cb, with
+// Cr and Cb of the 2 × 2 square each pixel lies in.
 void ColourMacroblock(const double blocks[6][64], int mode, uint8_t *out)
 {
+    double luma[256], cr[256], cb[256];
     for (int y = 0; y < 16; y++) {
         for (int x = 0; x < 16; x++) {
-            const double luma = blocks[2 + 2 * (y / 8) + x / 8][(y % 8) * 8 + x % 8];
-            const double cr = blocks[0][(y / 2) * 8 + x / 2];
-            const double cb = blocks[1][(y / 2) * 8 + x / 2];
-            const int r = Channel(luma + 1.402 * cr);
-            const int g = Channel(luma - 0.3437 * cb - 0.7143 * cr);
-            const int b = Channel(luma + 1.772 * cb);
-            if (mode & 1) {
-                uint8_t *pixel = out + (y * 16 + x) * 3;
-                pixel[0] = (uint8_t)r;
-                pixel[1] = (uint8_t)g;
-                pixel[2] = (uint8_t)b;
-            } else {
-                uint32_t value = (uint32_t)((b >> 3) << 10 | (g >> 3) << 5 | (r >> 3));
-                if (mode & 2) {
-                    value |= 0x8000;
-                }
-                uint8_t *pixel = out + (y * 16 + x) * 2;
-                pixel[0] = (uint8_t)value;
-                pixel[1] = (uint8_t)(value >> 8);
-            }
+            luma[y * 16 + x] = blocks[2 + 2 * (y >> 3) + (x >> 3)][(y & 7) * 8 + (x & 7)];
+            cr[y * 16 + x] = blocks[0][(y >> 1) * 8 + (x >> 1)];
+            cb[y * 16 + x] = blocks[1][(y >> 1) * 8 + (x >> 1)];
         }
+    }
+    double red[256], green[256], blue[256];
+    for (int i = 0; i < 256; i++) {
+        red[i] = luma[i] + 1.402 * cr[i];
+        green[i] = luma[i] - 0.3437 * cb[i] - 0.7143 * cr[i];
+        blue[i] = luma[i] + 1.772 * cb[i];
+    }
+    int32_t r[256], g[256], b[256];
+    Channels(red, 256, r);
+    Channels(green, 256, g);
+    Channels(blue, 256, b);
+    if (mode & 1) {
+        for (int i = 0; i < 256; i++) {
+            out[i * 3] = (uint8_t)r[i];
+            out[i * 3 + 1] = (uint8_t)g[i];
+            out[i * 3 + 2] = (uint8_t)b[i];
+        }
+        return;
+    }
+    const uint32_t mask = (mode & 2) ? 0x8000u : 0u;
+    for (int i = 0; i < 256; i++) {
+        const uint32_t value = (uint32_t)((b[i] >> 3) << 10 | (g[i] >> 3) << 5 | (r[i] >> 3)) | mask;
+        out[i * 2] = (uint8_t)value;
+        out[i * 2 + 1] = (uint8_t)(value >> 8);
     }
 }
 
 } // namespace
 
-void PressInverseDct(double block[64])
+void PressInverseDctPlain(double block[64])
 {
     double temp[64];
     // Rows, transposed into temp; then the same again back into block.
@@ -113,6 +143,60 @@ void PressInverseDct(double block[64])
             }
         }
     }
+}
+
+// The plain transform with its zero terms left out (only the positions in
+// mask are read) and its sums taken eight outputs at a time. A zero term
+// adds ±0 to a sum, which changes at most the sign of a zero; every other
+// term is added in the plain order, so every sample equals the plain one.
+void PressInverseDctMasked(double block[64], uint64_t mask)
+{
+    double rows[8][8]; // rows[v][x]: row v of the coefficients transformed
+    int rowList[8];
+    int rowCount = 0;
+    for (int v = 0; v < 8; v++) {
+        uint32_t bits = (uint32_t)(mask >> (8 * v)) & 0xFF;
+        if (bits == 0) {
+            continue;
+        }
+        const double *in = block + v * 8;
+        double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        while (bits != 0) {
+            const int u = __builtin_ctz(bits);
+            bits &= bits - 1;
+            const double f = in[u];
+            const double *c = g_press.cosineByU[u];
+            for (int x = 0; x < 8; x++) {
+                sum[x] += c[x] * f;
+            }
+        }
+        for (int x = 0; x < 8; x++) {
+            rows[v][x] = sum[x];
+        }
+        rowList[rowCount++] = v;
+    }
+    for (int y = 0; y < 8; y++) {
+        double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int i = 0; i < rowCount; i++) {
+            const double c = g_press.cosine[y][rowList[i]];
+            const double *t = rows[rowList[i]];
+            for (int x = 0; x < 8; x++) {
+                sum[x] += c * t[x];
+            }
+        }
+        for (int x = 0; x < 8; x++) {
+            block[y * 8 + x] = sum[x];
+        }
+    }
+}
+
+void PressInverseDct(double block[64])
+{
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; i++) {
+        mask |= (uint64_t)(block[i] != 0.0) << i;
+    }
+    PressInverseDctMasked(block, mask);
 }
 
 void DecDCTin(const uint16_t *codes, int mode)
@@ -132,16 +216,17 @@ void DecDCTin(const uint16_t *codes, int mode)
     int64_t at = 0;
     int64_t written = 0;
     double blocks[6][64];
+    uint64_t positions[6];
     for (int macroblock = 0; macroblock < kDecDctMaxMacroblocks && at < count; macroblock++) {
         int complete = 1;
         for (int b = 0; b < 6 && complete; b++) {
-            complete = DecodeBlock(stream, count, &at, b < 2 ? g_press.quantC : g_press.quantY, blocks[b]);
+            complete = DecodeBlock(stream, count, &at, b < 2 ? g_press.quantC : g_press.quantY, blocks[b], &positions[b]);
         }
         if (!complete) {
             break;
         }
         for (int b = 0; b < 6; b++) {
-            PressInverseDct(blocks[b]);
+            PressInverseDctMasked(blocks[b], positions[b]);
         }
         ColourMacroblock(blocks, mode, g_pressPixels + written);
         written += macroblockBytes;
