@@ -22,6 +22,8 @@ enum {
     kDiscBuilderMaxAudioTracks = 98,
     kDiscBuilderPregapSectors = 150,  // the usual two seconds
     kDiscBuilderBadArchiveStart = 0x200000, // one past the largest valid index start
+    kDiscBuilderMovieToneHz = 1000,         // the movies' sound, both channels
+    kDiscBuilderMovieToneAmplitude = 8000,
 };
 
 enum DiscBuilderSystemCnf {
@@ -97,7 +99,9 @@ struct DiscBuilderOptions {
 
     // The movie file: movieCount movies of movieSectors[i] sectors each, the
     // table giving movieFrames[i]; every movieAudioInterval-th sector of a
-    // movie (none when 0) is an audio sector.
+    // movie (none when 0) is an audio sector of the tone. Video sectors hold
+    // movie frames of movieChunksPerFrame chunks, each frame encoded at the
+    // finest scale that fits (cut to fit when none does).
     int movieCount = kDiscBuilderMovieTableRows;
     int32_t movieSectors[kDiscBuilderMaxMovies] = {40, 21, 22, 23, 24, 25, 26, 27, 28, 29, 36,
                                                    20, 20, 20, 20, 20};
@@ -195,6 +199,12 @@ int DiscBuilderWriteChd(const char *cuePath, const char *chdPath, const char *co
 
 // The manifest as "key=value" lines.
 std::string DiscBuilderManifestText(const DiscBuilderManifest *manifest);
+
+// Picture size of a movie's frames: 320 × 192, from movie 10 on 320 × 240.
+void DiscBuilderMovieFrameSize(int movie, int *width, int *height);
+// The test picture frame f of movie m was encoded from (RGB, rows top to
+// bottom); pictures repeat every 12 frames.
+std::vector<uint8_t> DiscBuilderMoviePicture(int movie, uint32_t frame);
 
 // Region name for a boot name by its four-letter prefix.
 const char *DiscBuilderRegionForBootName(const char *bootName);

@@ -1,0 +1,3 @@
+#include "game/scene/frame_context.h"
+
+FrameContext g_FrameContexts[2];

@@ -1,0 +1,11 @@
+#include "game/sound/cd_music.h"
+
+int32_t g_CdVolumeFade;
+
+// Stand-in until the game's CD music lands: the fade is stored for the CD
+// tick to apply.
+int32_t StartCdVolumeFade(int32_t n)
+{
+    g_CdVolumeFade = n < -4095 ? -4095 : n > 4095 ? 4095 : n;
+    return g_CdVolumeFade;
+}

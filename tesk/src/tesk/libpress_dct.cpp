@@ -1,0 +1,256 @@
+// DecDCTin and DecDCTout: run-level codes to pixels (dequantisation, inverse
+// DCT in double precision, YCbCr to RGB) and the pixels out in words. Built
+// without floating-point contraction, so every build rounds alike.
+#include "tesk/src/tesk/libpress_local.h"
+
+#include <string.h>
+
+namespace {
+
+int Clamp(int value, int low, int high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+int SignedLevel(uint16_t code)
+{
+    int level = code & 0x3FF;
+    return (level & 0x200) ? level - 0x400 : level;
+}
+
+// One block from codes[*at]: leading 0xFE00 codes skipped, then the DC code
+// and the AC codes up to the one that passes index 63. 0 when the codes run
+// out first.
+int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t *quant,
+                double coefficients[64], uint64_t *written)
+{
+    int64_t j = *at;
+    while (j < count && codes[j] == kDecDctEndOfBlock) {
+        j++;
+    }
+    if (j >= count) {
+        return 0;
+    }
+    // Only the positions written count; the transform reads no others.
+    uint64_t mask = 1;
+    const uint16_t dc = codes[j++];
+    const int q = dc >> 10;
+    coefficients[0] = q == 0 ? Clamp(SignedLevel(dc) * 2, -1024, 1023)
+                             : Clamp(SignedLevel(dc) * quant[0], -1024, 1023);
+    int index = 0;
+    for (;;) {
+        if (j >= count) {
+            return 0;
+        }
+        const uint16_t code = codes[j++];
+        index += (code >> 10) + 1;
+        if (index > 63) {
+            break;
+        }
+        const int level = SignedLevel(code);
+        const int position = q == 0 ? index : g_press.zagzig[index];
+        coefficients[position] =
+            q == 0 ? Clamp(level * 2, -1024, 1023) : Clamp((level * quant[index] * q + 4) / 8, -1024, 1023);
+        mask |= 1ull << position;
+    }
+    *at = j;
+    *written = mask;
+    return 1;
+}
+
+} // namespace
+
+// Nearest integer, ties to even, as lrint in the default rounding mode:
+// adding and taking away 1.5 × 2^52 leaves the value rounded (|value| is
+// far below 2^51 here).
+int PressChannel(double value)
+{
+    const double kRound = 6755399441055744.0;
+    const double rounded = (value + kRound) - kRound;
+    return Clamp((int)rounded, -128, 127) + 128;
+}
+
+namespace {
+
+// Rounded (ties to even) and clamped channel values; the same as
+// PressChannel, in a form the compiler can take several at a time.
+void Channels(const double *in, int count, int32_t *out)
+{
+    const double kRound = 6755399441055744.0;
+    for (int i = 0; i < count; i++) {
+        double v = (in[i] + kRound) - kRound;
+        v = v < -128.0 ? -128.0 : v;
+        v = v > 127.0 ? 127.0 : v;
+        out[i] = (int32_t)v + 128;
+    }
+}
+
+// Six transformed blocks to one macroblock of 16 rows of 16 pixels:
+// R = Y + 1.402 Cr, G = Y - 0.3437 Cb - 0.7143 Cr, B = Y + 1.772 Cb, with
+// Cr and Cb of the 2 × 2 square each pixel lies in.
+void ColourMacroblock(const double blocks[6][64], int mode, uint8_t *out)
+{
+    double luma[256], cr[256], cb[256];
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            luma[y * 16 + x] = blocks[2 + 2 * (y >> 3) + (x >> 3)][(y & 7) * 8 + (x & 7)];
+            cr[y * 16 + x] = blocks[0][(y >> 1) * 8 + (x >> 1)];
+            cb[y * 16 + x] = blocks[1][(y >> 1) * 8 + (x >> 1)];
+        }
+    }
+    double red[256], green[256], blue[256];
+    for (int i = 0; i < 256; i++) {
+        red[i] = luma[i] + 1.402 * cr[i];
+        green[i] = luma[i] - 0.3437 * cb[i] - 0.7143 * cr[i];
+        blue[i] = luma[i] + 1.772 * cb[i];
+    }
+    int32_t r[256], g[256], b[256];
+    Channels(red, 256, r);
+    Channels(green, 256, g);
+    Channels(blue, 256, b);
+    if (mode & 1) {
+        for (int i = 0; i < 256; i++) {
+            out[i * 3] = (uint8_t)r[i];
+            out[i * 3 + 1] = (uint8_t)g[i];
+            out[i * 3 + 2] = (uint8_t)b[i];
+        }
+        return;
+    }
+    const uint32_t mask = (mode & 2) ? 0x8000u : 0u;
+    for (int i = 0; i < 256; i++) {
+        const uint32_t value = (uint32_t)((b[i] >> 3) << 10 | (g[i] >> 3) << 5 | (r[i] >> 3)) | mask;
+        out[i * 2] = (uint8_t)value;
+        out[i * 2 + 1] = (uint8_t)(value >> 8);
+    }
+}
+
+} // namespace
+
+void PressInverseDctPlain(double block[64])
+{
+    double temp[64];
+    // Rows, transposed into temp; then the same again back into block.
+    for (int pass = 0; pass < 2; pass++) {
+        const double *in = pass == 0 ? block : temp;
+        double *out = pass == 0 ? temp : block;
+        for (int row = 0; row < 8; row++) {
+            for (int x = 0; x < 8; x++) {
+                double sum = 0.0;
+                for (int u = 0; u < 8; u++) {
+                    sum += g_press.cosine[x][u] * in[row * 8 + u];
+                }
+                out[x * 8 + row] = sum;
+            }
+        }
+    }
+}
+
+// The plain transform with its zero terms left out (only the positions in
+// mask are read) and its sums taken eight outputs at a time. A zero term
+// adds ±0 to a sum, which changes at most the sign of a zero; every other
+// term is added in the plain order, so every sample equals the plain one.
+void PressInverseDctMasked(double block[64], uint64_t mask)
+{
+    double rows[8][8]; // rows[v][x]: row v of the coefficients transformed
+    int rowList[8];
+    int rowCount = 0;
+    for (int v = 0; v < 8; v++) {
+        uint32_t bits = (uint32_t)(mask >> (8 * v)) & 0xFF;
+        if (bits == 0) {
+            continue;
+        }
+        const double *in = block + v * 8;
+        double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        while (bits != 0) {
+            const int u = __builtin_ctz(bits);
+            bits &= bits - 1;
+            const double f = in[u];
+            const double *c = g_press.cosineByU[u];
+            for (int x = 0; x < 8; x++) {
+                sum[x] += c[x] * f;
+            }
+        }
+        for (int x = 0; x < 8; x++) {
+            rows[v][x] = sum[x];
+        }
+        rowList[rowCount++] = v;
+    }
+    for (int y = 0; y < 8; y++) {
+        double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int i = 0; i < rowCount; i++) {
+            const double c = g_press.cosine[y][rowList[i]];
+            const double *t = rows[rowList[i]];
+            for (int x = 0; x < 8; x++) {
+                sum[x] += c * t[x];
+            }
+        }
+        for (int x = 0; x < 8; x++) {
+            block[y * 8 + x] = sum[x];
+        }
+    }
+}
+
+void PressInverseDct(double block[64])
+{
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; i++) {
+        mask |= (uint64_t)(block[i] != 0.0) << i;
+    }
+    PressInverseDctMasked(block, mask);
+}
+
+void DecDCTin(const uint16_t *codes, int mode)
+{
+    PressBuildTables();
+    if (codes == nullptr) {
+        return;
+    }
+    g_press.pixelWords = 0;
+    g_press.pixelTaken = 0;
+    const int64_t count = (int64_t)codes[0] * 2;
+    if (count == 0) {
+        return;
+    }
+    const uint16_t *stream = codes + 2;
+    const int64_t macroblockBytes = (mode & 1) ? kDecDctMacroblockBytes24 : kDecDctMacroblockBytes16;
+    int64_t at = 0;
+    int64_t written = 0;
+    double blocks[6][64];
+    uint64_t positions[6];
+    for (int macroblock = 0; macroblock < kDecDctMaxMacroblocks && at < count; macroblock++) {
+        int complete = 1;
+        for (int b = 0; b < 6 && complete; b++) {
+            complete = DecodeBlock(stream, count, &at, b < 2 ? g_press.quantC : g_press.quantY, blocks[b], &positions[b]);
+        }
+        if (!complete) {
+            break;
+        }
+        for (int b = 0; b < 6; b++) {
+            PressInverseDctMasked(blocks[b], positions[b]);
+        }
+        ColourMacroblock(blocks, mode, g_pressPixels + written);
+        written += macroblockBytes;
+    }
+    g_press.pixelWords = (int32_t)(written / 4);
+    if (g_press.inCallback != nullptr) {
+        g_press.inCallback();
+    }
+}
+
+void DecDCTout(uint32_t *buffer, int32_t n)
+{
+    if (buffer == nullptr || n <= 0) {
+        return;
+    }
+    int32_t available = g_press.pixelWords - g_press.pixelTaken;
+    if (available < 0) {
+        available = 0;
+    }
+    const int32_t copied = n <= available ? n : available;
+    memcpy(buffer, g_pressPixels + (int64_t)g_press.pixelTaken * 4, (size_t)copied * 4);
+    memset(buffer + copied, 0, (size_t)(n - copied) * 4);
+    g_press.pixelTaken += copied;
+    if (g_press.outCallback != nullptr) {
+        g_press.outCallback();
+    }
+}
