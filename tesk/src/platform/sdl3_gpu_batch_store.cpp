@@ -1,8 +1,12 @@
-// The draw batch itself and its emptying, shared by the GPU flush and the
-// builds without a GPU (the benchmark and the fuzz targets).
+// The draw batch itself, its emptying and the compatibility runs, shared by
+// the GPU flush and the builds without a GPU (the benchmark and the fuzz
+// targets).
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
+#include <string.h>
+
 DrawBatch g_batch;
+DispatchProfile g_dispatchProfile;
 
 void Draw_ResetBuffer(void)
 {
@@ -13,4 +17,54 @@ void Draw_ResetBuffer(void)
     g_batch.vertexCur = g_batch.vertices;
     g_batch.indexCur = g_batch.indices;
     g_batch.hasTexture = 0;
+}
+
+void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
+                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue)
+{
+    if (g_batch.nVertices + g_batch.savedVertices > kBatchMaxVertices - kRunVertices ||
+        g_batch.nIndices + g_batch.savedIndices > kBatchMaxIndices - kRunIndices) {
+        Draw_FlushBuffer();
+    }
+    // Whatever became of the flush, the arrays themselves must have room.
+    if (g_batch.nVertices > kBatchMaxVertices - kRunVertices || g_batch.nIndices > kBatchMaxIndices - kRunIndices) {
+        return;
+    }
+    if (!explicitTexel) {
+        u = templ->u;
+        v = templ->v;
+    }
+    int32_t k = width;
+    int32_t left = x - g_drawState.drawOffsetSigned.x;
+    int32_t top = y - g_drawState.drawOffsetSigned.y;
+    const int32_t corners[kRunVertices][2] = {{left, top}, {left + k, top}, {left, top + 1}, {left + k, top + 1}};
+    uint16_t n = g_batch.nVertices;
+    for (int i = 0; i < kRunVertices; i++) {
+        BatchVertex vertex = *templ;
+        vertex.x = (int16_t)corners[i][0];
+        vertex.y = (int16_t)corners[i][1];
+        // The right vertices carry u + k, so pixel j samples texel u + j.
+        vertex.u = (uint16_t)((k > 1 && (i == 1 || i == 3)) ? u + k : u);
+        vertex.v = (uint16_t)v;
+        vertex.r = (uint8_t)red;
+        vertex.g = (uint8_t)green;
+        vertex.b = (uint8_t)blue;
+        g_batch.vertexCur[i] = vertex;
+    }
+    const uint16_t quad[kRunIndices] = {n, (uint16_t)(n + 1), (uint16_t)(n + 2), (uint16_t)(n + 1), (uint16_t)(n + 3),
+                                        (uint16_t)(n + 2)};
+    memcpy(g_batch.indexCur, quad, sizeof(quad));
+    g_batch.nVertices = (uint16_t)(n + kRunVertices);
+    g_batch.nIndices += kRunIndices;
+    g_batch.vertexCur += kRunVertices;
+    g_batch.indexCur += kRunIndices;
+    // A run may open a new batch after a flush; its texels must be tested
+    // for a refresh like the primitive's own.
+    if (!(templ->tpage & kTexWordUntextured)) {
+        g_batch.hasTexture = 1;
+    }
+    if (k > 1) {
+        g_batch.savedVertices += kRunVertices * (k - 1);
+        g_batch.savedIndices += kRunIndices * (k - 1);
+    }
 }
