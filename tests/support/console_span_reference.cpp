@@ -1,6 +1,5 @@
 #include "tests/support/console_span_reference.h"
 
-#include <math.h>
 
 namespace zvgpu {
 
@@ -80,6 +79,39 @@ bool RowCrossings(const RefPoint t[3], int32_t y, Crossing *left, Crossing *righ
     return any;
 }
 
+// An exact fraction, kept in lowest terms with a positive denominator.
+class Exact {
+public:
+    Exact(int64_t value = 0) : m_num(value), m_den(1) {}
+    Exact(__int128 num, __int128 den) : m_num(num), m_den(den) { reduce(); }
+    Exact operator+(const Exact &o) const { return Exact(m_num * o.m_den + o.m_num * m_den, m_den * o.m_den); }
+    Exact operator-(const Exact &o) const { return Exact(m_num * o.m_den - o.m_num * m_den, m_den * o.m_den); }
+    Exact operator*(const Exact &o) const { return Exact(m_num * o.m_num, m_den * o.m_den); }
+    Exact operator/(const Exact &o) const { return Exact(m_num * o.m_den, m_den * o.m_num); }
+    bool positive() const { return m_num > 0; }
+    int64_t trunc() const { return (int64_t)(m_num / m_den); } // toward zero
+
+private:
+    void reduce()
+    {
+        if (m_den < 0) {
+            m_num = -m_num;
+            m_den = -m_den;
+        }
+        __int128 a = m_num < 0 ? -m_num : m_num, b = m_den;
+        while (b != 0) {
+            const __int128 r = a % b;
+            a = b;
+            b = r;
+        }
+        if (a > 1) {
+            m_num /= a;
+            m_den /= a;
+        }
+    }
+    __int128 m_num, m_den;
+};
+
 } // namespace
 
 bool RefConsoleSpan(const RefPoint triangle[3], int32_t y, int32_t *first, int32_t *last)
@@ -116,33 +148,32 @@ bool RefConsolePixel(const BatchVertex *a, const BatchVertex *b, const BatchVert
         top = t[i].y < t[top].y ? i : top;
     }
     // Values on an edge at row y: u and v exact, colours truncated.
-    auto valuesAt = [&](const Crossing &at, double out5[5]) {
+    auto valuesAt = [&](const Crossing &at, Exact out5[5]) {
         const BatchVertex &s = *v[at.from], &e = *v[at.to];
-        const double f = at.from == at.to ? 0.0 : (double)(y - t[at.from].y) / (double)(t[at.to].y - t[at.from].y);
-        out5[0] = s.u + f * ((double)e.u - s.u);
-        out5[1] = s.v + f * ((double)e.v - s.v);
+        const Exact f = at.from == at.to ? Exact(0) : Exact(y - t[at.from].y, t[at.to].y - t[at.from].y);
+        out5[0] = Exact(s.u) + f * Exact((int64_t)e.u - s.u);
+        out5[1] = Exact(s.v) + f * Exact((int64_t)e.v - s.v);
         const uint8_t sc[3] = {s.r, s.g, s.b}, ec[3] = {e.r, e.g, e.b};
         const uint8_t tc[3] = {v[top]->r, v[top]->g, v[top]->b};
         for (int k = 0; k < 3; k++) {
-            out5[2 + k] = flat ? tc[k] : trunc(sc[k] + f * ((double)ec[k] - sc[k]));
+            out5[2 + k] = flat ? Exact(tc[k]) : Exact((Exact(sc[k]) + f * Exact((int64_t)ec[k] - sc[k])).trunc());
         }
     };
-    double lv[5], rv[5];
+    Exact lv[5], rv[5];
     valuesAt(left, lv);
     valuesAt(right, rv);
-    const double leftX = (double)left.x.num / (double)left.x.den;
-    const double rightX = (double)right.x.num / (double)right.x.den;
-    const double w = rightX - leftX;
+    const Exact leftX(left.x.num, left.x.den), rightX(right.x.num, right.x.den);
+    const Exact w = rightX - leftX;
     int64_t at[5];
     for (int k = 0; k < 5; k++) {
         int64_t start, step;
-        if (w <= 0.0) {
-            start = (int64_t)(lv[k] * 65536.0);
+        if (!w.positive()) {
+            start = (lv[k] * Exact(65536)).trunc();
             step = 0;
         } else {
-            const double s = (lv[k] + ((double)first - leftX) / w * (rv[k] - lv[k])) * 65536.0;
-            start = (int64_t)s;
-            step = (int64_t)((rv[k] - lv[k]) / w * 65536.0);
+            const Exact tt = (Exact(first) - leftX) / w;
+            start = ((lv[k] + tt * (rv[k] - lv[k])) * Exact(65536)).trunc();
+            step = ((rv[k] - lv[k]) / w * Exact(65536)).trunc();
         }
         at[k] = (start + step * (x - first)) >> 16;
     }

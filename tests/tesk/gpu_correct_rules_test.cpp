@@ -203,14 +203,18 @@ TEST(GpuCorrectRules, TextureGradientsOfHandWorkedTriangles)
     }
 }
 
-TriangleSpan Span(int32_t first, int32_t last, double leftX, double rightX, double leftU, double rightU,
-                  double leftR = 0, double rightR = 0)
+// A span from x = ln / ld to rn / rd, with u and red given as numerators
+// over those denominators.
+TriangleSpan Span(int32_t first, int32_t last, int64_t ln, int64_t ld, int64_t rn, int64_t rd, int64_t leftU,
+                  int64_t rightU, int64_t leftR = 0, int64_t rightR = 0)
 {
     TriangleSpan span = {};
     span.first = first;
     span.last = last;
-    span.leftX = leftX;
-    span.rightX = rightX;
+    span.leftNum = ln;
+    span.leftDen = ld;
+    span.rightNum = rn;
+    span.rightDen = rd;
     span.left[kSpanU] = leftU;
     span.right[kSpanU] = rightU;
     span.left[kSpanR] = leftR;
@@ -226,24 +230,27 @@ TEST(GpuCorrectRules, FixedPointSteppingAlongASpan)
         int32_t x;
         int32_t u, r;
     };
+    const int64_t kHeld = (int64_t)1 << 46;
     const Case cases[] = {
-        // w 4, t 1/8: start (10 + 1) x 65536, step 2 x 65536.
-        {"rising", Span(1, 4, 0.5, 4.5, 10, 18), 1, 11, 0},
-        {"rising", Span(1, 4, 0.5, 4.5, 10, 18), 4, 17, 0},
-        {"falling", Span(1, 4, 0.5, 4.5, 18, 10), 1, 17, 0},
-        {"falling", Span(1, 4, 0.5, 4.5, 18, 10), 4, 11, 0},
-        // Below zero the shift is arithmetic and u wraps to 255 - 1.
-        {"negative", Span(0, 0, 0.0, 4.0, -2.0, -2.0), 0, 254, 0},
-        // Colours are held to 0..255: -10 + 310 x / 4.
-        {"colour low", Span(0, 4, 0.0, 4.0, 0, 0, -10, 300), 0, 0, 0},
-        {"colour high", Span(0, 4, 0.0, 4.0, 0, 0, -10, 300), 4, 0, 255},
-        {"colour mid", Span(0, 4, 0.0, 4.0, 0, 0, -10, 300), 2, 0, 145},
-        // No width, or a negative one: the left values, no step.
-        {"zero width", Span(3, 3, 3.0, 3.0, 7.5, 200), 3, 7, 0},
-        {"negative width", Span(3, 3, 3.5, 3.0, 9, 200), 3, 9, 0},
-        // A width of 1e-12 would make a step of 1.6e19: held at 2^46, and
-        // the pixel itself still takes the left value.
-        {"tiny width", Span(3, 3, 3.0, 3.0 + 1e-12, 5, 255), 3, 5, 0},
+        // From x 1/2 to 9/2, u 10 to 18: w 4, t 1/8, start (10 + 1) x 65536,
+        // step 2 x 65536.
+        {"rising", Span(1, 4, 1, 2, 9, 2, 20, 36), 1, 11, 0},
+        {"rising", Span(1, 4, 1, 2, 9, 2, 20, 36), 4, 17, 0},
+        {"falling", Span(1, 4, 1, 2, 9, 2, 36, 20), 1, 17, 0},
+        {"falling", Span(1, 4, 1, 2, 9, 2, 36, 20), 4, 11, 0},
+        // Below zero the shift is arithmetic and u wraps: -2 is 254.
+        {"negative", Span(0, 0, 0, 1, 4, 1, -2, -2), 0, 254, 0},
+        // Colours are held to 0..255: -10 + 77.5 x.
+        {"colour low", Span(0, 4, 0, 1, 4, 1, 0, 0, -10, 300), 0, 0, 0},
+        {"colour high", Span(0, 4, 0, 1, 4, 1, 0, 0, -10, 300), 4, 0, 255},
+        {"colour mid", Span(0, 4, 0, 1, 4, 1, 0, 0, -10, 300), 2, 0, 145},
+        // No width, or a negative one: the left value, no step; 7.5 is 7.
+        {"zero width", Span(3, 3, 6, 2, 6, 2, 15, 400), 3, 7, 0},
+        {"negative width", Span(3, 3, 7, 2, 3, 1, 18, 200), 3, 9, 0},
+        // A width of 1/4093: x 3 is the right end, u 255 there.
+        {"narrow", Span(3, 3, 3 * 4093 - 1, 4093, 3, 1, 5 * 4093, 255), 3, 255, 0},
+        // Made-up values a million times too steep: the step is held.
+        {"held", Span(0, 0, 0, 1, 1, 1000000, 0, 255000000000000), 0, 0, 0},
     };
     for (const Case &c : cases) {
         SpanStepper stepper;
@@ -251,12 +258,28 @@ TEST(GpuCorrectRules, FixedPointSteppingAlongASpan)
         const ConsoleTexel texel = SpanStepperAt(stepper, c.x);
         EXPECT_EQ(texel.u, c.u) << c.name << " at " << c.x;
         EXPECT_EQ(texel.r, c.r) << c.name << " at " << c.x;
-        EXPECT_LE(stepper.step[kSpanU], (int64_t)1 << 46) << c.name;
+        EXPECT_LE(stepper.step[kSpanU], kHeld) << c.name;
     }
-    EXPECT_EQ(FixedFromDouble(1e300), (int64_t)1 << 46);
-    EXPECT_EQ(FixedFromDouble(-1e300), -((int64_t)1 << 46));
-    EXPECT_EQ(FixedFromDouble(NAN), 0);
-    EXPECT_EQ(FixedFromDouble(-1.5), -98304);
+    SpanStepper held;
+    SpanStepperInit(&held, cases[11].span);
+    EXPECT_EQ(held.step[kSpanU], kHeld);
+}
+
+// Values that are whole on the edge stay whole: u 46 - 29 at row 29 of 35
+// on an edge walked from its top, 17.000 however the division rounds.
+TEST(GpuCorrectRules, WholeEdgeValuesStepWithoutLosingAUnit)
+{
+    const BatchVertex a = At(0, 0, 11, 11), b = At(11, 0, 0, 11), c = At(0, 35, 11, 46);
+    PreparedTriangle t;
+    PrepareTextureTriangle(&t, &a, &b, &c, 0, 0);
+    for (int32_t y = 0; y < 35; y++) {
+        TriangleSpan span;
+        ASSERT_TRUE(TextureTriangleSpanAt(t, y, &span));
+        SpanStepper stepper;
+        SpanStepperInit(&stepper, span);
+        EXPECT_EQ(SpanStepperAt(stepper, span.first).v, 11 + y) << "row " << y;
+        EXPECT_EQ(SpanStepperAt(stepper, span.first).u, 11) << "row " << y;
+    }
 }
 
 } // namespace

@@ -213,6 +213,21 @@ static ConsoleTexel RowTexel(const QuadRow &row, int32_t x)
     return SpanStepperAt(row.stepper[InSpan(row, kTriB, x) ? kTriB : kTriA], x);
 }
 
+// Whether the GPU leaves the console's colour at x: a Gouraud pixel drawn
+// by the other triangle than the one the console takes its values from
+// (B's where the spans overlap) shows that triangle's colours.
+static bool GpuShowsConsoleTriangle(const QuadSetup &setup, const QuadRow &row, int32_t x, int32_t y, bool gouraud)
+{
+    const bool drawnB = GpuTriangleCovers(setup.gpu[kTriB], x, y);
+    if (!gouraud) {
+        return drawnB || GpuTriangleCovers(setup.gpu[kTriA], x, y);
+    }
+    if (drawnB) {
+        return InSpan(row, kTriB, x);
+    }
+    return !InSpan(row, kTriB, x) && GpuTriangleCovers(setup.gpu[kTriA], x, y);
+}
+
 // Untextured quads: only a span's ends can differ, so at most four pixels a
 // row are looked at. A flat quad's pixels take vertex 0's colour, a
 // Gouraud quad's the console's stepped colour.
@@ -230,7 +245,7 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
         const int32_t count = RowEnds(row, ends);
         for (int32_t i = 0; i < count; i++) {
             const int32_t x = ends[i];
-            if (GpuTriangleCovers(setup.gpu[kTriA], x, y) || GpuTriangleCovers(setup.gpu[kTriB], x, y)) {
+            if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
                 continue;
             }
             if (!QueuePixel(quad[0], x, y, gouraud ? RowTexel(row, x) : flatColour)) {
@@ -320,14 +335,15 @@ static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int
 }
 
 // A Gouraud quad: the GPU's interpolated colours stand inside the spans;
-// only span ends it leaves out are drawn again.
+// only span ends it leaves out, or draws from the other triangle, are drawn
+// again.
 static bool CorrectGouraudRow(const QuadSetup &setup, const BatchVertex &templ, const QuadRow &row, int32_t y)
 {
     int32_t ends[kSpanEnds];
     const int32_t count = RowEnds(row, ends);
     for (int32_t i = 0; i < count; i++) {
         const int32_t x = ends[i];
-        if (GpuTriangleCovers(setup.gpu[kTriB], x, y) || GpuTriangleCovers(setup.gpu[kTriA], x, y)) {
+        if (GpuShowsConsoleTriangle(setup, row, x, y, true)) {
             continue;
         }
         if (!QueuePixel(templ, x, y, RowTexel(row, x))) {

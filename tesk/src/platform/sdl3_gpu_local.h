@@ -338,18 +338,20 @@ struct PreparedTriangle {
 void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
                             int32_t offsetX, int32_t offsetY);
 
-// One row of a prepared triangle: its pixels and the exact values at the
-// edges (left end first).
+// One row of a prepared triangle: its pixels and where the row meets the
+// two edges, exactly: x = num / den, and each value as a numerator over the
+// same den (u and v exact, colours already truncated to whole values).
 enum { kSpanU, kSpanV, kSpanR, kSpanG, kSpanB, kSpanValues };
 struct TriangleSpan {
     int32_t first, last;
-    double leftX, rightX;
-    double left[kSpanValues], right[kSpanValues];
+    int64_t leftNum, leftDen, rightNum, rightDen;
+    int64_t left[kSpanValues], right[kSpanValues];
 };
 bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out);
 
 // The console's 16.16 stepping along a span: the value at pixel x is
-// (start + step (x - first)) >> 16.
+// (start + step (x - first)) >> 16. Start and step are the span's exact
+// values truncated, held within +-2^46.
 struct SpanStepper {
     int32_t first;
     int64_t start[kSpanValues];
@@ -361,8 +363,6 @@ struct ConsoleTexel {
     int32_t u, v, r, g, b;
 };
 ConsoleTexel SpanStepperAt(const SpanStepper &stepper, int32_t x);
-// A double as 16.16 fixed point, truncated, held within +-2^46.
-int64_t FixedFromDouble(double value);
 
 // The GPU's texture coordinate plane over a triangle (vertex a with the
 // drawing offset as anchor).

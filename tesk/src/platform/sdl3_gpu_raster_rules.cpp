@@ -4,7 +4,8 @@
 // samples pixel centres with the top-left fill rule and interpolates in
 // floating point. Span ends are computed exactly in integers: the edge x at
 // a row is a fraction, and evaluating it in doubles puts an end one pixel
-// off whenever the true x is whole but the division rounds below it.
+// off whenever the true x is whole but the division rounds below it. The
+// 16.16 start and step are likewise the exact values truncated.
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
 #include <math.h>
@@ -17,7 +18,7 @@ enum {
 };
 // Fixed-point values are held within +-2^46, so a step times any distance
 // in video memory stays far inside 64 bits.
-static const double kFixedLimit = 70368744177664.0; // 2^46
+static const int64_t kFixedLimit = (int64_t)1 << 46;
 
 // x on an edge at a row, as num / den with den > 0.
 struct EdgeX {
@@ -138,21 +139,21 @@ void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const B
     out->flat = a->r == b->r && a->r == c->r && a->g == b->g && a->g == c->g && a->b == b->b && a->b == c->b;
 }
 
-// The values of an edge from vertex s to vertex e at row y.
-static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t y, double values[kSpanValues])
+// The values of an edge from vertex s to vertex e at row y, as numerators
+// over the edge's height: u and v exact, colours truncated to whole values
+// first, or the top vertex's colour on a flat triangle.
+static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t y, int64_t values[kSpanValues])
 {
-    const double f = (double)(y - t.y[s]) / (double)(t.y[e] - t.y[s]);
-    values[kSpanU] = t.u[s] + f * (t.u[e] - t.u[s]);
-    values[kSpanV] = t.v[s] + f * (t.v[e] - t.v[s]);
-    if (t.flat) {
-        values[kSpanR] = t.r[0];
-        values[kSpanG] = t.g[0];
-        values[kSpanB] = t.b[0];
-        return;
+    const int64_t den = (int64_t)t.y[e] - t.y[s];
+    const int64_t along = (int64_t)y - t.y[s];
+    values[kSpanU] = (int64_t)t.u[s] * den + along * ((int64_t)t.u[e] - t.u[s]);
+    values[kSpanV] = (int64_t)t.v[s] * den + along * ((int64_t)t.v[e] - t.v[s]);
+    const int32_t *colours[3] = {t.r, t.g, t.b};
+    for (int32_t i = 0; i < 3; i++) {
+        const int32_t *c = colours[i];
+        const int64_t whole = t.flat ? c[0] : ((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s])) / den;
+        values[kSpanR + i] = whole * den;
     }
-    values[kSpanR] = trunc(t.r[s] + f * (t.r[e] - t.r[s]));
-    values[kSpanG] = trunc(t.g[s] + f * (t.g[e] - t.g[s]));
-    values[kSpanB] = trunc(t.b[s] + f * (t.b[e] - t.b[s]));
 }
 
 bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
@@ -171,9 +172,11 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
     }
     out->first = (int32_t)first;
     out->last = (int32_t)last;
-    out->leftX = (double)l.num / (double)l.den;
-    out->rightX = (double)r.num / (double)r.den;
-    double shortValues[kSpanValues], longValues[kSpanValues];
+    out->leftNum = l.num;
+    out->leftDen = l.den;
+    out->rightNum = r.num;
+    out->rightDen = r.den;
+    int64_t shortValues[kSpanValues], longValues[kSpanValues];
     EdgeValues(triangle, edges.shortFrom, edges.shortTo, y, shortValues);
     EdgeValues(triangle, 0, 2, y, longValues);
     for (int32_t i = 0; i < kSpanValues; i++) {
@@ -183,35 +186,37 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
     return true;
 }
 
-int64_t FixedFromDouble(double value)
+// Products of span values need up to about 70 bits.
+__extension__ typedef __int128 WideInt;
+
+static int64_t HoldFixed(WideInt value)
 {
-    const double scaled = value * (double)kFixedOne;
-    if (!(scaled == scaled)) {
-        return 0;
-    }
-    if (scaled >= kFixedLimit) {
-        return (int64_t)kFixedLimit;
-    }
-    if (scaled <= -kFixedLimit) {
-        return -(int64_t)kFixedLimit;
-    }
-    return (int64_t)scaled; // truncates toward zero
+    return value > (WideInt)kFixedLimit ? kFixedLimit : value < -(WideInt)kFixedLimit ? -kFixedLimit : (int64_t)value;
 }
 
+// With the left end at a / dl on x = nl / dl and the right end at b / dr on
+// x = nr / dr, the width is w = W / (dl dr) with W = nr dl - nl dr, and
+//   start = 65536 (L + t (R - L)), t = (first - x left) / w
+//         = 65536 (a W + (first dl - nl)(b dl - a dr)) / (W dl),
+//   step  = 65536 (R - L) / w = 65536 (b dl - a dr) / W,
+// both truncated toward zero. With no width, start is the left value and
+// there is no step.
 void SpanStepperInit(SpanStepper *out, const TriangleSpan &span)
 {
     out->first = span.first;
-    const double w = span.rightX - span.leftX;
+    const int64_t dl = span.leftDen, dr = span.rightDen;
+    const WideInt w = (WideInt)span.rightNum * dl - (WideInt)span.leftNum * dr;
+    const WideInt into = (WideInt)span.first * dl - span.leftNum;
     for (int32_t i = 0; i < kSpanValues; i++) {
-        if (w <= 0.0) {
-            out->start[i] = FixedFromDouble(span.left[i]);
+        const WideInt a = span.left[i], b = span.right[i];
+        if (w <= 0) {
+            out->start[i] = HoldFixed(a * kFixedOne / dl);
             out->step[i] = 0;
             continue;
         }
-        const double t = ((double)span.first - span.leftX) / w;
-        const double delta = span.right[i] - span.left[i];
-        out->start[i] = FixedFromDouble(span.left[i] + t * delta);
-        out->step[i] = FixedFromDouble(delta / w);
+        const WideInt delta = b * dl - a * dr;
+        out->start[i] = HoldFixed((a * w + into * delta) * kFixedOne / (w * dl));
+        out->step[i] = HoldFixed(delta * kFixedOne / w);
     }
 }
 
