@@ -8,7 +8,6 @@
 GpuPlatform g_platform;
 VideoPacing g_videoPacing = {59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
 
-// Flushes of a batch that held something, for the benchmark's counts.
 uint64_t g_nullBatchFlushes;
 
 void Draw_FlushBufferInternal(void)

@@ -483,11 +483,12 @@ void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h)
                 return;
             }
             // The shader holds texels past 255 at 255, so from there on one
-            // run takes the rest of the row.
+            // run takes the rest of the row, starting at 255.
             const int32_t rest = right - x + 1;
             const int32_t texelRoom = u >= kLastTexel ? rest : kTexels - u;
             const int32_t width = reference ? 1 : Min32(Min32(rest, texelRoom), room);
-            QueueRun(*corner, x, y, width, {u, v, corner->r, corner->g, corner->b});
+            const ConsoleTexel texel = {Min32(u, kLastTexel), Min32(v, kLastTexel), corner->r, corner->g, corner->b};
+            QueueRun(*corner, x, y, width, texel);
             x += width;
         }
     }

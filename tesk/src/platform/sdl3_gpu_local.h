@@ -402,6 +402,10 @@ struct CorrectionCounters {
 extern CorrectionCounters g_correctionCounters;
 // Forgets the reference switch read once (tests).
 void Correct_ResetSwitchesForTests(void);
+// Flushes of a batch that held something, counted only by the builds
+// without a GPU (draw_backend_null_batch.cpp: the benchmark, the fuzz
+// targets).
+extern uint64_t g_nullBatchFlushes;
 
 // ---------------------------------------------------------------------------
 // The primitive trace and per-frame digest (sdl3_gpu_trace.cpp), for every

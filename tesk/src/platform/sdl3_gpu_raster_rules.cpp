@@ -305,6 +305,7 @@ bool GpuTriangleCovers(const GpuTriangle &t, int32_t x, int32_t y)
 // an end moves inward at most twice; should it fail after that, the row is
 // scanned pixel by pixel instead.
 enum { kIntervalEndMoves = 2 };
+static const int64_t kIntervalReach = (int64_t)1 << 24;
 
 static bool MoveEndsInward(const GpuTriangle &t, int32_t y, int64_t *lo, int64_t *hi)
 {
@@ -362,6 +363,10 @@ bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int3
     if (lo == INT32_MIN || hi == INT32_MAX) {
         return false; // unbounded: only a row outside the triangle
     }
+    // Far ends are brought in to where the answer can matter; the interval
+    // is convex, so a point brought in stays inside it.
+    lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
+    hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
     // Inside the solved interval only a vertex fails the full rule.
     if (!MoveEndsInward(t, y, &lo, &hi)) {
         ScanEnds(t, y, &lo, &hi);
