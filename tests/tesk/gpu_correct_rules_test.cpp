@@ -282,4 +282,40 @@ TEST(GpuCorrectRules, WholeEdgeValuesStepWithoutLosingAUnit)
     }
 }
 
+// The shortcut through the triangle's plane gives the edges' stepping
+// exactly, on seeded random textured triangles.
+TEST(GpuCorrectRules, PlaneSteppingEqualsEdgeStepping)
+{
+    std::mt19937 random(555);
+    std::uniform_int_distribution<int32_t> coordinate(-300, 300), texel(0, 255);
+    int spans = 0;
+    for (int n = 0; n < 3000; n++) {
+        BatchVertex v[3];
+        for (BatchVertex &vertex : v) {
+            vertex = At((int16_t)coordinate(random), (int16_t)(coordinate(random) / (n % 7 == 0 ? 50 : 1)),
+                        (uint16_t)texel(random), (uint16_t)texel(random));
+            vertex.r = (uint8_t)texel(random);
+        }
+        PreparedTriangle t;
+        PrepareTextureTriangle(&t, &v[0], &v[1], &v[2], 7, -3);
+        ExactPlane plane;
+        ExactPlanePrepare(&plane, &v[0], &v[1], &v[2], 7, -3);
+        for (int32_t y = t.y[0]; y <= t.y[2]; y += 1 + (t.y[2] - t.y[0]) / 16) {
+            TriangleSpan span;
+            if (!TextureTriangleSpanAt(t, y, &span)) {
+                continue;
+            }
+            SpanStepper edges, fromPlane;
+            SpanStepperInit(&edges, span);
+            SpanStepperInitPlane(&fromPlane, span, plane, y);
+            for (int32_t i = 0; i < kSpanValues; i++) {
+                ASSERT_EQ(edges.start[i], fromPlane.start[i]) << "triangle " << n << " row " << y << " value " << i;
+                ASSERT_EQ(edges.step[i], fromPlane.step[i]) << "triangle " << n << " row " << y << " value " << i;
+            }
+            spans++;
+        }
+    }
+    EXPECT_GT(spans, 30000);
+}
+
 } // namespace

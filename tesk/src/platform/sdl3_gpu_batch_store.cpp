@@ -3,7 +3,6 @@
 // targets).
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
-#include <string.h>
 
 DrawBatch g_batch;
 DispatchProfile g_dispatchProfile;
@@ -34,26 +33,38 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
         u = templ->u;
         v = templ->v;
     }
-    int32_t k = width;
-    int32_t left = x - g_drawState.drawOffsetSigned.x;
-    int32_t top = y - g_drawState.drawOffsetSigned.y;
-    const int32_t corners[kRunVertices][2] = {{left, top}, {left + k, top}, {left, top + 1}, {left + k, top + 1}};
-    uint16_t n = g_batch.nVertices;
-    for (int i = 0; i < kRunVertices; i++) {
-        BatchVertex vertex = *templ;
-        vertex.x = (int16_t)corners[i][0];
-        vertex.y = (int16_t)corners[i][1];
-        // The right vertices carry u + k, so pixel j samples texel u + j.
-        vertex.u = (uint16_t)((k > 1 && (i == 1 || i == 3)) ? u + k : u);
-        vertex.v = (uint16_t)v;
-        vertex.r = (uint8_t)red;
-        vertex.g = (uint8_t)green;
-        vertex.b = (uint8_t)blue;
-        g_batch.vertexCur[i] = vertex;
-    }
-    const uint16_t quad[kRunIndices] = {n, (uint16_t)(n + 1), (uint16_t)(n + 2), (uint16_t)(n + 1), (uint16_t)(n + 3),
-                                        (uint16_t)(n + 2)};
-    memcpy(g_batch.indexCur, quad, sizeof(quad));
+    const int32_t k = width;
+    const int16_t left = (int16_t)(x - g_drawState.drawOffsetSigned.x);
+    const int16_t top = (int16_t)(y - g_drawState.drawOffsetSigned.y);
+    BatchVertex vertex = *templ;
+    vertex.u = (uint16_t)u;
+    vertex.v = (uint16_t)v;
+    vertex.r = (uint8_t)red;
+    vertex.g = (uint8_t)green;
+    vertex.b = (uint8_t)blue;
+    // The right vertices carry u + k, so pixel j samples texel u + j.
+    const uint16_t rightU = (uint16_t)(k > 1 ? u + k : u);
+    BatchVertex *out = g_batch.vertexCur;
+    out[0] = vertex;
+    out[0].x = left;
+    out[0].y = top;
+    out[1] = vertex;
+    out[1].x = (int16_t)(left + k);
+    out[1].y = top;
+    out[1].u = rightU;
+    out[2] = vertex;
+    out[2].x = left;
+    out[2].y = (int16_t)(top + 1);
+    out[3] = out[1];
+    out[3].y = (int16_t)(top + 1);
+    const uint16_t n = g_batch.nVertices;
+    uint16_t *index = g_batch.indexCur;
+    index[0] = n;
+    index[1] = (uint16_t)(n + 1);
+    index[2] = (uint16_t)(n + 2);
+    index[3] = (uint16_t)(n + 1);
+    index[4] = (uint16_t)(n + 3);
+    index[5] = (uint16_t)(n + 2);
     g_batch.nVertices = (uint16_t)(n + kRunVertices);
     g_batch.nIndices += kRunIndices;
     g_batch.vertexCur += kRunVertices;

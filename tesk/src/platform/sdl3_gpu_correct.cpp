@@ -22,9 +22,6 @@ enum {
     kLastTexel = kTexels - 1,
     kFixedFraction = 0xFFFF,
     kFixedOne = 0x10000,
-    // A flat, not integral quad finds the GPU's pixels of a row as one
-    // interval per triangle from this row width on.
-    kIntervalRowWidth = 16,
     // The batch counts at which a run no longer fits without a flush.
     kRunVertexLimit = kBatchMaxVertices - kRunVertices,
     kRunIndexLimit = kBatchMaxIndices - kRunIndices,
@@ -120,6 +117,7 @@ static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const Con
 
 struct QuadSetup {
     PreparedTriangle prepared[2];
+    ExactPlane plane[2];
     GpuTriangle gpu[2];
     CorrectArea area;
     int32_t top, bottom; // rows to walk
@@ -130,6 +128,7 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     for (int32_t t = 0; t < 2; t++) {
         PrepareTextureTriangle(&out->prepared[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
+        ExactPlanePrepare(&out->plane[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
         int32_t xs[3], ys[3];
         for (int32_t i = 0; i < 3; i++) {
             xs[i] = quad[t + i].x + offset.x;
@@ -173,7 +172,7 @@ static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *
             row->lo = Min32(row->lo, row->span[t].first);
             row->hi = Max32(row->hi, row->span[t].last);
             if (stepping) {
-                SpanStepperInit(&row->stepper[t], row->span[t]);
+                SpanStepperInitPlane(&row->stepper[t], row->span[t], quad.plane[t], y);
             }
         }
     }
@@ -266,26 +265,6 @@ static bool IntegralTriangle(const TextureGradient &g)
     return g.degenerate || (Whole(g.dudx) && Whole(g.dudy)) || (Whole(g.dvdx) && Whole(g.dvdy));
 }
 
-// The texel the GPU samples at (x, y) from a triangle's plane, through the
-// window; false when the plane lies too close to a texel boundary to say.
-static bool PredictGpuTexel(const TextureGradient &g, const uint8_t twin[4], int32_t x, int32_t y, int32_t *u,
-                            int32_t *v)
-{
-    const double dx = (double)x - g.xa, dy = (double)y - g.ya;
-    const double planeU = g.ua + g.dudx * dx + g.dudy * dy + kShaderTexelBias;
-    const double planeV = g.va + g.dvdx * dx + g.dvdy * dy + kShaderTexelBias;
-    const double floorU = floor(planeU), floorV = floor(planeV);
-    if (planeU - floorU < kTexelUncertainty || floorU + 1.0 - planeU <= kTexelUncertainty ||
-        planeV - floorV < kTexelUncertainty || floorV + 1.0 - planeV <= kTexelUncertainty) {
-        return false;
-    }
-    const int32_t clampedU = floorU < 0.0 ? 0 : floorU > (double)kLastTexel ? kLastTexel : (int32_t)floorU;
-    const int32_t clampedV = floorV < 0.0 ? 0 : floorV > (double)kLastTexel ? kLastTexel : (int32_t)floorV;
-    *u = (clampedU & twin[0]) | twin[2];
-    *v = (clampedV & twin[1]) | twin[3];
-    return true;
-}
-
 // How many pixels from x one run of an integral quad may cover: to the end
 // of the span x takes its values from, while the texel advances by exactly
 // one a pixel and stays below 256.
@@ -353,49 +332,116 @@ static bool CorrectGouraudRow(const QuadSetup &setup, const BatchVertex &templ, 
     return true;
 }
 
-// The pixels of a row one triangle draws on the GPU, as an interval.
-struct DrawnInterval {
-    bool any;
-    int32_t lo, hi;
+// The GPU's texture plane along a row in 32.32 fixed point: value at x is
+// base + step x. Rounding it there errs by under 1e-6 of a texel across
+// video memory, far inside the uncertainty band.
+struct PlaneRow {
+    int64_t baseU, stepU, baseV, stepV;
+    bool usable; // within range; else every pixel it draws is drawn again
 };
 
-static bool Drawn(const QuadSetup &setup, const DrawnInterval *intervals, int32_t t, int32_t x, int32_t y)
+static const double kPlaneOne = 4294967296.0; // 2^32
+static const uint32_t kPlaneBand = (uint32_t)(kTexelUncertainty * 4294967296.0);
+
+static bool ToPlaneFixed(double value, int64_t *out)
 {
-    if (intervals != nullptr) {
-        return intervals[t].any && x >= intervals[t].lo && x <= intervals[t].hi;
+    static const double kLimit = 1073741824.0; // 2^30 texels
+    if (!(value > -kLimit && value < kLimit)) {
+        return false;
     }
-    return GpuTriangleCovers(setup.gpu[t], x, y);
+    *out = (int64_t)(value * kPlaneOne + (value < 0 ? -0.5 : 0.5));
+    return true;
 }
 
+static PlaneRow PlaneAlongRow(const TextureGradient &g, int32_t y)
+{
+    // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
+    const double dy = (double)y - g.ya;
+    PlaneRow row;
+    row.usable = !g.degenerate && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
+                 ToPlaneFixed(g.dudx, &row.stepU) &&
+                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV) &&
+                 ToPlaneFixed(g.dvdx, &row.stepV);
+    return row;
+}
+
+// Whether the GPU's texel from a plane value matches the console's texel
+// (both through the window); false too when the value lies within the band
+// of a texel boundary.
+static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offset)
+{
+    const uint32_t fraction = (uint32_t)plane;
+    if (fraction < kPlaneBand || fraction > ~kPlaneBand) {
+        return false;
+    }
+    const int64_t whole = plane >> 32; // floor
+    const int32_t clamped = whole < 0 ? 0 : whole > kLastTexel ? kLastTexel : (int32_t)whole;
+    return ((clamped & mask) | offset) == ((console & mask) | offset);
+}
+
+enum { kRowBreaks = 10 };
+
 // A flat quad with a fractional texel step: every pixel of the row whose
-// GPU texel may differ from the console's is drawn again.
+// GPU texel may differ from the console's is drawn again. The pixels each
+// triangle draws are found as one interval per row (the same pixels as the
+// pixel-by-pixel rule), which cuts the row into at most nine pieces with
+// one console triangle and one GPU triangle each; along a piece the
+// console's texel and the GPU's plane are stepped in integers.
 static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const BatchVertex &templ,
                                 const QuadRow &row, int32_t y)
 {
-    DrawnInterval intervals[2];
-    const DrawnInterval *solved = nullptr;
-    if (row.hi - row.lo + 1 >= kIntervalRowWidth) {
-        for (int32_t t = 0; t < 2; t++) {
-            intervals[t].any = GpuTriangleRowInterval(setup.gpu[t], y, &intervals[t].lo, &intervals[t].hi);
+    int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
+    PlaneRow plane[2];
+    for (int32_t t = 0; t < 2; t++) {
+        if (!GpuTriangleRowInterval(setup.gpu[t], y, &drawnLo[t], &drawnHi[t])) {
+            drawnLo[t] = 1;
+            drawnHi[t] = 0;
         }
-        solved = intervals;
+        spanLo[t] = row.has[t] ? row.span[t].first : 1;
+        spanHi[t] = row.has[t] ? row.span[t].last : 0;
+        plane[t] = PlaneAlongRow(gradient[t], y);
     }
+    // Where pieces may begin; each piece runs to the nearest one after it.
+    const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
+                                        spanHi[1] + 1, drawnLo[0], drawnHi[0] + 1, drawnLo[1], drawnHi[1] + 1};
     const uint8_t *twin = templ.twin;
-    for (int32_t x = row.lo; x <= row.hi; x++) {
-        if (!InSpan(row, kTriA, x) && !InSpan(row, kTriB, x)) {
+    for (int32_t from = row.lo, to; from <= row.hi; from = to) {
+        to = row.hi + 1;
+        for (int32_t b : breaks) {
+            to = b > from && b < to ? b : to;
+        }
+        const bool inB = from >= spanLo[kTriB] && from <= spanHi[kTriB];
+        if (!inB && !(from >= spanLo[kTriA] && from <= spanHi[kTriA])) {
             continue;
         }
-        const ConsoleTexel texel = RowTexel(row, x);
-        int32_t drawnBy = Drawn(setup, solved, kTriB, x, y) ? kTriB : Drawn(setup, solved, kTriA, x, y) ? kTriA : -1;
-        if (drawnBy >= 0 && !gradient[drawnBy].degenerate) {
-            int32_t u, v;
-            if (PredictGpuTexel(gradient[drawnBy], twin, x, y, &u, &v) && u == ((texel.u & twin[0]) | twin[2]) &&
-                v == ((texel.v & twin[1]) | twin[3])) {
-                continue;
+        const int32_t drawnBy = from >= drawnLo[kTriB] && from <= drawnHi[kTriB]   ? kTriB
+                                : from >= drawnLo[kTriA] && from <= drawnHi[kTriA] ? kTriA
+                                                                                   : -1;
+        if (drawnBy < 0 || !plane[drawnBy].usable) {
+            for (int32_t x = from; x < to; x++) {
+                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+                    return false;
+                }
             }
+            continue;
         }
-        if (!QueuePixel(templ, x, y, texel)) {
-            return false;
+        const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
+        const PlaneRow &p = plane[drawnBy];
+        const int64_t stepU = s.step[kSpanU], stepV = s.step[kSpanV];
+        int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
+        int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
+        int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        for (int32_t x = from; x < to; x++) {
+            if (!SameTexel(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), twin[0], twin[2]) ||
+                !SameTexel(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), twin[1], twin[3])) {
+                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+                    return false;
+                }
+            }
+            consoleU += stepU;
+            consoleV += stepV;
+            gpuU += p.stepU;
+            gpuV += p.stepV;
         }
     }
     return true;

@@ -344,6 +344,8 @@ void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const B
 enum { kSpanU, kSpanV, kSpanR, kSpanG, kSpanB, kSpanValues };
 struct TriangleSpan {
     int32_t first, last;
+    bool flat;          // the colours are flatRgb all along
+    int32_t flatRgb[3];
     int64_t leftNum, leftDen, rightNum, rightDen;
     int64_t left[kSpanValues], right[kSpanValues];
 };
@@ -358,6 +360,18 @@ struct SpanStepper {
     int64_t step[kSpanValues];
 };
 void SpanStepperInit(SpanStepper *out, const TriangleSpan &span);
+// A triangle's texture plane exactly: u at (x, y) is
+// (u0 + ux (x - x0) + uy (y - y0)) / den, v likewise; den > 0, or 0 when
+// the triangle has no area.
+struct ExactPlane {
+    int64_t x0, y0, den;
+    int64_t u0, ux, uy, v0, vx, vy;
+};
+void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                       int32_t offsetX, int32_t offsetY);
+// The same stepping as SpanStepperInit for row y of the plane's triangle,
+// with u and v taken from the plane where the span has width.
+void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
 // The console's texel (0..255) and colour (clamped 0..255) at pixel x.
 struct ConsoleTexel {
     int32_t u, v, r, g, b;

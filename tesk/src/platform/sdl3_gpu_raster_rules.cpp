@@ -25,10 +25,25 @@ struct EdgeX {
     int64_t num, den;
 };
 
+// floor(num / den) for den > 0, from a double estimate corrected by one
+// multiplication either way (integer division is slow, and the estimate is
+// off by at most one).
 static int64_t FloorDiv(int64_t num, int64_t den)
 {
-    int64_t q = num / den;
-    return (num % den != 0 && ((num < 0) != (den < 0))) ? q - 1 : q;
+    static const double kSafe = 4503599627370496.0; // 2^52
+    const double q = (double)num / (double)den;
+    if (!(q > -kSafe && q < kSafe)) {
+        const int64_t whole = num / den;
+        return (num % den != 0 && num < 0) ? whole - 1 : whole;
+    }
+    int64_t k = (int64_t)q;
+    k = (double)k > q ? k - 1 : k;
+    if (k * den > num) {
+        k--;
+    } else if ((k + 1) * den <= num) {
+        k++;
+    }
+    return k;
 }
 
 static int64_t CeilDiv(int64_t num, int64_t den)
@@ -172,6 +187,10 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
     }
     out->first = (int32_t)first;
     out->last = (int32_t)last;
+    out->flat = triangle.flat;
+    out->flatRgb[0] = triangle.r[0];
+    out->flatRgb[1] = triangle.g[0];
+    out->flatRgb[2] = triangle.b[0];
     out->leftNum = l.num;
     out->leftDen = l.den;
     out->rightNum = r.num;
@@ -189,7 +208,12 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
 // Products of span values need up to about 70 bits.
 __extension__ typedef __int128 WideInt;
 
-static int64_t HoldFixed(WideInt value)
+static int64_t HoldFixed(int64_t value)
+{
+    return value > kFixedLimit ? kFixedLimit : value < -kFixedLimit ? -kFixedLimit : value;
+}
+
+static int64_t HoldFixedWide(WideInt value)
 {
     return value > (WideInt)kFixedLimit ? kFixedLimit : value < -(WideInt)kFixedLimit ? -kFixedLimit : (int64_t)value;
 }
@@ -201,23 +225,149 @@ static int64_t HoldFixed(WideInt value)
 //   step  = 65536 (R - L) / w = 65536 (b dl - a dr) / W,
 // both truncated toward zero. With no width, start is the left value and
 // there is no step.
-void SpanStepperInit(SpanStepper *out, const TriangleSpan &span)
+// num / den truncated toward zero, den > 0, with q = num / den already
+// estimated in doubles: used as it is unless it lies so near a whole number
+// that its rounding could decide, then settled by one multiplication.
+static int64_t TruncQuotient(int64_t num, int64_t den, double q)
 {
-    out->first = span.first;
+    const double nearest = (double)(int64_t)(q + (q < 0 ? -0.5 : 0.5));
+    const double off = q > nearest ? q - nearest : nearest - q;
+    if (off > 1e-9 * ((q < 0 ? -q : q) + 1.0)) {
+        return (int64_t)q;
+    }
+    const int64_t k = (int64_t)nearest;
+    const int64_t rest = num - k * den; // small: k den is within a few den of num
+    if (num >= 0) {
+        return rest >= 0 ? k : k - 1;
+    }
+    return rest <= 0 ? k : k + 1;
+}
+
+static void SpanStepperExact(SpanStepper *out, const TriangleSpan &span, int32_t i)
+{
     const int64_t dl = span.leftDen, dr = span.rightDen;
     const WideInt w = (WideInt)span.rightNum * dl - (WideInt)span.leftNum * dr;
     const WideInt into = (WideInt)span.first * dl - span.leftNum;
-    for (int32_t i = 0; i < kSpanValues; i++) {
-        const WideInt a = span.left[i], b = span.right[i];
-        if (w <= 0) {
-            out->start[i] = HoldFixed(a * kFixedOne / dl);
+    const WideInt a = span.left[i], b = span.right[i];
+    if (w <= 0) {
+        out->start[i] = HoldFixedWide(a * kFixedOne / dl);
+        out->step[i] = 0;
+        return;
+    }
+    const WideInt delta = b * dl - a * dr;
+    out->start[i] = HoldFixedWide((a * w + into * delta) * kFixedOne / (w * dl));
+    out->step[i] = HoldFixedWide(delta * kFixedOne / w);
+}
+
+// The exact values in 64 bits where they fit (every span of a primitive the
+// console can send does), else in 128.
+// The channels from `from` on (u, v, then the colours).
+static void SpanStepperChannels(SpanStepper *out, const TriangleSpan &span, int32_t from)
+{
+    out->first = span.first;
+    if (span.flat && from >= kSpanR) {
+        for (int32_t i = kSpanR; i < kSpanValues; i++) {
+            out->start[i] = (int64_t)span.flatRgb[i - kSpanR] * kFixedOne;
+            out->step[i] = 0;
+        }
+        return;
+    }
+    const int64_t dl = span.leftDen, dr = span.rightDen;
+    int64_t p = 0, q = 0, w = 0, into = 0;
+    const bool narrow = __builtin_mul_overflow(span.rightNum, dl, &p) || __builtin_mul_overflow(span.leftNum, dr, &q) ||
+                        __builtin_sub_overflow(p, q, &w) || __builtin_mul_overflow((int64_t)span.first, dl, &p) ||
+                        __builtin_sub_overflow(p, span.leftNum, &into);
+    const double inverseDl = 1.0 / (double)dl;
+    const double inverseW = w > 0 ? 1.0 / (double)w : 0.0;
+    const double inverseWdl = inverseW * inverseDl;
+    const int32_t values = span.flat ? kSpanR : kSpanValues;
+    for (int32_t i = values; i < kSpanValues; i++) {
+        out->start[i] = (int64_t)span.flatRgb[i - kSpanR] * kFixedOne;
+        out->step[i] = 0;
+    }
+    for (int32_t i = from; i < values; i++) {
+        const int64_t a = span.left[i], b = span.right[i];
+        int64_t aFixed, ab, ba, delta, aw, id, sum, num, wdl, stepNum;
+        if (narrow || __builtin_mul_overflow(a, (int64_t)kFixedOne, &aFixed) || __builtin_mul_overflow(b, dl, &ab) ||
+            __builtin_mul_overflow(a, dr, &ba) || __builtin_sub_overflow(ab, ba, &delta)) {
+            SpanStepperExact(out, span, i);
+            continue;
+        }
+        if (w <= 0 || delta == 0) {
+            // No width, or the same value at both ends: the left value.
+            out->start[i] = HoldFixed(TruncQuotient(aFixed, dl, (double)aFixed * inverseDl));
             out->step[i] = 0;
             continue;
         }
-        const WideInt delta = b * dl - a * dr;
-        out->start[i] = HoldFixed((a * w + into * delta) * kFixedOne / (w * dl));
-        out->step[i] = HoldFixed(delta * kFixedOne / w);
+        if (__builtin_mul_overflow(a, w, &aw) || __builtin_mul_overflow(into, delta, &id) ||
+            __builtin_add_overflow(aw, id, &sum) || __builtin_mul_overflow(sum, (int64_t)kFixedOne, &num) ||
+            __builtin_mul_overflow(w, dl, &wdl) || __builtin_mul_overflow(delta, (int64_t)kFixedOne, &stepNum)) {
+            SpanStepperExact(out, span, i);
+            continue;
+        }
+        out->start[i] = HoldFixed(TruncQuotient(num, wdl, (double)num * inverseWdl));
+        out->step[i] = HoldFixed(TruncQuotient(stepNum, w, (double)stepNum * inverseW));
     }
+}
+
+void SpanStepperInit(SpanStepper *out, const TriangleSpan &span)
+{
+    SpanStepperChannels(out, span, kSpanU);
+}
+
+void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                       int32_t offsetX, int32_t offsetY)
+{
+    const int64_t x1 = (int64_t)b->x - a->x, y1 = (int64_t)b->y - a->y;
+    const int64_t x2 = (int64_t)c->x - a->x, y2 = (int64_t)c->y - a->y;
+    const int64_t u1 = (int64_t)b->u - a->u, u2 = (int64_t)c->u - a->u;
+    const int64_t v1 = (int64_t)b->v - a->v, v2 = (int64_t)c->v - a->v;
+    const int64_t det = x1 * y2 - y1 * x2;
+    const int64_t sign = det < 0 ? -1 : 1;
+    out->x0 = (int64_t)a->x + offsetX;
+    out->y0 = (int64_t)a->y + offsetY;
+    out->den = det * sign;
+    out->u0 = (int64_t)a->u * out->den;
+    out->ux = (y2 * u1 - y1 * u2) * sign;
+    out->uy = (x1 * u2 - x2 * u1) * sign;
+    out->v0 = (int64_t)a->v * out->den;
+    out->vx = (y2 * v1 - y1 * v2) * sign;
+    out->vy = (x1 * v2 - x2 * v1) * sign;
+}
+
+// u and v are affine over a triangle, so where a span has width its start
+// L + t (R - L) is the plane's value at the first pixel and its step
+// (R - L) / w the plane's x gradient: one quotient each instead of the
+// edges' values.
+static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t gy, int64_t x, int64_t y,
+                         int64_t *start, int64_t *step)
+{
+    int64_t along, down, sum, total, fixedTotal, fixedStep;
+    if (__builtin_mul_overflow(gx, x - p.x0, &along) || __builtin_mul_overflow(gy, y - p.y0, &down) ||
+        __builtin_add_overflow(along, down, &sum) || __builtin_add_overflow(sum, base, &total) ||
+        __builtin_mul_overflow(total, (int64_t)kFixedOne, &fixedTotal) ||
+        __builtin_mul_overflow(gx, (int64_t)kFixedOne, &fixedStep)) {
+        return false;
+    }
+    const double inverse = 1.0 / (double)p.den;
+    *start = HoldFixed(TruncQuotient(fixedTotal, p.den, (double)fixedTotal * inverse));
+    *step = HoldFixed(TruncQuotient(fixedStep, p.den, (double)fixedStep * inverse));
+    return true;
+}
+
+void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+{
+    int64_t p, q, w;
+    const bool wide = plane.den != 0 && !__builtin_mul_overflow(span.rightNum, span.leftDen, &p) &&
+                      !__builtin_mul_overflow(span.leftNum, span.rightDen, &q) && !__builtin_sub_overflow(p, q, &w) &&
+                      w > 0;
+    if (!wide || !PlaneChannel(plane, plane.u0, plane.ux, plane.uy, span.first, y, &out->start[kSpanU],
+                               &out->step[kSpanU]) ||
+        !PlaneChannel(plane, plane.v0, plane.vx, plane.vy, span.first, y, &out->start[kSpanV], &out->step[kSpanV])) {
+        SpanStepperChannels(out, span, kSpanU);
+        return;
+    }
+    SpanStepperChannels(out, span, kSpanR);
 }
 
 static int32_t ClampColour(int64_t value)
@@ -301,37 +451,12 @@ bool GpuTriangleCovers(const GpuTriangle &t, int32_t x, int32_t y)
     return zeros < 2; // a pixel exactly on a vertex is not drawn
 }
 
-// Two vertices on one row are the most a triangle with area can have, so
-// an end moves inward at most twice; should it fail after that, the row is
-// scanned pixel by pixel instead.
-enum { kIntervalEndMoves = 2 };
+// Far interval ends are brought in to where the answer can matter.
 static const int64_t kIntervalReach = (int64_t)1 << 24;
 
-static bool MoveEndsInward(const GpuTriangle &t, int32_t y, int64_t *lo, int64_t *hi)
+static bool IsVertex(const GpuTriangle &t, int64_t x, int64_t y)
 {
-    for (int32_t move = 0; *lo <= *hi && !GpuTriangleCovers(t, (int32_t)*lo, y); move++) {
-        if (move == kIntervalEndMoves) {
-            return false;
-        }
-        ++*lo;
-    }
-    for (int32_t move = 0; *lo <= *hi && !GpuTriangleCovers(t, (int32_t)*hi, y); move++) {
-        if (move == kIntervalEndMoves) {
-            return false;
-        }
-        --*hi;
-    }
-    return true;
-}
-
-static void ScanEnds(const GpuTriangle &t, int32_t y, int64_t *lo, int64_t *hi)
-{
-    while (*lo <= *hi && !GpuTriangleCovers(t, (int32_t)*lo, y)) {
-        ++*lo;
-    }
-    while (*lo <= *hi && !GpuTriangleCovers(t, (int32_t)*hi, y)) {
-        --*hi;
-    }
+    return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
 }
 
 bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int32_t *right)
@@ -367,9 +492,14 @@ bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int3
     // is convex, so a point brought in stays inside it.
     lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
     hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
-    // Inside the solved interval only a vertex fails the full rule.
-    if (!MoveEndsInward(t, y, &lo, &hi)) {
-        ScanEnds(t, y, &lo, &hi);
+    // Inside the solved interval every edge passes, so only a pixel on two
+    // edges at once fails the full rule: a vertex, and vertices lie at the
+    // interval's ends (two at most on one row).
+    while (lo <= hi && IsVertex(t, lo, y)) {
+        lo++;
+    }
+    while (lo <= hi && IsVertex(t, hi, y)) {
+        hi--;
     }
     if (lo > hi) {
         return false;
