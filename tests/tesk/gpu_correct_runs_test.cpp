@@ -293,4 +293,23 @@ TEST_F(GpuCorrectRuns, WholeScreenSpriteIsCountedPixelByPixel)
     EXPECT_LE(g_batch.nIndices + g_batch.savedIndices, kBatchMaxIndices);
 }
 
+TEST_F(GpuCorrectRuns, DispatchTraceTimesTexturedQuadCorrections)
+{
+    setenv("TESK_GPU_DISPATCH_TRACE", "1", 1);
+    Draw_ResetSwitchesForTests();
+    g_dispatchProfile = DispatchProfile{};
+    // A flat and a Gouraud textured quad are timed; an untextured quad and
+    // a sprite are corrected but not timed.
+    Push({0x2C808080, At(0, 0), 0x00000000, At(8, 0), 0x01000008, At(0, 8), 0x00000800, At(8, 8), 0x00000808});
+    Push({0x3C808080, At(0, 0), 0x00000000, 0x00404040, At(8, 0), 0x01000008, 0x00202020, At(0, 8), 0x00000800,
+          0x00101010, At(8, 8), 0x00000808});
+    Push({0x28808080, At(0, 0), At(8, 0), At(0, 8), At(8, 8)});
+    Push({0x74808080, At(20, 20), 0x00000000});
+    unsetenv("TESK_GPU_DISPATCH_TRACE");
+    EXPECT_EQ(g_dispatchProfile.correctionCalls, 2u);
+    EXPECT_EQ(g_dispatchProfile.gouraudCalls, 1u);
+    EXPECT_GE(g_dispatchProfile.correctionNs, g_dispatchProfile.gouraudNs);
+    g_dispatchProfile = DispatchProfile{};
+}
+
 } // namespace
