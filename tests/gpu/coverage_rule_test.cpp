@@ -44,6 +44,17 @@ bool ModelDraws(const Triangle &t, int64_t x, int64_t y, bool vertexRule)
     return !vertexRule || zeros < 2;
 }
 
+// Counts a pixel the driver and a model disagree on; the first 16 are named.
+void Mismatch(const Triangle &t, int x, int y, bool drawn, int *mismatches, std::string *report)
+{
+    char line[160];
+    snprintf(line, sizeof(line), "\n  triangle (%d,%d) (%d,%d) (%d,%d): pixel (%d,%d) %s by the driver", t.x[0], t.y[0],
+             t.x[1], t.y[1], t.x[2], t.y[2], x, y, drawn ? "drawn" : "not drawn");
+    if (++*mismatches <= 16) {
+        *report += line;
+    }
+}
+
 TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionModel)
 {
     const Triangle kTriangles[] = {
@@ -68,12 +79,7 @@ TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionModel)
                 bool drawn = pixels[(size_t)y * kSize + x] != 0;
                 vertexPixels += drawn && !ModelDraws(t, x, y, true);
                 if (drawn != ModelDraws(t, x, y, false)) {
-                    char line[160];
-                    snprintf(line, sizeof(line), "\n  triangle (%d,%d) (%d,%d) (%d,%d): pixel (%d,%d) %s by the driver",
-                             t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], x, y, drawn ? "drawn" : "not drawn");
-                    if (++mismatches <= 16) {
-                        report += line;
-                    }
+                    Mismatch(t, x, y, drawn, &mismatches, &report);
                 }
             }
         }
@@ -119,12 +125,7 @@ TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionPredictor)
                     continue;
                 }
                 if (drawn != predicted) {
-                    char line[160];
-                    snprintf(line, sizeof(line), "\n  triangle (%d,%d) (%d,%d) (%d,%d): pixel (%d,%d) %s by the driver",
-                             t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], x, y, drawn ? "drawn" : "not drawn");
-                    if (++mismatches <= 16) {
-                        report += line;
-                    }
+                    Mismatch(t, x, y, drawn, &mismatches, &report);
                 }
             }
         }

@@ -227,6 +227,26 @@ static bool GpuShowsConsoleTriangle(const QuadSetup &setup, const QuadRow &row, 
     return !InSpan(row, kTriB, x) && GpuTriangleCovers(setup.gpu[kTriA], x, y);
 }
 
+// Draws again the span ends of a row the GPU leaves out or shows from the
+// wrong triangle: in the flat colour when one is given, else at the
+// console's stepped values. False when the batch ran out of room.
+static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, const QuadRow &row, int32_t y,
+                           bool gouraud, const ConsoleTexel *flatColour)
+{
+    int32_t ends[kSpanEnds];
+    const int32_t count = RowEnds(row, ends);
+    for (int32_t i = 0; i < count; i++) {
+        const int32_t x = ends[i];
+        if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
+            continue;
+        }
+        if (!QueuePixel(templ, x, y, flatColour != nullptr ? *flatColour : RowTexel(row, x))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Untextured quads: only a span's ends can differ, so at most four pixels a
 // row are looked at. A flat quad's pixels take vertex 0's colour, a
 // Gouraud quad's the console's stepped colour.
@@ -237,19 +257,9 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
     for (int32_t y = setup.top; y <= setup.bottom; y++) {
         QuadRow row;
-        if (!QuadRowAt(setup, y, gouraud, &row)) {
-            continue;
-        }
-        int32_t ends[kSpanEnds];
-        const int32_t count = RowEnds(row, ends);
-        for (int32_t i = 0; i < count; i++) {
-            const int32_t x = ends[i];
-            if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
-                continue;
-            }
-            if (!QueuePixel(quad[0], x, y, gouraud ? RowTexel(row, x) : flatColour)) {
-                return;
-            }
+        if (QuadRowAt(setup, y, gouraud, &row) &&
+            !CorrectRowEnds(setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
+            return;
         }
     }
 }
@@ -309,25 +319,6 @@ static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int
         const int32_t width = reference ? 1 : Min32(IntegralRunWidth(row, x, texel), room);
         QueueRun(templ, x, y, width, texel);
         x += width;
-    }
-    return true;
-}
-
-// A Gouraud quad: the GPU's interpolated colours stand inside the spans;
-// only span ends it leaves out, or draws from the other triangle, are drawn
-// again.
-static bool CorrectGouraudRow(const QuadSetup &setup, const BatchVertex &templ, const QuadRow &row, int32_t y)
-{
-    int32_t ends[kSpanEnds];
-    const int32_t count = RowEnds(row, ends);
-    for (int32_t i = 0; i < count; i++) {
-        const int32_t x = ends[i];
-        if (GpuShowsConsoleTriangle(setup, row, x, y, true)) {
-            continue;
-        }
-        if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
-            return false;
-        }
     }
     return true;
 }
@@ -465,7 +456,8 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
         }
         bool room;
         if (gouraud) {
-            room = CorrectGouraudRow(setup, quad[0], row, y);
+            // The GPU's interpolated colours stand inside the spans.
+            room = CorrectRowEnds(setup, quad[0], row, y, true, nullptr);
         } else if (integral) {
             room = CorrectIntegralRow(quad[0], row, y, reference);
         } else {

@@ -79,10 +79,13 @@ static void SortByY(int32_t order[3], const int32_t ys[3])
 }
 
 // The two edges of row y of a triangle sorted by y: the short edge (from
-// vertex s0 to s1) and the long edge (0 to 2). False when the row is empty.
+// vertex s0 to s1) and the long edge (0 to 2), and the pixels between
+// them. False when the row holds none.
 struct RowEdges {
     int32_t shortFrom, shortTo;
     EdgeX shortX, longX;
+    bool shortLeft;      // the short edge is the left end
+    int64_t first, last; // the pixels between them, both included
 };
 
 static bool RowEdgesAt(const int32_t xs[3], const int32_t ys[3], int32_t y, RowEdges *out)
@@ -102,7 +105,12 @@ static bool RowEdgesAt(const int32_t xs[3], const int32_t ys[3], int32_t y, RowE
     }
     out->shortX = EdgeAtRow(xs[out->shortFrom], ys[out->shortFrom], xs[out->shortTo], ys[out->shortTo], y);
     out->longX = EdgeAtRow(xs[0], ys[0], xs[2], ys[2], y);
-    return true;
+    out->shortLeft = EdgeLess(out->shortX, out->longX);
+    const EdgeX &l = out->shortLeft ? out->shortX : out->longX;
+    const EdgeX &r = out->shortLeft ? out->longX : out->shortX;
+    out->first = CeilDiv(l.num, l.den);
+    out->last = FloorDiv(r.num, r.den);
+    return out->last >= out->first;
 }
 
 bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *left, int32_t *right)
@@ -119,16 +127,8 @@ bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *l
     if (!RowEdgesAt(sx, sy, y, &edges)) {
         return false;
     }
-    const bool shortLeft = EdgeLess(edges.shortX, edges.longX);
-    const EdgeX &l = shortLeft ? edges.shortX : edges.longX;
-    const EdgeX &r = shortLeft ? edges.longX : edges.shortX;
-    const int64_t first = CeilDiv(l.num, l.den);
-    const int64_t last = FloorDiv(r.num, r.den);
-    if (last < first) {
-        return false;
-    }
-    *left = (int32_t)first;
-    *right = (int32_t)last;
+    *left = (int32_t)edges.first;
+    *right = (int32_t)edges.last;
     return true;
 }
 
@@ -177,16 +177,11 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
     if (!RowEdgesAt(triangle.x, triangle.y, y, &edges)) {
         return false;
     }
-    const bool shortLeft = EdgeLess(edges.shortX, edges.longX);
+    const bool shortLeft = edges.shortLeft;
     const EdgeX &l = shortLeft ? edges.shortX : edges.longX;
     const EdgeX &r = shortLeft ? edges.longX : edges.shortX;
-    const int64_t first = CeilDiv(l.num, l.den);
-    const int64_t last = FloorDiv(r.num, r.den);
-    if (last < first) {
-        return false;
-    }
-    out->first = (int32_t)first;
-    out->last = (int32_t)last;
+    out->first = (int32_t)edges.first;
+    out->last = (int32_t)edges.last;
     out->flat = triangle.flat;
     out->flatRgb[0] = triangle.r[0];
     out->flatRgb[1] = triangle.g[0];
