@@ -152,6 +152,7 @@ struct QuadRow {
     TriangleSpan span[2];
     SpanStepper stepper[2];
     int32_t lo, hi; // the row interval, clipped; empty when lo > hi
+    bool stepped;   // stepper holds the spans' stepping
 };
 
 enum { kTriA = 0, kTriB = 1 };
@@ -161,20 +162,37 @@ static bool InSpan(const QuadRow &row, int32_t t, int32_t x)
     return row.has[t] && x >= row.span[t].first && x <= row.span[t].last;
 }
 
-// The spans of row y; false when neither holds a pixel inside the area.
+// The stepping of a row's spans, once.
+static void StepRow(const QuadSetup &quad, int32_t y, QuadRow *row)
+{
+    if (row->stepped) {
+        return;
+    }
+    for (int32_t t = 0; t < 2; t++) {
+        if (row->has[t] && !SpanStepperFromPlane(&row->stepper[t], row->span[t], quad.plane[t], y)) {
+            TextureTriangleSpanValues(quad.prepared[t], y, &row->span[t]);
+            SpanStepperInitPlane(&row->stepper[t], row->span[t], quad.plane[t], y);
+        }
+    }
+    row->stepped = true;
+}
+
+// The spans of row y, and their stepping when asked for (else it is made
+// when first needed); false when neither holds a pixel inside the area.
 static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *row)
 {
     row->lo = INT32_MAX;
     row->hi = INT32_MIN;
+    row->stepped = false;
     for (int32_t t = 0; t < 2; t++) {
-        row->has[t] = TextureTriangleSpanAt(quad.prepared[t], y, &row->span[t]);
+        row->has[t] = TextureTriangleSpanEdges(quad.prepared[t], y, &row->span[t]);
         if (row->has[t]) {
             row->lo = Min32(row->lo, row->span[t].first);
             row->hi = Max32(row->hi, row->span[t].last);
-            if (stepping) {
-                SpanStepperInitPlane(&row->stepper[t], row->span[t], quad.plane[t], y);
-            }
         }
+    }
+    if (stepping) {
+        StepRow(quad, y, row);
     }
     if (!row->has[kTriA] && !row->has[kTriB]) {
         return false;
@@ -230,8 +248,8 @@ static bool GpuShowsConsoleTriangle(const QuadSetup &setup, const QuadRow &row, 
 // Draws again the span ends of a row the GPU leaves out or shows from the
 // wrong triangle: in the flat colour when one is given, else at the
 // console's stepped values. False when the batch ran out of room.
-static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, const QuadRow &row, int32_t y,
-                           bool gouraud, const ConsoleTexel *flatColour)
+static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, QuadRow &row, int32_t y, bool gouraud,
+                           const ConsoleTexel *flatColour)
 {
     int32_t ends[kSpanEnds];
     const int32_t count = RowEnds(row, ends);
@@ -239,6 +257,9 @@ static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, con
         const int32_t x = ends[i];
         if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
             continue;
+        }
+        if (flatColour == nullptr) {
+            StepRow(setup, y, &row);
         }
         if (!QueuePixel(templ, x, y, flatColour != nullptr ? *flatColour : RowTexel(row, x))) {
             return false;
@@ -257,7 +278,7 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
     for (int32_t y = setup.top; y <= setup.bottom; y++) {
         QuadRow row;
-        if (QuadRowAt(setup, y, gouraud, &row) &&
+        if (QuadRowAt(setup, y, false, &row) &&
             !CorrectRowEnds(setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
             return;
         }
@@ -451,7 +472,7 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
     const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++) {
         QuadRow row;
-        if (!QuadRowAt(setup, y, true, &row)) {
+        if (!QuadRowAt(setup, y, !gouraud, &row)) {
             continue;
         }
         bool room;

@@ -348,8 +348,13 @@ struct TriangleSpan {
     int32_t flatRgb[3];
     int64_t leftNum, leftDen, rightNum, rightDen;
     int64_t left[kSpanValues], right[kSpanValues];
+    int32_t shortFrom, shortTo; // the short edge's sorted vertices
+    bool shortLeft;             // the short edge is the left end
 };
 bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out);
+// The same in two steps: the span and its ends, then the values there.
+bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out);
+void TextureTriangleSpanValues(const PreparedTriangle &triangle, int32_t y, TriangleSpan *span);
 
 // The console's 16.16 stepping along a span: the value at pixel x is
 // (start + step (x - first)) >> 16. Start and step are the span's exact
@@ -372,6 +377,9 @@ void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex 
 // The same stepping as SpanStepperInit for row y of the plane's triangle,
 // with u and v taken from the plane where the span has width.
 void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
+// The same for a flat triangle's span without its values (TextureTriangle-
+// SpanEdges alone); false when they are needed after all.
+bool SpanStepperFromPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
 // The console's texel (0..255) and colour (clamped 0..255) at pixel x.
 struct ConsoleTexel {
     int32_t u, v, r, g, b;

@@ -171,15 +171,14 @@ static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t 
     }
 }
 
-bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
+bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
 {
     RowEdges edges;
     if (!RowEdgesAt(triangle.x, triangle.y, y, &edges)) {
         return false;
     }
-    const bool shortLeft = edges.shortLeft;
-    const EdgeX &l = shortLeft ? edges.shortX : edges.longX;
-    const EdgeX &r = shortLeft ? edges.longX : edges.shortX;
+    const EdgeX &l = edges.shortLeft ? edges.shortX : edges.longX;
+    const EdgeX &r = edges.shortLeft ? edges.longX : edges.shortX;
     out->first = (int32_t)edges.first;
     out->last = (int32_t)edges.last;
     out->flat = triangle.flat;
@@ -190,13 +189,29 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
     out->leftDen = l.den;
     out->rightNum = r.num;
     out->rightDen = r.den;
+    out->shortFrom = edges.shortFrom;
+    out->shortTo = edges.shortTo;
+    out->shortLeft = edges.shortLeft;
+    return true;
+}
+
+void TextureTriangleSpanValues(const PreparedTriangle &triangle, int32_t y, TriangleSpan *span)
+{
     int64_t shortValues[kSpanValues], longValues[kSpanValues];
-    EdgeValues(triangle, edges.shortFrom, edges.shortTo, y, shortValues);
+    EdgeValues(triangle, span->shortFrom, span->shortTo, y, shortValues);
     EdgeValues(triangle, 0, 2, y, longValues);
     for (int32_t i = 0; i < kSpanValues; i++) {
-        out->left[i] = shortLeft ? shortValues[i] : longValues[i];
-        out->right[i] = shortLeft ? longValues[i] : shortValues[i];
+        span->left[i] = span->shortLeft ? shortValues[i] : longValues[i];
+        span->right[i] = span->shortLeft ? longValues[i] : shortValues[i];
     }
+}
+
+bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
+{
+    if (!TextureTriangleSpanEdges(triangle, y, out)) {
+        return false;
+    }
+    TextureTriangleSpanValues(triangle, y, out);
     return true;
 }
 
@@ -350,19 +365,30 @@ static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t 
     return true;
 }
 
-void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+// u and v from the plane; false where the span has no width or the values
+// do not fit 64 bits.
+static bool PlaneUV(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
 {
     int64_t p, q, w;
-    const bool wide = plane.den != 0 && !__builtin_mul_overflow(span.rightNum, span.leftDen, &p) &&
-                      !__builtin_mul_overflow(span.leftNum, span.rightDen, &q) && !__builtin_sub_overflow(p, q, &w) &&
-                      w > 0;
-    if (!wide || !PlaneChannel(plane, plane.u0, plane.ux, plane.uy, span.first, y, &out->start[kSpanU],
-                               &out->step[kSpanU]) ||
-        !PlaneChannel(plane, plane.v0, plane.vx, plane.vy, span.first, y, &out->start[kSpanV], &out->step[kSpanV])) {
-        SpanStepperChannels(out, span, kSpanU);
-        return;
+    out->first = span.first;
+    return plane.den != 0 && !__builtin_mul_overflow(span.rightNum, span.leftDen, &p) &&
+           !__builtin_mul_overflow(span.leftNum, span.rightDen, &q) && !__builtin_sub_overflow(p, q, &w) && w > 0 &&
+           PlaneChannel(plane, plane.u0, plane.ux, plane.uy, span.first, y, &out->start[kSpanU], &out->step[kSpanU]) &&
+           PlaneChannel(plane, plane.v0, plane.vx, plane.vy, span.first, y, &out->start[kSpanV], &out->step[kSpanV]);
+}
+
+void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+{
+    SpanStepperChannels(out, span, PlaneUV(out, span, plane, y) ? kSpanR : kSpanU);
+}
+
+bool SpanStepperFromPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+{
+    if (!span.flat || !PlaneUV(out, span, plane, y)) {
+        return false;
     }
     SpanStepperChannels(out, span, kSpanR);
+    return true;
 }
 
 static int32_t ClampColour(int64_t value)
