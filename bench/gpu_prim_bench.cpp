@@ -1,7 +1,10 @@
 // The rasteriser's cost per primitive: a stream of one kind of primitive
 // walked through Draw_PushPrim as the decoder walks it, with a flush that
 // only empties the batch. Target: under 100 ns a primitive (a heavy frame
-// of 6,000 primitives then costs under 0.6 ms of 16.7).
+// of 6,000 primitives then costs under 0.6 ms of 16.7) for the kinds the
+// pixel correction leaves alone; opaque quads and textured sprites here
+// also carry their correction, whose cost gpu_correct_bench.cpp measures on
+// primitives of the game's sizes (these random quads span the screen).
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 

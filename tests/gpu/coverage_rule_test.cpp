@@ -9,6 +9,8 @@
 
 #include <stdio.h>
 
+#include <random>
+
 namespace {
 
 using zvgpu::GpuTest;
@@ -42,6 +44,17 @@ bool ModelDraws(const Triangle &t, int64_t x, int64_t y, bool vertexRule)
     return !vertexRule || zeros < 2;
 }
 
+// Counts a pixel the driver and a model disagree on; the first 16 are named.
+void Mismatch(const Triangle &t, int x, int y, bool drawn, int *mismatches, std::string *report)
+{
+    char line[160];
+    snprintf(line, sizeof(line), "\n  triangle (%d,%d) (%d,%d) (%d,%d): pixel (%d,%d) %s by the driver", t.x[0], t.y[0],
+             t.x[1], t.y[1], t.x[2], t.y[2], x, y, drawn ? "drawn" : "not drawn");
+    if (++*mismatches <= 16) {
+        *report += line;
+    }
+}
+
 TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionModel)
 {
     const Triangle kTriangles[] = {
@@ -66,12 +79,7 @@ TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionModel)
                 bool drawn = pixels[(size_t)y * kSize + x] != 0;
                 vertexPixels += drawn && !ModelDraws(t, x, y, true);
                 if (drawn != ModelDraws(t, x, y, false)) {
-                    char line[160];
-                    snprintf(line, sizeof(line), "\n  triangle (%d,%d) (%d,%d) (%d,%d): pixel (%d,%d) %s by the driver",
-                             t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], x, y, drawn ? "drawn" : "not drawn");
-                    if (++mismatches <= 16) {
-                        report += line;
-                    }
+                    Mismatch(t, x, y, drawn, &mismatches, &report);
                 }
             }
         }
@@ -79,6 +87,52 @@ TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionModel)
     EXPECT_EQ(mismatches, 0) << report;
     // Top-left vertices of the table's triangles that the model leaves out.
     EXPECT_EQ(vertexPixels, 7);
+}
+
+// The backend's own predictor against the driver, on seeded random
+// triangles of every winding: the same pixels, except that the driver also
+// draws some vertices (those whose two edges are top or left edges).
+TEST_F(GpuTest, DriverCoverageMatchesTheCorrectionPredictor)
+{
+    const int kSize = 24;
+    std::mt19937 random(31337);
+    std::uniform_int_distribution<int> coordinate(0, kSize - 1);
+    int mismatches = 0, drawnPixels = 0, driverVertices = 0;
+    std::string report;
+    for (int n = 0; n < 40; n++) {
+        Triangle t;
+        for (int i = 0; i < 3; i++) {
+            t.x[i] = coordinate(random);
+            t.y[i] = n % 5 == 0 ? coordinate(random) / 6 * 6 : coordinate(random); // flat edges now and then
+        }
+        zvgpu::FillVram(0, 0, kSize, kSize, 0);
+        const zvgpu::Colour white = {255, 255, 255};
+        zvgpu::PushTriangle(zvgpu::Vertex((int16_t)t.x[0], (int16_t)t.y[0], white),
+                            zvgpu::Vertex((int16_t)t.x[1], (int16_t)t.y[1], white),
+                            zvgpu::Vertex((int16_t)t.x[2], (int16_t)t.y[2], white));
+        const std::vector<uint16_t> pixels = zvgpu::ReadVram(0, 0, kSize, kSize);
+        GpuTriangle predictor;
+        GpuTrianglePrepare(&predictor, t.x, t.y);
+        for (int y = 0; y < kSize; y++) {
+            for (int x = 0; x < kSize; x++) {
+                const bool drawn = pixels[(size_t)y * kSize + x] != 0;
+                const bool predicted = GpuTriangleCovers(predictor, x, y);
+                const bool vertex = (x == t.x[0] && y == t.y[0]) || (x == t.x[1] && y == t.y[1]) ||
+                                    (x == t.x[2] && y == t.y[2]);
+                drawnPixels += drawn;
+                if (drawn && !predicted && vertex && ModelDraws(t, x, y, false)) {
+                    driverVertices++;
+                    continue;
+                }
+                if (drawn != predicted) {
+                    Mismatch(t, x, y, drawn, &mismatches, &report);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << report;
+    EXPECT_GT(drawnPixels, 1000);
+    EXPECT_GT(driverVertices, 0);
 }
 
 } // namespace

@@ -55,9 +55,10 @@ static size_t FileSize(const std::string &path)
 // to skip the tests.
 static void StartPlatformForTests(void)
 {
-    // SDL forgets its hints when it quits at the end of each suite.
+    // SDL forgets its hints when it quits (at the end of each suite, and in
+    // tests that restart the platform); the variable stays.
     if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+        setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
     }
     s_available = InitPlatform();
     s_startError = s_available ? std::string() : std::string(SDL_GetError());

@@ -1,7 +1,7 @@
 // Console primitives through Draw_PushPrim and a flush, read back from video
 // memory. Expected pixels are worked by hand with the GPU's own coverage
-// (pixel centres at integer packet coordinates, top-left rule); the console's
-// own edge rounding is the pixel correction's business. Colours are chosen
+// (pixel centres at integer packet coordinates, top-left rule), plus the
+// console's own pixels that the pixel correction adds to opaque quads. Colours are chosen
 // so 8-bit levels read back exactly (c x 31 + 127) / 255 = c / 8.
 #include "tests/gpu/gpu_test_kit.h"
 
@@ -84,7 +84,20 @@ TEST_F(GpuTest, PolygonsDrawTheirPixels)
             expect.put(16 + u, v, (uint16_t)(0x8000 | texels[(size_t)v * 8 + u]));
         }
     }
-    EXPECT_EQ(g_batch.nVertices, 11);
+    // The console also draws each quad's right column and the bottom vertex
+    // of its first triangle, which the pixel correction adds: the Gouraud
+    // quad there at its stepped colour (128 on the right, 0 at (8, 2)), the
+    // textured one with texels (4, 0), (4, 1) and (0, 2).
+    for (int32_t y = 0; y < 2; y++) {
+        expect.put(12, y, Grey(16));
+        expect.put(20, y, (uint16_t)(0x8000 | texels[(size_t)y * 8 + 4]));
+    }
+    expect.put(8, 2, Grey(0));
+    expect.put(16, 2, (uint16_t)(0x8000 | texels[16]));
+    // Runs: four for the Gouraud quad (its two top corners, (12, 1) and
+    // (8, 2)), five for the textured quad, whose texel steps by one a pixel
+    // (each row's pixels of triangle A, then of B, as one run).
+    EXPECT_EQ(g_batch.nVertices, 11 + 4 * 9);
     EXPECT_TRUE(expect.matches());
 }
 

@@ -87,6 +87,9 @@ void ExpectIndices(std::initializer_list<uint16_t> expected)
 
 TEST_F(GpuPrim, EachCommandConsumesItsSlotsAndQueuesItsVertices)
 {
+    // Opaque textured rectangles are followed by their correction runs, one
+    // quad per row (texels from u 1 step by one a pixel); every quad here
+    // has all its corners at (1, 1) and draws nothing.
     struct Case {
         uint32_t code;
         int slots;
@@ -103,8 +106,8 @@ TEST_F(GpuPrim, EachCommandConsumesItsSlotsAndQueuesItsVertices)
         {0x48, 5, 8, 12}, {0x58, 7, 8, 12}, {0x4C, 6, 12, 18}, {0x5C, 9, 12, 18},
         {0x4B, 5, 8, 12},
         // Rectangles: 2 + textured + 1 for a variable size.
-        {0x60, 3, 4, 6}, {0x64, 4, 4, 6}, {0x68, 2, 4, 6}, {0x74, 3, 4, 6},
-        {0x70, 2, 4, 6}, {0x78, 2, 4, 6}, {0x7C, 3, 4, 6}, {0x6D, 3, 4, 6},
+        {0x60, 3, 4, 6}, {0x64, 4, 4 + 4, 6 + 6}, {0x68, 2, 4, 6}, {0x74, 3, 4 + 8 * 4, 6 + 8 * 6},
+        {0x70, 2, 4, 6}, {0x78, 2, 4, 6}, {0x7C, 3, 4 + 16 * 4, 6 + 16 * 6}, {0x6D, 3, 4 + 4, 6 + 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << std::hex << c.code);
@@ -143,8 +146,18 @@ TEST_F(GpuPrim, CodesOutsideTheFamiliesTakeOneSlotWithAWarning)
     EXPECT_EQ(Draw_PushPrim(empty, 0), 0);
 }
 
+// The drawing area lies away from the primitives of the next two tests, so
+// no correction runs follow them in the batch. Set directly: an end word
+// would start the platform where a display exists.
+void AreaAwayFromThePrimitives(void)
+{
+    g_drawState.drawAreaStart = {600, 400};
+    g_drawState.drawAreaEnd = {601, 401};
+}
+
 TEST_F(GpuPrim, GouraudTexturedQuadCarriesItsPageClutColoursAndWindow)
 {
+    AreaAwayFromThePrimitives();
     Draw_SetTexpageMode(1u << 9 | 0x25);  // dither on, current page 0x25
     Draw_SetTextureWindow(2, 0, 2, 0);    // EF FF 10 00
     // Page word 0x0B95: bit 11 (GetTPage's extra bit) and bit 9 (the
@@ -261,6 +274,7 @@ TEST_F(GpuPrim, LinesBecomeOneQuadPerSegment)
 
 TEST_F(GpuPrim, RectanglesSpanTheirSizeInSixteenBitArithmetic)
 {
+    AreaAwayFromThePrimitives();
     Draw_SetTexpageMode(1u << 9 | 0x08); // dither on: rectangles ignore it
     // A raw textured sprite 100 x 2 at (100, 50), texels from (200, 10):
     // u runs to 300 (the shader clamps at 255).

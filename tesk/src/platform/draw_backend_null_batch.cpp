@@ -8,14 +8,23 @@
 GpuPlatform g_platform;
 VideoPacing g_videoPacing = {59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
 
+uint64_t g_nullBatchFlushes;
+
 void Draw_FlushBufferInternal(void)
 {
+    g_nullBatchFlushes += g_batch.nVertices != 0 ? 1 : 0;
     Draw_ResetBuffer();
 }
 
 void Draw_FlushBuffer(void)
 {
-    Draw_ResetBuffer();
+    Draw_FlushBufferInternal();
+}
+
+// Nothing is timed without a GPU.
+bool DrawDispatchTraceEnabled(void)
+{
+    return false;
 }
 
 void Draw_ExequeSync(void)

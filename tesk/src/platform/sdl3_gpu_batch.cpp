@@ -1,5 +1,5 @@
 // The draw batch: its flush into video memory (upload, sample-copy refresh,
-// one render pass drawn in runs), the scissor and the compatibility runs.
+// one render pass drawn in runs) and the scissor.
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -11,8 +11,6 @@
 #include <string.h>
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
-
-DispatchProfile g_dispatchProfile;
 
 // Environment switches, read at first use: -1 not read yet.
 static int s_fullVramBatch = -1;
@@ -38,6 +36,8 @@ void Draw_ResetSwitchesForTests(void)
     s_batchTrace = -1;
     s_dispatchTrace = -1;
     VramReadCacheResetSwitchForTests();
+    Correct_ResetSwitchesForTests();
+    Trace_ResetForTests();
 }
 
 static void DropBatch(void)
@@ -278,56 +278,6 @@ void UpdateScissor(void)
     if (InitPlatform()) {
         g_drawState.scissorRect = {g_drawState.drawAreaStart.x, g_drawState.drawAreaStart.y,
                                    w > INT32_MAX ? INT32_MAX : (int32_t)w, h > INT32_MAX ? INT32_MAX : (int32_t)h};
-    }
-}
-
-void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
-                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue)
-{
-    if (g_batch.nVertices + g_batch.savedVertices > kBatchMaxVertices - kRunVertices ||
-        g_batch.nIndices + g_batch.savedIndices > kBatchMaxIndices - kRunIndices) {
-        Draw_FlushBuffer();
-    }
-    // Whatever became of the flush, the arrays themselves must have room.
-    if (g_batch.nVertices > kBatchMaxVertices - kRunVertices || g_batch.nIndices > kBatchMaxIndices - kRunIndices) {
-        return;
-    }
-    if (!explicitTexel) {
-        u = templ->u;
-        v = templ->v;
-    }
-    int32_t k = width;
-    int32_t left = x - g_drawState.drawOffsetSigned.x;
-    int32_t top = y - g_drawState.drawOffsetSigned.y;
-    const int32_t corners[kRunVertices][2] = {{left, top}, {left + k, top}, {left, top + 1}, {left + k, top + 1}};
-    uint16_t n = g_batch.nVertices;
-    for (int i = 0; i < kRunVertices; i++) {
-        BatchVertex vertex = *templ;
-        vertex.x = (int16_t)corners[i][0];
-        vertex.y = (int16_t)corners[i][1];
-        // The right vertices carry u + k, so pixel j samples texel u + j.
-        vertex.u = (uint16_t)((k > 1 && (i == 1 || i == 3)) ? u + k : u);
-        vertex.v = (uint16_t)v;
-        vertex.r = (uint8_t)red;
-        vertex.g = (uint8_t)green;
-        vertex.b = (uint8_t)blue;
-        g_batch.vertexCur[i] = vertex;
-    }
-    const uint16_t quad[kRunIndices] = {n, (uint16_t)(n + 1), (uint16_t)(n + 2), (uint16_t)(n + 1), (uint16_t)(n + 3),
-                                        (uint16_t)(n + 2)};
-    memcpy(g_batch.indexCur, quad, sizeof(quad));
-    g_batch.nVertices = (uint16_t)(n + kRunVertices);
-    g_batch.nIndices += kRunIndices;
-    g_batch.vertexCur += kRunVertices;
-    g_batch.indexCur += kRunIndices;
-    // A run may open a new batch after a flush; its texels must be tested
-    // for a refresh like the primitive's own.
-    if (!(templ->tpage & kTexWordUntextured)) {
-        g_batch.hasTexture = 1;
-    }
-    if (k > 1) {
-        g_batch.savedVertices += kRunVertices * (k - 1);
-        g_batch.savedIndices += kRunIndices * (k - 1);
     }
 }
 

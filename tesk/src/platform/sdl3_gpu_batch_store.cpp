@@ -1,8 +1,11 @@
-// The draw batch itself and its emptying, shared by the GPU flush and the
-// builds without a GPU (the benchmark and the fuzz targets).
+// The draw batch itself, its emptying and the compatibility runs, shared by
+// the GPU flush and the builds without a GPU (the benchmark and the fuzz
+// targets).
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
+
 DrawBatch g_batch;
+DispatchProfile g_dispatchProfile;
 
 void Draw_ResetBuffer(void)
 {
@@ -13,4 +16,66 @@ void Draw_ResetBuffer(void)
     g_batch.vertexCur = g_batch.vertices;
     g_batch.indexCur = g_batch.indices;
     g_batch.hasTexture = 0;
+}
+
+void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
+                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue)
+{
+    if (g_batch.nVertices + g_batch.savedVertices > kBatchMaxVertices - kRunVertices ||
+        g_batch.nIndices + g_batch.savedIndices > kBatchMaxIndices - kRunIndices) {
+        Draw_FlushBuffer();
+    }
+    // Whatever became of the flush, the arrays themselves must have room.
+    if (g_batch.nVertices > kBatchMaxVertices - kRunVertices || g_batch.nIndices > kBatchMaxIndices - kRunIndices) {
+        return;
+    }
+    if (!explicitTexel) {
+        u = templ->u;
+        v = templ->v;
+    }
+    const int32_t k = width;
+    const int16_t left = (int16_t)(x - g_drawState.drawOffsetSigned.x);
+    const int16_t top = (int16_t)(y - g_drawState.drawOffsetSigned.y);
+    BatchVertex vertex = *templ;
+    vertex.u = (uint16_t)u;
+    vertex.v = (uint16_t)v;
+    vertex.r = (uint8_t)red;
+    vertex.g = (uint8_t)green;
+    vertex.b = (uint8_t)blue;
+    // The right vertices carry u + k, so pixel j samples texel u + j.
+    const uint16_t rightU = (uint16_t)(k > 1 ? u + k : u);
+    BatchVertex *out = g_batch.vertexCur;
+    out[0] = vertex;
+    out[0].x = left;
+    out[0].y = top;
+    out[1] = vertex;
+    out[1].x = (int16_t)(left + k);
+    out[1].y = top;
+    out[1].u = rightU;
+    out[2] = vertex;
+    out[2].x = left;
+    out[2].y = (int16_t)(top + 1);
+    out[3] = out[1];
+    out[3].y = (int16_t)(top + 1);
+    const uint16_t n = g_batch.nVertices;
+    uint16_t *index = g_batch.indexCur;
+    index[0] = n;
+    index[1] = (uint16_t)(n + 1);
+    index[2] = (uint16_t)(n + 2);
+    index[3] = (uint16_t)(n + 1);
+    index[4] = (uint16_t)(n + 3);
+    index[5] = (uint16_t)(n + 2);
+    g_batch.nVertices = (uint16_t)(n + kRunVertices);
+    g_batch.nIndices += kRunIndices;
+    g_batch.vertexCur += kRunVertices;
+    g_batch.indexCur += kRunIndices;
+    // A run may open a new batch after a flush; its texels must be tested
+    // for a refresh like the primitive's own.
+    if (!(templ->tpage & kTexWordUntextured)) {
+        g_batch.hasTexture = 1;
+    }
+    if (k > 1) {
+        g_batch.savedVertices += kRunVertices * (k - 1);
+        g_batch.savedIndices += kRunIndices * (k - 1);
+    }
 }

@@ -1,18 +1,554 @@
-// Pixel correction: where the GPU's rasterisation of an opaque quad or an
-// opaque textured rectangle differs from the console's, the console's
-// pixels are drawn again as short runs in the same batch. Not there yet:
-// the GPU's own coverage stands.
+// Pixel correction: the GPU draws a quad as two triangles sampled at pixel
+// centres with the top-left rule and interpolates texture coordinates in
+// floating point; the console walks each triangle row by row, both ends
+// included, and steps texels and colours in fixed point. Where the two
+// disagree on an opaque quad or an opaque textured rectangle, the console's
+// pixels are drawn again, on top and in the same batch, as runs that carry
+// the console's texel and colour. Semi-transparent primitives are never
+// corrected: their pixels would blend twice.
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
-void CorrectOpaqueQuad(const BatchVertex quad[4], uint32_t code)
+#include <SDL3/SDL_timer.h>
+
+#include <math.h>
+#include <stdlib.h>
+
+CorrectionCounters g_correctionCounters;
+
+enum {
+    kQuadCorners = 4,
+    kSpanEnds = 4,
+    kTexels = 256,
+    kLastTexel = kTexels - 1,
+    kFixedFraction = 0xFFFF,
+    kFixedOne = 0x10000,
+    // The batch counts at which a run no longer fits without a flush.
+    kRunVertexLimit = kBatchMaxVertices - kRunVertices,
+    kRunIndexLimit = kBatchMaxIndices - kRunIndices,
+};
+
+// The shader samples floor(rawUV + 1/65536); its float interpolation may
+// land a little either side of the exact plane, so a prediction this close
+// to a texel boundary is not trusted and the pixel is drawn again.
+static const double kShaderTexelBias = 1.0 / 65536.0;
+static const double kTexelUncertainty = 1.0e-3;
+
+// "TESK_REFERENCE_CORRECTION_PIXELS": -1 not read yet.
+static int s_referencePixels = -1;
+
+static bool ReferencePixels(void)
 {
-    (void)quad;
-    (void)code;
+    if (s_referencePixels < 0) {
+        s_referencePixels = getenv("TESK_REFERENCE_CORRECTION_PIXELS") != nullptr ? 1 : 0;
+    }
+    return s_referencePixels == 1;
 }
+
+void Correct_ResetSwitchesForTests(void)
+{
+    s_referencePixels = -1;
+}
+
+// The part of the drawing area inside video memory, inclusive.
+struct CorrectArea {
+    int32_t left, top, right, bottom;
+};
+
+static CorrectArea AreaForCorrection(void)
+{
+    const DrawState &state = g_drawState;
+    CorrectArea area;
+    area.left = state.drawAreaStart.x > 0 ? state.drawAreaStart.x : 0;
+    area.top = state.drawAreaStart.y > 0 ? state.drawAreaStart.y : 0;
+    area.right = state.drawAreaEnd.x < kVramWidth - 1 ? state.drawAreaEnd.x : kVramWidth - 1;
+    area.bottom = state.drawAreaEnd.y < kVramHeight - 1 ? state.drawAreaEnd.y : kVramHeight - 1;
+    return area;
+}
+
+static int32_t Min32(int32_t a, int32_t b)
+{
+    return a < b ? a : b;
+}
+
+static int32_t Max32(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
+
+// Flushes when one more run would not fit, as the run itself would, then
+// answers how many pixels a run may stand for so that the batch still
+// counts at most 4096 vertices and 6144 indices: 0 when even one does not
+// fit, which only a flush that failed to empty the batch leaves.
+static int32_t RunRoom(void)
+{
+    if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
+        g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
+        Draw_FlushBuffer();
+    }
+    const int32_t byVertices = (kBatchMaxVertices - (g_batch.nVertices + g_batch.savedVertices)) / kRunVertices;
+    const int32_t byIndices = (kBatchMaxIndices - (g_batch.nIndices + g_batch.savedIndices)) / kRunIndices;
+    const int32_t room = Min32(byVertices, byIndices);
+    return room > 0 ? room : 0;
+}
+
+// Queues a run of width pixels (already limited to the room); the texel is
+// explicit on textured primitives.
+static void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
+{
+    const bool textured = !(templ.tpage & kTexWordUntextured);
+    Draw_EnqueueCompatibilityRun(&templ, x, y, width, textured, texel.u, texel.v, texel.r, texel.g, texel.b);
+    g_correctionCounters.runs++;
+    g_correctionCounters.pixels += (uint64_t)width;
+}
+
+// A single pixel; false when the batch has no room left for it.
+static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
+{
+    if (RunRoom() < 1) {
+        return false;
+    }
+    QueueRun(templ, x, y, 1, texel);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Quads: triangle A is vertices 0, 1, 2 and B is 1, 2, 3, as the batch
+// indices draw them.
+
+struct QuadSetup {
+    PreparedTriangle prepared[2];
+    ExactPlane plane[2];
+    GpuTriangle gpu[2];
+    CorrectArea area;
+    int32_t top, bottom; // rows to walk
+};
+
+static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
+{
+    const VramPoint &offset = g_drawState.drawOffsetSigned;
+    for (int32_t t = 0; t < 2; t++) {
+        PrepareTextureTriangle(&out->prepared[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
+        ExactPlanePrepare(&out->plane[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
+        int32_t xs[3], ys[3];
+        for (int32_t i = 0; i < 3; i++) {
+            xs[i] = quad[t + i].x + offset.x;
+            ys[i] = quad[t + i].y + offset.y;
+        }
+        GpuTrianglePrepare(&out->gpu[t], xs, ys);
+    }
+    int32_t low = quad[0].y, high = quad[0].y;
+    for (int32_t i = 1; i < kQuadCorners; i++) {
+        low = Min32(low, quad[i].y);
+        high = Max32(high, quad[i].y);
+    }
+    out->area = AreaForCorrection();
+    out->top = Max32(low + offset.y, out->area.top);
+    out->bottom = Min32(high + offset.y, out->area.bottom);
+}
+
+// One row of a quad: the console spans of A and B and their stepping.
+struct QuadRow {
+    bool has[2];
+    TriangleSpan span[2];
+    SpanStepper stepper[2];
+    int32_t lo, hi; // the row interval, clipped; empty when lo > hi
+    bool stepped;   // stepper holds the spans' stepping
+};
+
+enum { kTriA = 0, kTriB = 1 };
+
+static bool InSpan(const QuadRow &row, int32_t t, int32_t x)
+{
+    return row.has[t] && x >= row.span[t].first && x <= row.span[t].last;
+}
+
+// The stepping of a row's spans, once.
+static void StepRow(const QuadSetup &quad, int32_t y, QuadRow *row)
+{
+    if (row->stepped) {
+        return;
+    }
+    for (int32_t t = 0; t < 2; t++) {
+        if (row->has[t] && !SpanStepperFromPlane(&row->stepper[t], row->span[t], quad.plane[t], y)) {
+            TextureTriangleSpanValues(quad.prepared[t], y, &row->span[t]);
+            SpanStepperInitPlane(&row->stepper[t], row->span[t], quad.plane[t], y);
+        }
+    }
+    row->stepped = true;
+}
+
+// The spans of row y, and their stepping when asked for (else it is made
+// when first needed); false when neither holds a pixel inside the area.
+static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *row)
+{
+    row->lo = INT32_MAX;
+    row->hi = INT32_MIN;
+    row->stepped = false;
+    for (int32_t t = 0; t < 2; t++) {
+        row->has[t] = TextureTriangleSpanEdges(quad.prepared[t], y, &row->span[t]);
+        if (row->has[t]) {
+            row->lo = Min32(row->lo, row->span[t].first);
+            row->hi = Max32(row->hi, row->span[t].last);
+        }
+    }
+    if (stepping) {
+        StepRow(quad, y, row);
+    }
+    if (!row->has[kTriA] && !row->has[kTriB]) {
+        return false;
+    }
+    row->lo = Max32(row->lo, quad.area.left);
+    row->hi = Min32(row->hi, quad.area.right);
+    return row->lo <= row->hi;
+}
+
+// The span ends of a row inside its interval, each once: at most four.
+static int32_t RowEnds(const QuadRow &row, int32_t ends[kSpanEnds])
+{
+    int32_t count = 0;
+    for (int32_t t = 0; t < 2; t++) {
+        if (!row.has[t]) {
+            continue;
+        }
+        const int32_t candidates[2] = {row.span[t].first, row.span[t].last};
+        for (int32_t x : candidates) {
+            bool seen = x < row.lo || x > row.hi;
+            for (int32_t i = 0; i < count && !seen; i++) {
+                seen = ends[i] == x;
+            }
+            if (!seen) {
+                ends[count++] = x;
+            }
+        }
+    }
+    return count;
+}
+
+// The console's values at x: B's where the spans overlap.
+static ConsoleTexel RowTexel(const QuadRow &row, int32_t x)
+{
+    return SpanStepperAt(row.stepper[InSpan(row, kTriB, x) ? kTriB : kTriA], x);
+}
+
+// Whether the GPU leaves the console's colour at x: a Gouraud pixel drawn
+// by the other triangle than the one the console takes its values from
+// (B's where the spans overlap) shows that triangle's colours.
+static bool GpuShowsConsoleTriangle(const QuadSetup &setup, const QuadRow &row, int32_t x, int32_t y, bool gouraud)
+{
+    const bool drawnB = GpuTriangleCovers(setup.gpu[kTriB], x, y);
+    if (!gouraud) {
+        return drawnB || GpuTriangleCovers(setup.gpu[kTriA], x, y);
+    }
+    if (drawnB) {
+        return InSpan(row, kTriB, x);
+    }
+    return !InSpan(row, kTriB, x) && GpuTriangleCovers(setup.gpu[kTriA], x, y);
+}
+
+// Draws again the span ends of a row the GPU leaves out or shows from the
+// wrong triangle: in the flat colour when one is given, else at the
+// console's stepped values. False when the batch ran out of room.
+static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, QuadRow &row, int32_t y, bool gouraud,
+                           const ConsoleTexel *flatColour)
+{
+    int32_t ends[kSpanEnds];
+    const int32_t count = RowEnds(row, ends);
+    for (int32_t i = 0; i < count; i++) {
+        const int32_t x = ends[i];
+        if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
+            continue;
+        }
+        if (flatColour == nullptr) {
+            StepRow(setup, y, &row);
+        }
+        if (!QueuePixel(templ, x, y, flatColour != nullptr ? *flatColour : RowTexel(row, x))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Untextured quads: only a span's ends can differ, so at most four pixels a
+// row are looked at. A flat quad's pixels take vertex 0's colour, a
+// Gouraud quad's the console's stepped colour.
+static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
+{
+    QuadSetup setup;
+    PrepareQuad(&setup, quad);
+    const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
+    for (int32_t y = setup.top; y <= setup.bottom; y++) {
+        QuadRow row;
+        if (QuadRowAt(setup, y, false, &row) &&
+            !CorrectRowEnds(setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
+            return;
+        }
+    }
+}
+
+static bool Whole(double value)
+{
+    return value == floor(value);
+}
+
+// A triangle whose texel advances by whole numbers along u or along v.
+static bool IntegralTriangle(const TextureGradient &g)
+{
+    return g.degenerate || (Whole(g.dudx) && Whole(g.dudy)) || (Whole(g.dvdx) && Whole(g.dvdy));
+}
+
+// How many pixels from x one run of an integral quad may cover: to the end
+// of the span x takes its values from, while the texel advances by exactly
+// one a pixel and stays below 256.
+static int32_t IntegralRunWidth(const QuadRow &row, int32_t x, const ConsoleTexel &texel)
+{
+    const bool inB = InSpan(row, kTriB, x);
+    int32_t end = inB ? row.span[kTriB].last : row.span[kTriA].last;
+    if (!inB && row.has[kTriB] && row.span[kTriB].first > x && row.span[kTriB].first <= end) {
+        end = row.span[kTriB].first - 1; // B's values take over there
+    }
+    end = Min32(end, row.hi);
+    const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
+    if (s.step[kSpanV] != 0 || s.step[kSpanR] != 0 || s.step[kSpanG] != 0 || s.step[kSpanB] != 0) {
+        return 1;
+    }
+    int64_t width = Min32(end - x + 1, kTexels - texel.u);
+    const int64_t stepU = s.step[kSpanU];
+    if (stepU != kFixedOne) {
+        const int64_t f = (s.start[kSpanU] + stepU * ((int64_t)x - s.first)) & kFixedFraction;
+        const int64_t limit = stepU > kFixedOne ? 1 + (kFixedFraction - f) / (stepU - kFixedOne)
+                                                : 1 + f / (kFixedOne - stepU);
+        width = width < limit ? width : limit;
+    }
+    return (int32_t)width;
+}
+
+// Every pixel of an integral quad's spans is drawn again, merged into runs
+// where the texel steps by one. False when the batch ran out of room.
+static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int32_t y, bool reference)
+{
+    int32_t x = row.lo;
+    while (x <= row.hi) {
+        if (!InSpan(row, kTriA, x) && !InSpan(row, kTriB, x)) {
+            x++;
+            continue;
+        }
+        const ConsoleTexel texel = RowTexel(row, x);
+        const int32_t room = RunRoom();
+        if (room < 1) {
+            return false;
+        }
+        const int32_t width = reference ? 1 : Min32(IntegralRunWidth(row, x, texel), room);
+        QueueRun(templ, x, y, width, texel);
+        x += width;
+    }
+    return true;
+}
+
+// The GPU's texture plane along a row in 32.32 fixed point: value at x is
+// base + step x. Rounding it there errs by under 1e-6 of a texel across
+// video memory, far inside the uncertainty band.
+struct PlaneRow {
+    int64_t baseU, stepU, baseV, stepV;
+    bool usable; // within range; else every pixel it draws is drawn again
+};
+
+static const double kPlaneOne = 4294967296.0; // 2^32
+static const uint32_t kPlaneBand = (uint32_t)(kTexelUncertainty * 4294967296.0);
+
+static bool ToPlaneFixed(double value, int64_t *out)
+{
+    static const double kLimit = 1073741824.0; // 2^30 texels
+    if (!(value > -kLimit && value < kLimit)) {
+        return false;
+    }
+    *out = (int64_t)(value * kPlaneOne + (value < 0 ? -0.5 : 0.5));
+    return true;
+}
+
+static PlaneRow PlaneAlongRow(const TextureGradient &g, int32_t y)
+{
+    // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
+    const double dy = (double)y - g.ya;
+    PlaneRow row;
+    row.usable = !g.degenerate && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
+                 ToPlaneFixed(g.dudx, &row.stepU) &&
+                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV) &&
+                 ToPlaneFixed(g.dvdx, &row.stepV);
+    return row;
+}
+
+// Whether the GPU's texel from a plane value matches the console's texel
+// (both through the window); false too when the value lies within the band
+// of a texel boundary.
+static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offset)
+{
+    const uint32_t fraction = (uint32_t)plane;
+    if (fraction < kPlaneBand || fraction > ~kPlaneBand) {
+        return false;
+    }
+    const int64_t whole = plane >> 32; // floor
+    const int32_t clamped = whole < 0 ? 0 : whole > kLastTexel ? kLastTexel : (int32_t)whole;
+    return ((clamped & mask) | offset) == ((console & mask) | offset);
+}
+
+enum { kRowBreaks = 10 };
+
+// A flat quad with a fractional texel step: every pixel of the row whose
+// GPU texel may differ from the console's is drawn again. The pixels each
+// triangle draws are found as one interval per row (the same pixels as the
+// pixel-by-pixel rule), which cuts the row into at most nine pieces with
+// one console triangle and one GPU triangle each; along a piece the
+// console's texel and the GPU's plane are stepped in integers.
+static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const BatchVertex &templ,
+                                const QuadRow &row, int32_t y)
+{
+    int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
+    PlaneRow plane[2];
+    for (int32_t t = 0; t < 2; t++) {
+        if (!GpuTriangleRowInterval(setup.gpu[t], y, &drawnLo[t], &drawnHi[t])) {
+            drawnLo[t] = 1;
+            drawnHi[t] = 0;
+        }
+        spanLo[t] = row.has[t] ? row.span[t].first : 1;
+        spanHi[t] = row.has[t] ? row.span[t].last : 0;
+        plane[t] = PlaneAlongRow(gradient[t], y);
+    }
+    // Where pieces may begin; each piece runs to the nearest one after it.
+    const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
+                                        spanHi[1] + 1, drawnLo[0], drawnHi[0] + 1, drawnLo[1], drawnHi[1] + 1};
+    const uint8_t *twin = templ.twin;
+    for (int32_t from = row.lo, to; from <= row.hi; from = to) {
+        to = row.hi + 1;
+        for (int32_t b : breaks) {
+            to = b > from && b < to ? b : to;
+        }
+        const bool inB = from >= spanLo[kTriB] && from <= spanHi[kTriB];
+        if (!inB && !(from >= spanLo[kTriA] && from <= spanHi[kTriA])) {
+            continue;
+        }
+        const int32_t drawnBy = from >= drawnLo[kTriB] && from <= drawnHi[kTriB]   ? kTriB
+                                : from >= drawnLo[kTriA] && from <= drawnHi[kTriA] ? kTriA
+                                                                                   : -1;
+        if (drawnBy < 0 || !plane[drawnBy].usable) {
+            for (int32_t x = from; x < to; x++) {
+                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+                    return false;
+                }
+            }
+            continue;
+        }
+        const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
+        const PlaneRow &p = plane[drawnBy];
+        const int64_t stepU = s.step[kSpanU], stepV = s.step[kSpanV];
+        int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
+        int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
+        int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        for (int32_t x = from; x < to; x++) {
+            if (!SameTexel(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), twin[0], twin[2]) ||
+                !SameTexel(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), twin[1], twin[3])) {
+                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+                    return false;
+                }
+            }
+            consoleU += stepU;
+            consoleV += stepV;
+            gpuU += p.stepU;
+            gpuV += p.stepV;
+        }
+    }
+    return true;
+}
+
+static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
+{
+    QuadSetup setup;
+    PrepareQuad(&setup, quad);
+    const VramPoint &offset = g_drawState.drawOffsetSigned;
+    TextureGradient gradient[2];
+    for (int32_t t = 0; t < 2; t++) {
+        ModernTexturePrepare(&gradient[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
+    }
+    const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
+    const bool reference = ReferencePixels();
+    for (int32_t y = setup.top; y <= setup.bottom; y++) {
+        QuadRow row;
+        if (!QuadRowAt(setup, y, !gouraud, &row)) {
+            continue;
+        }
+        bool room;
+        if (gouraud) {
+            // The GPU's interpolated colours stand inside the spans.
+            room = CorrectRowEnds(setup, quad[0], row, y, true, nullptr);
+        } else if (integral) {
+            room = CorrectIntegralRow(quad[0], row, y, reference);
+        } else {
+            room = CorrectPredictedRow(setup, gradient, quad[0], row, y);
+        }
+        if (!room) {
+            return; // a flush could not empty the batch: the rest is dropped
+        }
+    }
+}
+
+void CorrectOpaqueQuad(const BatchVertex quad[kQuadCorners], uint32_t code)
+{
+    if (!(code & kPrimCodeTextured)) {
+        CorrectUntexturedQuad(quad, (code & kPrimCodeGouraud) != 0);
+        return;
+    }
+    // A raw quad's vertices all carry the neutral colour: it is flat.
+    const bool gouraud = (code & kPrimCodeGouraud) != 0 && !(code & kPrimCodeRaw);
+    if (!DrawDispatchTraceEnabled()) {
+        CorrectTexturedQuad(quad, gouraud);
+        return;
+    }
+    const uint64_t start = SDL_GetTicksNS();
+    CorrectTexturedQuad(quad, gouraud);
+    const uint64_t spent = SDL_GetTicksNS() - start;
+    g_dispatchProfile.correctionNs += spent;
+    g_dispatchProfile.correctionCalls++;
+    if (gouraud) {
+        g_dispatchProfile.gouraudNs += spent;
+        g_dispatchProfile.gouraudCalls++;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Textured rectangles: the whole rectangle inside the drawing area and video
+// memory is drawn again with exact texels. A row goes as merged runs whose
+// texel steps by one, each counted per pixel; with the reference switch,
+// pixel by pixel. Both leave the same video memory.
 
 void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h)
 {
-    (void)corner;
-    (void)w;
-    (void)h;
+    if (corner == nullptr || w <= 0 || h <= 0) {
+        return;
+    }
+    const VramPoint &offset = g_drawState.drawOffsetSigned;
+    const CorrectArea area = AreaForCorrection();
+    const int64_t x0 = (int64_t)corner->x + offset.x, y0 = (int64_t)corner->y + offset.y;
+    const int32_t left = (int32_t)(x0 > area.left ? x0 : area.left);
+    const int32_t right = (int32_t)(x0 + w - 1 < area.right ? x0 + w - 1 : area.right);
+    const int32_t top = (int32_t)(y0 > area.top ? y0 : area.top);
+    const int32_t bottom = (int32_t)(y0 + h - 1 < area.bottom ? y0 + h - 1 : area.bottom);
+    const bool reference = ReferencePixels();
+    for (int32_t y = top; y <= bottom; y++) {
+        const int32_t v = corner->v + (int32_t)(y - y0);
+        int32_t x = left;
+        while (x <= right) {
+            const int32_t u = corner->u + (int32_t)(x - x0);
+            const int32_t room = RunRoom();
+            if (room < 1) {
+                return;
+            }
+            // The shader holds texels past 255 at 255, so from there on one
+            // run takes the rest of the row, starting at 255.
+            const int32_t rest = right - x + 1;
+            const int32_t texelRoom = u >= kLastTexel ? rest : kTexels - u;
+            const int32_t width = reference ? 1 : Min32(Min32(rest, texelRoom), room);
+            const ConsoleTexel texel = {Min32(u, kLastTexel), Min32(v, kLastTexel), corner->r, corner->g, corner->b};
+            QueueRun(*corner, x, y, width, texel);
+            x += width;
+        }
+    }
 }

@@ -336,19 +336,132 @@ struct PrimSize {
 };
 PrimSize PrimRectSize(uint32_t code, uint32_t sizeWord, RectSizeSign sign);
 
-// Pixel correction of what the GPU's rasterisation draws differently from
-// the console (stand-ins: a later change fills them). An opaque quad just
-// queued (its four vertices and code), and an opaque textured rectangle
-// (a copy of its first vertex, its size as signed halves).
+// ---------------------------------------------------------------------------
+// The console's span rule and the GPU's coverage (sdl3_gpu_raster_rules.cpp).
+// Coordinates are video-memory pixels: packet coordinates plus the drawing
+// offset; pixel (x, y) is the GPU sample at its centre.
+
+// The console's span of row y of a triangle of three (x, y) pairs: first
+// and last pixel, both included; false when the row holds none.
+bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *left, int32_t *right);
+
+// A triangle prepared for the console's texture and colour stepping: its
+// vertices sorted by y (ties keep packet order) in video-memory pixels.
+struct PreparedTriangle {
+    int32_t x[3], y[3];
+    int32_t u[3], v[3];
+    int32_t r[3], g[3], b[3];
+    int32_t offsetX, offsetY;
+    bool flat; // the three colours are equal
+};
+void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                            int32_t offsetX, int32_t offsetY);
+
+// One row of a prepared triangle: its pixels and where the row meets the
+// two edges, exactly: x = num / den, and each value as a numerator over the
+// same den (u and v exact, colours already truncated to whole values).
+enum { kSpanU, kSpanV, kSpanR, kSpanG, kSpanB, kSpanValues };
+struct TriangleSpan {
+    int32_t first, last;
+    bool flat;          // the colours are flatRgb all along
+    int32_t flatRgb[3];
+    int64_t leftNum, leftDen, rightNum, rightDen;
+    int64_t left[kSpanValues], right[kSpanValues];
+    int32_t shortFrom, shortTo; // the short edge's sorted vertices
+    bool shortLeft;             // the short edge is the left end
+};
+bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out);
+// The same in two steps: the span and its ends, then the values there.
+bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out);
+void TextureTriangleSpanValues(const PreparedTriangle &triangle, int32_t y, TriangleSpan *span);
+
+// The console's 16.16 stepping along a span: the value at pixel x is
+// (start + step (x - first)) >> 16. Start and step are the span's exact
+// values truncated, held within +-2^46.
+struct SpanStepper {
+    int32_t first;
+    int64_t start[kSpanValues];
+    int64_t step[kSpanValues];
+};
+void SpanStepperInit(SpanStepper *out, const TriangleSpan &span);
+// A triangle's texture plane exactly: u at (x, y) is
+// (u0 + ux (x - x0) + uy (y - y0)) / den, v likewise; den > 0, or 0 when
+// the triangle has no area.
+struct ExactPlane {
+    int64_t x0, y0, den;
+    int64_t u0, ux, uy, v0, vx, vy;
+};
+void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                       int32_t offsetX, int32_t offsetY);
+// The same stepping as SpanStepperInit for row y of the plane's triangle,
+// with u and v taken from the plane where the span has width.
+void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
+// The same for a flat triangle's span without its values (TextureTriangle-
+// SpanEdges alone); false when they are needed after all.
+bool SpanStepperFromPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
+// The console's texel (0..255) and colour (clamped 0..255) at pixel x.
+struct ConsoleTexel {
+    int32_t u, v, r, g, b;
+};
+ConsoleTexel SpanStepperAt(const SpanStepper &stepper, int32_t x);
+
+// The GPU's texture coordinate plane over a triangle (vertex a with the
+// drawing offset as anchor).
+struct TextureGradient {
+    double xa, ya, ua, va;
+    double dudx, dudy, dvdx, dvdy;
+    bool degenerate; // the triangle has no area
+};
+void ModernTexturePrepare(TextureGradient *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                          int32_t offsetX, int32_t offsetY);
+
+// The GPU's coverage of a triangle: top-left rule on pixel centres, a pixel
+// exactly on a vertex taken as not drawn. 64-bit integer arithmetic.
+struct GpuTriangle {
+    int64_t x[3], y[3];
+    int64_t sign; // +1 for an area of 0 or more, -1 below
+    bool empty;   // no area: draws nothing
+};
+void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[3]);
+bool GpuTriangleCovers(const GpuTriangle &triangle, int32_t x, int32_t y);
+// The pixels of row y the GPU draws, as one interval; false when none.
+bool GpuTriangleRowInterval(const GpuTriangle &triangle, int32_t y, int32_t *left, int32_t *right);
+
+// ---------------------------------------------------------------------------
+// Pixel correction (sdl3_gpu_correct.cpp): where the GPU's rasterisation of
+// an opaque quad or an opaque textured rectangle differs from the console,
+// the console's pixels are drawn again as runs in the same batch. The quad's
+// four vertices and code; the rectangle's first vertex and its size as
+// signed halves.
 void CorrectOpaqueQuad(const BatchVertex quad[4], uint32_t code);
 void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h);
+// Runs and their pixels queued by corrections since the process began.
+struct CorrectionCounters {
+    uint64_t runs;
+    uint64_t pixels;
+};
+extern CorrectionCounters g_correctionCounters;
+// Forgets the reference switch read once (tests).
+void Correct_ResetSwitchesForTests(void);
+// Flushes of a batch that held something, counted only by the builds
+// without a GPU (draw_backend_null_batch.cpp: the benchmark, the fuzz
+// targets).
+extern uint64_t g_nullBatchFlushes;
 
-// The primitive trace and digest (stand-in: a later change fills it), for
-// every polygon and rectangle queued: its vertices in packet coordinates,
-// the offsets that place them and the drawing area.
+// ---------------------------------------------------------------------------
+// The primitive trace and per-frame digest (sdl3_gpu_trace.cpp), for every
+// polygon and rectangle queued: its vertices in packet coordinates, the
+// offsets that place them and the drawing area.
 void TraceGpuPrimitive(const BatchVertex *vertices, int32_t count, uint32_t code, uint16_t tpage, uint16_t clut,
                        int32_t offsetX, int32_t offsetY, int32_t areaLeft, int32_t areaTop, int32_t areaRight,
                        int32_t areaBottom);
+// Prints the running frame's digest, if any (at exit).
+void TraceGpuDigestFlush(void);
+// The frame the trace stands in: the count of VSync(0) calls, 0 without a
+// started video backend.
+uint64_t TraceGpuFrameNumber(void);
+// Forgets the trace state and its switches (tests).
+void Trace_ResetForTests(void);
 
 // Frame pacing: the target the display mode or the port sets, and how the
 // frames are paced (sdl3_gpu_pacing.cpp).

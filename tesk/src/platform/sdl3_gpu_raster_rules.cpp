@@ -1,0 +1,531 @@
+// The two rasterisation rules the pixel correction compares. The console
+// walks a triangle row by row between its edges, both ends included, and
+// steps texture coordinates and colours in 16.16 fixed point; the GPU
+// samples pixel centres with the top-left fill rule and interpolates in
+// floating point. Span ends are computed exactly in integers: the edge x at
+// a row is a fraction, and evaluating it in doubles puts an end one pixel
+// off whenever the true x is whole but the division rounds below it. The
+// 16.16 start and step are likewise the exact values truncated.
+#include "tesk/src/platform/sdl3_gpu_local.h"
+
+#include <math.h>
+
+enum {
+    kFixedShift = 16,
+    kFixedOne = 1 << kFixedShift,
+    kTexelMask = 255,
+    kColourMax = 255,
+};
+// Fixed-point values are held within +-2^46, so a step times any distance
+// in video memory stays far inside 64 bits.
+static const int64_t kFixedLimit = (int64_t)1 << 46;
+
+// x on an edge at a row, as num / den with den > 0.
+struct EdgeX {
+    int64_t num, den;
+};
+
+// floor(num / den) for den > 0, from a double estimate corrected by one
+// multiplication either way (integer division is slow, and the estimate is
+// off by at most one).
+static int64_t FloorDiv(int64_t num, int64_t den)
+{
+    static const double kSafe = 4503599627370496.0; // 2^52
+    const double q = (double)num / (double)den;
+    if (!(q > -kSafe && q < kSafe)) {
+        const int64_t whole = num / den;
+        return (num % den != 0 && num < 0) ? whole - 1 : whole;
+    }
+    int64_t k = (int64_t)q;
+    k = (double)k > q ? k - 1 : k;
+    if (k * den > num) {
+        k--;
+    } else if ((k + 1) * den <= num) {
+        k++;
+    }
+    return k;
+}
+
+static int64_t CeilDiv(int64_t num, int64_t den)
+{
+    return -FloorDiv(-num, den);
+}
+
+static EdgeX EdgeAtRow(int64_t xs, int64_t ys, int64_t xe, int64_t ye, int64_t y)
+{
+    const int64_t den = ye - ys;
+    return {xs * den + (y - ys) * (xe - xs), den};
+}
+
+static bool EdgeLess(const EdgeX &a, const EdgeX &b)
+{
+    return a.num * b.den < b.num * a.den;
+}
+
+// Sorts three vertex positions by y, a vertex moving up only past a
+// strictly greater y, so ties keep their order.
+static void SortByY(int32_t order[3], const int32_t ys[3])
+{
+    order[0] = 0;
+    order[1] = 1;
+    order[2] = 2;
+    for (int32_t i = 1; i < 3; i++) {
+        for (int32_t j = i; j > 0 && ys[order[j - 1]] > ys[order[j]]; j--) {
+            const int32_t t = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = t;
+        }
+    }
+}
+
+// The two edges of row y of a triangle sorted by y: the short edge (from
+// vertex s0 to s1) and the long edge (0 to 2), and the pixels between
+// them. False when the row holds none.
+struct RowEdges {
+    int32_t shortFrom, shortTo;
+    EdgeX shortX, longX;
+    bool shortLeft;      // the short edge is the left end
+    int64_t first, last; // the pixels between them, both included
+};
+
+static bool RowEdgesAt(const int32_t xs[3], const int32_t ys[3], int32_t y, RowEdges *out)
+{
+    if (y < ys[0] || y > ys[2] || ys[0] == ys[2]) {
+        return false;
+    }
+    if (y < ys[1]) {
+        out->shortFrom = 0;
+        out->shortTo = 1;
+    } else {
+        if (ys[1] == ys[2]) {
+            return false; // a flat bottom edge is never drawn
+        }
+        out->shortFrom = 1;
+        out->shortTo = 2;
+    }
+    out->shortX = EdgeAtRow(xs[out->shortFrom], ys[out->shortFrom], xs[out->shortTo], ys[out->shortTo], y);
+    out->longX = EdgeAtRow(xs[0], ys[0], xs[2], ys[2], y);
+    out->shortLeft = EdgeLess(out->shortX, out->longX);
+    const EdgeX &l = out->shortLeft ? out->shortX : out->longX;
+    const EdgeX &r = out->shortLeft ? out->longX : out->shortX;
+    out->first = CeilDiv(l.num, l.den);
+    out->last = FloorDiv(r.num, r.den);
+    return out->last >= out->first;
+}
+
+bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *left, int32_t *right)
+{
+    int32_t ys[3] = {triangle[0][1], triangle[1][1], triangle[2][1]};
+    int32_t order[3];
+    SortByY(order, ys);
+    int32_t sx[3], sy[3];
+    for (int32_t i = 0; i < 3; i++) {
+        sx[i] = triangle[order[i]][0];
+        sy[i] = triangle[order[i]][1];
+    }
+    RowEdges edges;
+    if (!RowEdgesAt(sx, sy, y, &edges)) {
+        return false;
+    }
+    *left = (int32_t)edges.first;
+    *right = (int32_t)edges.last;
+    return true;
+}
+
+void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                            int32_t offsetX, int32_t offsetY)
+{
+    const BatchVertex *in[3] = {a, b, c};
+    const int32_t ys[3] = {a->y + offsetY, b->y + offsetY, c->y + offsetY};
+    int32_t order[3];
+    SortByY(order, ys);
+    for (int32_t i = 0; i < 3; i++) {
+        const BatchVertex *vertex = in[order[i]];
+        out->x[i] = vertex->x + offsetX;
+        out->y[i] = vertex->y + offsetY;
+        out->u[i] = vertex->u;
+        out->v[i] = vertex->v;
+        out->r[i] = vertex->r;
+        out->g[i] = vertex->g;
+        out->b[i] = vertex->b;
+    }
+    out->offsetX = offsetX;
+    out->offsetY = offsetY;
+    out->flat = a->r == b->r && a->r == c->r && a->g == b->g && a->g == c->g && a->b == b->b && a->b == c->b;
+}
+
+// The values of an edge from vertex s to vertex e at row y, as numerators
+// over the edge's height: u and v exact, colours truncated to whole values
+// first, or the top vertex's colour on a flat triangle.
+static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t y, int64_t values[kSpanValues])
+{
+    const int64_t den = (int64_t)t.y[e] - t.y[s];
+    const int64_t along = (int64_t)y - t.y[s];
+    values[kSpanU] = (int64_t)t.u[s] * den + along * ((int64_t)t.u[e] - t.u[s]);
+    values[kSpanV] = (int64_t)t.v[s] * den + along * ((int64_t)t.v[e] - t.v[s]);
+    const int32_t *colours[3] = {t.r, t.g, t.b};
+    for (int32_t i = 0; i < 3; i++) {
+        const int32_t *c = colours[i];
+        const int64_t whole = t.flat ? c[0] : ((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s])) / den;
+        values[kSpanR + i] = whole * den;
+    }
+}
+
+bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
+{
+    RowEdges edges;
+    if (!RowEdgesAt(triangle.x, triangle.y, y, &edges)) {
+        return false;
+    }
+    const EdgeX &l = edges.shortLeft ? edges.shortX : edges.longX;
+    const EdgeX &r = edges.shortLeft ? edges.longX : edges.shortX;
+    out->first = (int32_t)edges.first;
+    out->last = (int32_t)edges.last;
+    out->flat = triangle.flat;
+    out->flatRgb[0] = triangle.r[0];
+    out->flatRgb[1] = triangle.g[0];
+    out->flatRgb[2] = triangle.b[0];
+    out->leftNum = l.num;
+    out->leftDen = l.den;
+    out->rightNum = r.num;
+    out->rightDen = r.den;
+    out->shortFrom = edges.shortFrom;
+    out->shortTo = edges.shortTo;
+    out->shortLeft = edges.shortLeft;
+    return true;
+}
+
+void TextureTriangleSpanValues(const PreparedTriangle &triangle, int32_t y, TriangleSpan *span)
+{
+    int64_t shortValues[kSpanValues], longValues[kSpanValues];
+    EdgeValues(triangle, span->shortFrom, span->shortTo, y, shortValues);
+    EdgeValues(triangle, 0, 2, y, longValues);
+    for (int32_t i = 0; i < kSpanValues; i++) {
+        span->left[i] = span->shortLeft ? shortValues[i] : longValues[i];
+        span->right[i] = span->shortLeft ? longValues[i] : shortValues[i];
+    }
+}
+
+bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
+{
+    if (!TextureTriangleSpanEdges(triangle, y, out)) {
+        return false;
+    }
+    TextureTriangleSpanValues(triangle, y, out);
+    return true;
+}
+
+// Products of span values need up to about 70 bits.
+__extension__ typedef __int128 WideInt;
+
+static int64_t HoldFixed(int64_t value)
+{
+    return value > kFixedLimit ? kFixedLimit : value < -kFixedLimit ? -kFixedLimit : value;
+}
+
+static int64_t HoldFixedWide(WideInt value)
+{
+    return value > (WideInt)kFixedLimit ? kFixedLimit : value < -(WideInt)kFixedLimit ? -kFixedLimit : (int64_t)value;
+}
+
+// With the left end at a / dl on x = nl / dl and the right end at b / dr on
+// x = nr / dr, the width is w = W / (dl dr) with W = nr dl - nl dr, and
+//   start = 65536 (L + t (R - L)), t = (first - x left) / w
+//         = 65536 (a W + (first dl - nl)(b dl - a dr)) / (W dl),
+//   step  = 65536 (R - L) / w = 65536 (b dl - a dr) / W,
+// both truncated toward zero. With no width, start is the left value and
+// there is no step.
+// num / den truncated toward zero, den > 0, with q = num / den already
+// estimated in doubles: used as it is unless it lies so near a whole number
+// that its rounding could decide, then settled by one multiplication.
+static int64_t TruncQuotient(int64_t num, int64_t den, double q)
+{
+    const double nearest = (double)(int64_t)(q + (q < 0 ? -0.5 : 0.5));
+    const double off = q > nearest ? q - nearest : nearest - q;
+    if (off > 1e-9 * ((q < 0 ? -q : q) + 1.0)) {
+        return (int64_t)q;
+    }
+    const int64_t k = (int64_t)nearest;
+    const int64_t rest = num - k * den; // small: k den is within a few den of num
+    if (num >= 0) {
+        return rest >= 0 ? k : k - 1;
+    }
+    return rest <= 0 ? k : k + 1;
+}
+
+static void SpanStepperExact(SpanStepper *out, const TriangleSpan &span, int32_t i)
+{
+    const int64_t dl = span.leftDen, dr = span.rightDen;
+    const WideInt w = (WideInt)span.rightNum * dl - (WideInt)span.leftNum * dr;
+    const WideInt into = (WideInt)span.first * dl - span.leftNum;
+    const WideInt a = span.left[i], b = span.right[i];
+    if (w <= 0) {
+        out->start[i] = HoldFixedWide(a * kFixedOne / dl);
+        out->step[i] = 0;
+        return;
+    }
+    const WideInt delta = b * dl - a * dr;
+    out->start[i] = HoldFixedWide((a * w + into * delta) * kFixedOne / (w * dl));
+    out->step[i] = HoldFixedWide(delta * kFixedOne / w);
+}
+
+// The exact values in 64 bits where they fit (every span of a primitive the
+// console can send does), else in 128.
+// The channels from `from` on (u, v, then the colours).
+static void SpanStepperChannels(SpanStepper *out, const TriangleSpan &span, int32_t from)
+{
+    out->first = span.first;
+    if (span.flat && from >= kSpanR) {
+        for (int32_t i = kSpanR; i < kSpanValues; i++) {
+            out->start[i] = (int64_t)span.flatRgb[i - kSpanR] * kFixedOne;
+            out->step[i] = 0;
+        }
+        return;
+    }
+    const int64_t dl = span.leftDen, dr = span.rightDen;
+    int64_t p = 0, q = 0, w = 0, into = 0;
+    const bool narrow = __builtin_mul_overflow(span.rightNum, dl, &p) || __builtin_mul_overflow(span.leftNum, dr, &q) ||
+                        __builtin_sub_overflow(p, q, &w) || __builtin_mul_overflow((int64_t)span.first, dl, &p) ||
+                        __builtin_sub_overflow(p, span.leftNum, &into);
+    const double inverseDl = 1.0 / (double)dl;
+    const double inverseW = w > 0 ? 1.0 / (double)w : 0.0;
+    const double inverseWdl = inverseW * inverseDl;
+    const int32_t values = span.flat ? kSpanR : kSpanValues;
+    for (int32_t i = values; i < kSpanValues; i++) {
+        out->start[i] = (int64_t)span.flatRgb[i - kSpanR] * kFixedOne;
+        out->step[i] = 0;
+    }
+    for (int32_t i = from; i < values; i++) {
+        const int64_t a = span.left[i], b = span.right[i];
+        int64_t aFixed, ab, ba, delta, aw, id, sum, num, wdl, stepNum;
+        if (narrow || __builtin_mul_overflow(a, (int64_t)kFixedOne, &aFixed) || __builtin_mul_overflow(b, dl, &ab) ||
+            __builtin_mul_overflow(a, dr, &ba) || __builtin_sub_overflow(ab, ba, &delta)) {
+            SpanStepperExact(out, span, i);
+            continue;
+        }
+        if (w <= 0 || delta == 0) {
+            // No width, or the same value at both ends: the left value.
+            out->start[i] = HoldFixed(TruncQuotient(aFixed, dl, (double)aFixed * inverseDl));
+            out->step[i] = 0;
+            continue;
+        }
+        if (__builtin_mul_overflow(a, w, &aw) || __builtin_mul_overflow(into, delta, &id) ||
+            __builtin_add_overflow(aw, id, &sum) || __builtin_mul_overflow(sum, (int64_t)kFixedOne, &num) ||
+            __builtin_mul_overflow(w, dl, &wdl) || __builtin_mul_overflow(delta, (int64_t)kFixedOne, &stepNum)) {
+            SpanStepperExact(out, span, i);
+            continue;
+        }
+        out->start[i] = HoldFixed(TruncQuotient(num, wdl, (double)num * inverseWdl));
+        out->step[i] = HoldFixed(TruncQuotient(stepNum, w, (double)stepNum * inverseW));
+    }
+}
+
+void SpanStepperInit(SpanStepper *out, const TriangleSpan &span)
+{
+    SpanStepperChannels(out, span, kSpanU);
+}
+
+void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                       int32_t offsetX, int32_t offsetY)
+{
+    const int64_t x1 = (int64_t)b->x - a->x, y1 = (int64_t)b->y - a->y;
+    const int64_t x2 = (int64_t)c->x - a->x, y2 = (int64_t)c->y - a->y;
+    const int64_t u1 = (int64_t)b->u - a->u, u2 = (int64_t)c->u - a->u;
+    const int64_t v1 = (int64_t)b->v - a->v, v2 = (int64_t)c->v - a->v;
+    const int64_t det = x1 * y2 - y1 * x2;
+    const int64_t sign = det < 0 ? -1 : 1;
+    out->x0 = (int64_t)a->x + offsetX;
+    out->y0 = (int64_t)a->y + offsetY;
+    out->den = det * sign;
+    out->u0 = (int64_t)a->u * out->den;
+    out->ux = (y2 * u1 - y1 * u2) * sign;
+    out->uy = (x1 * u2 - x2 * u1) * sign;
+    out->v0 = (int64_t)a->v * out->den;
+    out->vx = (y2 * v1 - y1 * v2) * sign;
+    out->vy = (x1 * v2 - x2 * v1) * sign;
+}
+
+// u and v are affine over a triangle, so where a span has width its start
+// L + t (R - L) is the plane's value at the first pixel and its step
+// (R - L) / w the plane's x gradient: one quotient each instead of the
+// edges' values.
+static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t gy, int64_t x, int64_t y,
+                         int64_t *start, int64_t *step)
+{
+    int64_t along, down, sum, total, fixedTotal, fixedStep;
+    if (__builtin_mul_overflow(gx, x - p.x0, &along) || __builtin_mul_overflow(gy, y - p.y0, &down) ||
+        __builtin_add_overflow(along, down, &sum) || __builtin_add_overflow(sum, base, &total) ||
+        __builtin_mul_overflow(total, (int64_t)kFixedOne, &fixedTotal) ||
+        __builtin_mul_overflow(gx, (int64_t)kFixedOne, &fixedStep)) {
+        return false;
+    }
+    const double inverse = 1.0 / (double)p.den;
+    *start = HoldFixed(TruncQuotient(fixedTotal, p.den, (double)fixedTotal * inverse));
+    *step = HoldFixed(TruncQuotient(fixedStep, p.den, (double)fixedStep * inverse));
+    return true;
+}
+
+// u and v from the plane; false where the span has no width or the values
+// do not fit 64 bits.
+static bool PlaneUV(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+{
+    int64_t p, q, w;
+    out->first = span.first;
+    return plane.den != 0 && !__builtin_mul_overflow(span.rightNum, span.leftDen, &p) &&
+           !__builtin_mul_overflow(span.leftNum, span.rightDen, &q) && !__builtin_sub_overflow(p, q, &w) && w > 0 &&
+           PlaneChannel(plane, plane.u0, plane.ux, plane.uy, span.first, y, &out->start[kSpanU], &out->step[kSpanU]) &&
+           PlaneChannel(plane, plane.v0, plane.vx, plane.vy, span.first, y, &out->start[kSpanV], &out->step[kSpanV]);
+}
+
+void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+{
+    SpanStepperChannels(out, span, PlaneUV(out, span, plane, y) ? kSpanR : kSpanU);
+}
+
+bool SpanStepperFromPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
+{
+    if (!span.flat || !PlaneUV(out, span, plane, y)) {
+        return false;
+    }
+    SpanStepperChannels(out, span, kSpanR);
+    return true;
+}
+
+static int32_t ClampColour(int64_t value)
+{
+    return value < 0 ? 0 : value > kColourMax ? kColourMax : (int32_t)value;
+}
+
+ConsoleTexel SpanStepperAt(const SpanStepper &stepper, int32_t x)
+{
+    const int64_t d = (int64_t)x - stepper.first;
+    int64_t at[kSpanValues];
+    for (int32_t i = 0; i < kSpanValues; i++) {
+        at[i] = (stepper.start[i] + stepper.step[i] * d) >> kFixedShift; // arithmetic shift
+    }
+    return {(int32_t)(at[kSpanU] & kTexelMask), (int32_t)(at[kSpanV] & kTexelMask), ClampColour(at[kSpanR]),
+            ClampColour(at[kSpanG]), ClampColour(at[kSpanB])};
+}
+
+void ModernTexturePrepare(TextureGradient *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
+                          int32_t offsetX, int32_t offsetY)
+{
+    const int64_t xa = a->x + offsetX, ya = a->y + offsetY;
+    const int64_t x1 = b->x + offsetX - xa, y1 = b->y + offsetY - ya;
+    const int64_t x2 = c->x + offsetX - xa, y2 = c->y + offsetY - ya;
+    const int64_t u1 = (int64_t)b->u - a->u, u2 = (int64_t)c->u - a->u;
+    const int64_t v1 = (int64_t)b->v - a->v, v2 = (int64_t)c->v - a->v;
+    const int64_t det = x1 * y2 - y1 * x2;
+    out->xa = (double)xa;
+    out->ya = (double)ya;
+    out->ua = a->u;
+    out->va = a->v;
+    out->degenerate = det == 0;
+    if (det == 0) {
+        out->dudx = out->dudy = out->dvdx = out->dvdy = 0.0;
+        return;
+    }
+    const double d = (double)det;
+    out->dudx = (double)(y2 * u1 - y1 * u2) / d;
+    out->dudy = (double)(x1 * u2 - x2 * u1) / d;
+    out->dvdx = (double)(y2 * v1 - y1 * v2) / d;
+    out->dvdy = (double)(x1 * v2 - x2 * v1) / d;
+}
+
+// ---------------------------------------------------------------------------
+// The GPU's coverage.
+
+void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[3])
+{
+    for (int32_t i = 0; i < 3; i++) {
+        out->x[i] = xs[i];
+        out->y[i] = ys[i];
+    }
+    const int64_t area = (out->y[2] - out->y[0]) * (out->x[1] - out->x[0]) -
+                         (out->x[2] - out->x[0]) * (out->y[1] - out->y[0]);
+    out->sign = area >= 0 ? 1 : -1;
+    out->empty = area == 0;
+}
+
+// Edge e runs from vertex e to vertex e + 1 (edge 2 back to vertex 0);
+// inclusive edges are the top and left ones.
+static bool EdgeInclusive(const GpuTriangle &t, int64_t dx, int64_t dy)
+{
+    return t.sign > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
+}
+
+bool GpuTriangleCovers(const GpuTriangle &t, int32_t x, int32_t y)
+{
+    if (t.empty) {
+        return false;
+    }
+    int32_t zeros = 0;
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
+        const int64_t value = t.sign * (dx * (y - t.y[e]) - dy * (x - t.x[e]));
+        if (value < 0 || (value == 0 && !EdgeInclusive(t, dx, dy))) {
+            return false;
+        }
+        zeros += value == 0;
+    }
+    return zeros < 2; // a pixel exactly on a vertex is not drawn
+}
+
+// Far interval ends are brought in to where the answer can matter.
+static const int64_t kIntervalReach = (int64_t)1 << 24;
+
+static bool IsVertex(const GpuTriangle &t, int64_t x, int64_t y)
+{
+    return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
+}
+
+bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int32_t *right)
+{
+    if (t.empty) {
+        return false;
+    }
+    // Each edge value is a x + c; it must reach 0 on inclusive edges and 1
+    // on the others. A triangle with area is bounded on both sides.
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
+        const int64_t a = -t.sign * dy;
+        const int64_t c = t.sign * (dx * (y - t.y[e]) + dy * t.x[e]);
+        const int64_t need = EdgeInclusive(t, dx, dy) ? 0 : 1;
+        if (a == 0) {
+            if (c < need) {
+                return false; // an edge with no height: the row is all in or all out
+            }
+        } else if (a > 0) {
+            const int64_t from = CeilDiv(need - c, a);
+            lo = from > lo ? from : lo;
+        } else {
+            const int64_t to = FloorDiv(c - need, -a);
+            hi = to < hi ? to : hi;
+        }
+    }
+    if (lo == INT32_MIN || hi == INT32_MAX) {
+        return false; // unbounded: only a row outside the triangle
+    }
+    // Far ends are brought in to where the answer can matter; the interval
+    // is convex, so a point brought in stays inside it.
+    lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
+    hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
+    // Inside the solved interval every edge passes, so only a pixel on two
+    // edges at once fails the full rule: a vertex, and vertices lie at the
+    // interval's ends (two at most on one row).
+    while (lo <= hi && IsVertex(t, lo, y)) {
+        lo++;
+    }
+    while (lo <= hi && IsVertex(t, hi, y)) {
+        hi--;
+    }
+    if (lo > hi) {
+        return false;
+    }
+    *left = (int32_t)lo;
+    *right = (int32_t)hi;
+    return true;
+}

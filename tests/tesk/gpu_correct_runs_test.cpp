@@ -1,0 +1,315 @@
+// The runs the pixel correction queues behind opaque quads and opaque
+// textured rectangles, read back out of the draw batch. No GPU device
+// exists in this program, so a flush drops the batch and says so in the
+// log, which is how these tests count flushes. Expected runs are worked by
+// hand, or taken pixel by pixel from the console reference in tests/support.
+#include "tests/support/console_span_reference.h"
+#include "tests/support/sdk_log_capture.h"
+#include "tests/tesk/gpu_no_device.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct QueuedRun {
+    int32_t x, y, width, u, v, r, g, b;
+    bool operator<(const QueuedRun &o) const
+    {
+        return std::tie(y, x, width, u, v, r, g, b) < std::tie(o.y, o.x, o.width, o.u, o.v, o.r, o.g, o.b);
+    }
+    bool operator==(const QueuedRun &o) const { return !(*this < o) && !(o < *this); }
+};
+
+std::ostream &operator<<(std::ostream &out, const QueuedRun &run)
+{
+    return out << "(" << run.x << "," << run.y << " w" << run.width << " uv " << run.u << "," << run.v << " rgb "
+               << run.r << "," << run.g << "," << run.b << ")";
+}
+
+constexpr uint32_t At(int32_t x, int32_t y)
+{
+    return (uint32_t)(y & 0x7FF) << 16 | (uint32_t)(x & 0x7FF);
+}
+
+class GpuCorrectRuns : public zvtest::GpuNoDeviceTest {
+protected:
+    void TearDown() override
+    {
+        unsetenv("TESK_REFERENCE_CORRECTION_PIXELS");
+        Draw_ResetSwitchesForTests();
+        GpuNoDeviceTest::TearDown();
+    }
+
+    int Push(std::initializer_list<uint32_t> words)
+    {
+        m_slots.assign(words.begin(), words.end());
+        return Draw_PushPrim(m_slots.data(), (int)m_slots.size());
+    }
+
+    // The runs queued from batch vertex `from` on, in video memory.
+    static std::vector<QueuedRun> RunsFrom(int32_t from)
+    {
+        std::vector<QueuedRun> runs;
+        const VramPoint &offset = g_drawState.drawOffsetSigned;
+        for (int32_t i = from; i + 4 <= g_batch.nVertices; i += 4) {
+            const BatchVertex &a = g_batch.vertices[i], &b = g_batch.vertices[i + 1];
+            runs.push_back({a.x + offset.x, a.y + offset.y, b.x - a.x, a.u, a.v, a.r, a.g, a.b});
+            EXPECT_EQ(b.u, b.x - a.x > 1 ? a.u + (b.x - a.x) : a.u) << "run " << runs.back();
+        }
+        return runs;
+    }
+
+    static void UseReferencePixels()
+    {
+        setenv("TESK_REFERENCE_CORRECTION_PIXELS", "1", 1);
+        Draw_ResetSwitchesForTests();
+    }
+
+    // Pretends the batch already counts this many vertices and indices.
+    static void Prefill(int32_t quads)
+    {
+        Draw_ResetBuffer();
+        g_batch.nVertices = (uint16_t)(quads * 4);
+        g_batch.nIndices = quads * 6;
+        g_batch.vertexCur = g_batch.vertices + g_batch.nVertices;
+        g_batch.indexCur = g_batch.indices + g_batch.nIndices;
+    }
+
+    std::vector<uint64_t> m_slots;
+};
+
+TEST_F(GpuCorrectRuns, UntexturedFourByFourQuadGetsTheConsolesSixPixels)
+{
+    // 16 pixels on the GPU less the vertex at (0, 0); the console draws 21.
+    ASSERT_EQ(Push({0x28102030, At(0, 0), At(4, 0), At(0, 4), At(4, 4)}), 5);
+    std::vector<QueuedRun> runs = RunsFrom(4);
+    std::sort(runs.begin(), runs.end());
+    const std::vector<QueuedRun> want = {
+        {0, 0, 1, 0, 0, 0x30, 0x20, 0x10}, {4, 0, 1, 0, 0, 0x30, 0x20, 0x10}, {4, 1, 1, 0, 0, 0x30, 0x20, 0x10},
+        {4, 2, 1, 0, 0, 0x30, 0x20, 0x10}, {4, 3, 1, 0, 0, 0x30, 0x20, 0x10}, {0, 4, 1, 0, 0, 0x30, 0x20, 0x10},
+    };
+    EXPECT_EQ(runs, want);
+    EXPECT_EQ(g_batch.savedVertices, 0);
+
+    // Semi-transparent quads and triangles are never corrected.
+    Draw_ResetBuffer();
+    ASSERT_EQ(Push({0x2A102030, At(0, 0), At(4, 0), At(0, 4), At(4, 4)}), 5);
+    ASSERT_EQ(Push({0x20102030, At(0, 0), At(4, 0), At(0, 4)}), 4);
+    EXPECT_EQ(g_batch.nVertices, 7);
+}
+
+TEST_F(GpuCorrectRuns, GouraudUntexturedQuadPixelsTakeTheSteppedColour)
+{
+    // Black on the left, 128 on the right: the right column and the corners
+    // take the colour the console steps to there, not vertex 0's black.
+    ASSERT_EQ(Push({0x38000000, At(8, 0), 0x00808080, At(12, 0), 0x00000000, At(8, 2), 0x00808080, At(12, 2)}), 8);
+    std::vector<QueuedRun> runs = RunsFrom(4);
+    std::sort(runs.begin(), runs.end());
+    const std::vector<QueuedRun> want = {
+        {8, 0, 1, 0, 0, 0, 0, 0},
+        {12, 0, 1, 0, 0, 128, 128, 128},
+        {12, 1, 1, 0, 0, 128, 128, 128},
+        {8, 2, 1, 0, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(runs, want);
+}
+
+TEST_F(GpuCorrectRuns, TexturedRectangleRowsBecomeRunsOrSinglePixelsInsideTheArea)
+{
+    struct Case {
+        bool reference;
+        int32_t areaLeft;
+        int32_t runs, width, firstU;
+    };
+    const Case cases[] = {
+        {false, 0, 16, 16, 0x10},  // one run a row
+        {false, 14, 16, 12, 0x14}, // 4 columns outside the drawing area
+        {true, 0, 256, 1, 0x10},   // the reference: single pixels
+        {true, 14, 192, 1, 0x14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "reference " << c.reference << " area left " << c.areaLeft);
+        if (c.reference) {
+            UseReferencePixels();
+        }
+        Draw_ResetBuffer();
+        g_drawState.drawAreaStart = {c.areaLeft, 0};
+        // A 16 x 16 sprite at (10, 20), texels from (16, 32).
+        ASSERT_EQ(Push({0x7C406080, At(10, 20), 0x00002010}), 3);
+        const std::vector<QueuedRun> runs = RunsFrom(4);
+        ASSERT_EQ((int32_t)runs.size(), c.runs);
+        int32_t pixels = 0;
+        for (size_t i = 0; i < runs.size(); i++) {
+            const QueuedRun &run = runs[i];
+            EXPECT_EQ(run.width, c.width);
+            const int32_t column = c.reference ? (int32_t)i % (16 - (c.areaLeft - 10 > 0 ? c.areaLeft - 10 : 0)) : 0;
+            EXPECT_EQ(run.u, c.firstU + column) << run;
+            EXPECT_EQ(run.v, 0x20 + run.y - 20) << run;
+            EXPECT_EQ(run.x - run.u, 10 - 0x10) << run;
+            EXPECT_EQ(run.r, 0x80);
+            EXPECT_EQ(run.b, 0x40);
+            pixels += run.width;
+        }
+        EXPECT_EQ(pixels, c.runs * c.width);
+        EXPECT_EQ(g_batch.savedVertices, 4 * (pixels - c.runs));
+        EXPECT_EQ(g_batch.savedIndices, 6 * (pixels - c.runs));
+    }
+    // A negative height (as a signed half) queues nothing.
+    Draw_ResetBuffer();
+    ASSERT_EQ(Push({0x64406080, At(10, 20), 0x00002010, 0xFFFF0010}), 4);
+    EXPECT_EQ(g_batch.nVertices, 4);
+}
+
+// The console's texel and colour of every pixel the runs cover, checked to
+// be covered once.
+std::map<std::pair<int32_t, int32_t>, zvgpu::RefTexelColour> RunPixels(const std::vector<QueuedRun> &runs)
+{
+    std::map<std::pair<int32_t, int32_t>, zvgpu::RefTexelColour> pixels;
+    for (const QueuedRun &run : runs) {
+        for (int32_t j = 0; j < run.width; j++) {
+            const bool fresh =
+                pixels.insert({{run.x + j, run.y}, {run.u + j, run.v, run.r, run.g, run.b}}).second;
+            EXPECT_TRUE(fresh) << "pixel " << run.x + j << "," << run.y << " drawn twice";
+        }
+    }
+    return pixels;
+}
+
+TEST_F(GpuCorrectRuns, IntegralQuadRunsCoverItsSpansWithTheConsolesTexels)
+{
+    // u steps 1.01 a pixel (66191 in 16.16) and v one a row: integral through
+    // v. Row 0 of triangle A is 0..99 before B's span at 100, and u stays
+    // x there (66191 x 99 >> 16 = 99), so it is one run of 100.
+    const uint32_t page = 0x0100u << 16;
+    ASSERT_EQ(Push({0x2C808080, At(0, 0), 0x00000000, At(100, 0), page | 0x0065, At(0, 4), 0x00000400, At(100, 4),
+                    0x00000465}),
+              9);
+    const std::vector<QueuedRun> runs = RunsFrom(4);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0], (QueuedRun{0, 0, 100, 0, 0, 128, 128, 128}));
+    EXPECT_EQ(runs[1], (QueuedRun{100, 0, 1, 101, 0, 128, 128, 128}));
+    const auto pixels = RunPixels(runs);
+    const BatchVertex *q = g_batch.vertices;
+    int32_t console = 0;
+    for (int32_t y = -1; y <= 5; y++) {
+        for (int32_t x = -1; x <= 102; x++) {
+            zvgpu::RefTexelColour a, b;
+            const bool inA = zvgpu::RefConsolePixel(&q[0], &q[1], &q[2], 0, 0, x, y, &a);
+            const bool inB = zvgpu::RefConsolePixel(&q[1], &q[2], &q[3], 0, 0, x, y, &b);
+            const auto found = pixels.find({x, y});
+            ASSERT_EQ(found != pixels.end(), inA || inB) << "pixel " << x << "," << y;
+            if (inA || inB) {
+                const zvgpu::RefTexelColour &want = inB ? b : a;
+                EXPECT_EQ(found->second.u, want.u) << "pixel " << x << "," << y;
+                EXPECT_EQ(found->second.v, want.v) << "pixel " << x << "," << y;
+                console++;
+            }
+        }
+    }
+    EXPECT_EQ((int32_t)pixels.size(), console);
+    EXPECT_LT(runs.size(), 16u);
+}
+
+TEST_F(GpuCorrectRuns, ReferencePixelsDrawTheSamePixelsAndFlushAtTheSamePoints)
+{
+    struct Outcome {
+        std::map<std::pair<int32_t, int32_t>, std::tuple<int32_t, int32_t, int32_t>> pixels;
+        int flushes;
+        int32_t countedVertices, countedIndices;
+        size_t widest;
+    };
+    auto draw = [&](bool reference, int32_t prefill) {
+        if (reference) {
+            UseReferencePixels();
+        }
+        zvtest::SdkLogCapture log;
+        Prefill(prefill);
+        Outcome out = {};
+        std::vector<QueuedRun> all;
+        auto collect = [&](std::initializer_list<uint32_t> words) {
+            const int32_t before = g_batch.nVertices;
+            const int flushesBefore = log.count("draw batch dropped");
+            Push(words);
+            // After a flush the batch holds only what followed it.
+            const int32_t from = log.count("draw batch dropped") != flushesBefore ? 0 : before + 4;
+            for (const QueuedRun &run : RunsFrom(from)) {
+                if (run.y >= 0) {
+                    all.push_back(run);
+                }
+            }
+        };
+        // An integral quad and a 16 x 16 sprite.
+        collect({0x2C808080, At(0, 0), 0x00000000, At(100, 0), 0x01000065, At(0, 4), 0x00000400, At(100, 4),
+                 0x00000465});
+        collect({0x7C406080, At(200, 20), 0x00002010});
+        for (const QueuedRun &run : all) {
+            out.widest = std::max(out.widest, (size_t)run.width);
+            for (int32_t j = 0; j < run.width; j++) {
+                out.pixels[{run.x + j, run.y}] = {run.u + j, run.v, run.r};
+            }
+        }
+        out.flushes = log.count("draw batch dropped");
+        out.countedVertices = g_batch.nVertices + g_batch.savedVertices;
+        out.countedIndices = g_batch.nIndices + g_batch.savedIndices;
+        return out;
+    };
+    for (int32_t prefill : {0, 1000, 1020}) {
+        SCOPED_TRACE(::testing::Message() << "batch starting with " << prefill << " quads");
+        unsetenv("TESK_REFERENCE_CORRECTION_PIXELS");
+        Draw_ResetSwitchesForTests();
+        const Outcome merged = draw(false, prefill);
+        const Outcome single = draw(true, prefill);
+        EXPECT_EQ(single.widest, 1u);
+        EXPECT_GT(merged.widest, 1u);
+        EXPECT_EQ(merged.flushes, single.flushes);
+        EXPECT_EQ(merged.countedVertices, single.countedVertices);
+        EXPECT_EQ(merged.countedIndices, single.countedIndices);
+        EXPECT_EQ(merged.pixels.size(), single.pixels.size());
+        EXPECT_TRUE(merged.pixels == single.pixels);
+    }
+}
+
+TEST_F(GpuCorrectRuns, WholeScreenSpriteIsCountedPixelByPixel)
+{
+    // 256 x 240 from u 0: 240 runs of 256, standing for 61,440 single-pixel
+    // quads, so the batch (1,024 quads) is flushed 60 times on the way.
+    zvtest::SdkLogCapture log;
+    const uint64_t runsBefore = g_correctionCounters.runs;
+    const uint64_t pixelsBefore = g_correctionCounters.pixels;
+    ASSERT_EQ(Push({0x64808080, At(0, 0), 0x00000000, 0x00F00100}), 4);
+    EXPECT_EQ(g_correctionCounters.pixels - pixelsBefore, 61440u);
+    EXPECT_EQ(log.count("draw batch dropped"), 60);
+    EXPECT_LE(g_correctionCounters.runs - runsBefore, 240u + 60u);
+    EXPECT_LE(g_batch.nVertices + g_batch.savedVertices, kBatchMaxVertices);
+    EXPECT_LE(g_batch.nIndices + g_batch.savedIndices, kBatchMaxIndices);
+}
+
+TEST_F(GpuCorrectRuns, DispatchTraceTimesTexturedQuadCorrections)
+{
+    setenv("TESK_GPU_DISPATCH_TRACE", "1", 1);
+    Draw_ResetSwitchesForTests();
+    g_dispatchProfile = DispatchProfile{};
+    // A flat and a Gouraud textured quad are timed; an untextured quad and
+    // a sprite are corrected but not timed.
+    Push({0x2C808080, At(0, 0), 0x00000000, At(8, 0), 0x01000008, At(0, 8), 0x00000800, At(8, 8), 0x00000808});
+    Push({0x3C808080, At(0, 0), 0x00000000, 0x00404040, At(8, 0), 0x01000008, 0x00202020, At(0, 8), 0x00000800,
+          0x00101010, At(8, 8), 0x00000808});
+    Push({0x28808080, At(0, 0), At(8, 0), At(0, 8), At(8, 8)});
+    Push({0x74808080, At(20, 20), 0x00000000});
+    unsetenv("TESK_GPU_DISPATCH_TRACE");
+    EXPECT_EQ(g_dispatchProfile.correctionCalls, 2u);
+    EXPECT_EQ(g_dispatchProfile.gouraudCalls, 1u);
+    EXPECT_GE(g_dispatchProfile.correctionNs, g_dispatchProfile.gouraudNs);
+    g_dispatchProfile = DispatchProfile{};
+}
+
+} // namespace
