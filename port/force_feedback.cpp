@@ -4,3 +4,12 @@
 void PortUpdateForceFeedback(void)
 {
 }
+
+void ForceFeedbackDetachJoystick(SDL_Joystick *joystick)
+{
+    (void)joystick;
+}
+
+void ForceFeedbackResetForTests(void)
+{
+}
