@@ -1,6 +1,8 @@
 #include "tests/port/input_device_kit.h"
 
+#include "game/car/car_state.h"
 #include "game/menu/pad_state.h"
+#include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
@@ -26,6 +28,10 @@ static void ResetGameState(void)
     g_TorvaneNeutralII = 0;
     g_TorvaneNeutralL = 0;
     g_SceneId = 1;
+    g_RacePaused = 0;
+    g_RacePhase = 0;
+    g_PlayerCar = CarState{};
+    g_GripLossTimer = 0;
 }
 
 void InputDeviceTest::SetUp()
