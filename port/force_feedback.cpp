@@ -44,10 +44,14 @@ struct ForceFeedbackState {
 
 static ForceFeedbackState s_ffb;
 
+static int32_t ClampPercent(int32_t percent)
+{
+    return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
+
 static int32_t PercentOf(float gain)
 {
-    int32_t percent = (int32_t)(gain * 100.0f + 0.5f);
-    return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    return ClampPercent((int32_t)(gain * 100.0f + 0.5f));
 }
 
 static int PlayerFilePath(char *path, size_t size)
@@ -187,7 +191,7 @@ int32_t PortForceFeedbackGainPercent(void)
 void PortSetForceFeedbackGainPercent(int32_t percent)
 {
     LoadSettings();
-    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    percent = ClampPercent(percent);
     if (s_ffb.locked || percent == s_ffb.percent) {
         return;
     }
@@ -212,8 +216,7 @@ int32_t PortAdjustForceFeedbackGain(int32_t direction)
     if (!s_ffb.enabled || direction == 0) {
         return 0;
     }
-    int32_t percent = s_ffb.percent + (direction > 0 ? kGainStep : -kGainStep);
-    percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    int32_t percent = ClampPercent(s_ffb.percent + (direction > 0 ? kGainStep : -kGainStep));
     if (percent == s_ffb.percent) {
         return 0;
     }

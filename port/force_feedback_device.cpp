@@ -79,6 +79,19 @@ static int StartHaptics(SDL_Joystick *joystick)
     return 1;
 }
 
+// Endless constant force along the wheel's axis.
+static SDL_HapticEffect ConstantForce(int16_t level)
+{
+    SDL_HapticEffect effect;
+    SDL_zero(effect);
+    effect.type = SDL_HAPTIC_CONSTANT;
+    effect.constant.direction.type = SDL_HAPTIC_CARTESIAN;
+    effect.constant.direction.dir[0] = 1;
+    effect.constant.length = SDL_HAPTIC_INFINITY;
+    effect.constant.level = level;
+    return effect;
+}
+
 void ForceFeedbackBindWheel(SDL_Joystick *joystick, float *previousAxis, float axis)
 {
     if (joystick == nullptr) {
@@ -105,13 +118,7 @@ void ForceFeedbackBindWheel(SDL_Joystick *joystick, float *previousAxis, float a
     if (SDL_GetHapticFeatures(haptic) & SDL_HAPTIC_AUTOCENTER) {
         SDL_SetHapticAutocenter(haptic, 0);
     }
-    SDL_HapticEffect effect;
-    SDL_zero(effect);
-    effect.type = SDL_HAPTIC_CONSTANT;
-    effect.constant.direction.type = SDL_HAPTIC_CARTESIAN;
-    effect.constant.direction.dir[0] = 1;
-    effect.constant.length = SDL_HAPTIC_INFINITY;
-    effect.constant.level = 0;
+    SDL_HapticEffect effect = ConstantForce(0);
     int id = SDL_CreateHapticEffect(haptic, &effect);
     if (id < 0 || !SDL_RunHapticEffect(haptic, id, 1)) {
         fprintf(stderr, "zorv-port: could not start force feedback on %s (%s)\n", name, SDL_GetError());
@@ -154,13 +161,7 @@ void ForceFeedbackSendTorque(float torque)
     if (level == s_wheel.lastLevel) {
         return;
     }
-    SDL_HapticEffect effect;
-    SDL_zero(effect);
-    effect.type = SDL_HAPTIC_CONSTANT;
-    effect.constant.direction.type = SDL_HAPTIC_CARTESIAN;
-    effect.constant.direction.dir[0] = 1;
-    effect.constant.length = SDL_HAPTIC_INFINITY;
-    effect.constant.level = level;
+    SDL_HapticEffect effect = ConstantForce(level);
     if (SDL_UpdateHapticEffect(s_wheel.haptic, s_wheel.effect, &effect)) {
         s_wheel.lastLevel = level;
     } else if (!s_wheel.updateFailureNoticed) {

@@ -16,17 +16,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using zvtest::CountOf;
 using zvtest::InputDeviceTest;
 using zvtest::StderrCapture;
-
-int Count(const std::string &text, const std::string &part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        n++;
-    }
-    return n;
-}
 
 void PushKey(SDL_Scancode code, bool down)
 {
@@ -84,7 +76,7 @@ TEST_F(AnalogPadTest, AGamepadDrivesTheTwistController)
     ASSERT_TRUE(SDL_SetJoystickVirtualButton(Device(pad), SDL_GAMEPAD_BUTTON_DPAD_RIGHT, true));
     Frame();
     EXPECT_EQ(Packet(), (Bytes{0x00, 0x23, 0x5F, 0xDF, 203, 52, 122, 90}));
-    EXPECT_EQ(Count(err.take(), "zorv-port: analog pad active as torvane (Zorv Pad)\n"), 1);
+    EXPECT_EQ(CountOf(err.take(), "zorv-port: analog pad active as torvane (Zorv Pad)\n"), 1);
 }
 
 TEST_F(AnalogPadTest, WithTheAnalogSwitchOffTheDigitalFrameStays)
@@ -151,8 +143,8 @@ TEST_F(AnalogPadTest, TheWheelWinsOverTheGamepadUntilItsSwitchIsOff)
     Frame();
     EXPECT_EQ(AnalogWheelActive(), 1);
     const std::string log = err.take();
-    EXPECT_EQ(Count(log, "zorv-port: racing wheel active as torvane (Zorv Wheel)\n"), 2) << log;
-    EXPECT_EQ(Count(log, "zorv-port: analog pad active as torvane (Zorv Pad)\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, "zorv-port: racing wheel active as torvane (Zorv Wheel)\n"), 2) << log;
+    EXPECT_EQ(CountOf(log, "zorv-port: analog pad active as torvane (Zorv Pad)\n"), 1) << log;
 }
 
 TEST_F(AnalogPadTest, InvertedSteeringAndPlainPedals)
@@ -190,7 +182,7 @@ TEST_F(AnalogPadTest, ADisconnectInARaceLatchesOnce)
     EXPECT_EQ(PortTakeDrivingControlLoss(), 0) << "taking it clears it";
     Frame();
     EXPECT_EQ(PortTakeDrivingControlLoss(), 0);
-    EXPECT_EQ(Count(err.take(), "zorv-port: driving controller disconnected\n"), 1);
+    EXPECT_EQ(CountOf(err.take(), "zorv-port: driving controller disconnected\n"), 1);
 
     // A wheel unplugged in a race counts the same.
     StderrCapture wheelErr;
@@ -201,7 +193,7 @@ TEST_F(AnalogPadTest, ADisconnectInARaceLatchesOnce)
     Frame();
     EXPECT_EQ(AnalogWheelActive(), 0);
     EXPECT_EQ(PortTakeDrivingControlLoss(), 1);
-    EXPECT_EQ(Count(wheelErr.take(), "zorv-port: driving controller disconnected\n"), 1);
+    EXPECT_EQ(CountOf(wheelErr.take(), "zorv-port: driving controller disconnected\n"), 1);
 
     // In a menu nothing is written and nothing latches.
     StderrCapture menuErr;
@@ -211,7 +203,7 @@ TEST_F(AnalogPadTest, ADisconnectInARaceLatchesOnce)
     Detach(second);
     Frame();
     EXPECT_EQ(PortTakeDrivingControlLoss(), 0);
-    EXPECT_EQ(Count(menuErr.take(), "disconnected"), 0);
+    EXPECT_EQ(CountOf(menuErr.take(), "disconnected"), 0);
 }
 
 TEST_F(AnalogPadTest, ALatchIsClearedWhenTheSceneChanges)
@@ -255,14 +247,14 @@ TEST_F(AnalogPadTest, SettingsAreReadOnceAndBadOnesReported)
     std::string log = err.take();
     for (const SettingCase &c : cases) {
         if (c.message != nullptr) {
-            EXPECT_EQ(Count(log, c.message), 1) << c.message << log;
+            EXPECT_EQ(CountOf(log, c.message), 1) << c.message << log;
         } else {
-            EXPECT_EQ(Count(log, std::string(c.key) + "="), 0) << c.key << log;
+            EXPECT_EQ(CountOf(log, std::string(c.key) + "="), 0) << c.key << log;
         }
     }
-    EXPECT_EQ(Count(log, "zorv-port: steering response deadzone=0.00 saturation=1.00 linearity=0.50 scaling=1.00\n"), 1);
-    EXPECT_EQ(Count(log, "zorv-port: throttle response deadzone=0.25 saturation=1.00 linearity=0.00 scaling=1.00\n"), 1);
-    EXPECT_EQ(Count(log, "brake response"), 0);
+    EXPECT_EQ(CountOf(log, "zorv-port: steering response deadzone=0.00 saturation=1.00 linearity=0.50 scaling=1.00\n"), 1);
+    EXPECT_EQ(CountOf(log, "zorv-port: throttle response deadzone=0.25 saturation=1.00 linearity=0.00 scaling=1.00\n"), 1);
+    EXPECT_EQ(CountOf(log, "brake response"), 0);
     EXPECT_EQ(g_analogOptions.wheel.brakeAxis, 3);
     EXPECT_EQ(g_analogOptions.wheel.buttons[4], 7);
     EXPECT_EQ(g_analogOptions.wheel.buttons[6], 9);

@@ -16,19 +16,11 @@
 
 namespace {
 
+using zvtest::CountOf;
 using zvtest::InputDeviceTest;
 using zvtest::RumbleRequest;
 using zvtest::StderrCapture;
 using Requests = std::vector<RumbleRequest>;
-
-int Count(const std::string &text, const std::string &part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        n++;
-    }
-    return n;
-}
 
 class ForceFeedbackTest : public InputDeviceTest {
 protected:
@@ -263,8 +255,8 @@ TEST_F(ForceFeedbackTest, AWheelWithoutConstantForceIsReportedOncePerConnection)
     FrameWithFeedback();
     FrameWithFeedback();
     const std::string log = err.take();
-    EXPECT_EQ(Count(log, "zorv-port: Zorv Wheel has no constant-force feedback\n"), 2) << log;
-    EXPECT_EQ(Count(log, "haptic subsystem unavailable"), 0) << log;
+    EXPECT_EQ(CountOf(log, "zorv-port: Zorv Wheel has no constant-force feedback\n"), 2) << log;
+    EXPECT_EQ(CountOf(log, "haptic subsystem unavailable"), 0) << log;
 }
 
 TEST_F(ForceFeedbackTest, TheTrackGradeAndEngineReachTheModel)

@@ -7,6 +7,7 @@
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
 #include "tesk/src/platform/pad_frames.h"
+#include "tests/support/virtual_gamepad.h"
 
 #include <gtest/gtest.h>
 
@@ -61,17 +62,7 @@ void InputDeviceTest::TearDown()
 
 SDL_JoystickID InputDeviceTest::AttachGamepad(const char *name)
 {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-    desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-    desc.name = name;
-    desc.userdata = &m_rumble;
-    desc.Rumble = RecordRumble;
-    SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    SDL_JoystickID id = AttachVirtualGamepad(name, RecordRumble, &m_rumble);
     EXPECT_NE(id, 0u) << SDL_GetError();
     m_attached.push_back(id);
     return id;
@@ -110,6 +101,15 @@ void InputDeviceTest::FrameWithFeedback()
 {
     Frame();
     PortUpdateForceFeedback();
+}
+
+int CountOf(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        n++;
+    }
+    return n;
 }
 
 std::vector<uint8_t> InputDeviceTest::Packet()

@@ -39,4 +39,7 @@ protected:
     std::vector<SDL_JoystickID> m_attached;
 };
 
+// How many times part stands in text.
+int CountOf(const std::string &text, const std::string &part);
+
 } // namespace zvtest
