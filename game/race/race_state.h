@@ -17,6 +17,9 @@ struct RaceSession {
 
 extern RaceSession g_RaceSession;
 extern int32_t g_RacePaused;
+// 0 intro, 1 countdown, 2 racing, 4 finished, 5 lost or retired, 7 quit from
+// the pause menu, 8 restart.
+extern int16_t g_RacePhase;
 
 extern int32_t g_DuelConfigEnabled;
 extern int32_t g_DuelEnabled;

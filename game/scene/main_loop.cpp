@@ -1,10 +1,12 @@
 #include "game/scene/main_loop.h"
 
+#include "game/menu/pad_state.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
 #include "port/frame_hooks.h"
 #include "port/timing_control.h"
+#include "tesk/src/tesk/libapi.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
@@ -31,6 +33,7 @@ void MainLoop(void)
     g_FrameSyncThreshold = kMenuFrameSyncThreshold;
     g_SceneId = kBootScene;
     g_SceneTimer = 0;
+    InitPAD(g_PadBuffers[0], kPadBufferSize, g_PadBuffers[1], kPadBufferSize);
     StartDisplay();
     for (;;) {
         PortHoldWhilePaused();

@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+enum { kSceneRace = 12 };
+
 extern int32_t g_SceneId;
 extern int32_t g_SceneTimer;
 extern int32_t g_FrameCounter;

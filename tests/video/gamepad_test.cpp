@@ -4,6 +4,7 @@
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/pad_frames.h"
 #include "tests/support/sdk_log_capture.h"
+#include "tests/support/virtual_gamepad.h"
 #include "tests/video/video_cpu_fixture.h"
 
 #include <SDL3/SDL_events.h>
@@ -35,15 +36,7 @@ protected:
     }
     SDL_JoystickID Attach(const char *name)
     {
-        SDL_VirtualJoystickDesc desc;
-        SDL_INIT_INTERFACE(&desc);
-        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-        desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-        desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-        desc.name = name;
-        const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+        const SDL_JoystickID id = zvtest::AttachVirtualGamepad(name);
         EXPECT_NE(id, 0u) << SDL_GetError();
         m_attached.push_back(id);
         return id;
