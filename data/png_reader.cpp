@@ -39,6 +39,9 @@ static int PngFail(const char **reason, const char *text)
 
 static int PngAppend(PngInfo *info, const uint8_t *data, size_t length)
 {
+    if (length == 0) {
+        return 1;
+    }
     if (length > SIZE_MAX - info->idatSize) {
         return 0;
     }
