@@ -1,6 +1,9 @@
-// Texture patches on arbitrary files: the input is split at the first two
-// NUL bytes into the index, the sidecar and the PNG of a mod folder, then
-// applied to an asset of 4 KiB.
+// Texture patches on arbitrary files, applied to an asset of 4 KiB. An
+// input that starts with '#' is split at its first two NUL bytes into the
+// index, the sidecar and the PNG of a mod folder; any other input keeps a
+// fixed index that names the sidecar for every asset tried and is split at
+// its first NUL into the sidecar and the PNG, so the sidecar and picture
+// readers are reached at once.
 #include "data/texture_patch.h"
 
 #include <stdio.h>
@@ -34,12 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         mkdir(textures, 0755);
         s_ready = 1;
     }
+    static const char kIndex[] = "0 a.json\n1 a.json\n2 a.json\n";
+    int ownIndex = size > 0 && data[0] == '#';
     const uint8_t *parts[3] = {data, nullptr, nullptr};
     size_t sizes[3] = {size, 0, 0};
-    for (int p = 1; p < 3; p++) {
+    int first = ownIndex ? 0 : 1;
+    if (!ownIndex) {
+        parts[0] = (const uint8_t *)kIndex;
+        sizes[0] = sizeof(kIndex) - 1;
+        parts[1] = data;
+        sizes[1] = size;
+    }
+    for (int p = first + 1; p < 3; p++) {
         const uint8_t *end = (const uint8_t *)memchr(parts[p - 1], 0, sizes[p - 1]);
         if (end == nullptr) {
-            parts[p] = parts[p - 1] + sizes[p - 1];
             break;
         }
         parts[p] = end + 1;

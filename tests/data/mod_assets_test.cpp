@@ -5,6 +5,7 @@
 #include "data/mod_assets.h"
 #include "port/base/runtime_config.h"
 #include "tests/data/mod_fixture.h"
+#include "tests/data/png_fixture.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,40 @@ TEST_F(ModAssetsTest, RawOverrideSizes)
     EXPECT_EQ(said([&] { EXPECT_EQ(ModAssetLoad(7, g_LoadBuffer + kLoadBufferBytes - 16, 16), 16); }), "")
         << "the size matches the disc's";
     EXPECT_EQ(std::string((char *)g_LoadBuffer + kLoadBufferBytes - 16, 16), std::string(16, 'q'));
+}
+
+// Texture patches run for assets 0..134 of a legacy folder, with one notice
+// per asset.
+TEST_F(ModAssetsTest, TexturePatchesOfALegacyFolder)
+{
+    const std::string folder = root() + "/legacy";
+    zvtest::MakeDirectories(folder + "/raw");
+    zvtest::MakeDirectories(folder + "/textures");
+    zvtest::WriteFile(folder + "/raw/asset_000.bin", "boot");
+    zvtest::WriteFile(folder + "/textures/index.txt", "3 t.json\n135 t.json\n");
+    zvtest::WriteFile(folder + "/textures/t.json",
+                      "{\"asset\":3,\"pixels_offset\":0,\"pixel_bytes\":2,\"depth\":16,\"width\":1,\"height\":1}");
+    zvtest::PngFixture png;
+    png.width = 1;
+    png.height = 1;
+    png.pixels = {255, 255, 255, 255};
+    zvtest::WriteFile(folder + "/textures/t.png", zvtest::EncodePng(png));
+    Start(folder);
+    uint8_t asset[4] = {0, 0, 0x11, 0x22};
+    zvtest::StderrCapture first;
+    ModPatchTextures(3, asset, sizeof(asset));
+    EXPECT_EQ(first.take(), "zorv-port: invalid legacy texture index line\nzorv-port: asset 3 patched from 1 texture images\n");
+    EXPECT_EQ(asset[0], 0xFF);
+    EXPECT_EQ(asset[1], 0x7F);
+    EXPECT_EQ(asset[2], 0x11);
+    asset[0] = asset[1] = 0;
+    zvtest::StderrCapture again;
+    ModPatchTextures(3, asset, sizeof(asset));
+    EXPECT_EQ(again.take(), "zorv-port: invalid legacy texture index line\n") << "the notice comes once";
+    EXPECT_EQ(asset[1], 0x7F) << "but the patch applies on every load";
+    uint8_t other[4] = {};
+    ModPatchTextures(135, other, sizeof(other));
+    EXPECT_EQ(other[0], 0);
 }
 
 } // namespace
