@@ -179,12 +179,26 @@ int Sha256File(const char *path, uint64_t limit, char *out)
 
 int Sha256FileOnPath(const char *path, uint64_t limit, char *out, int hashPath)
 {
-    Sha256State state;
-    if (!Sha256InitPath(&state, hashPath)) {
-        return 0;
-    }
     int fd = Tesk_CdOpenRegularFile(path);
     if (fd < 0) {
+        return 0;
+    }
+    int ok = Sha256DescriptorOnPath(fd, limit, out, hashPath);
+    if (close(fd) != 0) {
+        return 0;
+    }
+    return ok;
+}
+
+int Sha256Descriptor(int fd, uint64_t limit, char *out)
+{
+    return Sha256DescriptorOnPath(fd, limit, out, Sha256DefaultPath());
+}
+
+int Sha256DescriptorOnPath(int fd, uint64_t limit, char *out, int hashPath)
+{
+    Sha256State state;
+    if (fd < 0 || !Sha256InitPath(&state, hashPath)) {
         return 0;
     }
     uint8_t *chunk = (uint8_t *)malloc(kSha256Chunk);
@@ -206,7 +220,7 @@ int Sha256FileOnPath(const char *path, uint64_t limit, char *out, int hashPath)
         }
     }
     free(chunk);
-    if (close(fd) != 0 || !ok) {
+    if (!ok) {
         return 0;
     }
     Sha256Finish(&state, out);

@@ -20,3 +20,6 @@ void Sha256Finish(Sha256State *state, char *out);
 // Hashes a whole file read in 64 KiB chunks; 0 when it holds more than
 // limit bytes or cannot be read or closed.
 int Sha256File(const char *path, uint64_t limit, char *out);
+// The same over an open descriptor, read from its current position to its
+// end; the caller keeps and closes the descriptor.
+int Sha256Descriptor(int fd, uint64_t limit, char *out);

@@ -25,3 +25,4 @@ int Sha256HaveShaNi(void);
 int Sha256InitPath(Sha256State *state, int path);
 // Sha256File on a chosen path.
 int Sha256FileOnPath(const char *path, uint64_t limit, char *out, int hashPath);
+int Sha256DescriptorOnPath(int fd, uint64_t limit, char *out, int hashPath);

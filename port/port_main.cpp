@@ -1,6 +1,6 @@
 #include "port/port_main.h"
 
-#include "data/car_catalog.h"
+#include "port/car_catalog.h"
 #include "data/host_disc.h"
 #include "data/menu_music.h"
 #include "data/mod_assets.h"
@@ -192,7 +192,7 @@ int PortMain(int argc, char **argv)
     }
     ContentOptionsApply();
     ApplyRaceOptions();
-    CarCatalogStartUp();
+    CarCatalogStartUp(argc > 0 ? argv[0] : nullptr);
     if (!MenuMusicPrepare()) {
         Tesk_AudioDestroy();
         ModernShutdown();

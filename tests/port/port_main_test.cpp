@@ -2,6 +2,7 @@
 // environment, judged by its exit status, its standard output, what it wrote
 // to the console before the log opened and what it wrote to the log.
 #include "tests/data/disc_fixture.h"
+#include "tests/data/mod_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -209,6 +210,46 @@ TEST_F(PortMainTest, DiscStartUp)
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(lost, Run(lost, "/bin/sh"));
     }
+}
+
+// Mods through the program on a builder disc: an active build made for this
+// disc is accepted (its hashes checked against sha256sum's), serves its raw
+// overrides and its car catalog; one flipped byte disables it with its
+// reason, and the catalog falls back to none.
+TEST_F(PortMainTest, ActiveBuildOnABuilderDisc)
+{
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    zvtest::ModBuildFixture build;
+    build.root = m_dir.sub("mods");
+    build.fingerprint = "sha256:" + zvtest::ToolSha256(pal.archivePath);
+    build.payload["raw/asset_000.bin"] = std::string(16, 'z');
+    build.write();
+    std::vector<std::string> arguments = {"--set", "disc.image=" + pal.cuePath, "--set", "mods.directory=" + build.root,
+                                          "--set", "stop.scene=1", "--set", "stop.timer=1"};
+    MainCase accepted = {"accepted", arguments, 0, "", {},
+                         {"zorv-port: asset overrides from " + build.folder(),
+                          "zorv-port: car catalog=" + build.folder() + "/cars.toml",
+                          "zorv-port: stopping at scene 1 timer 1"},
+                         {"active project disabled", "ignoring car catalog"}, false};
+    Check(accepted, Run(accepted));
+
+    zvtest::FlipByte(build.folder() + "/raw/asset_000.bin", 7);
+    zvtest::RemoveTree(m_dir.path() + "/state");
+    MainCase damaged = {"damaged", arguments, 0, "", {},
+                        {"zorv-port: active build payload is missing or damaged; active project disabled",
+                         "zorv-port: ignoring car catalog override: cannot copy profile",
+                         "zorv-port: stopping at scene 1 timer 1"},
+                        {"asset overrides from"}, false};
+    Check(damaged, Run(damaged));
+
+    // A profile named in the settings wins over the build's.
+    zvtest::WriteFile(m_dir.sub("mine.toml"), "[[cars]]\nid = \"m\"\nmodel = 2\ngrade = 0\n");
+    zvtest::RemoveTree(m_dir.path() + "/state");
+    std::vector<std::string> withProfile = arguments;
+    withProfile.insert(withProfile.end(), {"--set", "cars.profile=" + m_dir.sub("mine.toml")});
+    MainCase profile = {"profile", withProfile, 0, "", {}, {"zorv-port: car catalog=" + m_dir.sub("mine.toml")}, {},
+                        false};
+    Check(profile, Run(profile));
 }
 
 // An image beside the program is found (a CUE sheet before the BIN it names)

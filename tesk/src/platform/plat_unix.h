@@ -16,6 +16,10 @@ enum {
 // when it is a regular file: a FIFO or a device would block its reader. A
 // close-on-exec descriptor, or -1.
 int Tesk_OpenRegularFile(const char *path, int mode);
+// The same for name relative to the open folder directory (AT_FDCWD for the
+// working directory). When the file opens but is not regular, errno is
+// EINVAL; otherwise it is open's own.
+int Tesk_OpenRegularFileAt(int directory, const char *name, int mode);
 
 // Reads size bytes at offset, across short counts and interruptions; 1 when
 // every byte arrived, else 0.

@@ -74,8 +74,17 @@ int Tesk_OpenRegularFile(const char *path, int mode)
     if (path == nullptr || path[0] == '\0') {
         return -1;
     }
+    return Tesk_OpenRegularFileAt(AT_FDCWD, path, mode);
+}
+
+int Tesk_OpenRegularFileAt(int directory, const char *name, int mode)
+{
+    if (name == nullptr || name[0] == '\0') {
+        errno = ENOENT;
+        return -1;
+    }
     // Non-blocking, so that opening a FIFO returns at once; it is then refused.
-    int fd = open(path, mode | O_NONBLOCK | O_CLOEXEC, 0644);
+    int fd = openat(directory, name, mode | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         return -1;
     }
@@ -84,6 +93,7 @@ int Tesk_OpenRegularFile(const char *path, int mode)
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
         fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;

@@ -1,0 +1,133 @@
+#include "modern/render_material.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum {
+    kMaterialNumberCount = 9,
+    kMaterialFloatTokenMax = 63,
+};
+
+void RenderMaterialDefault(RenderMaterial *material)
+{
+    if (material == nullptr) {
+        return;
+    }
+    *material = RenderMaterial{};
+    for (float &channel : material->baseColor) {
+        channel = 1.0f;
+    }
+    material->roughness = 1.0f;
+    material->metallic = 0.0f;
+    material->lighting = kMaterialLightingInherit;
+    material->alphaMode = kMaterialAlphaAuto;
+}
+
+struct MaterialToken {
+    const char *text;
+    size_t length;
+};
+
+// The next run of non-space bytes; spaces alone separate (a tab is part of
+// a token and so makes it invalid).
+static int MaterialNextToken(const char *text, size_t length, size_t *at, MaterialToken *out)
+{
+    size_t i = *at;
+    while (i < length && text[i] == ' ') {
+        i++;
+    }
+    if (i >= length) {
+        *at = i;
+        return 0;
+    }
+    size_t start = i;
+    while (i < length && text[i] != ' ') {
+        i++;
+    }
+    out->text = text + start;
+    out->length = i - start;
+    *at = i;
+    return 1;
+}
+
+static int MaterialTokenIs(const MaterialToken &token, const char *word)
+{
+    size_t length = strlen(word);
+    return token.length == length && memcmp(token.text, word, length) == 0;
+}
+
+static int MaterialWord(const MaterialToken &token, const char *const *words, uint32_t count, uint32_t *out)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        if (MaterialTokenIs(token, words[i])) {
+            *out = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// A decimal number in 0..1: digits, sign, point and exponent only (no hex,
+// no "inf" or "nan"), consumed whole by the C conversion.
+static int MaterialNumber(const MaterialToken &token, float *out)
+{
+    if (token.length == 0 || token.length > kMaterialFloatTokenMax) {
+        return 0;
+    }
+    char buffer[kMaterialFloatTokenMax + 1];
+    for (size_t i = 0; i < token.length; i++) {
+        char c = token.text[i];
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) {
+            return 0;
+        }
+        buffer[i] = c;
+    }
+    buffer[token.length] = '\0';
+    char *end = nullptr;
+    float value = strtof(buffer, &end);
+    if (end != buffer + token.length || !isfinite(value) || !(value >= 0.0f && value <= 1.0f)) {
+        return 0;
+    }
+    *out = value;
+    return 1;
+}
+
+int RenderMaterialParseProperties(const char *text, size_t length, RenderMaterial *material)
+{
+    static const char *const kLighting[] = {"inherit", "lit", "unlit"};
+    static const char *const kAlpha[] = {"auto", "opaque", "mask", "blend"};
+    if (text == nullptr || material == nullptr) {
+        return 0;
+    }
+    size_t at = 0;
+    MaterialToken token;
+    uint32_t lighting = 0;
+    uint32_t alpha = 0;
+    if (!MaterialNextToken(text, length, &at, &token) || !MaterialWord(token, kLighting, 3, &lighting)) {
+        return 0;
+    }
+    if (!MaterialNextToken(text, length, &at, &token) || !MaterialWord(token, kAlpha, 4, &alpha)) {
+        return 0;
+    }
+    float numbers[kMaterialNumberCount];
+    for (float &number : numbers) {
+        if (!MaterialNextToken(text, length, &at, &token) || !MaterialNumber(token, &number)) {
+            return 0;
+        }
+    }
+    if (MaterialNextToken(text, length, &at, &token)) {
+        return 0; // a tenth number or any other trailing token
+    }
+    material->lighting = lighting;
+    material->alphaMode = alpha;
+    material->roughness = numbers[0];
+    material->metallic = numbers[1];
+    for (int i = 0; i < 4; i++) {
+        material->baseColor[i] = numbers[2 + i];
+    }
+    for (int i = 0; i < 3; i++) {
+        material->emissive[i] = numbers[6 + i];
+    }
+    return 1;
+}
