@@ -56,8 +56,10 @@ void WindowTest::Restart()
 
 void WindowTest::SetUp()
 {
+    // These tests look at a real window's pixels: without an X display they
+    // cannot check anything, and that must not pass as a skip.
     if (getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "needs an X display (scripts/test starts one)";
+        FAIL() << "needs an X display (scripts/test starts one)";
     }
     Restart();
 }
