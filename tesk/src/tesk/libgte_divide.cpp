@@ -21,6 +21,10 @@ uint32_t Gte_Divide(uint32_t h, uint32_t z)
 // A screen coordinate from X (or Y) in 16.16, limited to -1024..1023.
 static int16_t Gte_ScreenCoordinate(GteStep &step, int64_t value, uint32_t bit)
 {
+    // On screen: -1024 <= value >> 16 < 1024, one comparison.
+    if ((uint64_t)value + 0x4000000 < 0x8000000) [[likely]] {
+        return (int16_t)(value >> 16);
+    }
     if (value >= (INT64_C(1) << 31)) {
         step.flag |= kGteFlagMac0Positive | bit;
         return 1023;

@@ -88,12 +88,16 @@ struct GteStep {
     uint32_t flag;
 };
 
-// A matrix sum is checked once against 44 bits and wraps to them.
+// A matrix sum is checked once against 44 bits and wraps to them. Sums
+// inside 44 bits, nearly all of them, pass with one comparison.
 inline int64_t Gte_CheckSum(GteStep &step, int n, int64_t sum)
 {
+    if ((uint64_t)sum - (uint64_t)kGteSumMin <= (uint64_t)(kGteSumMax - kGteSumMin)) [[likely]] {
+        return sum;
+    }
     if (sum > kGteSumMax) {
         step.flag |= kGteSumPositiveBits[n];
-    } else if (sum < kGteSumMin) {
+    } else {
         step.flag |= kGteSumNegativeBits[n];
     }
     return (int64_t)((uint64_t)sum << 20) >> 20;
@@ -106,6 +110,9 @@ inline int32_t Gte_MacFromSum(GteStep &step, int n, int64_t sum)
 
 inline int16_t Gte_SaturateIr(GteStep &step, int n, int32_t value)
 {
+    if ((uint32_t)value - (uint32_t)step.lo <= (uint32_t)(0x7FFF - step.lo)) [[likely]] {
+        return (int16_t)value;
+    }
     if (value < step.lo) {
         step.flag |= kGteIrBits[n];
         return (int16_t)step.lo;
