@@ -286,19 +286,26 @@ static int Gte_RunScreenOp(uint32_t op)
     return 1;
 }
 
+// RTPS and RTPT: a small path of their own as well.
+static int Gte_RunPerspective(uint32_t word)
+{
+    GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
+    if ((word & 0x3F) == kGteOpRtps) {
+        Gte_Perspective(step, g_gte.v[0], 1);
+    } else {
+        Gte_Perspective(step, g_gte.v[0], 0);
+        Gte_Perspective(step, g_gte.v[1], 0);
+        Gte_Perspective(step, g_gte.v[2], 1);
+    }
+    Gte_EndCommand(step);
+    return 1;
+}
+
 // Every other command, with the step's shift and lower bound given.
 static int Gte_Execute(GteStep &step, uint32_t word)
 {
     uint32_t op = word & 0x3F;
     switch (op) {
-    case kGteOpRtps:
-        Gte_Perspective(step, g_gte.v[0], 1);
-        break;
-    case kGteOpRtpt:
-        Gte_Perspective(step, g_gte.v[0], 0);
-        Gte_Perspective(step, g_gte.v[1], 0);
-        Gte_Perspective(step, g_gte.v[2], 1);
-        break;
     case kGteOpOp: {
         int64_t d0 = g_gte.rotation.m[0][0], d1 = g_gte.rotation.m[1][1], d2 = g_gte.rotation.m[2][2];
         int64_t ir1 = g_gte.ir[1], ir2 = g_gte.ir[2], ir3 = g_gte.ir[3];
@@ -409,15 +416,8 @@ static int Gte_Execute(GteStep &step, uint32_t word)
     return 1;
 }
 
-// The library runs every projection with sf and every lighting command with
-// sf and lm: for those two the whole command is compiled with the shift and
-// the bound as constants. Same steps, folded.
-[[gnu::flatten]] static int Gte_RunProjection(uint32_t word)
-{
-    GteStep step = {12, -0x8000, 0};
-    return Gte_Execute(step, word);
-}
-
+// The library runs every lighting command with sf and lm: that case is
+// compiled with the shift and the bound as constants. Same steps, folded.
 [[gnu::flatten]] static int Gte_RunLighting(uint32_t word)
 {
     GteStep step = {12, 0, 0};
@@ -430,16 +430,14 @@ int Gte_Run(uint32_t word)
     if (op == kGteOpNclip || op == kGteOpAvsz3 || op == kGteOpAvsz4) {
         return Gte_RunScreenOp(op);
     }
-    switch (word & (kGteCmdSf | kGteCmdLm)) {
-    case kGteCmdSf:
-        return Gte_RunProjection(word);
-    case kGteCmdSf | kGteCmdLm:
+    if (op == kGteOpRtps || op == kGteOpRtpt) {
+        return Gte_RunPerspective(word);
+    }
+    if ((word & (kGteCmdSf | kGteCmdLm)) == (kGteCmdSf | kGteCmdLm)) {
         return Gte_RunLighting(word);
-    default: {
-        GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
-        return Gte_Execute(step, word);
     }
-    }
+    GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
+    return Gte_Execute(step, word);
 }
 
 void Tesk_GteCommand(uint32_t word)
