@@ -262,14 +262,6 @@ static void Gte_AverageZ(GteStep &step, int16_t factor, uint32_t depthSum)
 }
 
 // Ends a command: the error summary and FLAG.
-static inline void Gte_EndCommand(GteStep &step)
-{
-    if ((step.flag & kGteFlagErrorMask) != 0) {
-        step.flag |= kGteFlagError;
-    }
-    g_gte.flag = step.flag;
-}
-
 // NCLIP and the Z means read neither sf nor lm; after the projections they
 // are the library's most frequent commands, so they skip the large switch.
 static int Gte_RunScreenOp(uint32_t op)
@@ -281,21 +273,6 @@ static int Gte_RunScreenOp(uint32_t op)
         Gte_AverageZ(step, g_gte.zsf3, (uint32_t)g_gte.sz[1] + g_gte.sz[2] + g_gte.sz[3]);
     } else {
         Gte_AverageZ(step, g_gte.zsf4, (uint32_t)g_gte.sz[0] + g_gte.sz[1] + g_gte.sz[2] + g_gte.sz[3]);
-    }
-    Gte_EndCommand(step);
-    return 1;
-}
-
-// RTPS and RTPT: a small path of their own as well.
-static int Gte_RunPerspective(uint32_t word)
-{
-    GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
-    if ((word & 0x3F) == kGteOpRtps) {
-        Gte_Perspective(step, g_gte.v[0], 1);
-    } else {
-        Gte_Perspective(step, g_gte.v[0], 0);
-        Gte_Perspective(step, g_gte.v[1], 0);
-        Gte_Perspective(step, g_gte.v[2], 1);
     }
     Gte_EndCommand(step);
     return 1;

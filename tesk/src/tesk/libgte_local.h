@@ -137,9 +137,18 @@ int Gte_Run(uint32_t word);
 // H / Z in 16.16 by the reciprocal method, for 0 < Z ≤ 0xFFFF and H < 2·Z.
 uint32_t Gte_Divide(uint32_t h, uint32_t z);
 
-// One vertex through the rotation, translation and perspective division;
-// the depth-cue step only for the last vertex of a command.
-void Gte_Perspective(GteStep &step, const int16_t vertex[3], int last);
+// Ends a command: the error summary and FLAG.
+inline void Gte_EndCommand(GteStep &step)
+{
+    if ((step.flag & kGteFlagErrorMask) != 0) {
+        step.flag |= kGteFlagError;
+    }
+    g_gte.flag = step.flag;
+}
+
+// RTPS and RTPT: each vertex through the rotation, translation and
+// perspective division, the depth-cue step after the last one.
+int Gte_RunPerspective(uint32_t word);
 
 // Matrix slots as nine elements in row order.
 inline int16_t Gte_Element(const GteMatrix &m, int k)
