@@ -261,7 +261,6 @@ static void Gte_AverageZ(GteStep &step, int16_t factor, uint32_t depthSum)
     }
 }
 
-// Ends a command: the error summary and FLAG.
 // NCLIP and the Z means read neither sf nor lm; after the projections they
 // are the library's most frequent commands, so they skip the large switch.
 static int Gte_RunScreenOp(uint32_t op)

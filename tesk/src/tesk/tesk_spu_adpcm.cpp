@@ -36,7 +36,7 @@ static inline int32_t spu_nibble(uint32_t nibble, int32_t left)
 // prediction term is below 2 × 32768.
 int SpuDecodeBlock(const uint8_t block[kSpuBlockBytes], int16_t history[2], int16_t out[kSpuBlockSamples])
 {
-    if (block[0] == 0 && spu_is_end_marker(block)) {
+    if (spu_is_end_marker(block)) {
         return -1;
     }
     int32_t shift = block[0] & 0x0F;

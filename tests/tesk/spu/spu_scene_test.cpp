@@ -155,13 +155,7 @@ void SetUpReverbAndCd(void)
     Tesk_SpuWrite(0x198, 0x5A5F);
     Tesk_SpuWrite(0x19A, 0x00C3);
     Tesk_SpuWrite(0x1AA, 0xC005); // unmuted, CD in the mix and the reverb, reverb not writing yet
-    const CdSectorBackendTrack track = {0, 100000, 1, 0};
-    ASSERT_EQ(Tesk_CdSetSectorBackend(&track, 1, 100000, ReadPattern, nullptr), 0);
-    uint8_t mode = CdlModeDA;
-    ASSERT_EQ(CdControl(CdlSetmode, &mode, nullptr), 1);
-    CdPos pos = {};
-    CdIntToPos(0, &pos);
-    ASSERT_EQ(CdControl(CdlPlay, &pos.minute, nullptr), 1);
+    zvtest::SpuPlayCdDa(100000, ReadPattern);
 }
 
 void SetVoice(int i, const SceneVoice &s)
