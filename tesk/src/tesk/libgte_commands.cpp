@@ -261,22 +261,27 @@ static void Gte_AverageZ(GteStep &step, int16_t factor, uint32_t depthSum)
     }
 }
 
-int Gte_Run(uint32_t word)
+// NCLIP and the Z means read neither sf nor lm; after the projections they
+// are the library's most frequent commands, so they skip the large switch.
+static int Gte_RunScreenOp(uint32_t op)
+{
+    GteStep step = {0, 0, 0};
+    if (op == kGteOpNclip) {
+        Gte_Nclip(step);
+    } else if (op == kGteOpAvsz3) {
+        Gte_AverageZ(step, g_gte.zsf3, (uint32_t)g_gte.sz[1] + g_gte.sz[2] + g_gte.sz[3]);
+    } else {
+        Gte_AverageZ(step, g_gte.zsf4, (uint32_t)g_gte.sz[0] + g_gte.sz[1] + g_gte.sz[2] + g_gte.sz[3]);
+    }
+    Gte_EndCommand(step);
+    return 1;
+}
+
+// Every other command, with the step's shift and lower bound given.
+static int Gte_Execute(GteStep &step, uint32_t word)
 {
     uint32_t op = word & 0x3F;
-    GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
     switch (op) {
-    case kGteOpRtps:
-        Gte_Perspective(step, g_gte.v[0], 1);
-        break;
-    case kGteOpRtpt:
-        Gte_Perspective(step, g_gte.v[0], 0);
-        Gte_Perspective(step, g_gte.v[1], 0);
-        Gte_Perspective(step, g_gte.v[2], 1);
-        break;
-    case kGteOpNclip:
-        Gte_Nclip(step);
-        break;
     case kGteOpOp: {
         int64_t d0 = g_gte.rotation.m[0][0], d1 = g_gte.rotation.m[1][1], d2 = g_gte.rotation.m[2][2];
         int64_t ir1 = g_gte.ir[1], ir2 = g_gte.ir[2], ir3 = g_gte.ir[3];
@@ -356,12 +361,6 @@ int Gte_Run(uint32_t word)
         Gte_StoreTriple(v);
         break;
     }
-    case kGteOpAvsz3:
-        Gte_AverageZ(step, g_gte.zsf3, (uint32_t)g_gte.sz[1] + g_gte.sz[2] + g_gte.sz[3]);
-        break;
-    case kGteOpAvsz4:
-        Gte_AverageZ(step, g_gte.zsf4, (uint32_t)g_gte.sz[0] + g_gte.sz[1] + g_gte.sz[2] + g_gte.sz[3]);
-        break;
     case kGteOpGpf: {
         GteTriple v = Gte_CurrentTriple();
         for (int n = 0; n < 3; n++) {
@@ -389,11 +388,32 @@ int Gte_Run(uint32_t word)
     default:
         return 0;
     }
-    if ((step.flag & kGteFlagErrorMask) != 0) {
-        step.flag |= kGteFlagError;
-    }
-    g_gte.flag = step.flag;
+    Gte_EndCommand(step);
     return 1;
+}
+
+// The library runs every lighting command with sf and lm: that case is
+// compiled with the shift and the bound as constants. Same steps, folded.
+[[gnu::flatten]] static int Gte_RunLighting(uint32_t word)
+{
+    GteStep step = {12, 0, 0};
+    return Gte_Execute(step, word);
+}
+
+int Gte_Run(uint32_t word)
+{
+    uint32_t op = word & 0x3F;
+    if (op == kGteOpNclip || op == kGteOpAvsz3 || op == kGteOpAvsz4) {
+        return Gte_RunScreenOp(op);
+    }
+    if (op == kGteOpRtps || op == kGteOpRtpt) {
+        return Gte_RunPerspective(word);
+    }
+    if ((word & (kGteCmdSf | kGteCmdLm)) == (kGteCmdSf | kGteCmdLm)) {
+        return Gte_RunLighting(word);
+    }
+    GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
+    return Gte_Execute(step, word);
 }
 
 void Tesk_GteCommand(uint32_t word)

@@ -21,6 +21,10 @@ uint32_t Gte_Divide(uint32_t h, uint32_t z)
 // A screen coordinate from X (or Y) in 16.16, limited to -1024..1023.
 static int16_t Gte_ScreenCoordinate(GteStep &step, int64_t value, uint32_t bit)
 {
+    // On screen: -1024 <= value >> 16 < 1024, one comparison.
+    if ((uint64_t)value + 0x4000000 < 0x8000000) [[likely]] {
+        return (int16_t)(value >> 16);
+    }
     if (value >= (INT64_C(1) << 31)) {
         step.flag |= kGteFlagMac0Positive | bit;
         return 1023;
@@ -40,7 +44,7 @@ static int16_t Gte_ScreenCoordinate(GteStep &step, int64_t value, uint32_t bit)
     return (int16_t)(value >> 16);
 }
 
-void Gte_Perspective(GteStep &step, const int16_t vertex[3], int last)
+static inline void Gte_Perspective(GteStep &step, const int16_t vertex[3], int last)
 {
     const GteMatrix &m = g_gte.rotation;
     int64_t depthSum = 0;
@@ -112,4 +116,18 @@ void Gte_Perspective(GteStep &step, const int16_t vertex[3], int last)
         step.flag |= kGteFlagIr0;
     }
     g_gte.ir[0] = (int16_t)(factor < 0 ? 0 : (factor > kGteIr0Max ? kGteIr0Max : factor));
+}
+
+int Gte_RunPerspective(uint32_t word)
+{
+    GteStep step = {(word & kGteCmdSf) != 0 ? 12 : 0, (word & kGteCmdLm) != 0 ? 0 : -0x8000, 0};
+    if ((word & 0x3F) == kGteOpRtps) {
+        Gte_Perspective(step, g_gte.v[0], 1);
+    } else {
+        Gte_Perspective(step, g_gte.v[0], 0);
+        Gte_Perspective(step, g_gte.v[1], 0);
+        Gte_Perspective(step, g_gte.v[2], 1);
+    }
+    Gte_EndCommand(step);
+    return 1;
 }

@@ -88,12 +88,16 @@ struct GteStep {
     uint32_t flag;
 };
 
-// A matrix sum is checked once against 44 bits and wraps to them.
+// A matrix sum is checked once against 44 bits and wraps to them. Sums
+// inside 44 bits, nearly all of them, pass with one comparison.
 inline int64_t Gte_CheckSum(GteStep &step, int n, int64_t sum)
 {
+    if ((uint64_t)sum - (uint64_t)kGteSumMin <= (uint64_t)(kGteSumMax - kGteSumMin)) [[likely]] {
+        return sum;
+    }
     if (sum > kGteSumMax) {
         step.flag |= kGteSumPositiveBits[n];
-    } else if (sum < kGteSumMin) {
+    } else {
         step.flag |= kGteSumNegativeBits[n];
     }
     return (int64_t)((uint64_t)sum << 20) >> 20;
@@ -106,6 +110,9 @@ inline int32_t Gte_MacFromSum(GteStep &step, int n, int64_t sum)
 
 inline int16_t Gte_SaturateIr(GteStep &step, int n, int32_t value)
 {
+    if ((uint32_t)value - (uint32_t)step.lo <= (uint32_t)(0x7FFF - step.lo)) [[likely]] {
+        return (int16_t)value;
+    }
     if (value < step.lo) {
         step.flag |= kGteIrBits[n];
         return (int16_t)step.lo;
@@ -130,9 +137,18 @@ int Gte_Run(uint32_t word);
 // H / Z in 16.16 by the reciprocal method, for 0 < Z ≤ 0xFFFF and H < 2·Z.
 uint32_t Gte_Divide(uint32_t h, uint32_t z);
 
-// One vertex through the rotation, translation and perspective division;
-// the depth-cue step only for the last vertex of a command.
-void Gte_Perspective(GteStep &step, const int16_t vertex[3], int last);
+// Ends a command: the error summary and FLAG.
+inline void Gte_EndCommand(GteStep &step)
+{
+    if ((step.flag & kGteFlagErrorMask) != 0) {
+        step.flag |= kGteFlagError;
+    }
+    g_gte.flag = step.flag;
+}
+
+// RTPS and RTPT: each vertex through the rotation, translation and
+// perspective division, the depth-cue step after the last one.
+int Gte_RunPerspective(uint32_t word);
 
 // Matrix slots as nine elements in row order.
 inline int16_t Gte_Element(const GteMatrix &m, int k)

@@ -25,6 +25,13 @@ static inline int32_t spu_clamp32(int32_t value)
     return value < -0x8000 ? -0x8000 : value > 0x7FFF ? 0x7FFF : value;
 }
 
+// A nibble in the top of a word, shifted down arithmetically: sign-extended
+// and scaled by 2^left in one step.
+static inline int32_t spu_nibble(uint32_t nibble, int32_t left)
+{
+    return (int32_t)(nibble << 28) >> (28 - left);
+}
+
 // The sums stay far inside 32 bits: |nibble × scale| <= 32768 and each
 // prediction term is below 2 × 32768.
 int SpuDecodeBlock(const uint8_t block[kSpuBlockBytes], int16_t history[2], int16_t out[kSpuBlockSamples])
@@ -34,24 +41,41 @@ int SpuDecodeBlock(const uint8_t block[kSpuBlockBytes], int16_t history[2], int1
     }
     int32_t shift = block[0] & 0x0F;
     int32_t filter = (block[0] >> 4) & 0x07;
+    int32_t left = shift <= 12 ? 12 - shift : 9;
+    const uint8_t *data = block + 2;
+    if (filter == 0) {
+        // No prediction: every sample is its nibble, which never needs the
+        // clamp (at most 7 << 12 and at least -8 << 12).
+        for (int i = 0; i < kSpuBlockSamples / 2; i++) {
+            out[2 * i] = (int16_t)spu_nibble(data[i], left);
+            out[2 * i + 1] = (int16_t)spu_nibble((uint32_t)data[i] >> 4, left);
+        }
+        history[0] = out[kSpuBlockSamples - 1];
+        history[1] = out[kSpuBlockSamples - 2];
+        return block[1];
+    }
     if (filter > 4) {
         filter = 4;
     }
-    int32_t left = shift <= 12 ? 12 - shift : 9;
     int32_t pos = kSpuPredictPos[filter];
     int32_t neg = kSpuPredictNeg[filter];
     int32_t newest = history[0];
     int32_t older = history[1];
-    for (int i = 0; i < kSpuBlockSamples; i += 2) {
-        uint8_t byte = block[2 + i / 2];
-        // Each nibble in the top of a word, shifted down arithmetically:
-        // sign-extended and scaled by 2^left in one step.
-        int32_t low = (int32_t)((uint32_t)byte << 28) >> (28 - left);
-        int32_t high = (int32_t)((uint32_t)(byte >> 4) << 28) >> (28 - left);
-        int32_t first = spu_clamp32(low + ((newest * pos) >> 6) + ((older * neg) >> 6));
-        int32_t second = spu_clamp32(high + ((first * pos) >> 6) + ((newest * neg) >> 6));
-        out[i] = (int16_t)first;
-        out[i + 1] = (int16_t)second;
+    // Each sample waits for the one before it; the terms that do not are
+    // added first, and the clamp, which well-encoded sound rarely needs, is
+    // a branch rather than part of that wait.
+    for (int i = 0; i < kSpuBlockSamples / 2; i++) {
+        uint32_t byte = data[i];
+        int32_t first = spu_nibble(byte, left) + ((older * neg) >> 6) + ((newest * pos) >> 6);
+        if ((uint32_t)(first + 0x8000) > 0xFFFF) [[unlikely]] {
+            first = spu_clamp32(first);
+        }
+        int32_t second = spu_nibble(byte >> 4, left) + ((newest * neg) >> 6) + ((first * pos) >> 6);
+        if ((uint32_t)(second + 0x8000) > 0xFFFF) [[unlikely]] {
+            second = spu_clamp32(second);
+        }
+        out[2 * i] = (int16_t)first;
+        out[2 * i + 1] = (int16_t)second;
         older = first;
         newest = second;
     }
@@ -200,3 +224,11 @@ static_assert(spu_gauss_taps_sum(), "every four-tap group of the Gaussian table 
 } // namespace
 
 constinit const std::array<int16_t, kSpuGaussEntries> kSpuGauss = kSpuGaussBuilt;
+
+constinit const std::array<SpuGaussTaps, 256> kSpuGaussByPhase = [] {
+    std::array<SpuGaussTaps, 256> taps = {};
+    for (int h = 0; h < 256; h++) {
+        taps[h] = {{kSpuGaussBuilt[255 - h], kSpuGaussBuilt[511 - h], kSpuGaussBuilt[256 + h], kSpuGaussBuilt[h]}};
+    }
+    return taps;
+}();

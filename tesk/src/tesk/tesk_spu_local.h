@@ -108,13 +108,16 @@ struct SpuVoice {
     uint32_t current;  // byte address of the next block to decode
     uint32_t loop;     // where an end-and-repeat block continues
     int16_t history[2]; // newest, second-newest decoded sample
-    int16_t block[kSpuBlockSamples];
+    // The last four samples of the previous block, then the current block's
+    // 28: the four samples played last are always window[blockPosition..+3],
+    // oldest first, so the interpolation reads them in a row.
+    int16_t window[4 + kSpuBlockSamples];
     uint8_t blockFlags;
-    uint8_t blockPosition; // 28 = used up
+    uint8_t blockPosition; // samples of the block played; 28 = used up
     uint32_t counter;      // 16.16 position between source samples
     uint32_t step;
-    int16_t ring[4];
-    uint8_t ringPosition; // the slot holding the oldest sample
+    int16_t ring[4];      // the four samples the last frame interpolated
+    uint8_t ringPosition; // the slot holding the oldest of them
     uint8_t active;
     uint8_t needBlock;
     uint8_t stopAtEnd;
@@ -163,6 +166,13 @@ extern uint16_t g_SpuRegisters[kSpuRegisterWords];
 extern SpuStats g_SpuStats;
 extern SpuTrace g_SpuTrace;
 extern const std::array<int16_t, kSpuGaussEntries> kSpuGauss;
+// The Gaussian table's four taps for each interpolation phase h, in the
+// order of the samples they weigh (oldest first): g[255 - h], g[511 - h],
+// g[256 + h], g[h].
+struct SpuGaussTaps {
+    int16_t tap[4];
+};
+extern const std::array<SpuGaussTaps, 256> kSpuGaussByPhase;
 
 static inline uint16_t SpuReg(uint32_t offset)
 {

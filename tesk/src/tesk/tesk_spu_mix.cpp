@@ -46,11 +46,12 @@ static void spu_cd_input(int32_t *left, int32_t *right)
 // gives silence; otherwise a signed 15-bit volume where 0x4000 is unity.
 static int32_t spu_voice_side(int32_t output, uint16_t volume)
 {
-    if (volume & 0x8000) {
+    if (volume & 0x8000) [[unlikely]] {
         TESK_NOTICE_ONCE("voice volume bit15 not implemented");
         return 0;
     }
-    int32_t v = (volume & 0x4000) ? (int32_t)volume - 0x8000 : volume;
+    // Bit 14 is the sign: moved up to bit 15 and back, arithmetically.
+    int32_t v = (int16_t)(uint16_t)(volume << 1) >> 1;
     return (output * v) >> 14;
 }
 
@@ -103,10 +104,13 @@ static void spu_mix_frame(int16_t *out)
     int64_t send[2] = {0, 0};
     int32_t captured[2] = {0, 0}; // voices 1 and 3
     uint32_t sendBits = SpuReg(kSpuReverbSendLow) | ((uint32_t)SpuReg(kSpuReverbSendHigh) << 16);
+    // The voices do not touch the trace: read once a frame.
+    const int32_t tracedVoice = g_SpuTrace.voice;
+    const int32_t dumpedVoice = g_SpuTrace.dump != nullptr ? g_SpuTrace.dumpVoice : -1;
     for (int i = 0; i < kSpuVoiceCount; i++) {
         SpuVoice *v = &g_Spu.voices[i];
         if (!v->active) {
-            if (g_SpuTrace.dump != nullptr && i == g_SpuTrace.dumpVoice) {
+            if (i == dumpedVoice) {
                 int16_t silent = 0;
                 fwrite(&silent, sizeof(silent), 1, g_SpuTrace.dump);
             }
@@ -126,10 +130,10 @@ static void spu_mix_frame(int16_t *out)
         if (i == 1 || i == 3) {
             captured[i >> 1] = raw;
         }
-        if (i == g_SpuTrace.voice) {
+        if (i == tracedVoice) {
             spu_trace_voice(raw);
         }
-        if (g_SpuTrace.dump != nullptr && i == g_SpuTrace.dumpVoice) {
+        if (i == dumpedVoice) {
             int16_t sample = (int16_t)SpuClamp16(output);
             fwrite(&sample, sizeof(sample), 1, g_SpuTrace.dump);
         }

@@ -142,31 +142,29 @@ void SpuEnvelopeStep(SpuVoice *v)
     }
 }
 
-// Four taps over the last four source samples, oldest first.
-static int32_t spu_interpolate(const SpuVoice *v, uint32_t h)
+// Four taps over four source samples, oldest first.
+static inline int32_t spu_interpolate(const int16_t *r, uint32_t h)
 {
-    int32_t r0 = v->ring[v->ringPosition];
-    int32_t r1 = v->ring[(v->ringPosition + 1) & 3];
-    int32_t r2 = v->ring[(v->ringPosition + 2) & 3];
-    int32_t r3 = v->ring[(v->ringPosition + 3) & 3];
-    int32_t sum = r0 * kSpuGauss[255 - h] + r1 * kSpuGauss[511 - h] + r2 * kSpuGauss[256 + h] + r3 * kSpuGauss[h];
+    const int16_t *g = kSpuGaussByPhase[h].tap;
+    int32_t sum = r[0] * g[0] + r[1] * g[1] + r[2] * g[2] + r[3] * g[3];
     return SpuClamp16(sum >> 15);
 }
 
-static void spu_feed(SpuVoice *v, int16_t sample)
-{
-    v->ring[v->ringPosition] = sample;
-    v->ringPosition = (uint8_t)((v->ringPosition + 1) & 3);
-}
-
 // Decodes the block at the voice's address; 0 when it is an end marker.
+// The block is read in place unless it wraps past the top of sound memory.
 static int spu_next_block(SpuVoice *v)
 {
-    uint8_t block[kSpuBlockBytes];
-    for (int i = 0; i < kSpuBlockBytes; i++) {
-        block[i] = g_Spu.ram[(v->current + (uint32_t)i) & kSpuRamMask];
+    const uint8_t *block = &g_Spu.ram[v->current];
+    uint8_t wrapped[kSpuBlockBytes];
+    if (v->current > (uint32_t)kSpuRamBytes - kSpuBlockBytes) {
+        for (int i = 0; i < kSpuBlockBytes; i++) {
+            wrapped[i] = g_Spu.ram[(v->current + (uint32_t)i) & kSpuRamMask];
+        }
+        block = wrapped;
     }
-    int flags = SpuDecodeBlock(block, v->history, v->block);
+    // The old block's last four samples stay in front of the new one.
+    memcpy(v->window, &v->window[kSpuBlockSamples], 4 * sizeof(v->window[0]));
+    int flags = SpuDecodeBlock(block, v->history, &v->window[4]);
     if (flags < 0) {
         v->endReached = 1;
         return 0;
@@ -181,38 +179,58 @@ static int spu_next_block(SpuVoice *v)
     return 1;
 }
 
-int32_t SpuVoiceFrame(int index, SpuVoice *v, int32_t *raw)
+// Plays n source samples across a block boundary: 0 when the voice ends
+// on the way (its position is then at the end of its last block). Once in
+// seven frames at the highest pitch: kept out of the frame's own code.
+[[gnu::noinline]] static int spu_advance_blocks(SpuVoice *v, uint32_t n)
 {
-    v->step = SpuPitchStep(spu_voice_reg(index, kSpuVoicePitch));
-    int ended = 0;
-    while (v->counter >= kSpuPitchOne) {
+    for (uint32_t k = 0; k < n; k++) {
         if (v->blockPosition >= kSpuBlockSamples) {
             if (!v->needBlock && (v->blockFlags & kSpuBlockEnd)) {
                 v->endReached = 1;
                 if ((v->blockFlags & kSpuBlockRepeat) == 0) {
-                    ended = 1;
-                    break;
+                    return 0;
                 }
                 v->current = v->loop;
             }
             if (!spu_next_block(v)) {
-                ended = 1;
-                break;
+                return 0;
             }
         }
-        spu_feed(v, v->block[v->blockPosition++]);
-        v->counter -= kSpuPitchOne;
+        v->blockPosition++;
     }
+    return 1;
+}
+
+int32_t SpuVoiceFrame(int index, SpuVoice *v, int32_t *raw)
+{
+    v->step = SpuPitchStep(spu_voice_reg(index, kSpuVoicePitch));
+    uint32_t counter = v->counter;
+    int playing = 1;
+    if (counter >= kSpuPitchOne) {
+        uint32_t n = counter >> 16;
+        if (v->blockPosition + n <= kSpuBlockSamples) {
+            v->blockPosition = (uint8_t)(v->blockPosition + n);
+        } else {
+            playing = spu_advance_blocks(v, n);
+        }
+        counter &= kSpuPitchOne - 1;
+    }
+    const int16_t *played = &v->window[v->blockPosition];
     int32_t sample;
-    if (ended) {
-        v->active = 0;
-        spu_feed(v, 0);
-        sample = spu_interpolate(v, 0);
-        v->counter = v->step;
+    if (playing) {
+        memcpy(v->ring, played, sizeof(v->ring));
+        sample = spu_interpolate(v->ring, counter >> 8);
+        v->counter = counter + v->step;
     } else {
-        sample = spu_interpolate(v, v->counter >> 8);
-        v->counter += v->step;
+        // A silent sample follows the last one played.
+        v->active = 0;
+        const int16_t last[4] = {played[1], played[2], played[3], 0};
+        memcpy(v->ring, last, sizeof(v->ring));
+        sample = spu_interpolate(v->ring, 0);
+        v->counter = v->step;
     }
+    v->ringPosition = 0;
     SpuEnvelopeStep(v);
     g_SpuRegisters[((uint32_t)index * 16 + kSpuVoiceLevel) >> 1] = (uint16_t)v->level;
     if (v->phase == kSpuPhaseOff) {

@@ -86,6 +86,19 @@ inline std::vector<int16_t> SpuRender(int frames)
     return out;
 }
 
+// Plays CD-DA from sector 0 of a virtual disc of one audio track whose
+// sectors read makes.
+inline void SpuPlayCdDa(int32_t sectors, CdSectorReadCallback read)
+{
+    const CdSectorBackendTrack track = {0, sectors, 1, 0};
+    ASSERT_EQ(Tesk_CdSetSectorBackend(&track, 1, sectors, read, nullptr), 0);
+    uint8_t mode = CdlModeDA;
+    ASSERT_EQ(CdControl(CdlSetmode, &mode, nullptr), 1);
+    CdPos pos = {};
+    CdIntToPos(0, &pos);
+    ASSERT_EQ(CdControl(CdlPlay, &pos.minute, nullptr), 1);
+}
+
 inline int16_t SpuRamWord(uint32_t addr)
 {
     int16_t value = 0;

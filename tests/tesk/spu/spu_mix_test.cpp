@@ -42,13 +42,7 @@ void PlayCd(int16_t left, int16_t right)
 {
     s_cdLeft = left;
     s_cdRight = right;
-    const CdSectorBackendTrack track = {0, 1000, 1, 0};
-    ASSERT_EQ(Tesk_CdSetSectorBackend(&track, 1, 1000, ReadConstant, nullptr), 0);
-    uint8_t mode = CdlModeDA;
-    ASSERT_EQ(CdControl(CdlSetmode, &mode, nullptr), 1);
-    CdPos pos = {};
-    CdIntToPos(0, &pos);
-    ASSERT_EQ(CdControl(CdlPlay, &pos.minute, nullptr), 1);
+    zvtest::SpuPlayCdDa(1000, ReadConstant);
 }
 
 class SpuMixTest : public SpuTest {
