@@ -121,6 +121,10 @@ struct QuadSetup {
     GpuTriangle gpu[2];
     CorrectArea area;
     int32_t top, bottom; // rows to walk
+    // Both rules' edges at the current row, stepped a row at a time.
+    TriangleWalk walk[2];
+    GpuWalk gpuWalk[2];
+    PlaneWalk planeWalk[2];
 };
 
 static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
@@ -144,6 +148,26 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
     out->area = AreaForCorrection();
     out->top = Max32(low + offset.y, out->area.top);
     out->bottom = Min32(high + offset.y, out->area.bottom);
+    for (int32_t t = 0; t < 2; t++) {
+        TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
+        GpuWalkStart(&out->gpuWalk[t], out->gpu[t], out->top);
+        PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
+    }
+}
+
+// Moves the walks on to the next row.
+static void NextQuadRow(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        for (int32_t i = 0; i < 3; i++) {
+            RowWalkNext(&setup->walk[t].edge[i]);
+            RowWalkNext(&setup->gpuWalk[t].bound[i]);
+        }
+        if (setup->planeWalk[t].usable) {
+            RowWalkNext(&setup->planeWalk[t].u);
+            RowWalkNext(&setup->planeWalk[t].v);
+        }
+    }
 }
 
 // One row of a quad: the console spans of A and B and their stepping.
@@ -152,7 +176,7 @@ struct QuadRow {
     TriangleSpan span[2];
     SpanStepper stepper[2];
     int32_t lo, hi; // the row interval, clipped; empty when lo > hi
-    bool stepped;   // stepper holds the spans' stepping
+    bool stepped[2]; // stepper[t] holds span t's stepping
 };
 
 enum { kTriA = 0, kTriB = 1 };
@@ -163,29 +187,34 @@ static bool InSpan(const QuadRow &row, int32_t t, int32_t x)
 }
 
 // The stepping of a row's spans, once.
-static void StepRow(const QuadSetup &quad, int32_t y, QuadRow *row)
+static void StepTriangle(QuadSetup *quad, int32_t y, int32_t t, QuadRow *row)
 {
-    if (row->stepped) {
+    if (row->stepped[t]) {
         return;
     }
-    for (int32_t t = 0; t < 2; t++) {
-        if (row->has[t] && !SpanStepperFromPlane(&row->stepper[t], row->span[t], quad.plane[t], y)) {
-            TextureTriangleSpanValues(quad.prepared[t], y, &row->span[t]);
-            SpanStepperInitPlane(&row->stepper[t], row->span[t], quad.plane[t], y);
-        }
+    if (row->has[t] && !PlaneWalkStepper(&row->stepper[t], row->span[t], quad->plane[t], &quad->planeWalk[t]) &&
+        !SpanStepperFromPlane(&row->stepper[t], row->span[t], quad->plane[t], y)) {
+        TextureTriangleSpanValues(quad->prepared[t], y, &row->span[t]);
+        SpanStepperInitPlane(&row->stepper[t], row->span[t], quad->plane[t], y);
     }
-    row->stepped = true;
+    row->stepped[t] = true;
+}
+
+static void StepRow(QuadSetup *quad, int32_t y, QuadRow *row)
+{
+    StepTriangle(quad, y, kTriA, row);
+    StepTriangle(quad, y, kTriB, row);
 }
 
 // The spans of row y, and their stepping when asked for (else it is made
 // when first needed); false when neither holds a pixel inside the area.
-static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *row)
+static bool QuadRowAt(QuadSetup *quad, int32_t y, bool stepping, QuadRow *row)
 {
     row->lo = INT32_MAX;
     row->hi = INT32_MIN;
-    row->stepped = false;
+    row->stepped[kTriA] = row->stepped[kTriB] = false;
     for (int32_t t = 0; t < 2; t++) {
-        row->has[t] = TextureTriangleSpanEdges(quad.prepared[t], y, &row->span[t]);
+        row->has[t] = TriangleWalkSpanEdges(quad->prepared[t], quad->walk[t], y, &row->span[t]);
         if (row->has[t]) {
             row->lo = Min32(row->lo, row->span[t].first);
             row->hi = Max32(row->hi, row->span[t].last);
@@ -197,8 +226,8 @@ static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *
     if (!row->has[kTriA] && !row->has[kTriB]) {
         return false;
     }
-    row->lo = Max32(row->lo, quad.area.left);
-    row->hi = Min32(row->hi, quad.area.right);
+    row->lo = Max32(row->lo, quad->area.left);
+    row->hi = Min32(row->hi, quad->area.right);
     return row->lo <= row->hi;
 }
 
@@ -248,18 +277,18 @@ static bool GpuShowsConsoleTriangle(const QuadSetup &setup, const QuadRow &row, 
 // Draws again the span ends of a row the GPU leaves out or shows from the
 // wrong triangle: in the flat colour when one is given, else at the
 // console's stepped values. False when the batch ran out of room.
-static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, QuadRow &row, int32_t y, bool gouraud,
+static bool CorrectRowEnds(QuadSetup *setup, const BatchVertex &templ, QuadRow &row, int32_t y, bool gouraud,
                            const ConsoleTexel *flatColour)
 {
     int32_t ends[kSpanEnds];
     const int32_t count = RowEnds(row, ends);
     for (int32_t i = 0; i < count; i++) {
         const int32_t x = ends[i];
-        if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
+        if (GpuShowsConsoleTriangle(*setup, row, x, y, gouraud)) {
             continue;
         }
         if (flatColour == nullptr) {
-            StepRow(setup, y, &row);
+            StepTriangle(setup, y, InSpan(row, kTriB, x) ? kTriB : kTriA, &row); // the one RowTexel reads
         }
         if (!QueuePixel(templ, x, y, flatColour != nullptr ? *flatColour : RowTexel(row, x))) {
             return false;
@@ -276,10 +305,10 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
     QuadSetup setup;
     PrepareQuad(&setup, quad);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
-    for (int32_t y = setup.top; y <= setup.bottom; y++) {
+    for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
-        if (QuadRowAt(setup, y, false, &row) &&
-            !CorrectRowEnds(setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
+        if (QuadRowAt(&setup, y, false, &row) &&
+            !CorrectRowEnds(&setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
             return;
         }
     }
@@ -380,15 +409,16 @@ static PlaneRow PlaneAlongRow(const TextureGradient &g, int32_t y)
 // Whether the GPU's texel from a plane value matches the console's texel
 // (both through the window); false too when the value lies within the band
 // of a texel boundary.
+// Worked out without branches: the answer falls either way from pixel to
+// pixel.
 static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offset)
 {
     const uint32_t fraction = (uint32_t)plane;
-    if (fraction < kPlaneBand || fraction > ~kPlaneBand) {
-        return false;
-    }
-    const int64_t whole = plane >> 32; // floor
-    const int32_t clamped = whole < 0 ? 0 : whole > kLastTexel ? kLastTexel : (int32_t)whole;
-    return ((clamped & mask) | offset) == ((console & mask) | offset);
+    const bool clear = fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
+    const int64_t whole = plane >> 32;                                   // floor
+    const int64_t low = whole < 0 ? 0 : whole;
+    const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
+    return clear & (((clamped & mask) | offset) == ((console & mask) | offset));
 }
 
 enum { kRowBreaks = 10 };
@@ -405,7 +435,7 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
     int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
     PlaneRow plane[2];
     for (int32_t t = 0; t < 2; t++) {
-        if (!GpuTriangleRowInterval(setup.gpu[t], y, &drawnLo[t], &drawnHi[t])) {
+        if (!GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
             drawnLo[t] = 1;
             drawnHi[t] = 0;
         }
@@ -416,7 +446,7 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
     // Where pieces may begin; each piece runs to the nearest one after it.
     const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
                                         spanHi[1] + 1, drawnLo[0], drawnHi[0] + 1, drawnLo[1], drawnHi[1] + 1};
-    const uint8_t *twin = templ.twin;
+    const uint8_t maskU = templ.twin[0], maskV = templ.twin[1], offsetU = templ.twin[2], offsetV = templ.twin[3];
     for (int32_t from = row.lo, to; from <= row.hi; from = to) {
         to = row.hi + 1;
         for (int32_t b : breaks) {
@@ -444,8 +474,9 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
         int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
         for (int32_t x = from; x < to; x++) {
-            if (!SameTexel(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), twin[0], twin[2]) ||
-                !SameTexel(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), twin[1], twin[3])) {
+            const bool same = SameTexel(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), maskU, offsetU) &
+                              SameTexel(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), maskV, offsetV);
+            if (!same) {
                 if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
                     return false;
                 }
@@ -470,15 +501,15 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
     const bool reference = ReferencePixels();
-    for (int32_t y = setup.top; y <= setup.bottom; y++) {
+    for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
-        if (!QuadRowAt(setup, y, !gouraud, &row)) {
+        if (!QuadRowAt(&setup, y, !gouraud, &row)) {
             continue;
         }
         bool room;
         if (gouraud) {
             // The GPU's interpolated colours stand inside the spans.
-            room = CorrectRowEnds(setup, quad[0], row, y, true, nullptr);
+            room = CorrectRowEnds(&setup, quad[0], row, y, true, nullptr);
         } else if (integral) {
             room = CorrectIntegralRow(quad[0], row, y, reference);
         } else {
