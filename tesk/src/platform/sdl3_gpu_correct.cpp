@@ -123,11 +123,14 @@ struct QuadSetup {
     int32_t top, bottom; // rows to walk
     // Both rules' edges at the current row, stepped a row at a time.
     TriangleWalk walk[2];
-    GpuWalk gpuWalk[2];
-    PlaneWalk planeWalk[2];
+    GpuWalk gpuWalk[2];  // walked when gpuRows
+    PlaneWalk planeWalk[2]; // walked when usable
+    bool gpuRows;
 };
 
-static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
+// gpuRows: the GPU's row intervals are asked for; planeRows: flat spans'
+// stepping is.
+static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bool gpuRows, bool planeRows)
 {
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     for (int32_t t = 0; t < 2; t++) {
@@ -150,9 +153,15 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
     out->bottom = Min32(high + offset.y, out->area.bottom);
     for (int32_t t = 0; t < 2; t++) {
         TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
-        GpuWalkStart(&out->gpuWalk[t], out->gpu[t], out->top);
-        PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
+        if (gpuRows) {
+            GpuWalkStart(&out->gpuWalk[t], out->gpu[t], out->top);
+        }
+        out->planeWalk[t].usable = false;
+        if (planeRows) {
+            PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
+        }
     }
+    out->gpuRows = gpuRows;
 }
 
 // Moves the walks on to the next row.
@@ -161,7 +170,11 @@ static void NextQuadRow(QuadSetup *setup)
     for (int32_t t = 0; t < 2; t++) {
         for (int32_t i = 0; i < 3; i++) {
             RowWalkNext(&setup->walk[t].edge[i]);
-            RowWalkNext(&setup->gpuWalk[t].bound[i]);
+        }
+        if (setup->gpuRows) {
+            for (int32_t i = 0; i < 3; i++) {
+                RowWalkNext(&setup->gpuWalk[t].bound[i]);
+            }
         }
         if (setup->planeWalk[t].usable) {
             RowWalkNext(&setup->planeWalk[t].u);
@@ -303,7 +316,7 @@ static bool CorrectRowEnds(QuadSetup *setup, const BatchVertex &templ, QuadRow &
 static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     QuadSetup setup;
-    PrepareQuad(&setup, quad);
+    PrepareQuad(&setup, quad, false, false);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
@@ -394,15 +407,21 @@ static bool ToPlaneFixed(double value, int64_t *out)
     return true;
 }
 
-static PlaneRow PlaneAlongRow(const TextureGradient &g, int32_t y)
+// The steps, the same on every row.
+static PlaneRow PlaneSteps(const TextureGradient &g)
+{
+    PlaneRow row = {0, 0, 0, 0, false};
+    row.usable = !g.degenerate && ToPlaneFixed(g.dudx, &row.stepU) && ToPlaneFixed(g.dvdx, &row.stepV);
+    return row;
+}
+
+static PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &steps, int32_t y)
 {
     // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
     const double dy = (double)y - g.ya;
-    PlaneRow row;
-    row.usable = !g.degenerate && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
-                 ToPlaneFixed(g.dudx, &row.stepU) &&
-                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV) &&
-                 ToPlaneFixed(g.dvdx, &row.stepV);
+    PlaneRow row = steps;
+    row.usable = steps.usable && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
+                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV);
     return row;
 }
 
@@ -429,19 +448,20 @@ enum { kRowBreaks = 10 };
 // pixel-by-pixel rule), which cuts the row into at most nine pieces with
 // one console triangle and one GPU triangle each; along a piece the
 // console's texel and the GPU's plane are stepped in integers.
-static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const BatchVertex &templ,
-                                const QuadRow &row, int32_t y)
+static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                                const BatchVertex &templ, const QuadRow &row, int32_t y)
 {
     int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
-    PlaneRow plane[2];
+    PlaneRow plane[2] = {steps[kTriA], steps[kTriB]};
     for (int32_t t = 0; t < 2; t++) {
-        if (!GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
-            drawnLo[t] = 1;
+        if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
+            plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
+        } else {
+            drawnLo[t] = 1; // the plane is not asked for
             drawnHi[t] = 0;
         }
         spanLo[t] = row.has[t] ? row.span[t].first : 1;
         spanHi[t] = row.has[t] ? row.span[t].last : 0;
-        plane[t] = PlaneAlongRow(gradient[t], y);
     }
     // Where pieces may begin; each piece runs to the nearest one after it.
     const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
@@ -473,11 +493,21 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
         int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
         int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        // With no colour step the colours are the piece's first pixel's and
+        // the texel the one just stepped (as RowTexel would give it).
+        const bool flatColours = s.step[kSpanR] == 0 && s.step[kSpanG] == 0 && s.step[kSpanB] == 0;
+        ConsoleTexel texel = SpanStepperAt(s, from);
         for (int32_t x = from; x < to; x++) {
-            const bool same = SameTexel(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), maskU, offsetU) &
-                              SameTexel(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), maskV, offsetV);
+            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
+            const bool same = SameTexel(gpuU, u, maskU, offsetU) & SameTexel(gpuV, v, maskV, offsetV);
             if (!same) {
-                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+                if (flatColours) {
+                    texel.u = u;
+                    texel.v = v;
+                } else {
+                    texel = SpanStepperAt(s, x);
+                }
+                if (!QueuePixel(templ, x, y, texel)) {
                     return false;
                 }
             }
@@ -492,14 +522,16 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
 
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
-    QuadSetup setup;
-    PrepareQuad(&setup, quad);
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     TextureGradient gradient[2];
+    PlaneRow steps[2];
     for (int32_t t = 0; t < 2; t++) {
         ModernTexturePrepare(&gradient[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
+        steps[t] = PlaneSteps(gradient[t]);
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
+    QuadSetup setup;
+    PrepareQuad(&setup, quad, !gouraud && !integral, !gouraud);
     const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
@@ -513,7 +545,7 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
         } else if (integral) {
             room = CorrectIntegralRow(quad[0], row, y, reference);
         } else {
-            room = CorrectPredictedRow(setup, gradient, quad[0], row, y);
+            room = CorrectPredictedRow(setup, gradient, steps, quad[0], row, y);
         }
         if (!room) {
             return; // a flush could not empty the batch: the rest is dropped

@@ -471,10 +471,10 @@ bool PlaneWalkStepper(SpanStepper *out, const TriangleSpan &span, const ExactPla
 // The next row, without a branch (the carry falls either way at random).
 static inline void RowWalkNext(RowWalk *walk)
 {
-    const int64_t rest = walk->rest + walk->stepRest;
-    const int64_t carry = rest >= walk->den ? 1 : 0;
-    walk->quotient += walk->stepQuotient + carry;
-    walk->rest = rest - (carry != 0 ? walk->den : 0);
+    const int64_t rest = walk->rest + walk->stepRest - walk->den; // -den <= rest < den
+    const int64_t below = rest >> 63;                               // -1 when there is no carry
+    walk->quotient += walk->stepQuotient + 1 + below;
+    walk->rest = rest + (walk->den & below);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,13 +51,45 @@ static int64_t CeilDiv(int64_t num, int64_t den)
     return -FloorDiv(-num, den);
 }
 
+// The same with 1 / den known: one multiplication for the estimate, then
+// settled by multiplications, so the answer is the exact one.
+static int64_t FloorDivBy(int64_t num, int64_t den, double inverse)
+{
+    static const double kSafe = 1125899906842624.0; // 2^50
+    const double q = (double)num * inverse;
+    if (!(q > -kSafe && q < kSafe)) {
+        return FloorDiv(num, den);
+    }
+    int64_t k = (int64_t)q;
+    k = (double)k > q ? k - 1 : k;
+    while (k * den > num) {
+        k--;
+    }
+    while ((k + 1) * den <= num) {
+        k++;
+    }
+    return k;
+}
+
+// num / den truncated toward zero, den > 0: a double division is exact
+// for operands below 2^53, and integer division is slow.
+static int64_t TruncDiv(int64_t num, int64_t den)
+{
+    static const int64_t kExact = (int64_t)1 << 53;
+    if (num > -kExact && num < kExact && den < kExact) {
+        return (int64_t)((double)num / (double)den);
+    }
+    return num / den;
+}
+
 // A walk at the row where the numerator is num, moving by step a row.
 static void RowWalkStart(RowWalk *out, int64_t num, int64_t step, int64_t den)
 {
+    const double inverse = 1.0 / (double)den;
     out->den = den;
-    out->quotient = FloorDiv(num, den);
+    out->quotient = FloorDivBy(num, den, inverse);
     out->rest = num - out->quotient * den;
-    out->stepQuotient = FloorDiv(step, den);
+    out->stepQuotient = FloorDivBy(step, den, inverse);
     out->stepRest = step - out->stepQuotient * den;
 }
 
@@ -186,7 +218,7 @@ static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t 
     const int32_t *colours[3] = {t.r, t.g, t.b};
     for (int32_t i = 0; i < 3; i++) {
         const int32_t *c = colours[i];
-        const int64_t whole = t.flat ? c[0] : ((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s])) / den;
+        const int64_t whole = t.flat ? c[0] : TruncDiv((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s]), den);
         values[kSpanR + i] = whole * den;
     }
 }
@@ -506,9 +538,9 @@ void PlaneWalkStart(PlaneWalk *out, const ExactPlane &plane, const PreparedTrian
     const int64_t dx = minX - plane.x0, dy = (int64_t)y - plane.y0;
     RowWalkStart(&out->u, (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne, plane.uy * kFixedOne, plane.den);
     RowWalkStart(&out->v, (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne, plane.vy * kFixedOne, plane.den);
-    out->uxQuotient = FloorDiv(plane.ux * kFixedOne, plane.den);
+    out->uxQuotient = FloorDivBy(plane.ux * kFixedOne, plane.den, plane.inverseDen);
     out->uxRest = plane.ux * kFixedOne - out->uxQuotient * plane.den;
-    out->vxQuotient = FloorDiv(plane.vx * kFixedOne, plane.den);
+    out->vxQuotient = FloorDivBy(plane.vx * kFixedOne, plane.den, plane.inverseDen);
     out->vxRest = plane.vx * kFixedOne - out->vxQuotient * plane.den;
 }
 
