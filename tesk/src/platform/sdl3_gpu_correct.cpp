@@ -493,19 +493,22 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
         int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
         int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
-        // With no colour step the colours are the piece's first pixel's and
-        // the texel the one just stepped (as RowTexel would give it).
+        // With no colour step the colours are those of the piece's first
+        // redrawn pixel and the texel the one just stepped (as RowTexel
+        // would give it).
         const bool flatColours = s.step[kSpanR] == 0 && s.step[kSpanG] == 0 && s.step[kSpanB] == 0;
-        ConsoleTexel texel = SpanStepperAt(s, from);
+        bool coloured = false;
+        ConsoleTexel texel = {0, 0, 0, 0, 0};
         for (int32_t x = from; x < to; x++) {
             const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
             const bool same = SameTexel(gpuU, u, maskU, offsetU) & SameTexel(gpuV, v, maskV, offsetV);
             if (!same) {
-                if (flatColours) {
+                if (flatColours && coloured) {
                     texel.u = u;
                     texel.v = v;
                 } else {
                     texel = SpanStepperAt(s, x);
+                    coloured = true;
                 }
                 if (!QueuePixel(templ, x, y, texel)) {
                     return false;
