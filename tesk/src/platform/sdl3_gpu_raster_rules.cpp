@@ -689,20 +689,29 @@ static bool IntervalInside(const GpuTriangle &t, int32_t y, int64_t lo, int64_t 
     return true;
 }
 
+// Edge e's value at row y as a x + c; it must reach need: 0 on inclusive
+// edges and 1 on the others. step is how c moves a row down.
+struct EdgeRow {
+    int64_t a, c, need, step;
+};
+
+static EdgeRow EdgeRowAt(const GpuTriangle &t, int32_t e, int32_t y)
+{
+    const int32_t n = e == 2 ? 0 : e + 1;
+    const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
+    return {-t.sign * dy, t.sign * (dx * (y - t.y[e]) + dy * t.x[e]), EdgeInclusive(t, dx, dy) ? 0 : 1, t.sign * dx};
+}
+
 bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int32_t *right)
 {
     if (t.empty) {
         return false;
     }
-    // Each edge value is a x + c; it must reach 0 on inclusive edges and 1
-    // on the others. A triangle with area is bounded on both sides.
+    // A triangle with area is bounded on both sides.
     int64_t lo = INT32_MIN, hi = INT32_MAX;
     for (int32_t e = 0; e < 3; e++) {
-        const int32_t n = e == 2 ? 0 : e + 1;
-        const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
-        const int64_t a = -t.sign * dy;
-        const int64_t c = t.sign * (dx * (y - t.y[e]) + dy * t.x[e]);
-        const int64_t need = EdgeInclusive(t, dx, dy) ? 0 : 1;
+        const EdgeRow edge = EdgeRowAt(t, e, y);
+        const int64_t a = edge.a, c = edge.c, need = edge.need;
         if (a == 0) {
             if (c < need) {
                 return false; // an edge with no height: the row is all in or all out
@@ -724,12 +733,8 @@ bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int3
 void GpuWalkStart(GpuWalk *out, const GpuTriangle &t, int32_t y)
 {
     for (int32_t e = 0; e < 3; e++) {
-        const int32_t n = e == 2 ? 0 : e + 1;
-        const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
-        const int64_t a = -t.sign * dy;
-        const int64_t c = t.sign * (dx * (y - t.y[e]) + dy * t.x[e]);
-        const int64_t need = EdgeInclusive(t, dx, dy) ? 0 : 1;
-        RowWalkStart(&out->bound[e], c - need, t.sign * dx, a < 0 ? -a : a == 0 ? 1 : a);
+        const EdgeRow edge = EdgeRowAt(t, e, y);
+        RowWalkStart(&out->bound[e], edge.c - edge.need, edge.step, edge.a < 0 ? -edge.a : edge.a == 0 ? 1 : edge.a);
     }
 }
 
