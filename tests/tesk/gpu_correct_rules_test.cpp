@@ -318,4 +318,103 @@ TEST(GpuCorrectRules, PlaneSteppingEqualsEdgeStepping)
     EXPECT_GT(spans, 30000);
 }
 
+// The row walks the correction steps from row to row give, on every row
+// from above a triangle to below it, exactly what the per-row divisions
+// give: the console's span ends, the GPU's row interval and the plane's
+// 16.16 stepping. Seeded random triangles, many with flat edges, steep
+// edges and far vertices.
+BatchVertex RandomVertex(std::mt19937 &random, int n)
+{
+    std::uniform_int_distribution<int32_t> near(-60, 60), far(-1100, 1100), texel(0, 255);
+    const bool wide = n % 5 == 0;
+    const int32_t x = wide ? far(random) : near(random);
+    const int32_t y = (wide ? far(random) : near(random)) / (n % 3 == 0 ? 12 : 1);
+    BatchVertex vertex = At((int16_t)x, (int16_t)y, (uint16_t)texel(random), (uint16_t)texel(random));
+    vertex.r = vertex.g = vertex.b = 128;
+    return vertex;
+}
+
+TEST(GpuCorrectRules, RowWalksEqualTheDividedRows)
+{
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<int32_t> offset(-40, 40);
+    int spans = 0, intervals = 0, steppers = 0;
+    for (int n = 0; n < 6000; n++) {
+        BatchVertex v[3];
+        for (BatchVertex &vertex : v) {
+            vertex = RandomVertex(random, n);
+        }
+        const int32_t ox = offset(random), oy = offset(random);
+        PreparedTriangle t;
+        PrepareTextureTriangle(&t, &v[0], &v[1], &v[2], ox, oy);
+        ExactPlane plane;
+        ExactPlanePrepare(&plane, &v[0], &v[1], &v[2], ox, oy);
+        int32_t xs[3], ys[3];
+        for (int i = 0; i < 3; i++) {
+            xs[i] = v[i].x + ox;
+            ys[i] = v[i].y + oy;
+        }
+        GpuTriangle gpu;
+        GpuTrianglePrepare(&gpu, xs, ys);
+        // Big triangles are walked over a band of rows around their middle.
+        const int32_t top = t.y[2] - t.y[0] > 300 ? (t.y[0] + t.y[2]) / 2 - 100 : t.y[0] - 3;
+        const int32_t bottom = t.y[2] - t.y[0] > 300 ? (t.y[0] + t.y[2]) / 2 + 100 : t.y[2] + 3;
+        TriangleWalk walk;
+        GpuWalk gpuWalk;
+        PlaneWalk planeWalk;
+        TriangleWalkStart(&walk, t, top);
+        GpuWalkStart(&gpuWalk, gpu, top);
+        PlaneWalkStart(&planeWalk, plane, t, top);
+        ASSERT_EQ(planeWalk.usable, plane.den != 0) << "triangle " << n; // every triangle here fits
+        for (int32_t y = top; y <= bottom; y++) {
+            TriangleSpan divided, walked;
+            const bool has = TextureTriangleSpanEdges(t, y, &divided);
+            ASSERT_EQ(TriangleWalkSpanEdges(t, walk, y, &walked), has) << "triangle " << n << " row " << y;
+            if (has) {
+                ASSERT_EQ(walked.first, divided.first) << "triangle " << n << " row " << y;
+                ASSERT_EQ(walked.last, divided.last) << "triangle " << n << " row " << y;
+                ASSERT_EQ(walked.leftNum, divided.leftNum);
+                ASSERT_EQ(walked.leftDen, divided.leftDen);
+                ASSERT_EQ(walked.rightNum, divided.rightNum);
+                ASSERT_EQ(walked.rightDen, divided.rightDen);
+                ASSERT_EQ(walked.shortFrom, divided.shortFrom);
+                ASSERT_EQ(walked.shortLeft, divided.shortLeft);
+                spans++;
+                SpanStepper fromPlane, fromWalk;
+                const bool planeUsed = SpanStepperFromPlane(&fromPlane, divided, plane, y);
+                ASSERT_EQ(PlaneWalkStepper(&fromWalk, walked, plane, &planeWalk), planeUsed)
+                    << "triangle " << n << " row " << y;
+                if (planeUsed) {
+                    ASSERT_EQ(fromWalk.first, fromPlane.first);
+                    for (int32_t i = 0; i < kSpanValues; i++) {
+                        ASSERT_EQ(fromWalk.start[i], fromPlane.start[i]) << "triangle " << n << " row " << y;
+                        ASSERT_EQ(fromWalk.step[i], fromPlane.step[i]) << "triangle " << n << " row " << y;
+                    }
+                    steppers++;
+                }
+            }
+            int32_t lo = 1, hi = 0, walkedLo = 1, walkedHi = 0;
+            const bool any = GpuTriangleRowInterval(gpu, y, &lo, &hi);
+            ASSERT_EQ(GpuWalkRowInterval(gpu, gpuWalk, y, &walkedLo, &walkedHi), any)
+                << "triangle " << n << " row " << y;
+            if (any) {
+                ASSERT_EQ(walkedLo, lo) << "triangle " << n << " row " << y;
+                ASSERT_EQ(walkedHi, hi) << "triangle " << n << " row " << y;
+                intervals++;
+            }
+            for (RowWalk &edge : walk.edge) {
+                RowWalkNext(&edge);
+            }
+            for (RowWalk &bound : gpuWalk.bound) {
+                RowWalkNext(&bound);
+            }
+            RowWalkNext(&planeWalk.u);
+            RowWalkNext(&planeWalk.v);
+        }
+    }
+    EXPECT_GT(spans, 200000);
+    EXPECT_GT(intervals, 200000);
+    EXPECT_GT(steppers, 150000);
+}
+
 } // namespace

@@ -36,27 +36,21 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
     const int32_t k = width;
     const int16_t left = (int16_t)(x - g_drawState.drawOffsetSigned.x);
     const int16_t top = (int16_t)(y - g_drawState.drawOffsetSigned.y);
-    BatchVertex vertex = *templ;
-    vertex.u = (uint16_t)u;
-    vertex.v = (uint16_t)v;
-    vertex.r = (uint8_t)red;
-    vertex.g = (uint8_t)green;
-    vertex.b = (uint8_t)blue;
     // The right vertices carry u + k, so pixel j samples texel u + j.
     const uint16_t rightU = (uint16_t)(k > 1 ? u + k : u);
+    // Each vertex is copied from the template and then set field by field:
+    // copying a vertex just written in parts would stall on its reload.
     BatchVertex *out = g_batch.vertexCur;
-    out[0] = vertex;
-    out[0].x = left;
-    out[0].y = top;
-    out[1] = vertex;
-    out[1].x = (int16_t)(left + k);
-    out[1].y = top;
-    out[1].u = rightU;
-    out[2] = vertex;
-    out[2].x = left;
-    out[2].y = (int16_t)(top + 1);
-    out[3] = out[1];
-    out[3].y = (int16_t)(top + 1);
+    for (int32_t i = 0; i < kRunVertices; i++) {
+        out[i] = *templ;
+        out[i].x = (int16_t)(i & 1 ? left + k : left);
+        out[i].y = (int16_t)(i & 2 ? top + 1 : top);
+        out[i].u = i & 1 ? rightU : (uint16_t)u;
+        out[i].v = (uint16_t)v;
+        out[i].r = (uint8_t)red;
+        out[i].g = (uint8_t)green;
+        out[i].b = (uint8_t)blue;
+    }
     const uint16_t n = g_batch.nVertices;
     uint16_t *index = g_batch.indexCur;
     index[0] = n;

@@ -121,9 +121,16 @@ struct QuadSetup {
     GpuTriangle gpu[2];
     CorrectArea area;
     int32_t top, bottom; // rows to walk
+    // Both rules' edges at the current row, stepped a row at a time.
+    TriangleWalk walk[2];
+    GpuWalk gpuWalk[2];  // walked when gpuRows
+    PlaneWalk planeWalk[2]; // walked when usable
+    bool gpuRows;
 };
 
-static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
+// gpuRows: the GPU's row intervals are asked for; planeRows: flat spans'
+// stepping is.
+static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bool gpuRows, bool planeRows)
 {
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     for (int32_t t = 0; t < 2; t++) {
@@ -144,6 +151,36 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
     out->area = AreaForCorrection();
     out->top = Max32(low + offset.y, out->area.top);
     out->bottom = Min32(high + offset.y, out->area.bottom);
+    for (int32_t t = 0; t < 2; t++) {
+        TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
+        if (gpuRows) {
+            GpuWalkStart(&out->gpuWalk[t], out->gpu[t], out->top);
+        }
+        out->planeWalk[t].usable = false;
+        if (planeRows) {
+            PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
+        }
+    }
+    out->gpuRows = gpuRows;
+}
+
+// Moves the walks on to the next row.
+static void NextQuadRow(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        for (int32_t i = 0; i < 3; i++) {
+            RowWalkNext(&setup->walk[t].edge[i]);
+        }
+        if (setup->gpuRows) {
+            for (int32_t i = 0; i < 3; i++) {
+                RowWalkNext(&setup->gpuWalk[t].bound[i]);
+            }
+        }
+        if (setup->planeWalk[t].usable) {
+            RowWalkNext(&setup->planeWalk[t].u);
+            RowWalkNext(&setup->planeWalk[t].v);
+        }
+    }
 }
 
 // One row of a quad: the console spans of A and B and their stepping.
@@ -152,7 +189,7 @@ struct QuadRow {
     TriangleSpan span[2];
     SpanStepper stepper[2];
     int32_t lo, hi; // the row interval, clipped; empty when lo > hi
-    bool stepped;   // stepper holds the spans' stepping
+    bool stepped[2]; // stepper[t] holds span t's stepping
 };
 
 enum { kTriA = 0, kTriB = 1 };
@@ -163,29 +200,34 @@ static bool InSpan(const QuadRow &row, int32_t t, int32_t x)
 }
 
 // The stepping of a row's spans, once.
-static void StepRow(const QuadSetup &quad, int32_t y, QuadRow *row)
+static void StepTriangle(QuadSetup *quad, int32_t y, int32_t t, QuadRow *row)
 {
-    if (row->stepped) {
+    if (row->stepped[t]) {
         return;
     }
-    for (int32_t t = 0; t < 2; t++) {
-        if (row->has[t] && !SpanStepperFromPlane(&row->stepper[t], row->span[t], quad.plane[t], y)) {
-            TextureTriangleSpanValues(quad.prepared[t], y, &row->span[t]);
-            SpanStepperInitPlane(&row->stepper[t], row->span[t], quad.plane[t], y);
-        }
+    if (row->has[t] && !PlaneWalkStepper(&row->stepper[t], row->span[t], quad->plane[t], &quad->planeWalk[t]) &&
+        !SpanStepperFromPlane(&row->stepper[t], row->span[t], quad->plane[t], y)) {
+        TextureTriangleSpanValues(quad->prepared[t], y, &row->span[t]);
+        SpanStepperInitPlane(&row->stepper[t], row->span[t], quad->plane[t], y);
     }
-    row->stepped = true;
+    row->stepped[t] = true;
+}
+
+static void StepRow(QuadSetup *quad, int32_t y, QuadRow *row)
+{
+    StepTriangle(quad, y, kTriA, row);
+    StepTriangle(quad, y, kTriB, row);
 }
 
 // The spans of row y, and their stepping when asked for (else it is made
 // when first needed); false when neither holds a pixel inside the area.
-static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *row)
+static bool QuadRowAt(QuadSetup *quad, int32_t y, bool stepping, QuadRow *row)
 {
     row->lo = INT32_MAX;
     row->hi = INT32_MIN;
-    row->stepped = false;
+    row->stepped[kTriA] = row->stepped[kTriB] = false;
     for (int32_t t = 0; t < 2; t++) {
-        row->has[t] = TextureTriangleSpanEdges(quad.prepared[t], y, &row->span[t]);
+        row->has[t] = TriangleWalkSpanEdges(quad->prepared[t], quad->walk[t], y, &row->span[t]);
         if (row->has[t]) {
             row->lo = Min32(row->lo, row->span[t].first);
             row->hi = Max32(row->hi, row->span[t].last);
@@ -197,8 +239,8 @@ static bool QuadRowAt(const QuadSetup &quad, int32_t y, bool stepping, QuadRow *
     if (!row->has[kTriA] && !row->has[kTriB]) {
         return false;
     }
-    row->lo = Max32(row->lo, quad.area.left);
-    row->hi = Min32(row->hi, quad.area.right);
+    row->lo = Max32(row->lo, quad->area.left);
+    row->hi = Min32(row->hi, quad->area.right);
     return row->lo <= row->hi;
 }
 
@@ -248,18 +290,18 @@ static bool GpuShowsConsoleTriangle(const QuadSetup &setup, const QuadRow &row, 
 // Draws again the span ends of a row the GPU leaves out or shows from the
 // wrong triangle: in the flat colour when one is given, else at the
 // console's stepped values. False when the batch ran out of room.
-static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, QuadRow &row, int32_t y, bool gouraud,
+static bool CorrectRowEnds(QuadSetup *setup, const BatchVertex &templ, QuadRow &row, int32_t y, bool gouraud,
                            const ConsoleTexel *flatColour)
 {
     int32_t ends[kSpanEnds];
     const int32_t count = RowEnds(row, ends);
     for (int32_t i = 0; i < count; i++) {
         const int32_t x = ends[i];
-        if (GpuShowsConsoleTriangle(setup, row, x, y, gouraud)) {
+        if (GpuShowsConsoleTriangle(*setup, row, x, y, gouraud)) {
             continue;
         }
         if (flatColour == nullptr) {
-            StepRow(setup, y, &row);
+            StepTriangle(setup, y, InSpan(row, kTriB, x) ? kTriB : kTriA, &row); // the one RowTexel reads
         }
         if (!QueuePixel(templ, x, y, flatColour != nullptr ? *flatColour : RowTexel(row, x))) {
             return false;
@@ -274,12 +316,12 @@ static bool CorrectRowEnds(const QuadSetup &setup, const BatchVertex &templ, Qua
 static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     QuadSetup setup;
-    PrepareQuad(&setup, quad);
+    PrepareQuad(&setup, quad, false, false);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
-    for (int32_t y = setup.top; y <= setup.bottom; y++) {
+    for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
-        if (QuadRowAt(setup, y, false, &row) &&
-            !CorrectRowEnds(setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
+        if (QuadRowAt(&setup, y, false, &row) &&
+            !CorrectRowEnds(&setup, quad[0], row, y, gouraud, gouraud ? nullptr : &flatColour)) {
             return;
         }
     }
@@ -365,30 +407,37 @@ static bool ToPlaneFixed(double value, int64_t *out)
     return true;
 }
 
-static PlaneRow PlaneAlongRow(const TextureGradient &g, int32_t y)
+// The steps, the same on every row.
+static PlaneRow PlaneSteps(const TextureGradient &g)
+{
+    PlaneRow row = {0, 0, 0, 0, false};
+    row.usable = !g.degenerate && ToPlaneFixed(g.dudx, &row.stepU) && ToPlaneFixed(g.dvdx, &row.stepV);
+    return row;
+}
+
+static PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &steps, int32_t y)
 {
     // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
     const double dy = (double)y - g.ya;
-    PlaneRow row;
-    row.usable = !g.degenerate && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
-                 ToPlaneFixed(g.dudx, &row.stepU) &&
-                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV) &&
-                 ToPlaneFixed(g.dvdx, &row.stepV);
+    PlaneRow row = steps;
+    row.usable = steps.usable && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
+                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV);
     return row;
 }
 
 // Whether the GPU's texel from a plane value matches the console's texel
 // (both through the window); false too when the value lies within the band
 // of a texel boundary.
+// Worked out without branches: the answer falls either way from pixel to
+// pixel.
 static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offset)
 {
     const uint32_t fraction = (uint32_t)plane;
-    if (fraction < kPlaneBand || fraction > ~kPlaneBand) {
-        return false;
-    }
-    const int64_t whole = plane >> 32; // floor
-    const int32_t clamped = whole < 0 ? 0 : whole > kLastTexel ? kLastTexel : (int32_t)whole;
-    return ((clamped & mask) | offset) == ((console & mask) | offset);
+    const bool clear = fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
+    const int64_t whole = plane >> 32;                                   // floor
+    const int64_t low = whole < 0 ? 0 : whole;
+    const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
+    return clear & (((clamped & mask) | offset) == ((console & mask) | offset));
 }
 
 enum { kRowBreaks = 10 };
@@ -399,24 +448,25 @@ enum { kRowBreaks = 10 };
 // pixel-by-pixel rule), which cuts the row into at most nine pieces with
 // one console triangle and one GPU triangle each; along a piece the
 // console's texel and the GPU's plane are stepped in integers.
-static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const BatchVertex &templ,
-                                const QuadRow &row, int32_t y)
+static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                                const BatchVertex &templ, const QuadRow &row, int32_t y)
 {
     int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
-    PlaneRow plane[2];
+    PlaneRow plane[2] = {steps[kTriA], steps[kTriB]};
     for (int32_t t = 0; t < 2; t++) {
-        if (!GpuTriangleRowInterval(setup.gpu[t], y, &drawnLo[t], &drawnHi[t])) {
-            drawnLo[t] = 1;
+        if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
+            plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
+        } else {
+            drawnLo[t] = 1; // the plane is not asked for
             drawnHi[t] = 0;
         }
         spanLo[t] = row.has[t] ? row.span[t].first : 1;
         spanHi[t] = row.has[t] ? row.span[t].last : 0;
-        plane[t] = PlaneAlongRow(gradient[t], y);
     }
     // Where pieces may begin; each piece runs to the nearest one after it.
     const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
                                         spanHi[1] + 1, drawnLo[0], drawnHi[0] + 1, drawnLo[1], drawnHi[1] + 1};
-    const uint8_t *twin = templ.twin;
+    const uint8_t maskU = templ.twin[0], maskV = templ.twin[1], offsetU = templ.twin[2], offsetV = templ.twin[3];
     for (int32_t from = row.lo, to; from <= row.hi; from = to) {
         to = row.hi + 1;
         for (int32_t b : breaks) {
@@ -443,10 +493,24 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
         int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
         int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        // With no colour step the colours are those of the piece's first
+        // redrawn pixel and the texel the one just stepped (as RowTexel
+        // would give it).
+        const bool flatColours = s.step[kSpanR] == 0 && s.step[kSpanG] == 0 && s.step[kSpanB] == 0;
+        bool coloured = false;
+        ConsoleTexel texel = {0, 0, 0, 0, 0};
         for (int32_t x = from; x < to; x++) {
-            if (!SameTexel(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), twin[0], twin[2]) ||
-                !SameTexel(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), twin[1], twin[3])) {
-                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
+            const bool same = SameTexel(gpuU, u, maskU, offsetU) & SameTexel(gpuV, v, maskV, offsetV);
+            if (!same) {
+                if (flatColours && coloured) {
+                    texel.u = u;
+                    texel.v = v;
+                } else {
+                    texel = SpanStepperAt(s, x);
+                    coloured = true;
+                }
+                if (!QueuePixel(templ, x, y, texel)) {
                     return false;
                 }
             }
@@ -461,28 +525,30 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
 
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
-    QuadSetup setup;
-    PrepareQuad(&setup, quad);
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     TextureGradient gradient[2];
+    PlaneRow steps[2];
     for (int32_t t = 0; t < 2; t++) {
         ModernTexturePrepare(&gradient[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
+        steps[t] = PlaneSteps(gradient[t]);
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
+    QuadSetup setup;
+    PrepareQuad(&setup, quad, !gouraud && !integral, !gouraud);
     const bool reference = ReferencePixels();
-    for (int32_t y = setup.top; y <= setup.bottom; y++) {
+    for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
-        if (!QuadRowAt(setup, y, !gouraud, &row)) {
+        if (!QuadRowAt(&setup, y, !gouraud, &row)) {
             continue;
         }
         bool room;
         if (gouraud) {
             // The GPU's interpolated colours stand inside the spans.
-            room = CorrectRowEnds(setup, quad[0], row, y, true, nullptr);
+            room = CorrectRowEnds(&setup, quad[0], row, y, true, nullptr);
         } else if (integral) {
             room = CorrectIntegralRow(quad[0], row, y, reference);
         } else {
-            room = CorrectPredictedRow(setup, gradient, quad[0], row, y);
+            room = CorrectPredictedRow(setup, gradient, steps, quad[0], row, y);
         }
         if (!room) {
             return; // a flush could not empty the batch: the rest is dropped

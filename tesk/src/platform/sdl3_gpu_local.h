@@ -390,6 +390,11 @@ void SpanStepperInit(SpanStepper *out, const TriangleSpan &span);
 struct ExactPlane {
     int64_t x0, y0, den;
     int64_t u0, ux, uy, v0, vx, vy;
+    // The same for every row: 1 / den, and the 16.16 x steps of u and v
+    // (stepsFit false when there are none or they do not fit 64 bits).
+    double inverseDen;
+    int64_t stepU, stepV;
+    bool stepsFit;
 };
 void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
                        int32_t offsetX, int32_t offsetY);
@@ -426,6 +431,51 @@ void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[
 bool GpuTriangleCovers(const GpuTriangle &triangle, int32_t x, int32_t y);
 // The pixels of row y the GPU draws, as one interval; false when none.
 bool GpuTriangleRowInterval(const GpuTriangle &triangle, int32_t y, int32_t *left, int32_t *right);
+
+// Walking a triangle down its rows: floor((n0 + s y) / den), den > 0, kept
+// as quotient and remainder and stepped to the next row exactly with an
+// addition, instead of a division a row.
+struct RowWalk {
+    int64_t quotient, rest; // 0 <= rest < den
+    int64_t den, stepQuotient, stepRest;
+};
+// The console's span ends: x of the sorted edges 0-1, 1-2 and 0-2 (unused
+// ones have den 1 and no step).
+struct TriangleWalk {
+    RowWalk edge[3];
+};
+void TriangleWalkStart(TriangleWalk *out, const PreparedTriangle &triangle, int32_t y);
+// TextureTriangleSpanEdges of the walk's row y.
+bool TriangleWalkSpanEdges(const PreparedTriangle &triangle, const TriangleWalk &walk, int32_t y, TriangleSpan *out);
+// The GPU's row interval: for each edge the bound it sets on x (from or to
+// as the edge faces), or none when it has no height.
+struct GpuWalk {
+    RowWalk bound[3];
+};
+void GpuWalkStart(GpuWalk *out, const GpuTriangle &triangle, int32_t y);
+// GpuTriangleRowInterval of the walk's row y.
+bool GpuWalkRowInterval(const GpuTriangle &triangle, const GpuWalk &walk, int32_t y, int32_t *left, int32_t *right);
+// A flat triangle's u and v stepping walked down its rows: 65536 times the
+// plane's numerator at (x, row) as a walk over den, moved along x to each
+// span's first pixel by additions. usable is false when the values over the
+// triangle's box might not fit 64 bits (then SpanStepperFromPlane is used).
+struct PlaneWalk {
+    int64_t x; // the column the walks stand at
+    RowWalk u, v;
+    int64_t uxQuotient, uxRest, vxQuotient, vxRest; // one column along
+    bool usable;
+};
+void PlaneWalkStart(PlaneWalk *out, const ExactPlane &plane, const PreparedTriangle &triangle, int32_t y);
+// SpanStepperFromPlane of the walk's row.
+bool PlaneWalkStepper(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, PlaneWalk *walk);
+// The next row, without a branch (the carry falls either way at random).
+static inline void RowWalkNext(RowWalk *walk)
+{
+    const int64_t rest = walk->rest + walk->stepRest - walk->den; // -den <= rest < den
+    const int64_t below = rest >> 63;                               // -1 when there is no carry
+    walk->quotient += walk->stepQuotient + 1 + below;
+    walk->rest = rest + (walk->den & below);
+}
 
 // ---------------------------------------------------------------------------
 // Pixel correction (sdl3_gpu_correct.cpp): where the GPU's rasterisation of

@@ -51,6 +51,48 @@ static int64_t CeilDiv(int64_t num, int64_t den)
     return -FloorDiv(-num, den);
 }
 
+// The same with 1 / den known: one multiplication for the estimate, then
+// settled by multiplications, so the answer is the exact one.
+static int64_t FloorDivBy(int64_t num, int64_t den, double inverse)
+{
+    static const double kSafe = 1125899906842624.0; // 2^50
+    const double q = (double)num * inverse;
+    if (!(q > -kSafe && q < kSafe)) {
+        return FloorDiv(num, den);
+    }
+    int64_t k = (int64_t)q;
+    k = (double)k > q ? k - 1 : k;
+    while (k * den > num) {
+        k--;
+    }
+    while ((k + 1) * den <= num) {
+        k++;
+    }
+    return k;
+}
+
+// num / den truncated toward zero, den > 0: a double division is exact
+// for operands below 2^53, and integer division is slow.
+static int64_t TruncDiv(int64_t num, int64_t den)
+{
+    static const int64_t kExact = (int64_t)1 << 53;
+    if (num > -kExact && num < kExact && den < kExact) {
+        return (int64_t)((double)num / (double)den);
+    }
+    return num / den;
+}
+
+// A walk at the row where the numerator is num, moving by step a row.
+static void RowWalkStart(RowWalk *out, int64_t num, int64_t step, int64_t den)
+{
+    const double inverse = 1.0 / (double)den;
+    out->den = den;
+    out->quotient = FloorDivBy(num, den, inverse);
+    out->rest = num - out->quotient * den;
+    out->stepQuotient = FloorDivBy(step, den, inverse);
+    out->stepRest = step - out->stepQuotient * den;
+}
+
 static EdgeX EdgeAtRow(int64_t xs, int64_t ys, int64_t xe, int64_t ye, int64_t y)
 {
     const int64_t den = ye - ys;
@@ -88,7 +130,9 @@ struct RowEdges {
     int64_t first, last; // the pixels between them, both included
 };
 
-static bool RowEdgesAt(const int32_t xs[3], const int32_t ys[3], int32_t y, RowEdges *out)
+// The ends come from the walk when one is given, else by division.
+static bool RowEdgesAt(const int32_t xs[3], const int32_t ys[3], const TriangleWalk *walk, int32_t y,
+                       RowEdges *out)
 {
     if (y < ys[0] || y > ys[2] || ys[0] == ys[2]) {
         return false;
@@ -108,8 +152,16 @@ static bool RowEdgesAt(const int32_t xs[3], const int32_t ys[3], int32_t y, RowE
     out->shortLeft = EdgeLess(out->shortX, out->longX);
     const EdgeX &l = out->shortLeft ? out->shortX : out->longX;
     const EdgeX &r = out->shortLeft ? out->longX : out->shortX;
-    out->first = CeilDiv(l.num, l.den);
-    out->last = FloorDiv(r.num, r.den);
+    if (walk == nullptr) {
+        out->first = CeilDiv(l.num, l.den);
+        out->last = FloorDiv(r.num, r.den);
+    } else {
+        const RowWalk &shortWalk = walk->edge[out->shortFrom], &longWalk = walk->edge[2];
+        const RowWalk &leftWalk = out->shortLeft ? shortWalk : longWalk;
+        const RowWalk &rightWalk = out->shortLeft ? longWalk : shortWalk;
+        out->first = leftWalk.quotient + (leftWalk.rest != 0 ? 1 : 0);
+        out->last = rightWalk.quotient;
+    }
     return out->last >= out->first;
 }
 
@@ -124,7 +176,7 @@ bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *l
         sy[i] = triangle[order[i]][1];
     }
     RowEdges edges;
-    if (!RowEdgesAt(sx, sy, y, &edges)) {
+    if (!RowEdgesAt(sx, sy, nullptr, y, &edges)) {
         return false;
     }
     *left = (int32_t)edges.first;
@@ -166,15 +218,31 @@ static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t 
     const int32_t *colours[3] = {t.r, t.g, t.b};
     for (int32_t i = 0; i < 3; i++) {
         const int32_t *c = colours[i];
-        const int64_t whole = t.flat ? c[0] : ((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s])) / den;
+        const int64_t whole = t.flat ? c[0] : TruncDiv((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s]), den);
         values[kSpanR + i] = whole * den;
     }
 }
 
-bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
+void TriangleWalkStart(TriangleWalk *out, const PreparedTriangle &triangle, int32_t y)
+{
+    static const int32_t kEdges[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+    for (int32_t i = 0; i < 3; i++) {
+        const int32_t s = kEdges[i][0], e = kEdges[i][1];
+        const int64_t den = (int64_t)triangle.y[e] - triangle.y[s];
+        if (den == 0) {
+            RowWalkStart(&out->edge[i], 0, 0, 1); // never asked for: no row meets it
+            continue;
+        }
+        const int64_t dx = (int64_t)triangle.x[e] - triangle.x[s];
+        RowWalkStart(&out->edge[i], EdgeAtRow(triangle.x[s], triangle.y[s], triangle.x[e], triangle.y[e], y).num, dx,
+                     den);
+    }
+}
+
+static bool SpanEdgesFrom(const PreparedTriangle &triangle, const TriangleWalk *walk, int32_t y, TriangleSpan *out)
 {
     RowEdges edges;
-    if (!RowEdgesAt(triangle.x, triangle.y, y, &edges)) {
+    if (!RowEdgesAt(triangle.x, triangle.y, walk, y, &edges)) {
         return false;
     }
     const EdgeX &l = edges.shortLeft ? edges.shortX : edges.longX;
@@ -193,6 +261,16 @@ bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, Trian
     out->shortTo = edges.shortTo;
     out->shortLeft = edges.shortLeft;
     return true;
+}
+
+bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out)
+{
+    return SpanEdgesFrom(triangle, nullptr, y, out);
+}
+
+bool TriangleWalkSpanEdges(const PreparedTriangle &triangle, const TriangleWalk &walk, int32_t y, TriangleSpan *out)
+{
+    return SpanEdgesFrom(triangle, &walk, y, out);
 }
 
 void TextureTriangleSpanValues(const PreparedTriangle &triangle, int32_t y, TriangleSpan *span)
@@ -343,6 +421,15 @@ void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex 
     out->v0 = (int64_t)a->v * out->den;
     out->vx = (y2 * v1 - y1 * v2) * sign;
     out->vy = (x1 * v2 - x2 * v1) * sign;
+    out->inverseDen = out->den != 0 ? 1.0 / (double)out->den : 0.0;
+    int64_t fixedU = 0, fixedV = 0;
+    out->stepsFit = out->den != 0 && !__builtin_mul_overflow(out->ux, (int64_t)kFixedOne, &fixedU) &&
+                    !__builtin_mul_overflow(out->vx, (int64_t)kFixedOne, &fixedV);
+    out->stepU = out->stepV = 0;
+    if (out->stepsFit) {
+        out->stepU = HoldFixed(TruncQuotient(fixedU, out->den, (double)fixedU * out->inverseDen));
+        out->stepV = HoldFixed(TruncQuotient(fixedV, out->den, (double)fixedV * out->inverseDen));
+    }
 }
 
 // u and v are affine over a triangle, so where a span has width its start
@@ -350,18 +437,15 @@ void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex 
 // (R - L) / w the plane's x gradient: one quotient each instead of the
 // edges' values.
 static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t gy, int64_t x, int64_t y,
-                         int64_t *start, int64_t *step)
+                         int64_t *start)
 {
-    int64_t along, down, sum, total, fixedTotal, fixedStep;
+    int64_t along, down, sum, total, fixedTotal;
     if (__builtin_mul_overflow(gx, x - p.x0, &along) || __builtin_mul_overflow(gy, y - p.y0, &down) ||
         __builtin_add_overflow(along, down, &sum) || __builtin_add_overflow(sum, base, &total) ||
-        __builtin_mul_overflow(total, (int64_t)kFixedOne, &fixedTotal) ||
-        __builtin_mul_overflow(gx, (int64_t)kFixedOne, &fixedStep)) {
+        __builtin_mul_overflow(total, (int64_t)kFixedOne, &fixedTotal)) {
         return false;
     }
-    const double inverse = 1.0 / (double)p.den;
-    *start = HoldFixed(TruncQuotient(fixedTotal, p.den, (double)fixedTotal * inverse));
-    *step = HoldFixed(TruncQuotient(fixedStep, p.den, (double)fixedStep * inverse));
+    *start = HoldFixed(TruncQuotient(fixedTotal, p.den, (double)fixedTotal * p.inverseDen));
     return true;
 }
 
@@ -371,10 +455,15 @@ static bool PlaneUV(SpanStepper *out, const TriangleSpan &span, const ExactPlane
 {
     int64_t p, q, w;
     out->first = span.first;
-    return plane.den != 0 && !__builtin_mul_overflow(span.rightNum, span.leftDen, &p) &&
-           !__builtin_mul_overflow(span.leftNum, span.rightDen, &q) && !__builtin_sub_overflow(p, q, &w) && w > 0 &&
-           PlaneChannel(plane, plane.u0, plane.ux, plane.uy, span.first, y, &out->start[kSpanU], &out->step[kSpanU]) &&
-           PlaneChannel(plane, plane.v0, plane.vx, plane.vy, span.first, y, &out->start[kSpanV], &out->step[kSpanV]);
+    if (!plane.stepsFit || __builtin_mul_overflow(span.rightNum, span.leftDen, &p) ||
+        __builtin_mul_overflow(span.leftNum, span.rightDen, &q) || __builtin_sub_overflow(p, q, &w) || w <= 0 ||
+        !PlaneChannel(plane, plane.u0, plane.ux, plane.uy, span.first, y, &out->start[kSpanU]) ||
+        !PlaneChannel(plane, plane.v0, plane.vx, plane.vy, span.first, y, &out->start[kSpanV])) {
+        return false;
+    }
+    out->step[kSpanU] = plane.stepU;
+    out->step[kSpanV] = plane.stepV;
+    return true;
 }
 
 void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
@@ -388,6 +477,99 @@ bool SpanStepperFromPlane(SpanStepper *out, const TriangleSpan &span, const Exac
         return false;
     }
     SpanStepperChannels(out, span, kSpanR);
+    return true;
+}
+
+// |value| * scale below 2^60, scale >= 0.
+static bool SmallProduct(int64_t value, int64_t scale)
+{
+    static const int64_t kProductLimit = (int64_t)1 << 60;
+    int64_t product;
+    return value > -kProductLimit && value < kProductLimit &&
+           !__builtin_mul_overflow(value < 0 ? -value : value, scale, &product) && product < kProductLimit;
+}
+
+// Moves a walk along x by delta columns of (quotient, rest) each.
+static void WalkAlong(RowWalk *walk, int64_t delta, int64_t quotient, int64_t rest)
+{
+    walk->quotient += delta * quotient;
+    walk->rest += delta * rest;
+    if (delta >= -4 && delta <= 4) {
+        while (walk->rest >= walk->den) {
+            walk->rest -= walk->den;
+            walk->quotient++;
+        }
+        while (walk->rest < 0) {
+            walk->rest += walk->den;
+            walk->quotient--;
+        }
+        return;
+    }
+    const int64_t carry = FloorDiv(walk->rest, walk->den);
+    walk->quotient += carry;
+    walk->rest -= carry * walk->den;
+}
+
+void PlaneWalkStart(PlaneWalk *out, const ExactPlane &plane, const PreparedTriangle &triangle, int32_t y)
+{
+    int64_t minX = triangle.x[0], maxX = triangle.x[0];
+    for (int32_t i = 1; i < 3; i++) {
+        minX = triangle.x[i] < minX ? triangle.x[i] : minX;
+        maxX = triangle.x[i] > maxX ? triangle.x[i] : maxX;
+    }
+    // Every product the plane's stepping forms over the triangle's box (and
+    // the row the walk starts on) stays below 2^60, so the stepping never
+    // falls back to the edges there, and neither does the walk overflow.
+    const int64_t width = maxX - minX + 1;
+    const int64_t height = ((int64_t)triangle.y[2] > y ? (int64_t)triangle.y[2] : y) -
+                           ((int64_t)triangle.y[0] < y ? (int64_t)triangle.y[0] : y) + 1;
+    const int64_t reachX = (maxX - plane.x0 > plane.x0 - minX ? maxX - plane.x0 : plane.x0 - minX) + width;
+    const int64_t reachY = height + (plane.y0 > y ? plane.y0 - y : y - plane.y0);
+    out->usable = plane.stepsFit && width < kFixedOne && height < kFixedOne &&
+                  SmallProduct(plane.u0, (int64_t)kFixedOne * 4) && SmallProduct(plane.v0, (int64_t)kFixedOne * 4) &&
+                  SmallProduct(plane.ux, (int64_t)kFixedOne * 4 * reachX) &&
+                  SmallProduct(plane.vx, (int64_t)kFixedOne * 4 * reachX) &&
+                  SmallProduct(plane.uy, (int64_t)kFixedOne * 4 * reachY) &&
+                  SmallProduct(plane.vy, (int64_t)kFixedOne * 4 * reachY);
+    if (!out->usable) {
+        return;
+    }
+    out->x = minX;
+    const int64_t dx = minX - plane.x0, dy = (int64_t)y - plane.y0;
+    RowWalkStart(&out->u, (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne, plane.uy * kFixedOne, plane.den);
+    RowWalkStart(&out->v, (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne, plane.vy * kFixedOne, plane.den);
+    out->uxQuotient = FloorDivBy(plane.ux * kFixedOne, plane.den, plane.inverseDen);
+    out->uxRest = plane.ux * kFixedOne - out->uxQuotient * plane.den;
+    out->vxQuotient = FloorDivBy(plane.vx * kFixedOne, plane.den, plane.inverseDen);
+    out->vxRest = plane.vx * kFixedOne - out->vxQuotient * plane.den;
+}
+
+// A walk's n / den truncated toward zero (n is below 0 where its floor is).
+static int64_t WalkTruncated(const RowWalk &walk)
+{
+    return walk.quotient + (walk.quotient < 0 && walk.rest != 0 ? 1 : 0);
+}
+
+bool PlaneWalkStepper(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, PlaneWalk *walk)
+{
+    int64_t p, q, w;
+    if (!walk->usable || !span.flat || __builtin_mul_overflow(span.rightNum, span.leftDen, &p) ||
+        __builtin_mul_overflow(span.leftNum, span.rightDen, &q) || __builtin_sub_overflow(p, q, &w) || w <= 0) {
+        return false;
+    }
+    const int64_t delta = (int64_t)span.first - walk->x;
+    WalkAlong(&walk->u, delta, walk->uxQuotient, walk->uxRest);
+    WalkAlong(&walk->v, delta, walk->vxQuotient, walk->vxRest);
+    walk->x = span.first;
+    out->first = span.first;
+    out->start[kSpanU] = HoldFixed(WalkTruncated(walk->u));
+    out->start[kSpanV] = HoldFixed(WalkTruncated(walk->v));
+    out->step[kSpanU] = plane.stepU;
+    out->step[kSpanV] = plane.stepV;
+    for (int32_t i = kSpanR; i < kSpanValues; i++) {
+        out->start[i] = (int64_t)span.flatRgb[i - kSpanR] * kFixedOne;
+        out->step[i] = 0;
+    }
     return true;
 }
 
@@ -480,32 +662,9 @@ static bool IsVertex(const GpuTriangle &t, int64_t x, int64_t y)
     return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
 }
 
-bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int32_t *right)
+// The row interval the edges' bounds lo and hi leave, less the vertices.
+static bool IntervalInside(const GpuTriangle &t, int32_t y, int64_t lo, int64_t hi, int32_t *left, int32_t *right)
 {
-    if (t.empty) {
-        return false;
-    }
-    // Each edge value is a x + c; it must reach 0 on inclusive edges and 1
-    // on the others. A triangle with area is bounded on both sides.
-    int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t e = 0; e < 3; e++) {
-        const int32_t n = e == 2 ? 0 : e + 1;
-        const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
-        const int64_t a = -t.sign * dy;
-        const int64_t c = t.sign * (dx * (y - t.y[e]) + dy * t.x[e]);
-        const int64_t need = EdgeInclusive(t, dx, dy) ? 0 : 1;
-        if (a == 0) {
-            if (c < need) {
-                return false; // an edge with no height: the row is all in or all out
-            }
-        } else if (a > 0) {
-            const int64_t from = CeilDiv(need - c, a);
-            lo = from > lo ? from : lo;
-        } else {
-            const int64_t to = FloorDiv(c - need, -a);
-            hi = to < hi ? to : hi;
-        }
-    }
     if (lo == INT32_MIN || hi == INT32_MAX) {
         return false; // unbounded: only a row outside the triangle
     }
@@ -528,4 +687,76 @@ bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int3
     *left = (int32_t)lo;
     *right = (int32_t)hi;
     return true;
+}
+
+// Edge e's value at row y as a x + c; it must reach need: 0 on inclusive
+// edges and 1 on the others. step is how c moves a row down.
+struct EdgeRow {
+    int64_t a, c, need, step;
+};
+
+static EdgeRow EdgeRowAt(const GpuTriangle &t, int32_t e, int32_t y)
+{
+    const int32_t n = e == 2 ? 0 : e + 1;
+    const int64_t dx = t.x[n] - t.x[e], dy = t.y[n] - t.y[e];
+    return {-t.sign * dy, t.sign * (dx * (y - t.y[e]) + dy * t.x[e]), EdgeInclusive(t, dx, dy) ? 0 : 1, t.sign * dx};
+}
+
+bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int32_t *right)
+{
+    if (t.empty) {
+        return false;
+    }
+    // A triangle with area is bounded on both sides.
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        const EdgeRow edge = EdgeRowAt(t, e, y);
+        const int64_t a = edge.a, c = edge.c, need = edge.need;
+        if (a == 0) {
+            if (c < need) {
+                return false; // an edge with no height: the row is all in or all out
+            }
+        } else if (a > 0) {
+            const int64_t from = CeilDiv(need - c, a);
+            lo = from > lo ? from : lo;
+        } else {
+            const int64_t to = FloorDiv(c - need, -a);
+            hi = to < hi ? to : hi;
+        }
+    }
+    return IntervalInside(t, y, lo, hi, left, right);
+}
+
+// Each edge's bound is floor((c - need) / |a|) with c moving by sign dx a
+// row: the interval starts at minus it where a > 0 and ends at it where
+// a < 0; where a is 0 the row is out when it is below 0.
+void GpuWalkStart(GpuWalk *out, const GpuTriangle &t, int32_t y)
+{
+    for (int32_t e = 0; e < 3; e++) {
+        const EdgeRow edge = EdgeRowAt(t, e, y);
+        RowWalkStart(&out->bound[e], edge.c - edge.need, edge.step, edge.a < 0 ? -edge.a : edge.a == 0 ? 1 : edge.a);
+    }
+}
+
+bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk, int32_t y, int32_t *left, int32_t *right)
+{
+    if (t.empty) {
+        return false;
+    }
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int64_t a = -t.sign * (t.y[n] - t.y[e]);
+        const int64_t bound = walk.bound[e].quotient;
+        if (a == 0) {
+            if (bound < 0) {
+                return false;
+            }
+        } else if (a > 0) {
+            lo = -bound > lo ? -bound : lo;
+        } else {
+            hi = bound < hi ? bound : hi;
+        }
+    }
+    return IntervalInside(t, y, lo, hi, left, right);
 }
