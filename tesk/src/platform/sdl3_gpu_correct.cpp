@@ -104,8 +104,14 @@ static void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t wid
 // A single pixel; false when the batch has no room left for it.
 static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
 {
-    if (RunRoom() < 1) {
-        return false;
+    // RunRoom() >= 1 without its divisions.
+    if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
+        g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
+        Draw_FlushBuffer();
+        if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
+            g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
+            return false;
+        }
     }
     QueueRun(templ, x, y, 1, texel);
     return true;
