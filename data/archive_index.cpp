@@ -1,4 +1,5 @@
 #include "data/archive_index.h"
+#include "data/le_read.h"
 
 #include "data/fmv_host.h"
 #include "data/host_disc.h"
@@ -10,11 +11,6 @@
 #include <unistd.h>
 
 static const char kLooseArchivePath[] = "assets/PAL/ZORV.BIN";
-
-static uint32_t ArchiveLe32(const uint8_t *bytes)
-{
-    return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
-}
 
 // Test mode without a disc reads a loose copy of the archive.
 static int ArchiveReadLoose(uint32_t offset, void *out, uint32_t length)
@@ -82,15 +78,15 @@ int ZorvArchiveDecodeIndex(const uint8_t *raw, size_t rawLength, ArchiveIndexEnt
         return 0;
     }
     for (int32_t i = 0; i < count; i++) {
-        uint64_t start = ArchiveLe32(raw + i * 8);
-        uint64_t size = ArchiveLe32(raw + i * 8 + 4);
+        uint64_t start = LeRead32(raw + i * 8);
+        uint64_t size = LeRead32(raw + i * 8 + 4);
         if (start > kArchiveMaxStartSector || start * kDiscIsoUserBytes + size > UINT32_MAX) {
             return 0;
         }
     }
     for (int32_t i = 0; i < count; i++) {
-        out[i].offset = ArchiveLe32(raw + i * 8) * kDiscIsoUserBytes;
-        out[i].size = ArchiveLe32(raw + i * 8 + 4);
+        out[i].offset = LeRead32(raw + i * 8) * kDiscIsoUserBytes;
+        out[i].size = LeRead32(raw + i * 8 + 4);
     }
     return 1;
 }

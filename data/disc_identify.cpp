@@ -1,4 +1,5 @@
 #include "data/disc_identify.h"
+#include "data/le_read.h"
 
 #include "data/disc_region.h"
 #include "tesk/src/tesk/libcd.h"
@@ -30,11 +31,6 @@ static const char kNotElevenMovies[] = "ZORV.STR does not hold eleven movies";
 static const char kNoBootExecutable[] = "the boot executable named in SYSTEM.CNF is missing";
 static const char kBootUnreadable[] = "the boot executable could not be read";
 static const char kNoStreamTable[] = "the boot executable holds no matching stream table";
-
-static uint32_t IdentifyLe32(const uint8_t *bytes)
-{
-    return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
-}
 
 static int IdentifyBlank(char c)
 {
@@ -139,11 +135,11 @@ int DiscScanMovieStarts(const DiscIsoHandle *volume, const DiscExtent *movie, ui
             return 0;
         }
         if ((raw[kStreamSubmodeOffset] & kStreamSubmodeAudio) != 0 ||
-            IdentifyLe32(raw + kStreamMagicOffset) != kStreamVideoMagic) {
+            LeRead32(raw + kStreamMagicOffset) != kStreamVideoMagic) {
             continue;
         }
         uint32_t chunk = (uint32_t)raw[kStreamChunkOffset] | ((uint32_t)raw[kStreamChunkOffset + 1] << 8);
-        uint32_t frame = IdentifyLe32(raw + kStreamFrameOffset);
+        uint32_t frame = LeRead32(raw + kStreamFrameOffset);
         if (found == 0 || (chunk == 0 && frame < previousFrame)) {
             if (found == kDiscMovieCount) {
                 return 0;
@@ -173,12 +169,12 @@ int DiscFindStreamTable(const uint8_t *executable, size_t size, const uint32_t *
         const uint8_t *row = executable + offset;
         int match = 1;
         for (int i = 0; i < kDiscMovieCount && match; i++) {
-            uint32_t count = IdentifyLe32(row + i * 8 + 4);
-            match = IdentifyLe32(row + i * 8) == starts[i] && count >= 1 && count <= kDiscMaxMovieFrames;
+            uint32_t count = LeRead32(row + i * 8 + 4);
+            match = LeRead32(row + i * 8) == starts[i] && count >= 1 && count <= kDiscMaxMovieFrames;
         }
         if (match) {
             for (int i = 0; i < kDiscMovieCount; i++) {
-                frames[i] = IdentifyLe32(row + i * 8 + 4);
+                frames[i] = LeRead32(row + i * 8 + 4);
             }
             return 1;
         }

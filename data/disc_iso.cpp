@@ -1,4 +1,5 @@
 #include "data/disc_iso.h"
+#include "data/le_read.h"
 
 #include "tesk/src/tesk/libcd.h"
 
@@ -16,11 +17,6 @@ enum {
     // The game's root holds a handful of files; a longer root is not its disc.
     kIsoRootSectorLimit = 256,
 };
-
-static uint32_t IsoLe32(const uint8_t *bytes)
-{
-    return (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
-}
 
 int DiscIsoReadUserSector(const DiscIsoHandle *volume, uint32_t sector, uint8_t *out)
 {
@@ -70,8 +66,8 @@ int DiscIsoVisitRoot(const DiscIsoHandle *volume, DiscIsoVisitor visitor, void *
     if (root[0] <= kIsoRecordNameOffset) {
         return 0;
     }
-    uint32_t start = IsoLe32(root + kIsoRecordExtentOffset);
-    uint64_t remaining = IsoLe32(root + kIsoRecordSizeOffset);
+    uint32_t start = LeRead32(root + kIsoRecordExtentOffset);
+    uint64_t remaining = LeRead32(root + kIsoRecordSizeOffset);
     uint64_t sectors = (remaining + kDiscIsoUserBytes - 1) / kDiscIsoUserBytes;
     if (sectors > kIsoRootSectorLimit) {
         return 0;
@@ -97,7 +93,7 @@ int DiscIsoVisitRoot(const DiscIsoHandle *volume, DiscIsoVisitor visitor, void *
             if (nameLength > length - kIsoRecordNameOffset) {
                 return 0;
             }
-            DiscExtent extent = {IsoLe32(record + kIsoRecordExtentOffset), IsoLe32(record + kIsoRecordSizeOffset)};
+            DiscExtent extent = {LeRead32(record + kIsoRecordExtentOffset), LeRead32(record + kIsoRecordSizeOffset)};
             if (visitor(context, (const char *)record + kIsoRecordNameOffset, nameLength, &extent)) {
                 return 1;
             }
