@@ -32,23 +32,11 @@ void BuildRotMatrixZ(GteMatrix *m, int32_t a)
     FillRotation(m, k, (int16_t)-s, 0, s, k, 0, 0, 0, kOne);
 }
 
+// The geometry library's plain product does exactly this: 64-bit sums
+// shifted arithmetically, low 16 bits kept, the translation left alone.
 void MulMatrix2(const GteMatrix *m0, GteMatrix *m1)
 {
-    int16_t product[3][3];
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) {
-            int64_t sum = 0;
-            for (int k = 0; k < 3; k++) {
-                sum += (int64_t)m0->m[i][k] * m1->m[k][j];
-            }
-            product[i][j] = (int16_t)(sum >> 12);
-        }
-    }
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) {
-            m1->m[i][j] = product[i][j];
-        }
-    }
+    MulMatrix0(m0, m1, m1);
 }
 
 static int64_t RowTimes(const GteMatrix *m, int row, int64_t x, int64_t y, int64_t z)

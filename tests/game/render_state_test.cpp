@@ -51,6 +51,18 @@ protected:
         EXPECT_EQ(env.b0, 30);
     }
 
+    // The screen centre and projection distance in the geometry unit, and
+    // the render state's screen bottom.
+    static void ExpectProjection(int32_t centreY, int16_t bottom)
+    {
+        int32_t ofx = 0, ofy = 0;
+        ReadGeomOffset(&ofx, &ofy);
+        EXPECT_EQ(ofx, 160);
+        EXPECT_EQ(ofy, centreY);
+        EXPECT_EQ(ReadGeomScreen(), 320);
+        EXPECT_EQ(g_RenderState.screen.bottom, bottom);
+    }
+
     RenderState m_savedState;
     GameCamera m_savedCamera;
     int32_t m_savedMirrorMode;
@@ -74,12 +86,7 @@ TEST_F(RenderStateTest, Display240DoubleBuffers)
         ExpectColour(self.draw, 1);
         ExpectColour(self.mirrorDraw, 0);
     }
-    int32_t ofx = 0, ofy = 0;
-    ReadGeomOffset(&ofx, &ofy);
-    EXPECT_EQ(ofx, 160);
-    EXPECT_EQ(ofy, 120);
-    EXPECT_EQ(ReadGeomScreen(), 320);
-    EXPECT_EQ(g_RenderState.screen.bottom, 240);
+    ExpectProjection(120, 240);
 }
 
 TEST_F(RenderStateTest, Display480IsOneBufferAndKeepsTheMirrorAreas)
@@ -96,12 +103,7 @@ TEST_F(RenderStateTest, Display480IsOneBufferAndKeepsTheMirrorAreas)
         ExpectColour(self.draw, 1);
         ExpectColour(self.mirrorDraw, 0);
     }
-    int32_t ofx = 0, ofy = 0;
-    ReadGeomOffset(&ofx, &ofy);
-    EXPECT_EQ(ofx, 160);
-    EXPECT_EQ(ofy, 240);
-    EXPECT_EQ(ReadGeomScreen(), 320);
-    EXPECT_EQ(g_RenderState.screen.bottom, 480);
+    ExpectProjection(240, 480);
 }
 
 TEST_F(RenderStateTest, InitRenderStateResetsShiftsScreenAndCellTables)
