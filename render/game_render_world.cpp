@@ -30,3 +30,8 @@ void GameRenderWorldDiscardLegacyMirror(void)
 void GameRenderWorldEndFrame(void)
 {
 }
+
+void GameRenderWorldSetCamera(int32_t x, int32_t y, int32_t z, int32_t pitch, int32_t yaw, int32_t roll)
+{
+    (void)x, (void)y, (void)z, (void)pitch, (void)yaw, (void)roll;
+}

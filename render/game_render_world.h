@@ -10,3 +10,6 @@ void GameRenderWorldPublishTerrainGrid(void);
 void GameRenderWorldPublishRaceCars(void);
 void GameRenderWorldDiscardLegacyMirror(void);
 void GameRenderWorldEndFrame(void);
+
+// The game's camera of this frame: integer position and 12-bit angles.
+void GameRenderWorldSetCamera(int32_t x, int32_t y, int32_t z, int32_t pitch, int32_t yaw, int32_t roll);

@@ -5,3 +5,9 @@
 // any release of the game. Each table says which module reads it.
 
 #include <stdint.h>
+
+// ---- Mirror badge styles (read by game/render, the rear-view mirror) ----
+// The badge style 0..3 of the maker of each of the 13 cars; the last three
+// bytes are not read.
+enum { kCarMirrorBadgeStyleBytes = 16 };
+extern const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes];
