@@ -30,3 +30,27 @@ void GameRenderWorldDiscardLegacyMirror(void)
 void GameRenderWorldEndFrame(void)
 {
 }
+
+static int32_t s_TrackAssetOverride = -1;
+static uint32_t s_TrackAssetRevision;
+
+void TrackAssetIdentitySet(int32_t assetNumber)
+{
+    s_TrackAssetOverride = assetNumber;
+    s_TrackAssetRevision++;
+}
+
+void TrackAssetIdentityInvalidate(void)
+{
+    s_TrackAssetRevision++;
+}
+
+int32_t TrackAssetIdentityResolve(int32_t fallback)
+{
+    return s_TrackAssetOverride >= 0 ? s_TrackAssetOverride : fallback;
+}
+
+uint32_t TrackAssetIdentityRevision(void)
+{
+    return s_TrackAssetRevision;
+}

@@ -10,3 +10,10 @@ void GameRenderWorldPublishTerrainGrid(void);
 void GameRenderWorldPublishRaceCars(void);
 void GameRenderWorldDiscardLegacyMirror(void);
 void GameRenderWorldEndFrame(void);
+
+// Which track runtime pack is installed. The override starts at -1 (none);
+// the revision counts every change so caches of track data reload.
+void TrackAssetIdentitySet(int32_t assetNumber);
+void TrackAssetIdentityInvalidate(void);
+int32_t TrackAssetIdentityResolve(int32_t fallback);
+uint32_t TrackAssetIdentityRevision(void);

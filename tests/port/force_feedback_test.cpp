@@ -268,8 +268,9 @@ TEST_F(ForceFeedbackTest, TheTrackGradeAndEngineReachTheModel)
     ASSERT_EQ(Store("input.ffb_center", "0"), 1);
     ASSERT_EQ(Store("input.ffb_road", "1"), 1);
     ASSERT_EQ(Store("input.ffb_collision", "0"), 1);
-    TrackPoint points[3] = {};
-    points[2].grade = 64;
+    // Three 24-byte road points; the grade sits at byte 12 of a point.
+    uint8_t points[3 * 24] = {};
+    points[2 * 24 + 12] = 64;
     g_TrackPoints = points;
     g_TrackPointCount = 3;
     AttachGamepad("Zorv Pad");

@@ -1,0 +1,3 @@
+#include "game/render/render_state.h"
+
+RenderState g_RenderState;
