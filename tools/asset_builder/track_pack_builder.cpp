@@ -237,6 +237,42 @@ std::vector<uint8_t> TrackBuildCameras(void)
     return block;
 }
 
+std::vector<uint8_t> TrackBuildRoadSized(uint32_t points)
+{
+    std::vector<uint8_t> block(4 + 24 * (size_t)points);
+    Put32(block, 0, points);
+    for (uint32_t i = 0; i < points; i++) {
+        Put16(block, 4 + 24 * (size_t)i + 22, 100);
+    }
+    return block;
+}
+
+std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces)
+{
+    const uint32_t vertices = 256;
+    uint32_t table = 8 + 4 * models; // offsets counted from 6144
+    uint32_t model = table + 8 * vertices;
+    uint32_t modelSize = 4 + 36 * faces + 4;
+    std::vector<uint8_t> block(6144 + (size_t)model + (size_t)models * modelSize);
+    for (uint32_t cell = 0; cell < 1024; cell++) {
+        Put16(block, 2 * cell, models > 0 ? cell % models : 0x3FF);
+    }
+    Put32(block, 6144, models);
+    Put32(block, 6148, table);
+    for (uint32_t i = 0; i < models; i++) {
+        uint32_t at = model + i * modelSize;
+        Put32(block, 6152 + 4 * (size_t)i, at);
+        Put16(block, 6144 + (size_t)at, 5);
+        Put16(block, 6144 + (size_t)at + 2, faces);
+        for (uint32_t f = 0; f < faces; f++) {
+            for (uint32_t corner = 0; corner < 4; corner++) {
+                Put16(block, 6144 + (size_t)at + 4 + 36 * f + 2 * corner, (f + corner) % vertices);
+            }
+        }
+    }
+    return block;
+}
+
 TrackPackBuilt TrackPackAssemble(const std::vector<uint8_t> blocks[kTrackBuiltBlocks], uint32_t gap)
 {
     TrackPackBuilt built;
