@@ -1,5 +1,6 @@
 #include "data/model_assets.h"
 
+#include "data/face_groups.h"
 #include "data/le_read.h"
 #include "game/render/render_state.h"
 
@@ -7,37 +8,18 @@ ModelBank g_ModelBanks[kModelBankSlots];
 NativeCourseModel g_NativeCourseModels[kCourseModelMax];
 int32_t g_CourseModelCount;
 
+static const uint8_t k_ModelBankStrides[4] = {16, 24, 24, 32};
+static const uint8_t k_CourseFaceStrides[4] = {16, 28, 32, 32};
+
 uint32_t ModelPrimitiveStride(uint32_t type)
 {
-    static const uint32_t k_Strides[4] = {16, 24, 24, 32};
-    return type < 4 ? k_Strides[type] : 0;
+    return type < 4 ? k_ModelBankStrides[type] : 0;
 }
 
 // An offset read from a header: 4-aligned, past the header, inside the block.
 static int TableOffsetValid(int32_t offset, uint64_t header, uint64_t size)
 {
     return offset >= 0 && offset % 4 == 0 && (uint64_t)offset >= header && (uint64_t)offset < size;
-}
-
-// Face groups from at until a group of count 0; each group header needs 4
-// bytes and its faces must fit.
-static int ModelFacesValid(const uint8_t *block, uint64_t size, uint64_t at)
-{
-    for (;;) {
-        if (size - at < 4) {
-            return 0;
-        }
-        uint32_t type = LeRead16(block + at);
-        uint32_t count = LeRead16(block + at + 2);
-        if (count == 0) {
-            return 1;
-        }
-        uint32_t stride = ModelPrimitiveStride(type);
-        if (stride == 0 || (uint64_t)count * stride > size - at - 4) {
-            return 0;
-        }
-        at += 4 + (uint64_t)count * stride;
-    }
 }
 
 int IsValidModelBankAsset(const uint8_t *block, uint64_t size)
@@ -55,7 +37,9 @@ int IsValidModelBankAsset(const uint8_t *block, uint64_t size)
     }
     for (uint32_t i = 0; i < count; i++) {
         int32_t offset = LeReadS32(block + 12 + 4 * i);
-        if (!TableOffsetValid(offset, header, size) || !ModelFacesValid(block, size, (uint64_t)offset)) {
+        // Faces index the bank's tables, whose extent the bank does not state.
+        const FaceGroupRules rules = {k_ModelBankStrides, 4, UINT64_MAX};
+        if (!TableOffsetValid(offset, header, size) || !FaceGroupsValid(block, size, (uint64_t)offset, &rules)) {
             return 0;
         }
     }
@@ -78,39 +62,6 @@ int RegisterModelBank(const uint8_t *block, uint64_t size, int32_t slot)
     return 1;
 }
 
-static uint32_t CourseFaceStride(uint32_t type)
-{
-    static const uint32_t k_Strides[4] = {16, 28, 32, 32};
-    return type < 4 ? k_Strides[type] : 0;
-}
-
-static int CourseFacesValid(const uint8_t *block, uint64_t size, uint64_t at, uint32_t vertexCount)
-{
-    for (;;) {
-        if (size - at < 4) {
-            return 0;
-        }
-        uint32_t type = LeRead16(block + at);
-        uint32_t count = LeRead16(block + at + 2);
-        if (count == 0) {
-            return 1;
-        }
-        uint32_t stride = CourseFaceStride(type);
-        if (stride == 0 || (uint64_t)count * stride > size - at - 4) {
-            return 0;
-        }
-        for (uint32_t f = 0; f < count; f++) {
-            const uint8_t *face = block + at + 4 + (uint64_t)f * stride;
-            for (int corner = 0; corner < 4; corner++) {
-                if (LeRead16(face + 2 * corner) >= vertexCount) {
-                    return 0;
-                }
-            }
-        }
-        at += 4 + (uint64_t)count * stride;
-    }
-}
-
 int IsValidCourseModelAsset(const uint8_t *block, uint64_t size)
 {
     if (block == nullptr || size < 4 || size > INT32_MAX) {
@@ -125,8 +76,9 @@ int IsValidCourseModelAsset(const uint8_t *block, uint64_t size)
         const uint8_t *row = block + 4 + 12 * i;
         int32_t vertexCount = LeReadS32(row + 4);
         int32_t faces = LeReadS32(row + 8);
+        const FaceGroupRules rules = {k_CourseFaceStrides, 4, (uint64_t)(vertexCount < 0 ? 0 : vertexCount)};
         if (vertexCount < 0 || !TableOffsetValid(LeReadS32(row), header, size) || !TableOffsetValid(faces, header, size) ||
-            !CourseFacesValid(block, size, (uint64_t)faces, (uint32_t)vertexCount)) {
+            !FaceGroupsValid(block, size, (uint64_t)faces, &rules)) {
             return 0;
         }
     }

@@ -1,45 +1,13 @@
 // The track pack's terrain block: cell grid, visibility table, cell models
 // and the shared vertex table they index.
 
+#include "data/face_groups.h"
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "game/render/render_state.h"
 #include "game/track/track_world.h"
 
-static uint32_t TerrainFaceStride(uint32_t type)
-{
-    static const uint32_t k_Strides[6] = {32, 36, 32, 32, 36, 36};
-    return type < 6 ? k_Strides[type] : 0;
-}
-
-// One cell model's face groups from at, ended by a group of count 0; every
-// face's four vertex indices must lie inside the shared vertex table.
-static int TerrainCellModelValid(const uint8_t *block, uint64_t size, uint64_t at, uint64_t vertexCount)
-{
-    for (;;) {
-        if (size - at < 4) {
-            return 0;
-        }
-        uint32_t type = LeRead16(block + at);
-        uint32_t count = LeRead16(block + at + 2);
-        if (count == 0) {
-            return 1;
-        }
-        uint32_t stride = TerrainFaceStride(type);
-        if (stride == 0 || (uint64_t)count * stride > size - at - 4) {
-            return 0;
-        }
-        for (uint32_t f = 0; f < count; f++) {
-            const uint8_t *face = block + at + 4 + (uint64_t)f * stride;
-            for (int corner = 0; corner < 4; corner++) {
-                if (LeRead16(face + 2 * corner) >= vertexCount) {
-                    return 0;
-                }
-            }
-        }
-        at += 4 + (uint64_t)count * stride;
-    }
-}
+static const uint8_t k_TerrainFaceStrides[6] = {32, 36, 32, 32, 36, 36};
 
 int TerrainOpen(const uint8_t *block, uint64_t size, TerrainView *out)
 {
@@ -70,7 +38,8 @@ int TerrainOpen(const uint8_t *block, uint64_t size, TerrainView *out)
     uint64_t vertexCount = (room - LeRead32(table + 4)) / kTerrainVertexSize;
     for (uint32_t i = 1; i <= models; i++) {
         uint64_t start = kTerrainModelTable + (uint64_t)LeRead32(table + 4 + 4 * i);
-        if (!TerrainCellModelValid(block, size, start, vertexCount)) {
+        const FaceGroupRules rules = {k_TerrainFaceStrides, 6, vertexCount};
+        if (!FaceGroupsValid(block, size, start, &rules)) {
             return 0;
         }
     }
