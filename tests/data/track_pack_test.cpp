@@ -135,6 +135,7 @@ static void Set16(TrackPackBuilt &b, uint32_t at, uint32_t v)
 
 static const Mutant k_Mutants[] = {
     {"odd asset number", 89, [](TrackPackBuilt &) {}, "index or header size"},
+    {"odd asset number below the range", 87, [](TrackPackBuilt &) {}, "index or header size"},
     {"asset number below the range", 86, [](TrackPackBuilt &) {}, "index or header size"},
     {"asset number above the range", 200, [](TrackPackBuilt &) {}, "index or header size"},
     {"pack shorter than its header", 88, [](TrackPackBuilt &b) { b.bytes.resize(43); }, "index or header size"},
