@@ -5,3 +5,9 @@
 // any release of the game. Each table says which module reads it.
 
 #include <stdint.h>
+
+// ---- Default race record names (read by game/race/race_records) ----
+// The driver names of the five default entries of every lap and race-time
+// record table, six upper-case characters each.
+enum { kDefaultRecordNameCount = 5, kDefaultRecordNameLength = 6 };
+extern const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1];

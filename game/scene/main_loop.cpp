@@ -1,6 +1,7 @@
 #include "game/scene/main_loop.h"
 
 #include "game/menu/pad_state.h"
+#include "game/race/race_records.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
@@ -12,8 +13,8 @@
 
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
-// Stand-in until the game's scenes land: the loop starts the pad layer, stays
-// in the boot scene, steps its timer and calls the
+// Stand-in until the game's scenes land: the loop starts the pad layer and
+// the record tables, stays in the boot scene, steps its timer and calls the
 // port's hooks in the order of a real frame; it shows the game's two
 // 320 x 240 display buffers in turn, VSync(0) presents and paces each pass,
 // and the pads are read after the port's analog step.
@@ -37,6 +38,7 @@ void MainLoop(void)
     GameInitPad();
     ResetPadState();
     LoadPadButtonMapping(0, 0);
+    InitRecordTables();
     StartDisplay();
     for (;;) {
         PortHoldWhilePaused();
