@@ -13,10 +13,6 @@
 #include "tesk/src/tesk/libapi.h"
 #include "tests/window/window_test_kit.h"
 
-#include <SDL3/SDL_properties.h>
-#include <SDL3/SDL_video.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <stdio.h>
@@ -36,30 +32,17 @@ protected:
         RuntimeConfigReset();
         AnalogPadResetForTests();
         ForceFeedbackResetForTests();
-        m_display = XOpenDisplay(nullptr);
     }
     void TearDown() override
     {
-        if (m_display != nullptr) {
-            if (m_rightDown) {
-                XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Right), False, 0);
-                XSync(m_display, False);
-            }
-            XCloseDisplay(m_display);
-        }
         AnalogPadResetForTests();
         RuntimeConfigReset();
         WindowTest::TearDown();
     }
-    Display *m_display = nullptr;
-    bool m_rightDown = false;
 };
 
 TEST_F(PadStateFrameTest, HeldKeyPressesRepeatsAndSteersThroughTheFrame)
 {
-    ASSERT_NE(m_display, nullptr) << "cannot open the X display";
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(m_display, &event, &error, &major, &minor)) << "the X server lacks XTest";
     ASSERT_EQ(Store("diagnostics.input.debug", "1"), 1);
 
     // The main loop's start of the pad layer; the default key map (RIGHT on
@@ -75,17 +58,9 @@ TEST_F(PadStateFrameTest, HeldKeyPressesRepeatsAndSteersThroughTheFrame)
 
     Draw_DisplayEnable(1);
     PresentAndSettle();
-    SDL_Window *window = g_platform.window;
-    ASSERT_NE(window, nullptr);
-    Window xwindow = (Window)SDL_GetNumberProperty(SDL_GetWindowProperties(window),
-                                                   SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
-    ASSERT_NE(xwindow, 0u);
-    XRaiseWindow(m_display, xwindow);
-    XSetInputFocus(m_display, xwindow, RevertToParent, CurrentTime);
-    XSync(m_display, False);
-    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Right), True, 0);
-    XSync(m_display, False);
-    m_rightDown = true;
+    XKeyboard keys;
+    ASSERT_TRUE(keys.FocusWindow());
+    keys.Key(XK_Right, true);
 
     // Frames until the key arrives (the X server delivers asynchronously),
     // then 40 more with it held.
