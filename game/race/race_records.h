@@ -4,6 +4,7 @@
 // rules. Times are milliseconds, valid in 1..599,999.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 enum {
@@ -41,6 +42,8 @@ struct CourseProgress {
     int16_t retriesLeft;
 };
 static_assert(sizeof(CourseProgress) == 8, "a course progress record is 8 bytes");
+static_assert(offsetof(CourseProgress, overClass) == 4 && offsetof(CourseProgress, retriesLeft) == 6,
+              "flag at byte 4, retries at byte 6");
 
 struct ClassRecord {
     int16_t grade;  // -1 locked, 0 not graded, 1..3 best grade (1 best)
@@ -55,6 +58,7 @@ struct RaceRecord {
     int16_t reserved;
 };
 static_assert(sizeof(RaceRecord) == 16, "a race record is 16 bytes");
+static_assert(offsetof(RaceRecord, time) == 8 && offsetof(RaceRecord, car) == 12, "time at byte 8, car at 12");
 
 // Columns of a class rule row.
 enum {
