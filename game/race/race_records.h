@@ -83,8 +83,6 @@ struct GrandPrixClassRule {
     int32_t column[kClassRuleColumnCount];
 };
 
-typedef RaceRecord RaceRecordList[kRecordEntryCount];
-
 extern ProgressRecord g_GrandPrixSave;
 extern ProgressRecord g_ExtraGrandPrixSave;
 extern ProgressRecord g_TimeAttackSave;
