@@ -58,3 +58,16 @@ int ModernCaptureFrame(const char *path)
     (void)path;
     return 0;
 }
+
+int ModernApplyConfig(const PortConfig *pending)
+{
+    if (pending == nullptr || !s_started) {
+        return 0;
+    }
+    // Nothing to restart yet; the classic presentation stays, so only the
+    // other fields are published.
+    PortConfig applied = *pending;
+    applied.modern = 0;
+    PortConfigSetActive(&applied);
+    return 1;
+}
