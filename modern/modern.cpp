@@ -64,10 +64,7 @@ int ModernApplyConfig(const PortConfig *pending)
     if (pending == nullptr || !s_started) {
         return 0;
     }
-    // Nothing to restart yet; the classic presentation stays, so only the
-    // other fields are published.
-    PortConfig applied = *pending;
-    applied.modern = 0;
-    PortConfigSetActive(&applied);
+    // Nothing to restart or switch yet: the settings are only published.
+    PortConfigSetActive(pending);
     return 1;
 }
