@@ -83,8 +83,9 @@ static void Span(float low, float high, float grow, int32_t limit, int32_t *from
 {
     const float first = floorf(low - grow);
     const float last = ceilf(high + grow);
-    *from = first < 0.0f ? 0 : (first > (float)limit ? limit : (int32_t)first);
-    *to = last < 0.0f ? 0 : (last > (float)limit ? limit : (int32_t)last);
+    // Written so that a NaN lands on 0 as well.
+    *from = !(first > 0.0f) ? 0 : (first > (float)limit ? limit : (int32_t)first);
+    *to = !(last > 0.0f) ? 0 : (last > (float)limit ? limit : (int32_t)last);
 }
 
 void FillRoundRect(OverlaySurface *surface, float x, float y, float width, float height, float radius,
@@ -186,6 +187,12 @@ void DrawText(OverlaySurface *surface, const char *text, int32_t align, float x,
         pen -= OverlayTextWidth(text, size) * 0.5f;
     } else if (align == kOverlayAlignRight) {
         pen -= OverlayTextWidth(text, size);
+    }
+    // Far off the surface nothing can show; the pixel positions below stay
+    // well inside 32 bits.
+    const float kFar = 1.0e8f;
+    if (!(fabsf(x) < kFar) || !(fabsf(y) < kFar) || !(size > 0.0f) || !(size < 1.0e6f)) {
+        return;
     }
     const int32_t baseline = (int32_t)floorf(y + 0.5f);
     for (const unsigned char *c = (const unsigned char *)text; *c != 0; c++) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -157,6 +158,12 @@ TEST(OverlayRaster, TinySurfacesClipEverything)
         DrawSegment(&canvas.s, 1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f, 3.0f, kWhite);
         DrawText(&canvas.s, "Settings", kOverlayAlignCentre, 0.0f, 10.0f, 60.0f, kWhite);
         DrawText(&canvas.s, "W", kOverlayAlignLeft, -3.0f, 2.0f, 200.0f, kWhite);
+        // Nonsense positions draw nothing (and convert nothing out of range).
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        FillRoundRect(&canvas.s, nan, 0.0f, 4.0f, 4.0f, 1.0f, kBlack);
+        DrawSegment(&canvas.s, nan, nan, 1.0f, 1.0f, 1.0f, kBlack);
+        DrawText(&canvas.s, "W", kOverlayAlignLeft, 1.0e30f, 0.0f, 20.0f, kBlack);
+        DrawText(&canvas.s, "W", kOverlayAlignLeft, 0.0f, 5.0f, 1.0e30f, kBlack);
         EXPECT_EQ(canvas.at(0, 0), (Pixel{255, 255, 255, 255}));
         EXPECT_TRUE(canvas.extraRowIsZero());
     }
