@@ -3,6 +3,7 @@
 // over the presented frame.
 #include "port/graphics_overlay.h"
 #include "port/overlay_host_local.h"
+#include "tesk/src/platform/gpu_shader.h"
 
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_gpu.h>
@@ -29,39 +30,14 @@ static_assert(sizeof(OverlayQuad) == 48, "three float4");
 
 static const float kDimAlpha = 0.62f; // the frame keeps 38% of its light
 
-static SDL_GPUShader *CreateShader(SDL_GPUDevice *device, const unsigned char *spirv, uint32_t spirvSize,
-                                   const unsigned char *msl, uint32_t mslSize, SDL_GPUShaderStage stage,
-                                   uint32_t samplers, uint32_t uniforms)
-{
-    SDL_GPUShaderCreateInfo info;
-    memset(&info, 0, sizeof(info));
-    const SDL_GPUShaderFormat formats = SDL_GetGPUShaderFormats(device);
-    if (formats & SDL_GPU_SHADERFORMAT_SPIRV) {
-        info.code = spirv;
-        info.code_size = spirvSize;
-        info.entrypoint = "main";
-        info.format = SDL_GPU_SHADERFORMAT_SPIRV;
-    } else if (formats & SDL_GPU_SHADERFORMAT_MSL) {
-        info.code = msl;
-        info.code_size = mslSize;
-        info.entrypoint = "main0";
-        info.format = SDL_GPU_SHADERFORMAT_MSL;
-    } else {
-        SDL_SetError("no supported shader format");
-        return nullptr;
-    }
-    info.stage = stage;
-    info.num_samplers = samplers;
-    info.num_uniform_buffers = uniforms;
-    return SDL_CreateGPUShader(device, &info);
-}
-
 static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_Window *window, SDL_GPUDevice *device)
 {
-    SDL_GPUShader *vertex = CreateShader(device, overlay_vert_spv, overlay_vert_spv_len, overlay_vert_msl,
-                                         overlay_vert_msl_len, SDL_GPU_SHADERSTAGE_VERTEX, 0, 1);
-    SDL_GPUShader *fragment = CreateShader(device, overlay_frag_spv, overlay_frag_spv_len, overlay_frag_msl,
-                                           overlay_frag_msl_len, SDL_GPU_SHADERSTAGE_FRAGMENT, 1, 0);
+    SDL_GPUShader *vertex = Tesk_CreateShader_SDL3GPU(device, overlay_vert_spv, overlay_vert_spv_len,
+                                                      overlay_vert_msl, overlay_vert_msl_len,
+                                                      SDL_GPU_SHADERSTAGE_VERTEX, 0, 1);
+    SDL_GPUShader *fragment = Tesk_CreateShader_SDL3GPU(device, overlay_frag_spv, overlay_frag_spv_len,
+                                                        overlay_frag_msl, overlay_frag_msl_len,
+                                                        SDL_GPU_SHADERSTAGE_FRAGMENT, 1, 0);
     SDL_GPUGraphicsPipeline *pipeline = nullptr;
     if (vertex == nullptr || fragment == nullptr) {
         fprintf(stderr, "zorv-port: graphics overlay shaders failed: %s\n", SDL_GetError());

@@ -9,11 +9,11 @@
 #include "port/base/port_config.h"
 #include "port/overlay_model.h"
 #include "port/overlay_raster.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -123,30 +123,8 @@ protected:
         if (access(icd, R_OK) == 0) {
             environment.push_back(std::string("VK_ICD_FILENAMES=") + icd);
         }
-        std::vector<char *> argv = {const_cast<char *>(ZV_PROGRAM_PATH)};
-        for (const std::string &a : arguments) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::vector<char *> envp;
-        for (const std::string &e : environment) {
-            envp.push_back(const_cast<char *>(e.c_str()));
-        }
-        envp.push_back(nullptr);
-        const std::string output = m_dir.sub("output.txt");
-        const std::string work = m_dir.sub("work");
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            if (chdir(work.c_str()) == 0) {
-                execve(argv[0], argv.data(), envp.data());
-            }
-            _exit(127);
-        }
+        m_pid = (pid_t)zvtest::StartChild(ZV_PROGRAM_PATH, arguments, environment, m_dir.sub("work"),
+                                          m_dir.sub("stdout.txt"), m_dir.sub("stderr.txt"));
         ASSERT_GT(m_pid, 0);
     }
 
@@ -170,7 +148,7 @@ protected:
         return status;
     }
 
-    std::string Output() { return zvtest::ReadFile(m_dir.sub("output.txt")); }
+    std::string Output() { return zvtest::ReadFile(m_dir.sub("stdout.txt")) + zvtest::ReadFile(m_dir.sub("stderr.txt")); }
 
     zvtest::TempDir m_dir;
     pid_t m_pid = 0;
