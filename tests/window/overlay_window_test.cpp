@@ -283,6 +283,30 @@ TEST_F(OverlayWindowTest, AResizedWindowGetsANewLayoutAndAReleaseRebuildsTheGpuO
     EXPECT_EQ(body, (Rgb{19, 21, 26})) << (int)body.r << "," << (int)body.g << "," << (int)body.b;
 }
 
+TEST_F(OverlayWindowTest, ANewDeviceGetsTheObjectsMadeAgain)
+{
+    // The renderer's destroy hook releases the overlay's objects while the
+    // old device is still there; the next tick makes them on the new one.
+    ASSERT_EQ(ModernInit(PortActiveConfig()), 1);
+    Key(SDL_SCANCODE_ESCAPE, false);
+    PortGraphicsOverlayTick();
+    PresentAndSettle();
+    ResetPlatform();
+    EXPECT_EQ(Model().dirty, 1);
+    ASSERT_TRUE(InitPlatform());
+    Draw_DisplayEnable(1);
+    PortGraphicsOverlayTick();
+    EXPECT_EQ(Model().dirty, 0);
+    PresentAndSettle();
+    std::string error;
+    const Grab grab = GrabWindow(&error);
+    ASSERT_GT(grab.width, 0) << error;
+    const OverlayLayout &layout = *PortGraphicsOverlayLayoutForTests();
+    // The body over the dimmed black frame, at scale 0.5 (see above).
+    EXPECT_EQ(grab.at(layout.left + 5, layout.top + 200), (Rgb{19, 21, 26}));
+    ModernShutdown();
+}
+
 TEST_F(OverlayWindowTest, WithoutAPresentationDeviceEscOpensNothing)
 {
     const OverlayEventHook hook = g_video.overlayEvent;
