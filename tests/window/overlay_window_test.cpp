@@ -20,6 +20,7 @@
 
 #include <math.h>
 #include <string.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,7 +166,7 @@ TEST_F(OverlayWindowTest, GamepadButtonsActButCannotOpen)
     EXPECT_EQ(PortGraphicsOverlayActive(), 0);
 }
 
-TEST_F(OverlayWindowTest, AClickOutsideThePanelClosesIt)
+TEST_F(OverlayWindowTest, PointerPositionsAreTakenInThePanelsDesignUnits)
 {
     Key(SDL_SCANCODE_ESCAPE, false);
     ASSERT_EQ(PortGraphicsOverlayActive(), 1);
@@ -178,6 +179,26 @@ TEST_F(OverlayWindowTest, AClickOutsideThePanelClosesIt)
     const float x = ((float)layout.left + 300.0f * layout.scale) / density;
     const float y = ((float)layout.top + 10.0f * layout.scale) / density;
     Click(x, y, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(PortGraphicsOverlayActive(), 1);
+    // Hovering the third setting row (design y 220 + 23) selects it; a
+    // click right of the value centre on the second (y 174 + 23) steps the
+    // render resolution from 4x to 6x and selects that row.
+    const auto at = [&](float designX, float designY) {
+        return std::make_pair(((float)layout.left + designX * layout.scale) / density,
+                              ((float)layout.top + designY * layout.scale) / density);
+    };
+    SDL_Event motion;
+    memset(&motion, 0, sizeof(motion));
+    motion.type = SDL_EVENT_MOUSE_MOTION;
+    motion.motion.windowID = SDL_GetWindowID(g_platform.window);
+    motion.motion.x = at(100.0f, 243.0f).first;
+    motion.motion.y = at(100.0f, 243.0f).second;
+    Pump(motion);
+    EXPECT_EQ(Model().row, 2);
+    EXPECT_EQ(Model().config.internal_scale, 4.0f);
+    Click(at(500.0f, 197.0f).first, at(500.0f, 197.0f).second, SDL_BUTTON_LEFT);
+    EXPECT_EQ(Model().row, 1);
+    EXPECT_EQ(Model().config.internal_scale, 6.0f);
     EXPECT_EQ(PortGraphicsOverlayActive(), 1);
     Click(x, y, SDL_BUTTON_LEFT);
     EXPECT_EQ(PortGraphicsOverlayActive(), 0);
