@@ -3,6 +3,7 @@
 RaceSession g_RaceSession;
 int32_t g_RacePaused;
 int16_t g_RacePhase;
+int32_t g_AnimTimer;
 
 int32_t g_DuelConfigEnabled;
 int32_t g_DuelEnabled;
