@@ -4,61 +4,59 @@
 // primitive are queued together or not at all.
 #include "game/draw/draw_2d_local.h"
 
+// Reserves the packet (with room for its draw mode when one is wanted),
+// fills and links it, then queues the draw mode after it.
+template <typename Packet, typename Fill>
+static void DrawWithMode(PacketTag *entry, bool mode, int32_t pageWord, Fill fill)
+{
+    Packet *packet = Draw2dNew<Packet>(mode);
+    if (packet == nullptr) {
+        return;
+    }
+    fill(packet);
+    AddPrim(entry, packet);
+    if (mode) {
+        Draw2dCloseMode(entry, pageWord);
+    }
+}
+
 void DrawSprite(PacketTag *entry, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t r,
                 int32_t g, int32_t b, int32_t clutIndex, int32_t shadeOff, int32_t semiTrans, int32_t flags)
 {
     const bool mode = Draw2dFlagsWantMode(flags);
-    SpritePacket *sprite = Draw2dNew<SpritePacket>(mode);
-    if (sprite == nullptr) {
-        return;
-    }
-    Draw2dFillSprite(sprite, x, y, w, h, u, v, Draw2dClutWord(clutIndex), r, g, b, shadeOff != 0,
-                     mode && semiTrans != 0);
-    AddPrim(entry, sprite);
-    if (mode) {
-        Draw2dCloseMode(entry, flags);
-    }
+    DrawWithMode<SpritePacket>(entry, mode, flags, [&](SpritePacket *sprite) {
+        Draw2dFillSprite(sprite, x, y, w, h, u, v, Draw2dClutWord(clutIndex), r, g, b, shadeOff != 0,
+                         mode && semiTrans != 0);
+    });
 }
 
 void DrawFlatTriangle(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                       int32_t r, int32_t g, int32_t b, int32_t semiTrans, int32_t flags)
 {
     const bool mode = Draw2dFlagsWantMode(flags);
-    PolyF3Packet *poly = Draw2dNew<PolyF3Packet>(mode);
-    if (poly == nullptr) {
-        return;
-    }
-    SetPolyF3(poly);
-    poly->r0 = (uint8_t)r, poly->g0 = (uint8_t)g, poly->b0 = (uint8_t)b;
-    poly->x0 = (int16_t)x0, poly->y0 = (int16_t)y0;
-    poly->x1 = (int16_t)x1, poly->y1 = (int16_t)y1;
-    poly->x2 = (int16_t)x2, poly->y2 = (int16_t)y2;
-    SetSemiTrans(poly, mode && semiTrans != 0);
-    AddPrim(entry, poly);
-    if (mode) {
-        Draw2dCloseMode(entry, flags);
-    }
+    DrawWithMode<PolyF3Packet>(entry, mode, flags, [&](PolyF3Packet *poly) {
+        SetPolyF3(poly);
+        poly->r0 = (uint8_t)r, poly->g0 = (uint8_t)g, poly->b0 = (uint8_t)b;
+        poly->x0 = (int16_t)x0, poly->y0 = (int16_t)y0;
+        poly->x1 = (int16_t)x1, poly->y1 = (int16_t)y1;
+        poly->x2 = (int16_t)x2, poly->y2 = (int16_t)y2;
+        SetSemiTrans(poly, mode && semiTrans != 0);
+    });
 }
 
 void DrawFlatQuad(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   int32_t x3, int32_t y3, int32_t r, int32_t g, int32_t b, int32_t semiTrans, int32_t flags)
 {
     const bool mode = Draw2dFlagsWantMode(flags);
-    PolyF4Packet *poly = Draw2dNew<PolyF4Packet>(mode);
-    if (poly == nullptr) {
-        return;
-    }
-    SetPolyF4(poly);
-    poly->r0 = (uint8_t)r, poly->g0 = (uint8_t)g, poly->b0 = (uint8_t)b;
-    poly->x0 = (int16_t)x0, poly->y0 = (int16_t)y0;
-    poly->x1 = (int16_t)x1, poly->y1 = (int16_t)y1;
-    poly->x2 = (int16_t)x2, poly->y2 = (int16_t)y2;
-    poly->x3 = (int16_t)x3, poly->y3 = (int16_t)y3;
-    SetSemiTrans(poly, mode && semiTrans != 0);
-    AddPrim(entry, poly);
-    if (mode) {
-        Draw2dCloseMode(entry, flags);
-    }
+    DrawWithMode<PolyF4Packet>(entry, mode, flags, [&](PolyF4Packet *poly) {
+        SetPolyF4(poly);
+        poly->r0 = (uint8_t)r, poly->g0 = (uint8_t)g, poly->b0 = (uint8_t)b;
+        poly->x0 = (int16_t)x0, poly->y0 = (int16_t)y0;
+        poly->x1 = (int16_t)x1, poly->y1 = (int16_t)y1;
+        poly->x2 = (int16_t)x2, poly->y2 = (int16_t)y2;
+        poly->x3 = (int16_t)x3, poly->y3 = (int16_t)y3;
+        SetSemiTrans(poly, mode && semiTrans != 0);
+    });
 }
 
 void GameDrawTexturedQuad(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
@@ -66,92 +64,65 @@ void GameDrawTexturedQuad(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, 
                           int32_t v2, int32_t u3, int32_t v3, int32_t r, int32_t g, int32_t b, int32_t clutIndex,
                           int32_t shadeOff, int32_t semiTrans, int32_t pageWord)
 {
-    PolyFT4Packet *poly = Draw2dNew<PolyFT4Packet>(false);
-    if (poly == nullptr) {
-        return;
-    }
-    SetPolyFT4(poly);
-    poly->r0 = (uint8_t)r, poly->g0 = (uint8_t)g, poly->b0 = (uint8_t)b;
-    poly->x0 = (int16_t)x0, poly->y0 = (int16_t)y0, poly->u0 = (uint8_t)u0, poly->v0 = (uint8_t)v0;
-    poly->x1 = (int16_t)x1, poly->y1 = (int16_t)y1, poly->u1 = (uint8_t)u1, poly->v1 = (uint8_t)v1;
-    poly->x2 = (int16_t)x2, poly->y2 = (int16_t)y2, poly->u2 = (uint8_t)u2, poly->v2 = (uint8_t)v2;
-    poly->x3 = (int16_t)x3, poly->y3 = (int16_t)y3, poly->u3 = (uint8_t)u3, poly->v3 = (uint8_t)v3;
-    poly->clut = Draw2dClutWord(clutIndex);
-    poly->tpage = (uint16_t)pageWord;
-    poly->pad1 = 0, poly->pad2 = 0;
-    SetShadeTex(poly, shadeOff != 0);
-    SetSemiTrans(poly, semiTrans != 0);
-    AddPrim(entry, poly);
+    DrawWithMode<PolyFT4Packet>(entry, false, 0, [&](PolyFT4Packet *poly) {
+        SetPolyFT4(poly);
+        poly->r0 = (uint8_t)r, poly->g0 = (uint8_t)g, poly->b0 = (uint8_t)b;
+        poly->x0 = (int16_t)x0, poly->y0 = (int16_t)y0, poly->u0 = (uint8_t)u0, poly->v0 = (uint8_t)v0;
+        poly->x1 = (int16_t)x1, poly->y1 = (int16_t)y1, poly->u1 = (uint8_t)u1, poly->v1 = (uint8_t)v1;
+        poly->x2 = (int16_t)x2, poly->y2 = (int16_t)y2, poly->u2 = (uint8_t)u2, poly->v2 = (uint8_t)v2;
+        poly->x3 = (int16_t)x3, poly->y3 = (int16_t)y3, poly->u3 = (uint8_t)u3, poly->v3 = (uint8_t)v3;
+        poly->clut = Draw2dClutWord(clutIndex);
+        poly->tpage = (uint16_t)pageWord;
+        poly->pad1 = 0, poly->pad2 = 0;
+        SetShadeTex(poly, shadeOff != 0);
+        SetSemiTrans(poly, semiTrans != 0);
+    });
 }
 
 void DrawSolidRect(PacketTag *entry, int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
                    int32_t blend)
 {
     const bool mode = Draw2dBlendWantsMode(blend);
-    TilePacket *tile = Draw2dNew<TilePacket>(mode);
-    if (tile == nullptr) {
-        return;
-    }
-    Draw2dFillTile(tile, x, y, w, h, r, g, b, mode);
-    AddPrim(entry, tile);
-    if (mode) {
-        Draw2dCloseMode(entry, blend);
-    }
+    DrawWithMode<TilePacket>(entry, mode, blend, [&](TilePacket *tile) {
+        Draw2dFillTile(tile, x, y, w, h, r, g, b, mode);
+    });
 }
 
 void DrawLine(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r, int32_t g, int32_t b,
               int32_t blend)
 {
     const bool mode = Draw2dBlendWantsMode(blend);
-    LineF2Packet *line = Draw2dNew<LineF2Packet>(mode);
-    if (line == nullptr) {
-        return;
-    }
-    Draw2dFillLine(line, x0, y0, x1, y1, r, g, b, mode);
-    AddPrim(entry, line);
-    if (mode) {
-        Draw2dCloseMode(entry, blend);
-    }
+    DrawWithMode<LineF2Packet>(entry, mode, blend, [&](LineF2Packet *line) {
+        Draw2dFillLine(line, x0, y0, x1, y1, r, g, b, mode);
+    });
 }
 
 void DrawPolyLine3(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                    int32_t r, int32_t g, int32_t b, int32_t blend)
 {
     const bool mode = Draw2dBlendWantsMode(blend);
-    LineF3Packet *line = Draw2dNew<LineF3Packet>(mode);
-    if (line == nullptr) {
-        return;
-    }
-    SetLineF3(line);
-    line->r0 = (uint8_t)r, line->g0 = (uint8_t)g, line->b0 = (uint8_t)b;
-    line->x0 = (int16_t)x0, line->y0 = (int16_t)y0;
-    line->x1 = (int16_t)x1, line->y1 = (int16_t)y1;
-    line->x2 = (int16_t)x2, line->y2 = (int16_t)y2;
-    SetSemiTrans(line, mode);
-    AddPrim(entry, line);
-    if (mode) {
-        Draw2dCloseMode(entry, blend);
-    }
+    DrawWithMode<LineF3Packet>(entry, mode, blend, [&](LineF3Packet *line) {
+        SetLineF3(line);
+        line->r0 = (uint8_t)r, line->g0 = (uint8_t)g, line->b0 = (uint8_t)b;
+        line->x0 = (int16_t)x0, line->y0 = (int16_t)y0;
+        line->x1 = (int16_t)x1, line->y1 = (int16_t)y1;
+        line->x2 = (int16_t)x2, line->y2 = (int16_t)y2;
+        SetSemiTrans(line, mode);
+    });
 }
 
 void DrawGradientLine(PacketTag *entry, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r0, int32_t g0,
                       int32_t b0, int32_t r1, int32_t g1, int32_t b1, int32_t blend)
 {
     const bool mode = Draw2dBlendWantsMode(blend);
-    LineG2Packet *line = Draw2dNew<LineG2Packet>(mode);
-    if (line == nullptr) {
-        return;
-    }
-    SetLineG2(line);
-    line->r0 = (uint8_t)r0, line->g0 = (uint8_t)g0, line->b0 = (uint8_t)b0;
-    line->x0 = (int16_t)x0, line->y0 = (int16_t)y0;
-    line->r1 = (uint8_t)r1, line->g1 = (uint8_t)g1, line->b1 = (uint8_t)b1, line->p1 = 0;
-    line->x1 = (int16_t)x1, line->y1 = (int16_t)y1;
-    SetSemiTrans(line, mode);
-    AddPrim(entry, line);
-    if (mode) {
-        Draw2dCloseMode(entry, blend);
-    }
+    DrawWithMode<LineG2Packet>(entry, mode, blend, [&](LineG2Packet *line) {
+        SetLineG2(line);
+        line->r0 = (uint8_t)r0, line->g0 = (uint8_t)g0, line->b0 = (uint8_t)b0;
+        line->x0 = (int16_t)x0, line->y0 = (int16_t)y0;
+        line->r1 = (uint8_t)r1, line->g1 = (uint8_t)g1, line->b1 = (uint8_t)b1, line->p1 = 0;
+        line->x1 = (int16_t)x1, line->y1 = (int16_t)y1;
+        SetSemiTrans(line, mode);
+    });
 }
 
 void DrawRectOutline(PacketTag *entry, int32_t x, int32_t y, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b,
@@ -195,15 +166,10 @@ static void FadeTile(int32_t level, int32_t pageWord, int32_t height)
     if (g_DrawBuffer == nullptr) {
         return;
     }
-    PacketTag *entry = &g_DrawBuffer->ot0[0];
-    TilePacket *tile = Draw2dNew<TilePacket>(true);
-    if (tile == nullptr) {
-        return;
-    }
     const int32_t c = level < 0 ? 0 : level > 255 ? 255 : level;
-    Draw2dFillTile(tile, 0, 0, kScreenWidth, height, c, c, c, true);
-    AddPrim(entry, tile);
-    Draw2dCloseMode(entry, pageWord);
+    DrawWithMode<TilePacket>(&g_DrawBuffer->ot0[0], true, pageWord, [&](TilePacket *tile) {
+        Draw2dFillTile(tile, 0, 0, kScreenWidth, height, c, c, c, true);
+    });
 }
 
 void DrawFullscreenFadeTile(int32_t level, int32_t pageWord)

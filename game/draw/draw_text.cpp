@@ -21,7 +21,7 @@ enum {
     kFont8x8Page = 9,
     kFontQuestionMark = 31,  // entry of "?" in the fonts indexed from 32
     kLevelOpaque = 256,
-    kSmallTwoByteLead = 0x81,
+    kTwoByteLead = 0x81,
 };
 
 bool Draw2dGlyph(PacketTag *entry, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v, int32_t clut,
@@ -66,7 +66,30 @@ static PacketTag *ScreenEntry(void)
     return g_DrawBuffer != nullptr ? &g_DrawBuffer->ot0[0] : nullptr;
 }
 
-static int32_t SmallGlyphOf(uint8_t c)
+// A character's glyph in a font beyond its digits and capitals.
+struct CharGlyph {
+    uint8_t c, glyph;
+};
+static const CharGlyph kSmallMarks[] = {{'/', 36}, {'.', 37}, {',', 38}, {'"', 39}, {'\'', 40}, {'-', 41}};
+// The byte after the small font's lead byte 0x81.
+static const CharGlyph kSmallSymbols[] = {{0x9B, 42}, {0xA0, 43}, {0x7E, 44}, {0xA2, 45}};
+static const CharGlyph kLargeMarks[] = {{'.', 36}, {'-', 37}, {'!', 38}, {'?', 39}, {'@', 40},
+                                        {'/', 43}, {',', 44}, {'"', 45}, {'\'', 46}, {':', 48}};
+
+static int32_t LookUp(uint8_t c, const CharGlyph *table, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        if (table[i].c == c) {
+            return table[i].glyph;
+        }
+    }
+    return -1;
+}
+
+// Both lettered fonts begin with the digits and the capitals; -1 for a
+// character the font does not have.
+template <size_t N>
+static int32_t LetteredGlyphOf(uint8_t c, const CharGlyph (&marks)[N])
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -74,54 +97,51 @@ static int32_t SmallGlyphOf(uint8_t c)
     if (c >= 'A' && c <= 'Z') {
         return 10 + (c - 'A');
     }
-    switch (c) {
-    case '/': return 36;
-    case '.': return 37;
-    case ',': return 38;
-    case '"': return 39;
-    case '\'': return 40;
-    case '-': return 41;
-    default: return -1;
-    }
+    return LookUp(c, marks, N);
 }
 
-// The symbol after the lead byte 0x81, or -1 for a code that is skipped.
-static int32_t SmallSymbolOf(uint8_t code)
+// The small and large fonts: glyphs by character, fixed cells by glyph.
+struct LetteredFont {
+    const FontGlyph *glyphs;
+    int32_t height;
+    int32_t cell; // a fixed cell's width and every space's advance
+    int32_t (*glyphOf)(uint8_t c);
+    const CharGlyph *symbols; // after the lead byte 0x81, or null
+    size_t symbolCount;
+    void (*fixedCell)(int32_t glyph, int32_t *u, int32_t *v);
+};
+
+static int32_t SmallGlyphOf(uint8_t c)
 {
-    switch (code) {
-    case 0x9B: return 42;
-    case 0xA0: return 43;
-    case 0x7E: return 44;
-    case 0xA2: return 45;
-    default: return -1;
-    }
+    return LetteredGlyphOf(c, kSmallMarks);
 }
 
 static int32_t LargeGlyphOf(uint8_t c)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return 10 + (c - 'A');
-    }
-    switch (c) {
-    case '.': return 36;
-    case '-': return 37;
-    case '!': return 38;
-    case '?': return 39;
-    case '@': return 40;
-    case '/': return 43;
-    case ',': return 44;
-    case '"': return 45;
-    case '\'': return 46;
-    case ':': return 48;
-    default: return -1;
-    }
+    return LetteredGlyphOf(c, kLargeMarks);
 }
 
-void DrawSmallText(int32_t x, int32_t y, const char *text, int32_t r, int32_t g, int32_t b, int32_t clutIndex,
-                   int32_t style)
+static void SmallFixedCell(int32_t glyph, int32_t *u, int32_t *v)
+{
+    *u = glyph % kSmallFontFixedRow * kSmallFontCell;
+    *v = glyph < kSmallFontFixedRow ? 0 : kSmallFontHeight;
+}
+
+static void LargeFixedCell(int32_t glyph, int32_t *u, int32_t *v)
+{
+    *u = (glyph * kLargeFontCell) & 0xFF;
+    *v = glyph / 32 * kLargeFontHeight + kLargeFontTop;
+}
+
+static const LetteredFont kSmallFont = {g_SmallFontGlyphs, kSmallFontHeight, kSmallFontCell, SmallGlyphOf,
+                                        kSmallSymbols, sizeof kSmallSymbols / sizeof kSmallSymbols[0], SmallFixedCell};
+static const LetteredFont kLargeFont = {g_LargeFontGlyphs, kLargeFontHeight, kLargeFontCell, LargeGlyphOf, nullptr, 0,
+                                        LargeFixedCell};
+
+// Into entry 1 of the current table, modulated and semi-transparent; style
+// bit 7 picks the fixed cells, its low 7 bits + 27 the page word.
+static void LetteredText(const LetteredFont &font, int32_t x, int32_t y, const char *text, int32_t r, int32_t g,
+                         int32_t b, int32_t clutIndex, int32_t style)
 {
     PacketTag *entry = CurrentEntry(1);
     if (entry == nullptr || text == nullptr) {
@@ -132,25 +152,26 @@ void DrawSmallText(int32_t x, int32_t y, const char *text, int32_t r, int32_t g,
     for (const uint8_t *p = (const uint8_t *)text; *p != 0;) {
         const uint8_t c = *p++;
         int32_t glyph;
-        if (c == kSmallTwoByteLead) {
+        if (c == kTwoByteLead && font.symbols != nullptr) {
             if (*p == 0) {
                 break;
             }
-            glyph = SmallSymbolOf(*p++);
+            glyph = LookUp(*p++, font.symbols, font.symbolCount); // -1: skipped
         } else if (c == ' ') {
-            x += kSmallFontCell;
+            x += font.cell;
             continue;
         } else {
-            glyph = SmallGlyphOf(c);
+            glyph = font.glyphOf(c);
         }
         if (glyph < 0) {
             continue;
         }
-        const FontGlyph &cell = g_SmallFontGlyphs[glyph];
-        const int32_t u = fixed ? glyph % kSmallFontFixedRow * kSmallFontCell : cell.u;
-        const int32_t v = fixed ? (glyph < kSmallFontFixedRow ? 0 : kSmallFontHeight) : cell.v;
-        const int32_t w = fixed ? (int32_t)kSmallFontCell : cell.width;
-        if (!Draw2dGlyph(entry, x, y, w, kSmallFontHeight, u, v, clut, r, g, b, false, true)) {
+        int32_t u = font.glyphs[glyph].u, v = font.glyphs[glyph].v, w = font.glyphs[glyph].width;
+        if (fixed) {
+            font.fixedCell(glyph, &u, &v);
+            w = font.cell;
+        }
+        if (!Draw2dGlyph(entry, x, y, w, font.height, u, v, clut, r, g, b, false, true)) {
             break;
         }
         x += w;
@@ -158,34 +179,16 @@ void DrawSmallText(int32_t x, int32_t y, const char *text, int32_t r, int32_t g,
     Draw2dCloseMode(entry, (style & 0x7F) + kDraw2dFontPageBase);
 }
 
+void DrawSmallText(int32_t x, int32_t y, const char *text, int32_t r, int32_t g, int32_t b, int32_t clutIndex,
+                   int32_t style)
+{
+    LetteredText(kSmallFont, x, y, text, r, g, b, clutIndex, style);
+}
+
 void DrawLargeText(int32_t x, int32_t y, const char *text, int32_t r, int32_t g, int32_t b, int32_t clutIndex,
                    int32_t style)
 {
-    PacketTag *entry = CurrentEntry(1);
-    if (entry == nullptr || text == nullptr) {
-        return;
-    }
-    const bool fixed = (style & 0x80) != 0;
-    const int32_t clut = Draw2dClutWord(clutIndex);
-    for (const uint8_t *p = (const uint8_t *)text; *p != 0; p++) {
-        if (*p == ' ') {
-            x += kLargeFontCell;
-            continue;
-        }
-        const int32_t glyph = LargeGlyphOf(*p);
-        if (glyph < 0) {
-            continue;
-        }
-        const FontGlyph &cell = g_LargeFontGlyphs[glyph];
-        const int32_t u = fixed ? (glyph * kLargeFontCell) & 0xFF : cell.u;
-        const int32_t v = fixed ? glyph / 32 * kLargeFontHeight + kLargeFontTop : cell.v;
-        const int32_t w = fixed ? (int32_t)kLargeFontCell : cell.width;
-        if (!Draw2dGlyph(entry, x, y, w, kLargeFontHeight, u, v, clut, r, g, b, false, true)) {
-            break;
-        }
-        x += w;
-    }
-    Draw2dCloseMode(entry, (style & 0x7F) + kDraw2dFontPageBase);
+    LetteredText(kLargeFont, x, y, text, r, g, b, clutIndex, style);
 }
 
 // Entry of a character in the fonts indexed from the space: anything

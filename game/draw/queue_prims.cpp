@@ -46,16 +46,26 @@ void Draw2dFillLine(LineF2Packet *p, int32_t x0, int32_t y0, int32_t x1, int32_t
     SetSemiTrans(p, semiTrans);
 }
 
+// Fills and links one packet at the address when it fits there; the
+// address past it, or the address itself.
+template <typename Packet, typename Fill>
+static uint8_t *QueueAt(PacketTag *entry, uint8_t *at, Fill fill)
+{
+    uint8_t *next = at;
+    Packet *packet = Draw2dAt<Packet>(at, &next);
+    if (packet != nullptr) {
+        fill(packet);
+        AddPrim(entry, packet);
+    }
+    return next;
+}
+
 static uint8_t *QueueTile(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, int32_t w, int32_t h, int32_t r,
                           int32_t g, int32_t b, bool semiTrans)
 {
-    uint8_t *next = at;
-    TilePacket *tile = Draw2dAt<TilePacket>(at, &next);
-    if (tile != nullptr) {
+    return QueueAt<TilePacket>(entry, at, [&](TilePacket *tile) {
         Draw2dFillTile(tile, x, y, w, h, r, g, b, semiTrans);
-        AddPrim(entry, tile);
-    }
-    return next;
+    });
 }
 
 uint8_t *AddTilePrim(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, int32_t w, int32_t h, int32_t r,
@@ -73,13 +83,9 @@ uint8_t *GameQueueTileTrans(PacketTag *entry, uint8_t *at, int32_t x, int32_t y,
 static uint8_t *QueueSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u,
                             int32_t v, int32_t clut, int32_t level, bool shadeOff, bool semiTrans)
 {
-    uint8_t *next = at;
-    SpritePacket *sprite = Draw2dAt<SpritePacket>(at, &next);
-    if (sprite != nullptr) {
+    return QueueAt<SpritePacket>(entry, at, [&](SpritePacket *sprite) {
         Draw2dFillSprite(sprite, x, y, w, h, u, v, clut, level, level, level, shadeOff, semiTrans);
-        AddPrim(entry, sprite);
-    }
-    return next;
+    });
 }
 
 uint8_t *GameQueueSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u,
@@ -103,24 +109,16 @@ uint8_t *GameQueueShadedSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t
 uint8_t *GameQueueLine(PacketTag *entry, uint8_t *at, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t r,
                        int32_t g, int32_t b)
 {
-    uint8_t *next = at;
-    LineF2Packet *line = Draw2dAt<LineF2Packet>(at, &next);
-    if (line != nullptr) {
+    return QueueAt<LineF2Packet>(entry, at, [&](LineF2Packet *line) {
         Draw2dFillLine(line, x0, y0, x1, y1, r, g, b, false);
-        AddPrim(entry, line);
-    }
-    return next;
+    });
 }
 
 uint8_t *QueueDrawModePrim(PacketTag *entry, uint8_t *at, int32_t pageWord)
 {
-    uint8_t *next = at;
-    DrawModePacket *mode = Draw2dAt<DrawModePacket>(at, &next);
-    if (mode != nullptr) {
+    return QueueAt<DrawModePacket>(entry, at, [&](DrawModePacket *mode) {
         SetDrawMode(mode, 0, 1, pageWord, &g_DrawModeEnv.tw);
-        AddPrim(entry, mode);
-    }
-    return next;
+    });
 }
 
 void Draw2dCloseMode(PacketTag *entry, int32_t pageWord)
@@ -130,14 +128,10 @@ void Draw2dCloseMode(PacketTag *entry, int32_t pageWord)
 
 uint8_t *QueueDrawAreaPrim(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    uint8_t *next = at;
-    DrawAreaPacket *area = Draw2dAt<DrawAreaPacket>(at, &next);
-    if (area != nullptr) {
+    return QueueAt<DrawAreaPacket>(entry, at, [&](DrawAreaPacket *area) {
         const RECT rect = {(int16_t)x, (int16_t)(y + kScreenHeight240 * g_FrameParity), (int16_t)w, (int16_t)h};
         SetDrawArea(area, &rect);
-        AddPrim(entry, area);
-    }
-    return next;
+    });
 }
 
 // One axis of a mirrored rectangle: the far screen edge and the texture

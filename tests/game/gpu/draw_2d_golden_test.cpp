@@ -11,27 +11,18 @@
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/frame_draw.h"
 #include "tests/gpu/gpu_test_kit.h"
 
 #include <vector>
 
 namespace {
 
+using namespace zvgame;
 using namespace zvgpu;
 
-int QuietPrintf(const char *, ...)
-{
-    return 0;
-}
+constexpr int16_t kWidth = 384, kHeight = 240; // the drawn area and a margin right of it
 
-constexpr uint16_t Pixel(uint16_t r, uint16_t g, uint16_t b)
-{
-    return (uint16_t)(r | g << 5 | b << 10);
-}
-
-constexpr int32_t kWidth = 384, kHeight = 240; // the drawn area and a margin right of it
-constexpr uint16_t kUntouched = Pixel(1, 1, 1);
-constexpr uint16_t kBackground = Pixel(8, 16, 17); // 0x40, 0x80, 0x88
 // The font page: 4-bit texels at page word 29 (x 832, y 256); its CLUT at
 // (0, 480), CLUT index 0.
 constexpr int32_t kPageX = 832, kPageY = 256, kClutX = 0, kClutY = 480;
@@ -73,11 +64,7 @@ void LoadFontPage(void)
 
 void Paint(std::vector<uint16_t> &pixels, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t value)
 {
-    for (int32_t y = y0; y < y0 + h; y++) {
-        for (int32_t x = x0; x < x0 + w; x++) {
-            pixels[(size_t)y * kWidth + x] = value;
-        }
-    }
+    zvgame::Paint(pixels, kWidth, x0, y0, w, h, value);
 }
 
 // A glyph: its w x h texels from (u, v) at (x, y), transparent texels left.
@@ -100,15 +87,8 @@ TEST_F(GpuTest, AScreenOfTextNumbersAndPanelsDrawsTheExpectedVideoMemory)
     RECT everything = {0, 0, kWidth, kHeight};
     ClearImage(&everything, 8, 8, 8);
     LoadFontPage();
-    ASSERT_EQ(SetupDisplay240(0x40, 0x80, 0x88), 240);
-
-    FrameContext &context = g_FrameContexts[0];
-    g_FrameParity = 0;
-    g_DrawBuffer = &context;
-    ClearOTagR(context.ot0, kOrderingTableEntries);
-    ClearOTagR(context.ot1, kOrderingTableEntries);
-    g_RenderState.currentOt = context.ot0;
-    g_RenderState.primWrite = context.primitives;
+    ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
+    FrameContext &context = BeginFrame(0);
 
     // Queued first, on top: the text and the number, each closed by its
     // draw mode with the font page; then the panels.
@@ -119,17 +99,7 @@ TEST_F(GpuTest, AScreenOfTextNumbersAndPanelsDrawsTheExpectedVideoMemory)
     DrawRectOutline(entry, 20, 150, 60, 40, 255, 255, 0, kDraw2dBlendNone);
     DrawSolidRect(entry, 20, 150, 60, 40, 0, 0, 255, kDraw2dBlendNone);
 
-    PutDrawEnv(&context.draw);
-    PutDispEnv(&context.disp);
-    DrawOTag(&context.ot0[kOrderingTableLast]);
-    DrawOTag(&context.ot1[kOrderingTableLast]);
-    DrawSync(0);
-    std::vector<uint16_t> vram((size_t)kWidth * kHeight);
-    StoreImage(&everything, vram.data());
-    DrawSync(0);
-    for (uint16_t &pixel : vram) {
-        pixel &= 0x7FFF; // where things land and their colour, not the mask bit
-    }
+    const std::vector<uint16_t> vram = DrawFrameAndRead(context, kWidth, kHeight);
 
     std::vector<uint16_t> expected((size_t)kWidth * kHeight, kUntouched);
     Paint(expected, 0, 0, 320, 240, kBackground);
@@ -157,9 +127,7 @@ TEST_F(GpuTest, AScreenOfTextNumbersAndPanelsDrawsTheExpectedVideoMemory)
     Paint(expected, 79, 152, 1, 36, yellow);
     EXPECT_TRUE(PixelsEqual(expected, vram, kWidth, kHeight));
 
-    g_DrawBuffer = nullptr;
-    g_RenderState.primWrite = nullptr;
-    g_RenderState.currentOt = nullptr;
+    EndFrame();
 }
 
 } // namespace
