@@ -28,41 +28,47 @@ const TrackOvalBuilt &LargeOval(TrackOvalSpec *specOut)
     return s_built;
 }
 
-int InstallLargeOval(benchmark::State &state, TrackOvalSpec *spec, const TrackOvalBuilt **built)
+// Installs the oval and puts the cars on the road (spread over the lap, 20
+// units off the centre line) or inside the oval, far from every road.
+int PlaceCars(benchmark::State &state, CarState cars[kBenchCars], int onRoad)
 {
-    *built = &LargeOval(spec);
-    if (!InstallTrackPoints((*built)->road.data(), (*built)->road.size()) || g_TrackPointCount != 4000) {
+    TrackOvalSpec spec;
+    const TrackOvalBuilt &built = LargeOval(&spec);
+    if (!InstallTrackPoints(built.road.data(), built.road.size()) || g_TrackPointCount != 4000) {
         state.SkipWithError("the oval was not installed");
         return 0;
+    }
+    for (int i = 0; i < kBenchCars; i++) {
+        cars[i] = CarState{};
+        if (!onRoad) {
+            cars[i].x = 40000 + 100 * i;
+            cars[i].trackPoint = 333 * i;
+            continue;
+        }
+        // Positions wrap at 16 bits in the search, so it starts from the
+        // point the distance falls on, as the race does from the car's own.
+        const int32_t distance = (int32_t)((int64_t)built.lapLength * i / kBenchCars + 31);
+        int32_t point = 0;
+        for (int32_t at = 0; at + TrackPointAt(point).segmentLength <= distance; point++) {
+            at += TrackPointAt(point).segmentLength;
+        }
+        TrackOvalPlace place = TrackOvalCentreLine(spec, built, distance);
+        cars[i].x = (int32_t)place.x;
+        cars[i].z = (int32_t)place.z + 20;
+        cars[i].trackPoint = FindTrackSegment(&cars[i], point);
+        if (cars[i].trackPoint < point - 1 || cars[i].trackPoint > point + 1) {
+            state.SkipWithError("a car is off the road");
+            return 0;
+        }
     }
     return 1;
 }
 
 void BM_TrackModelCarsOnTheRoad(benchmark::State &state)
 {
-    TrackOvalSpec spec;
-    const TrackOvalBuilt *built;
-    if (!InstallLargeOval(state, &spec, &built)) {
-        return;
-    }
     CarState cars[kBenchCars];
-    for (int i = 0; i < kBenchCars; i++) {
-        // Positions wrap at 16 bits in the search, so it starts from the
-        // point the distance falls on, as the race does from the car's own.
-        const int32_t distance = (int32_t)((int64_t)built->lapLength * i / kBenchCars + 31);
-        int32_t point = 0;
-        for (int32_t at = 0; at + TrackPointAt(point).segmentLength <= distance; point++) {
-            at += TrackPointAt(point).segmentLength;
-        }
-        TrackOvalPlace place = TrackOvalCentreLine(spec, *built, distance);
-        cars[i] = CarState{};
-        cars[i].x = (int32_t)place.x;
-        cars[i].z = (int32_t)place.z + 20;
-        cars[i].trackPoint = FindTrackSegment(&cars[i], point);
-        if (cars[i].trackPoint < 0 || cars[i].trackPoint > point + 1 || cars[i].trackPoint < point - 1) {
-            state.SkipWithError("a car is off the road");
-            return;
-        }
+    if (!PlaceCars(state, cars, 1)) {
+        return;
     }
     for (auto _ : state) {
         for (CarState &car : cars) {
@@ -76,17 +82,9 @@ BENCHMARK(BM_TrackModelCarsOnTheRoad);
 
 void BM_TrackModelCarsOffEverySegment(benchmark::State &state)
 {
-    TrackOvalSpec spec;
-    const TrackOvalBuilt *built;
-    if (!InstallLargeOval(state, &spec, &built)) {
-        return;
-    }
     CarState cars[kBenchCars];
-    for (int i = 0; i < kBenchCars; i++) {
-        cars[i] = CarState{};
-        cars[i].x = 40000 + 100 * i; // inside the oval, far from every road
-        cars[i].z = 0;
-        cars[i].trackPoint = 333 * i;
+    if (!PlaceCars(state, cars, 0)) {
+        return;
     }
     for (auto _ : state) {
         for (CarState &car : cars) {
