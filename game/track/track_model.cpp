@@ -8,8 +8,6 @@
 #include "game/track/track_model_local.h"
 #include "game/track/track_points.h"
 
-int32_t g_RaceSeries;
-
 static CarTrackScratch s_CarTrackScratch;
 
 const CarTrackScratch *CarTrackLastScratch(void)

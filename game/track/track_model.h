@@ -4,14 +4,12 @@
 // along the lap. Main thread only; all integer.
 #pragma once
 
+#include "game/race/race_state.h" // g_RaceSeries: 0 forward (toward decreasing point indices), 1 reverse
+
 #include <stdint.h>
 
 struct CarState;
 struct TrackPoint;
-
-// The direction of the current race: 0 forward (toward decreasing point
-// indices), 1 reverse. Set from bit 0 of g_GrandPrixSeries by the grid.
-extern int32_t g_RaceSeries;
 
 // The road allows lateral offsets from -(negative width + negativeValue) to
 // positive width - positiveInset; a push beyond returns the side's code.
