@@ -2,3 +2,11 @@
 
 // Our own authored tables. Keep this module data-only: no behaviour, one
 // section per table, each marked with the module that reads it.
+
+// ---------------------------------------------------------------------------
+// Car body colours (game/car/car_paint).
+const CarBodyColour kCarBodyColours[kCarBodyColourCount] = {
+    {31, 31, 31}, {2, 2, 2},    {28, 3, 3},   {3, 8, 28},   {4, 22, 6},   {30, 26, 4},
+    {30, 14, 2},  {16, 16, 18}, {20, 4, 20},  {4, 24, 26},  {24, 20, 14}, {10, 6, 3},
+    {26, 26, 30}, {14, 2, 6},   {6, 12, 8},   {31, 18, 22},
+};

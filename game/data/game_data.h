@@ -5,3 +5,12 @@
 // any release of the game. Each table says which module reads it.
 
 #include <stdint.h>
+
+// ---------------------------------------------------------------------------
+// Car body colours (read by game/car/car_paint): the base colour of each of
+// the 16 body colour choices as 5-bit red, green and blue.
+enum { kCarBodyColourCount = 16 };
+struct CarBodyColour {
+    uint8_t red, green, blue;
+};
+extern const CarBodyColour kCarBodyColours[kCarBodyColourCount];

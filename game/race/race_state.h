@@ -29,3 +29,6 @@ extern int32_t g_CpuChaseRivalCar;
 extern int32_t g_CpuChaseNearDistance;
 extern int32_t g_CpuChaseFarDistance;
 extern int32_t g_CpuChaseSpeedPercent;
+
+// The grand-prix series selection; bit 0 = the second series.
+extern int16_t g_GrandPrixSeries;

@@ -1,0 +1,4 @@
+#include "game/menu/team_logo.h"
+
+uint16_t g_TeamLogoClut[kTeamLogoColours];
+uint8_t g_TeamLogoCanvas[kTeamLogoCanvasBytes];

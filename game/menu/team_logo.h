@@ -1,0 +1,13 @@
+// The team logo's palette and picture as the boot load reads them back from
+// video memory.
+#pragma once
+
+#include <stdint.h>
+
+enum {
+    kTeamLogoColours = 16,
+    kTeamLogoCanvasBytes = 64 * 64 / 2,
+};
+
+extern uint16_t g_TeamLogoClut[kTeamLogoColours];
+extern uint8_t g_TeamLogoCanvas[kTeamLogoCanvasBytes];
