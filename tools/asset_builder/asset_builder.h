@@ -108,3 +108,8 @@ AssetBytes AssetBuildRaceVoiceContainer(void);
 // runtime packs) get no bytes and the kind "placeholder".
 const char *AssetArchiveEntryKind(int32_t number);
 AssetBytes AssetBuildArchiveEntry(int32_t number);
+
+// Gives the test-disc builder an asset for every archive entry that has a
+// builder; the rest keep their placeholder bytes.
+struct DiscBuilderOptions;
+void AssetBuilderFillDiscArchive(DiscBuilderOptions *options);
