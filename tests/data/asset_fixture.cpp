@@ -1,6 +1,7 @@
 #include "tests/data/asset_fixture.h"
 
 #include "data/host_state_asset.h"
+#include "data/le_read.h"
 #include "game/car/car_tables.h"
 #include "game/draw/render_state.h"
 #include "game/menu/team_logo.h"
@@ -172,6 +173,16 @@ void ResetInstallations(void)
     g_CarTable = nullptr;
     g_GrandPrixSeries = 0;
     g_AssetBase = AssetMemoryArea();
+}
+
+std::vector<uint8_t> WithField(std::vector<uint8_t> bytes, const FieldCase &c)
+{
+    if (c.width == 2) {
+        LeWrite16(bytes.data() + c.offset, c.value);
+    } else {
+        LeWrite32(bytes.data() + c.offset, c.value);
+    }
+    return bytes;
 }
 
 void AssetTest::SetUp()

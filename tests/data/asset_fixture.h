@@ -49,4 +49,14 @@ protected:
 // All registries and installations back to empty.
 void ResetInstallations(void);
 
+// One field of an asset set to a value, and the verdict expected then.
+struct FieldCase {
+    const char *name;
+    size_t offset;
+    int width; // 2 or 4 bytes
+    uint32_t value;
+    int valid;
+};
+std::vector<uint8_t> WithField(std::vector<uint8_t> bytes, const FieldCase &c);
+
 } // namespace assettest

@@ -17,26 +17,10 @@
 namespace {
 
 using assettest::AssetTest;
+using assettest::FieldCase;
+using assettest::WithField;
 using assettest::GpuLog;
 using assettest::GpuLogText;
-
-struct FieldCase {
-    const char *name;
-    size_t offset;
-    int width; // 2 or 4 bytes
-    uint32_t value;
-    int valid;
-};
-
-static AssetBytes WithField(AssetBytes bytes, const FieldCase &c)
-{
-    if (c.width == 2) {
-        LeWrite16(bytes.data() + c.offset, c.value);
-    } else {
-        LeWrite32(bytes.data() + c.offset, c.value);
-    }
-    return bytes;
-}
 
 // A palette of 16 x 1 at (0, 480) and a 4 x 2 picture at (640, 0):
 // flags at 4, palette block at 8 (length 44: header 12 + 32 bytes), picture

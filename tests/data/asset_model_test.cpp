@@ -12,24 +12,8 @@
 namespace {
 
 using assettest::AssetTest;
-
-struct FieldCase {
-    const char *name;
-    size_t offset;
-    int width;
-    uint32_t value;
-    int valid;
-};
-
-static AssetBytes WithField(AssetBytes bytes, const FieldCase &c)
-{
-    if (c.width == 2) {
-        LeWrite16(bytes.data() + c.offset, c.value);
-    } else {
-        LeWrite32(bytes.data() + c.offset, c.value);
-    }
-    return bytes;
-}
+using assettest::FieldCase;
+using assettest::WithField;
 
 TEST(ModelStride, FaceSizesByType)
 {
