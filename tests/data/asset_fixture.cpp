@@ -185,6 +185,17 @@ std::vector<uint8_t> WithField(std::vector<uint8_t> bytes, const FieldCase &c)
     return bytes;
 }
 
+void ExpectVerdicts(const std::vector<uint8_t> &asset, const FieldCase *cases, size_t count, AssetValidator validate,
+                    const AssetInstaller &install)
+{
+    for (size_t i = 0; i < count; i++) {
+        const FieldCase &c = cases[i];
+        std::vector<uint8_t> mutant = WithField(asset, c);
+        EXPECT_EQ(validate(mutant.data(), mutant.size()), c.valid) << c.name;
+        EXPECT_EQ(install(mutant.data(), mutant.size()), c.valid) << c.name;
+    }
+}
+
 void AssetTest::SetUp()
 {
     s_saved = _gpucb;

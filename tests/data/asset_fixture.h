@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -58,5 +61,18 @@ struct FieldCase {
     int valid;
 };
 std::vector<uint8_t> WithField(std::vector<uint8_t> bytes, const FieldCase &c);
+
+// Each case applied to a copy of asset: the validator and the installer must
+// both give the case's verdict.
+using AssetValidator = int (*)(const uint8_t *asset, uint64_t size);
+using AssetInstaller = std::function<int(uint8_t *asset, uint64_t size)>;
+void ExpectVerdicts(const std::vector<uint8_t> &asset, const FieldCase *cases, size_t count, AssetValidator validate,
+                    const AssetInstaller &install);
+template <size_t N>
+void ExpectVerdicts(const std::vector<uint8_t> &asset, const FieldCase (&cases)[N], AssetValidator validate,
+                    const AssetInstaller &install)
+{
+    ExpectVerdicts(asset, cases, N, validate, install);
+}
 
 } // namespace assettest

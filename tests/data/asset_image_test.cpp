@@ -17,8 +17,8 @@
 namespace {
 
 using assettest::AssetTest;
+using assettest::ExpectVerdicts;
 using assettest::FieldCase;
-using assettest::WithField;
 using assettest::GpuLog;
 using assettest::GpuLogText;
 
@@ -67,11 +67,7 @@ TEST_F(AssetTest, ImageEntryFieldsAtTheirLimits)
         {"picture height 0", 62, 2, 0, 1},
         {"picture taller than its pixels", 62, 2, 3, 0},
     };
-    for (const FieldCase &c : cases) {
-        const AssetBytes mutant = WithField(entry, c);
-        EXPECT_EQ(IsValidImageEntry(mutant.data(), mutant.size()), c.valid) << c.name;
-        EXPECT_EQ(UploadImageEntry(mutant.data(), mutant.size()), c.valid) << c.name;
-    }
+    ExpectVerdicts(entry, cases, IsValidImageEntry, UploadImageEntry);
     EXPECT_FALSE(IsValidImageEntry(entry.data(), 79)) << "one byte short of the picture";
     EXPECT_FALSE(IsValidImageEntry(nullptr, 80));
 }
@@ -142,10 +138,7 @@ TEST_F(AssetTest, ImageChainRecordLengths)
         {"next length not zero runs off the end", 44, 4, 20, 0},
         {"next length negative ends the chain", 44, 4, 0x80000000, 1},
     };
-    for (const FieldCase &c : cases) {
-        const AssetBytes mutant = WithField(chain, c);
-        EXPECT_EQ(IsValidImageAsset(mutant.data(), mutant.size()), c.valid) << c.name;
-    }
+    ExpectVerdicts(chain, cases, IsValidImageAsset, UploadImageAsset);
     EXPECT_FALSE(IsValidImageAsset(chain.data(), 47)) << "the ending length cut short";
 }
 
@@ -226,10 +219,7 @@ TEST_F(TexturePackTest, HeaderRules)
         {"block 4 at the end", 16, 4, 0x38000 + 48, 0},
         {"block 4 past the end", 16, 4, 0x7FFFFFFF, 0},
     };
-    for (const FieldCase &c : cases) {
-        const AssetBytes mutant = WithField(pack, c);
-        EXPECT_EQ(IsValidTexturePack(mutant.data(), mutant.size()), c.valid) << c.name;
-    }
+    ExpectVerdicts(pack, cases, IsValidTexturePack, InstallTrackTextureAssetPack);
     EXPECT_TRUE(IsValidTexturePack(pack.data(), pack.size()));
     // Exactly 0x38000 bytes: block 4 would have to start at the end.
     AssetBytes short_pack(pack.begin(), pack.begin() + 0x38000);

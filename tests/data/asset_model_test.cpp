@@ -12,8 +12,8 @@
 namespace {
 
 using assettest::AssetTest;
+using assettest::ExpectVerdicts;
 using assettest::FieldCase;
-using assettest::WithField;
 
 TEST(ModelStride, FaceSizesByType)
 {
@@ -74,11 +74,8 @@ TEST_F(AssetTest, ModelBankFieldsAtTheirLimits)
         {"model 0 ending group given a face reads on into model 1", 106, 2, 1, 1},
         {"last ending group given a face", 146, 2, 1, 0},
     };
-    for (const FieldCase &c : cases) {
-        const AssetBytes mutant = WithField(bank, c);
-        EXPECT_EQ(IsValidModelBankAsset(mutant.data(), mutant.size()), c.valid) << c.name;
-        EXPECT_EQ(RegisterModelBank(mutant.data(), mutant.size(), 3), c.valid) << c.name;
-    }
+    ExpectVerdicts(bank, cases, IsValidModelBankAsset,
+                   [](uint8_t *block, uint64_t size) { return RegisterModelBank(block, size, 3); });
     EXPECT_FALSE(IsValidModelBankAsset(bank.data(), 147)) << "last ending group cut short";
     EXPECT_FALSE(IsValidModelBankAsset(bank.data(), 11));
     EXPECT_FALSE(IsValidModelBankAsset(nullptr, 148));
@@ -171,11 +168,7 @@ TEST_F(AssetTest, CourseModelFieldsAtTheirLimits)
         {"last group of 2 faces runs past the end", 214, 2, 2, 0},
         {"ending group given a face", 250, 2, 1, 0},
     };
-    for (const FieldCase &c : cases) {
-        const AssetBytes mutant = WithField(block, c);
-        EXPECT_EQ(IsValidCourseModelAsset(mutant.data(), mutant.size()), c.valid) << c.name;
-        EXPECT_EQ(RegisterCourseModels(mutant.data(), mutant.size()), c.valid) << c.name;
-    }
+    ExpectVerdicts(block, cases, IsValidCourseModelAsset, RegisterCourseModels);
     EXPECT_FALSE(IsValidCourseModelAsset(block.data(), 251));
     EXPECT_FALSE(IsValidCourseModelAsset(block.data(), 3));
     const uint8_t empty[4] = {};
