@@ -88,3 +88,8 @@ int IsValidCourseModelAsset(const uint8_t *block, uint64_t size);
 int RegisterCourseModels(const uint8_t *block, uint64_t size);
 // The course model count of a valid block (0 for an invalid one).
 int32_t CourseModelAssetCount(const uint8_t *block, uint64_t size);
+
+// Clears every model bank, the course model table, the track texture shadow
+// and every car model slot that points into the bytes given (a load has just
+// written over them).
+void ClearInstallationsIn(const uint8_t *start, uint64_t size);

@@ -30,3 +30,10 @@ void GameRenderWorldDiscardLegacyMirror(void)
 void GameRenderWorldEndFrame(void)
 {
 }
+
+int32_t g_RenderWorldTrackCarAsset = -1;
+
+void GameRenderWorldSetTrackCarAsset(int32_t variant)
+{
+    g_RenderWorldTrackCarAsset = variant >= 0 && variant < 32 ? variant : -1;
+}

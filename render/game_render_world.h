@@ -10,3 +10,6 @@ void GameRenderWorldPublishTerrainGrid(void);
 void GameRenderWorldPublishRaceCars(void);
 void GameRenderWorldDiscardLegacyMirror(void);
 void GameRenderWorldEndFrame(void);
+// The race car's variant (0..31, else -1) for the car instances.
+void GameRenderWorldSetTrackCarAsset(int32_t variant);
+extern int32_t g_RenderWorldTrackCarAsset;

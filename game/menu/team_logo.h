@@ -10,4 +10,6 @@ enum {
 };
 
 extern uint16_t g_TeamLogoClut[kTeamLogoColours];
+// The team-logo sample block of the car-select container (42,240 bytes).
+extern const uint8_t *g_TeamLogoSampleData;
 extern uint8_t g_TeamLogoCanvas[kTeamLogoCanvasBytes];

@@ -14,3 +14,8 @@ int32_t g_CpuChaseFarDistance;
 int32_t g_CpuChaseSpeedPercent;
 
 int16_t g_GrandPrixSeries;
+int16_t g_GrandPrixMode;
+int32_t g_GrandPrixClass;
+int32_t g_CourseIndex;
+int32_t g_PlayerCarIndex;
+int32_t g_MaxClassReached[2];

@@ -1,0 +1,486 @@
+// The asset-load transactions on a builder disc whose archive holds the
+// asset builder's assets: request and collection rules, each request type's
+// steps frame by frame with what they upload and install, the publication
+// table, the generation and the course values. The GPU library's transfers
+// go to the recorder of the asset tests; sound banks to the game's stand-in
+// slots.
+#include "data/asset_install.h"
+#include "data/asset_loader.h"
+#include "data/car_model.h"
+#include "data/host_disc.h"
+#include "data/host_state_asset.h"
+#include "data/le_read.h"
+#include "data/mod_assets.h"
+#include "game/car/car_spec.h"
+#include "game/car/car_tables.h"
+#include "game/menu/team_logo.h"
+#include "game/race/race_state.h"
+#include "game/sound/audio_slots.h"
+#include "port/base/runtime_config.h"
+#include "render/track_asset_identity.h"
+#include "tesk/src/platform/audio.h"
+#include "tests/data/asset_fixture.h"
+#include "tests/data/disc_fixture.h"
+#include "tests/support/test_environment.h"
+#include "tools/asset_builder/asset_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <string.h>
+
+#include <memory>
+
+namespace {
+
+using assettest::GpuLogText;
+
+// A runtime pack with the header the loader checks: eleven increasing
+// offsets from 44, a 100-byte render table, the builder's model bank as
+// block 3, four bytes in every other block.
+static AssetBytes HeaderOnlyTrackPack(void)
+{
+    const AssetBytes bank = AssetBuildMinimalModelBank();
+    AssetBytes pack(44);
+    for (int i = 0; i < 11; i++) {
+        LeWrite32(pack.data() + 4 * i, (uint32_t)pack.size());
+        const size_t length = i == 0 ? 100 : i == 3 ? bank.size() : 4;
+        const size_t at = pack.size();
+        pack.resize(at + length, (uint8_t)(i + 1));
+        if (i == 3) {
+            memcpy(pack.data() + at, bank.data(), bank.size());
+        }
+    }
+    return pack;
+}
+
+static const DiscBuilderManifest &AssetDisc(void)
+{
+    static std::unique_ptr<zvtest::TempDir> s_directory;
+    static DiscBuilderManifest s_manifest;
+    if (!s_directory) {
+        s_directory = std::make_unique<zvtest::TempDir>();
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputCue;
+        options.audioTracks.clear();
+        AssetBuilderFillDiscArchive(&options);
+        for (int32_t number = 88; number <= 134; number += 2) {
+            options.archiveAssets[(size_t)number] = {"track-runtime-pack", HeaderOnlyTrackPack()};
+        }
+        zvtest::BuildDisc(options, s_directory->sub("disc"), &s_manifest);
+    }
+    return s_manifest;
+}
+
+class AssetLoaderTest : public assettest::AssetTest {
+protected:
+    void SetUp() override
+    {
+        AssetTest::SetUp();
+        RuntimeConfigReset();
+        Store("mods.directory", "");
+        ModAssetsShutdown();
+        Tesk_AudioSetOfflineForTests(1);
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+        ResetLoader();
+        memset(&table, 0, sizeof(table));
+        g_CarTable = &table;
+    }
+    void TearDown() override
+    {
+        ResetLoader();
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+        Tesk_AudioSetOfflineForTests(0);
+        ModAssetsShutdown();
+        RuntimeConfigReset();
+        AssetTest::TearDown();
+    }
+
+    static void ResetLoader(void)
+    {
+        ResetAssetLoader();
+        memset(g_AssetCdEntries, 0, sizeof(g_AssetCdEntries));
+        g_AssetBlockPtr = g_AssetBlockPtr2 = g_AssetSubBlockPtr = g_ImageBlockBuffer = g_CarModelBuffer = nullptr;
+        g_AssetBlockSize = g_AssetBlock2Size = g_AssetSubBlockSize = g_ImageBlockSize = 0;
+        g_RaceVoiceHeaderSize = 0;
+        g_PendingCarModelIndex = 0;
+        g_GrandPrixMode = 0;
+        g_GrandPrixClass = 0;
+        g_GrandPrixSeries = 0;
+        g_CourseIndex = 0;
+        g_PlayerCarIndex = 0;
+        g_RaceSession.kind = 0;
+        g_RaceSession.course = 0;
+        g_RaceSession.classIndex = 0;
+        g_CarSpec = nullptr;
+        memset(g_AudioSlotLoaded, 0, sizeof(g_AudioSlotLoaded));
+    }
+
+    // Opens the disc and runs the start-up half: index and boot logo.
+    void OpenDisc(void)
+    {
+        ASSERT_EQ(HostOpenDiscImage(AssetDisc().cuePath.c_str()), 1);
+        InitAssetSystem();
+        ASSERT_EQ(g_AssetLoadFailed, 0);
+    }
+
+    // Services the running transaction until it finishes; the frames taken.
+    static int Run(int limit = 20)
+    {
+        int frames = 0;
+        while (g_AssetLoadState != 0 && frames < limit) {
+            ServiceAssetLoad();
+            frames++;
+        }
+        return frames;
+    }
+
+    // Starts with a RequestAssetLoad-style function, runs, collects.
+    static int RequestRunCollect(int (*request)(void))
+    {
+        EXPECT_EQ(request(), 1);
+        Run();
+        const int completed = AssetLoadCompletedSuccessfully();
+        const int outcome = request();
+        EXPECT_EQ(outcome == 0, completed == 1);
+        return outcome;
+    }
+
+    void Boot(void)
+    {
+        OpenDisc();
+        ASSERT_EQ(RequestRunCollect(RequestBootAssets), 0);
+        assettest::GpuLog().clear();
+    }
+
+    static uint64_t Size4(const AssetBytes &bytes)
+    {
+        return bytes.size() & ~(size_t)3;
+    }
+
+    CarSlotTable table;
+};
+
+TEST_F(AssetLoaderTest, GenerationWrapsPastTheLargestAndSkipsZero)
+{
+    const struct {
+        int32_t from, to;
+    } cases[] = {{0, 1}, {5, 6}, {INT32_MAX, INT32_MIN}, {-2, -1}, {-1, 1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(AssetLoadNextGeneration(c.from), c.to) << c.from;
+    }
+    const int32_t before = AssetLoadTransactionGeneration();
+    EXPECT_EQ(ResetAssetLoadTransaction(), AssetLoadNextGeneration(before));
+}
+
+TEST_F(AssetLoaderTest, CourseValuesAndTheirPacks)
+{
+    const struct {
+        int32_t series, course, value;
+    } values[] = {{0, 0, 0}, {0, 3, 3}, {1, 0, 4}, {1, 3, 7}, {0, 8, 8}, {1, 39, 39},
+                  {0, 4, -1}, {2, 0, -1}, {0, 7, -1}, {0, 40, -1}, {-1, 1, -1}};
+    for (const auto &c : values) {
+        EXPECT_EQ(AssetCourseValue(c.series, c.course), c.value) << c.series << "," << c.course;
+    }
+    const struct {
+        int32_t value, classIndex, pack;
+    } packs[] = {{0, 0, 87}, {3, 5, 133}, {4, 0, 87}, {7, 5, 133}, {8, 0, 135}, {39, 3, 197},
+                 {40, 0, -1}, {-1, 0, -1}, {0, 6, -1}, {8, -1, -1}};
+    for (const auto &c : packs) {
+        EXPECT_EQ(AssetCourseTexturePack(c.value, c.classIndex), c.pack) << c.value << "/" << c.classIndex;
+    }
+}
+
+TEST_F(AssetLoaderTest, LoadAssetRefusesWhatCannotFit)
+{
+    OpenDisc();
+    EXPECT_EQ(LoadAsset(199, g_AssetBase), -1);
+    EXPECT_EQ(LoadAsset(-1, g_AssetBase), -1);
+    EXPECT_EQ(LoadAsset(0, nullptr), -1);
+    uint8_t outside[64];
+    EXPECT_EQ(LoadAsset(0, outside), -1);
+    EXPECT_EQ(LoadAsset(135, g_AssetBase), -1) << "a custom-course slot without an override";
+    EXPECT_EQ(LoadAsset(10, g_LoadBuffer + kLoadBufferBytes - 100), -1) << "no room left";
+    EXPECT_EQ(LoadAssetWithin(10, g_AssetBase, 1000), -1) << "the car slot's bound";
+    EXPECT_EQ(LoadAsset(0, g_AssetBase), (int32_t)Size4(AssetBuildArchiveEntry(0)));
+}
+
+TEST_F(AssetLoaderTest, StartUpWithoutADiscReportsOnce)
+{
+    zvtest::StderrCapture capture;
+    InitAssetSystem();
+    const std::string printed = capture.take();
+    EXPECT_EQ(printed, "zorv-port: unable to load the disc archive index\n");
+    EXPECT_EQ(g_AssetLoadFailed, 1);
+    EXPECT_EQ(GpuLogText(), "");
+}
+
+TEST_F(AssetLoaderTest, BootRunsSixStepsAndMovesTheAssetBase)
+{
+    OpenDisc();
+    EXPECT_EQ(GpuLogText(), "L 512 0 4 2\nD\n") << "the boot logo";
+    assettest::GpuLog().clear();
+    ASSERT_EQ(RequestBootAssets(), 1);
+    EXPECT_EQ(Run(), 6);
+    EXPECT_EQ(g_AssetLoadFailed, 0);
+    EXPECT_EQ(GpuLogText(), "L 520 8 4 2\nD\nL 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n");
+    EXPECT_EQ(g_AudioSlotLoaded[0], 1);
+    const uint64_t image = Size4(AssetBuildArchiveEntry(1));
+    EXPECT_EQ(g_LoadBufferImageSize, image);
+    EXPECT_EQ(g_AssetBase, g_LoadBuffer + image + Size4(AssetBuildSoundBankHeader()) + 64);
+    EXPECT_EQ(RequestBootAssets(), 0) << "collected";
+    EXPECT_EQ(RequestBootAssets(), 1) << "and started again";
+}
+
+TEST_F(AssetLoaderTest, RequestsWhileRunningAndAfterAFailure)
+{
+    OpenDisc();
+    ASSERT_EQ(RequestBootAssets(), 1);
+    ServiceAssetLoad();
+    EXPECT_EQ(RequestSaveScreenAssets(), 1) << "busy";
+    EXPECT_EQ(g_AssetRequestType, kAssetRequestBoot);
+    EXPECT_EQ(RestartAssetLoad(kAssetRequestSaveScreen, 1, 0), 0) << "refused";
+    EXPECT_EQ(RequestCarModel(1), 0);
+    Run();
+
+    // A save screen with no room at the asset base fails.
+    g_AssetBase = g_LoadBuffer + kLoadBufferBytes - 8;
+    EXPECT_EQ(RequestSaveScreenAssets(), 1);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(AssetLoadHasFailed(), 1);
+    EXPECT_EQ(AssetLoadCompletedSuccessfully(), 0);
+    EXPECT_EQ(AssetLoadTransactionCurrentResult(AssetLoadTransactionGeneration()), nullptr);
+    EXPECT_EQ(RequestSaveScreenAssets(), -1);
+    EXPECT_EQ(RequestSaveScreenAssets(), 1) << "a new transaction";
+    EXPECT_EQ(AssetLoadHasFailed(), 0);
+    ResetAssetLoader();
+    EXPECT_EQ(g_AssetLoadState, 0);
+    EXPECT_EQ(g_AssetRequestType, 0);
+
+    // An unknown request type resets the loader and fails.
+    g_AssetRequestType = 14;
+    g_AssetLoadState = 1;
+    ServiceAssetLoad();
+    EXPECT_EQ(g_AssetLoadState, 0);
+    EXPECT_EQ(g_AssetRequestType, 0);
+    EXPECT_EQ(AssetLoadHasFailed(), 1);
+}
+
+TEST_F(AssetLoaderTest, NothingRanCountsAsSuccessWithoutResults)
+{
+    const int32_t generation = AssetLoadTransactionGeneration();
+    EXPECT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    EXPECT_EQ(AssetLoadTransactionCurrentResult(generation), nullptr);
+}
+
+TEST_F(AssetLoaderTest, SaveScreenPublishesItsImage)
+{
+    Boot();
+    ASSERT_EQ(RequestSaveScreenAssets(), 1);
+    const int32_t generation = AssetLoadTransactionGeneration();
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    const AssetLoadTransaction *result = AssetLoadTransactionResult(kAssetRequestSaveScreen, generation);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->published[0].pointer, g_AssetBase);
+    EXPECT_EQ(result->published[0].size, Size4(AssetBuildArchiveEntry(6)));
+    EXPECT_EQ(result->published[1].pointer, nullptr);
+    EXPECT_EQ(AssetLoadTransactionResult(kAssetRequestMusicSelect, generation), nullptr);
+    EXPECT_EQ(AssetLoadTransactionResult(kAssetRequestSaveScreen, generation + 1), nullptr);
+}
+
+TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
+{
+    Boot();
+    ASSERT_EQ(RequestSelectBgmAssets(), 1);
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    const AssetLoadTransaction *music =
+        AssetLoadTransactionResult(kAssetRequestMusicSelect, AssetLoadTransactionGeneration());
+    ASSERT_NE(music, nullptr);
+    const uint64_t header = AssetBuildSoundBankHeader().size();
+    EXPECT_EQ(music->published[1].pointer, g_AssetBase + 12);
+    EXPECT_EQ(music->published[1].size, header);
+    uint8_t *body = music->published[3].pointer;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(RequestSelectBgmAssets(), 0);
+
+    g_PlayerCarIndex = 2;
+    table.cars[2].tuneUpStage = 1; // variant 7 + 1
+    ASSERT_EQ(RequestCarSelectAssets(), 1);
+    EXPECT_EQ(Run(), 3);
+    ASSERT_EQ(g_AssetLoadFailed, 0);
+    EXPECT_EQ(GpuLogText(), "L 640 256 4 2\nD\n") << "the car-select image; the car image is not uploaded";
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCarSelect].modelCount, 2);
+    EXPECT_EQ(g_CourseModelCount, 2);
+    ASSERT_NE(g_CarModelSlots[0], nullptr);
+    EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
+    EXPECT_EQ(g_CarModelSlotAssetIndex[0], 8);
+    EXPECT_EQ(g_ModelBanks[0].modelCount, 2) << "car slot 0's model bank";
+    // The container sits at the music pack's sub-block; the car model buffer
+    // at its image.
+    const AssetBytes container = AssetBuildCarSelectContainer();
+    EXPECT_EQ(g_CarModelBuffer, body + LeRead32(container.data() + 8));
+    EXPECT_EQ(g_TeamLogoSampleData, body + LeRead32(container.data()));
+    EXPECT_EQ(FindSerializedCarModelAsset(g_CarModelSlots[0]), g_CarModelBuffer);
+    EXPECT_EQ(RequestCarSelectAssets(), 0);
+
+    // The next car goes into the other slot; the current one stays.
+    EXPECT_EQ(RequestCarModel(-1), 0);
+    EXPECT_EQ(RequestCarModel(13), 0);
+    ASSERT_EQ(RequestCarModel(1), 1);
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    EXPECT_EQ(g_CarModelSlotAssetIndex[1], 4);
+    EXPECT_EQ(FindSerializedCarModelAsset(g_CarModelSlots[1]), g_CarModelBuffer + kCarModelSlotBytes);
+    EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
+    ASSERT_EQ(RequestUpgradedCarModel(1), 1);
+    Run();
+    EXPECT_EQ(g_CarModelSlotAssetIndex[1], 5);
+
+    // A car past its last variant fails and leaves slot 1 empty.
+    table.cars[12].tuneUpStage = 0;
+    ASSERT_EQ(RequestUpgradedCarModel(12), 1);
+    Run();
+    EXPECT_EQ(AssetLoadHasFailed(), 1);
+    EXPECT_NE(g_CarModelSlots[1], nullptr) << "refused before anything was loaded";
+}
+
+TEST_F(AssetLoaderTest, OptionScreenSelectsItsModelBank)
+{
+    Boot();
+    ASSERT_EQ(RequestOptionScreenAssets(), 1);
+    Run();
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    const AssetBytes container = AssetBuildOptionScreenContainer();
+    const uint32_t h = LeRead32(container.data());
+    EXPECT_EQ(g_ModelBanks[0].models[0], g_AssetBase + 4 + 84);
+    EXPECT_EQ(g_ImageBlockBuffer, g_AssetBase + h);
+    EXPECT_EQ(g_ImageBlockSize, Size4(container) - h);
+    const AssetLoadTransaction *result =
+        AssetLoadTransactionResult(kAssetRequestOptionScreen, AssetLoadTransactionGeneration());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->published[0].pointer, g_AssetBase + h);
+}
+
+// Car select, then the round screen and the race as the scenes run them.
+class AssetRaceTest : public AssetLoaderTest {
+protected:
+    void SetUp() override
+    {
+        AssetLoaderTest::SetUp();
+        Boot();
+        ASSERT_EQ(RequestSelectBgmAssets(), 1);
+        Run();
+        ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+        g_PlayerCarIndex = 3;
+        ASSERT_EQ(RequestCarSelectAssets(), 1);
+        Run();
+        ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+        ASSERT_TRUE(RelocateCarModel());
+        assettest::GpuLog().clear();
+    }
+};
+
+TEST_F(AssetRaceTest, RoundScreenThenRace)
+{
+    g_GrandPrixMode = 1;
+    g_GrandPrixSeries = 1;
+    g_GrandPrixClass = 2;
+    ASSERT_EQ(RequestRoundAssets(), 1);
+    EXPECT_EQ(Run(), 2);
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    const AssetLoadTransaction *round =
+        AssetLoadTransactionResult(kAssetRequestRoundScreen, AssetLoadTransactionGeneration());
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->published[0].size, Size4(AssetBuildArchiveEntry(74 + 2 + 6)));
+    EXPECT_EQ(g_RaceVoiceHeaderSize, (int32_t)AssetBuildSoundBankHeader().size());
+
+    g_CourseIndex = AssetCourseValue(1, 1); // the second series' course 1
+    uint8_t *cursor = g_AssetLoadCursor;
+    ASSERT_EQ(RequestRaceAssets(), 1);
+    EXPECT_EQ(Run(), 7);
+    ASSERT_EQ(g_AssetLoadFailed, 0);
+    EXPECT_EQ(memcmp(cursor, AssetBuildSoundBankHeader().data(), (size_t)g_RaceVoiceHeaderSize), 0);
+    EXPECT_EQ(g_AudioSlotLoaded[2], 1);
+    EXPECT_EQ(g_AudioSlotLoaded[3], 1);
+    EXPECT_EQ(g_CarSpec, g_CarSpecRuntime);
+    EXPECT_EQ(g_CarSpecRuntime[1], 7) << "the builder's specification bytes";
+    EXPECT_EQ(g_TrackAssetNumber, 87 + 16 + 2 + 1);
+    ASSERT_NE(g_TrackTextureShadow, nullptr);
+    EXPECT_EQ(g_AssetLoadCursor, g_TrackTextureShadow + kTrackTextureAreaBytes);
+    EXPECT_NE(GpuLogText().find("L 768 256 4 2\nD\n"), std::string::npos) << "the runtime pack's image";
+    EXPECT_NE(GpuLogText().find("S 576 256 448 256\n"), std::string::npos) << "the track texture read-back";
+    EXPECT_EQ(g_CarModelSlots[0]->modelBank, g_AssetBase + 40) << "the relocated car survives";
+    EXPECT_EQ(RequestRaceAssets(), 0);
+
+    ASSERT_EQ(RequestTrackDataAssets(), 1);
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(RequestTrackDataAssets(), 0);
+}
+
+TEST_F(AssetRaceTest, RoundScreenOutsideGrandPrixDrawsAClass)
+{
+    g_MaxClassReached[0] = 5;
+    g_CourseIndex = 3;
+    for (int i = 0; i < 50; i++) {
+        ASSERT_EQ(RequestRoundAssets(), 1);
+        EXPECT_GE(g_GrandPrixClass, 2) << "course 3 never in class 0 or 1";
+        EXPECT_LE(g_GrandPrixClass, 5);
+        ResetAssetLoader();
+    }
+    ASSERT_EQ(RequestRoundAssets(), 1);
+    Run();
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    EXPECT_EQ(g_ImageBlockSize, Size4(AssetBuildArchiveEntry(85)));
+    g_MaxClassReached[0] = 0;
+}
+
+TEST_F(AssetRaceTest, CourseTexturesPublishTheRawPack)
+{
+    g_GrandPrixClass = 0;
+    g_CourseIndex = 2;
+    ASSERT_EQ(RequestCourseTextureAssets(), 1);
+    EXPECT_EQ(Run(), 1);
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    const AssetLoadTransaction *result =
+        AssetLoadTransactionResult(kAssetRequestCourseTextures, AssetLoadTransactionGeneration());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->published[0].pointer, g_AssetBase);
+    EXPECT_EQ(result->published[0].size, AssetBuildTexturePack().size());
+    EXPECT_EQ(GpuLogText(), "") << "not installed";
+    EXPECT_EQ(g_CarModelSlots[0], nullptr) << "the load wrote over the relocated car model";
+
+    g_CourseIndex = 40;
+    EXPECT_EQ(RequestCourseTextureAssets(), 0);
+    ASSERT_EQ(RequestCourseTextureAssets(), 1);
+    Run();
+    EXPECT_EQ(AssetLoadHasFailed(), 1) << "40 is no course value";
+}
+
+TEST_F(AssetRaceTest, CustomRivalPreview)
+{
+    size_t areaSize = 0;
+    uint8_t *area = CustomPreviewAssetBuffer(&areaSize);
+    g_RaceSession.course = 40;
+    ASSERT_EQ(RequestCustomRivalPreviewAssets(), 1);
+    Run();
+    EXPECT_EQ(AssetLoadHasFailed(), 1) << "values above 39 no longer wrap";
+    EXPECT_EQ(CustomRivalPreviewRenderTable(), nullptr);
+
+    g_RaceSession.course = AssetCourseValue(1, 2);
+    g_RaceSession.classIndex = 1;
+    ASSERT_EQ(RequestCustomRivalPreviewAssets(), 1);
+    EXPECT_EQ(Run(), 2);
+    ASSERT_EQ(g_AssetLoadFailed, 0);
+    const uint64_t texture = AssetBuildTexturePack().size();
+    uint8_t *pack = area + ((texture + 15) & ~(uint64_t)15);
+    EXPECT_EQ(CustomRivalPreviewRenderTable(), pack + 44);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCustomPreview].modelCount, 2);
+    EXPECT_EQ(GpuLogText().find("S "), std::string::npos) << "no read-back for a preview";
+    memset(area, 0, (size_t)(texture + 4096));
+}
+
+} // namespace
