@@ -1,5 +1,6 @@
 #include "game/scene/main_loop.h"
 
+#include "data/asset_loader.h"
 #include "game/menu/pad_state.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
@@ -13,7 +14,8 @@
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
 // Stand-in until the game's scenes land: the loop stays in the boot scene,
-// steps its timer and calls the port's hooks in the order of a real frame;
+// steps its timer, runs the asset loader's boot transaction one step a frame
+// and calls the port's hooks in the order of a real frame;
 // it shows the game's two 320 x 240 display buffers in turn, and VSync(0)
 // presents and paces each pass.
 static DispEnv s_displayBuffers[2];
@@ -35,8 +37,13 @@ void MainLoop(void)
     g_SceneTimer = 0;
     InitPAD(g_PadBuffers[0], kPadBufferSize, g_PadBuffers[1], kPadBufferSize);
     StartDisplay();
+    // After the graphics reset, so the boot logo's upload reaches video
+    // memory.
+    InitAssetSystem();
+    RequestBootAssets();
     for (;;) {
         PortHoldWhilePaused();
+        ServiceAssetLoad();
         PortBeforeSceneHandler();
         g_SceneTimer++;
         PortAfterSceneHandler();
