@@ -33,7 +33,6 @@ enum {
     kAssetPublishedBlocks = 4,
     kAssetRawBlocks = 5,
     kCarSelectSlotsBytes = 0x40000, // the two car model slots behind the car-select image
-    kTeamLogoSampleMinBytes = 42240,
 };
 
 struct AssetBlockRef {

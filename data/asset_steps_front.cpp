@@ -2,10 +2,10 @@
 // select, car models, option screen, round screen and grand-prix screen.
 #include "data/asset_loader_local.h"
 
+#include "data/asset_containers.h"
 #include "data/asset_install.h"
 #include "data/car_model.h"
 #include "data/host_state_asset.h"
-#include "data/le_read.h"
 #include "game/car/car_tables.h"
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
@@ -121,27 +121,23 @@ int32_t LoadSaveScreenAssets(int32_t step)
     return kAssetStepDone;
 }
 
-// Three s32 offsets; 11 < o0 < o1 < o2 < size, read byte by byte.
 int32_t LoadSelectBgmAssets(int32_t step)
 {
     if (step == 1) {
         CloseLoadedAudioSlots();
     }
-    uint8_t *pack = g_AssetBase;
-    const int32_t size = AssetStepLoad(kAssetMusicSelect, pack, UINT64_MAX);
-    if (size <= 11) {
+    uint8_t *bytes = g_AssetBase;
+    const int32_t size = AssetStepLoad(kAssetMusicSelect, bytes, UINT64_MAX);
+    MusicSelectPack pack;
+    if (size < 0 || !MusicSelectPackOpen(bytes, (uint64_t)size, &pack)) {
         return kAssetStepFailed;
     }
-    const int64_t o0 = LeReadS32(pack), o1 = LeReadS32(pack + 4), o2 = LeReadS32(pack + 8);
-    if (!(11 < o0 && o0 < o1 && o1 < o2 && o2 < size)) {
-        return kAssetStepFailed;
-    }
-    g_AssetBlockPtr = pack + o0;
-    g_AssetBlockSize = (uint64_t)(o1 - o0);
-    g_AssetBlockPtr2 = pack + o1;
-    g_AssetBlock2Size = (uint64_t)(o2 - o1);
-    g_AssetSubBlockPtr = pack + o2;
-    g_AssetSubBlockSize = (uint64_t)(size - o2);
+    g_AssetBlockPtr = pack.block.bytes;
+    g_AssetBlockSize = pack.block.size;
+    g_AssetBlockPtr2 = pack.block2.bytes;
+    g_AssetBlock2Size = pack.block2.size;
+    g_AssetSubBlockPtr = pack.subBlock.bytes;
+    g_AssetSubBlockSize = pack.subBlock.size;
     return kAssetStepDone;
 }
 
@@ -184,31 +180,20 @@ int32_t LoadCarSelectAssets(int32_t step)
         return 2;
     }
     if (step == 2) {
-        uint8_t *container = g_AssetLoadCursor;
-        const int32_t size = AssetStepLoad(kAssetCarSelect, container, UINT64_MAX);
-        if (size <= 11) {
+        uint8_t *bytes = g_AssetLoadCursor;
+        const int32_t size = AssetStepLoad(kAssetCarSelect, bytes, UINT64_MAX);
+        CarSelectContainer container;
+        if (size < 0 || !CarSelectContainerOpen(bytes, (uint64_t)size, &container) ||
+            PortAssetRoomAt(container.image.bytes) < kCarSelectSlotsBytes) {
             return kAssetStepFailed;
         }
-        const int64_t h0 = LeReadS32(container), h1 = LeReadS32(container + 4), h2 = LeReadS32(container + 8);
-        if (!(h0 > 12 && h0 < h1 && h1 - h0 >= kTeamLogoSampleMinBytes && h1 < h2 && h2 <= size)) {
-            return kAssetStepFailed;
-        }
-        const uint8_t *bank = container + 12;
-        const uint8_t *course = container + h1;
-        uint8_t *image = container + h2;
-        const uint64_t bankSize = (uint64_t)(h0 - 12), courseSize = (uint64_t)(h2 - h1);
-        const uint64_t imageSize = (uint64_t)(size - h2);
-        if (!IsValidModelBankAsset(bank, bankSize) || !IsValidCourseModelAsset(course, courseSize) ||
-            !IsValidImageAsset(image, imageSize) || PortAssetRoomAt(image) < kCarSelectSlotsBytes) {
-            return kAssetStepFailed;
-        }
-        RegisterModelBank(bank, bankSize, kModelBankSlotCarSelect);
-        RegisterCourseModels(course, courseSize);
-        UploadImageAsset(image, imageSize);
-        g_CarModelBuffer = image;
+        RegisterModelBank(container.modelBank.bytes, container.modelBank.size, kModelBankSlotCarSelect);
+        RegisterCourseModels(container.courseModels.bytes, container.courseModels.size);
+        UploadImageAsset(container.image.bytes, container.image.size);
+        g_CarModelBuffer = container.image.bytes;
         g_ImageBlockBuffer = g_CarModelBuffer + kCarSelectSlotsBytes;
         g_ImageBlockSize = 0;
-        g_TeamLogoSampleData = container + h0;
+        g_TeamLogoSampleData = container.teamLogoSamples.bytes;
         return 3;
     }
     const int32_t car = g_PlayerCarIndex;
@@ -234,18 +219,16 @@ int32_t LoadPendingCarModelAsset(int32_t step)
 int32_t LoadOptionScreenAssets(int32_t step)
 {
     (void)step;
-    uint8_t *container = g_AssetBase;
-    const int32_t size = AssetStepLoad(kAssetOptionScreen, container, UINT64_MAX);
-    if (size <= 3) {
-        return kAssetStepFailed;
-    }
-    const int64_t h = LeReadS32(container);
-    if (!(h > 4 && h <= size) || !RegisterModelBank(container + 4, (uint64_t)(h - 4), kModelBankSlotOptionScreen)) {
+    uint8_t *bytes = g_AssetBase;
+    const int32_t size = AssetStepLoad(kAssetOptionScreen, bytes, UINT64_MAX);
+    OptionScreenContainer container;
+    if (size < 0 || !OptionScreenContainerOpen(bytes, (uint64_t)size, &container) ||
+        !RegisterModelBank(container.modelBank.bytes, container.modelBank.size, kModelBankSlotOptionScreen)) {
         return kAssetStepFailed;
     }
     SelectModelBank(kModelBankSlotOptionScreen);
-    g_ImageBlockBuffer = container + h;
-    g_ImageBlockSize = (uint64_t)(size - h);
+    g_ImageBlockBuffer = container.image.bytes;
+    g_ImageBlockSize = container.image.size;
     return kAssetStepDone;
 }
 
@@ -272,20 +255,20 @@ int32_t LoadRoundAssets(int32_t step)
         g_AssetBlockPtr2 = g_ImageBlockBuffer + size;
         return 2;
     }
-    uint8_t *container = g_AssetBlockPtr2;
-    const int32_t size = AssetStepLoad(kAssetRaceVoice, container, UINT64_MAX);
-    if (step != 2 || size <= 11) {
+    if (step != 2) {
         return kAssetStepFailed;
     }
-    const int64_t hs = LeReadS32(container), o1 = LeReadS32(container + 4), o2 = LeReadS32(container + 8);
-    if (!(hs >= 0 && o1 > 11 && o1 <= size && hs <= size - o1 && o2 == o1 + hs && o2 < size)) {
+    uint8_t *bytes = g_AssetBlockPtr2;
+    const int32_t size = AssetStepLoad(kAssetRaceVoice, bytes, UINT64_MAX);
+    RaceVoiceContainer voice;
+    if (size < 0 || !RaceVoiceContainerOpen(bytes, (uint64_t)size, &voice)) {
         return kAssetStepFailed;
     }
-    g_RaceVoiceHeaderSize = (int32_t)hs;
-    g_AssetBlockPtr = container + o1;
-    g_AssetBlockSize = (uint64_t)hs;
-    g_AssetSubBlockPtr = container + o2;
-    g_AssetSubBlockSize = (uint64_t)(size - o2);
+    g_RaceVoiceHeaderSize = (int32_t)voice.header.size;
+    g_AssetBlockPtr = voice.header.bytes;
+    g_AssetBlockSize = voice.header.size;
+    g_AssetSubBlockPtr = voice.body.bytes;
+    g_AssetSubBlockSize = voice.body.size;
     return kAssetStepDone;
 }
 
