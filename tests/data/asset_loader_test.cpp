@@ -16,6 +16,7 @@
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
 #include "game/sound/audio_slots.h"
+#include "game/sound/cd_music.h"
 #include "port/base/runtime_config.h"
 #include "render/track_asset_identity.h"
 #include "tesk/src/platform/audio.h"
@@ -61,7 +62,8 @@ static const DiscBuilderManifest &AssetDisc(void)
     if (!s_directory) {
         s_directory = std::make_unique<zvtest::TempDir>();
         DiscBuilderOptions options;
-        options.outputs = kDiscOutputCue;
+        options.outputs = kDiscOutputCue | kDiscOutputCueMulti | kDiscOutputRawBin;
+        options.chds = {{"cdzl", 0}, {"cdlz", 0}};
         options.audioTracks.clear();
         AssetBuilderFillDiscArchive(&options);
         for (int32_t number = 88; number <= 134; number += 2) {
@@ -118,10 +120,11 @@ protected:
         memset(g_AudioSlotLoaded, 0, sizeof(g_AudioSlotLoaded));
     }
 
-    // Opens the disc and runs the start-up half: index and boot logo.
-    void OpenDisc(void)
+    // Opens the disc (the CUE sheet unless another form is given) and runs
+    // the start-up half: index and boot logo.
+    void OpenDisc(const std::string &path = "")
     {
-        ASSERT_EQ(HostOpenDiscImage(AssetDisc().cuePath.c_str()), 1);
+        ASSERT_EQ(HostOpenDiscImage(path.empty() ? AssetDisc().cuePath.c_str() : path.c_str()), 1);
         InitAssetSystem();
         ASSERT_EQ(g_AssetLoadFailed, 0);
     }
@@ -234,6 +237,56 @@ TEST_F(AssetLoaderTest, BootRunsSixStepsAndMovesTheAssetBase)
     EXPECT_EQ(RequestBootAssets(), 1) << "and started again";
 }
 
+TEST_F(AssetLoaderTest, EveryImageFormLoadsTheSame)
+{
+    for (const zvtest::DiscForm &form : zvtest::DiscForms(AssetDisc())) {
+        SCOPED_TRACE(form.name);
+        HostCloseDiscImage();
+        Tesk_CdResetForTests();
+        ResetLoader();
+        assettest::ResetInstallations();
+        assettest::GpuLog().clear();
+        OpenDisc(form.path);
+        ASSERT_EQ(RequestRunCollect(RequestBootAssets), 0);
+        ASSERT_EQ(RequestRunCollect(RequestSelectBgmAssets), 0);
+        g_CarTable = &table;
+        g_PlayerCarIndex = 5;
+        ASSERT_EQ(RequestRunCollect(RequestCarSelectAssets), 0);
+        EXPECT_EQ(g_CarModelSlotAssetIndex[0], 18);
+        const AssetBytes car = AssetBuildArchiveEntry(10 + 2 * 18);
+        // The bank, and the image past its palette area (car 5 takes body
+        // colours; the catalog owns header byte 8).
+        const uint8_t *loaded = FindSerializedCarModelAsset(g_CarModelSlots[0]);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(memcmp(loaded + 40, car.data() + 40, 148), 0);
+        EXPECT_EQ(memcmp(loaded + 188 + 64, car.data() + 188 + 64, car.size() - 188 - 64), 0);
+        EXPECT_EQ(GpuLogText(), "L 512 0 4 2\nD\nL 520 8 4 2\nD\nL 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n"
+                                "L 640 256 4 2\nD\n");
+    }
+}
+
+TEST_F(AssetLoaderTest, ABadArchiveEntryIsReportedOnceAndNothingLoads)
+{
+    zvtest::TempDir directory;
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    options.audioTracks.clear();
+    options.archiveBadEntry = 40;
+    AssetBuilderFillDiscArchive(&options);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, directory.sub("bad"), &disc));
+    ASSERT_EQ(HostOpenDiscImage(disc.cuePath.c_str()), 1);
+    zvtest::StderrCapture capture;
+    InitAssetSystem();
+    EXPECT_EQ(RequestBootAssets(), 1);
+    Run();
+    const std::string printed = capture.take();
+    EXPECT_EQ(printed, "zorv-port: unable to load the disc archive index\n");
+    EXPECT_EQ(AssetLoadHasFailed(), 1);
+    EXPECT_EQ(RequestBootAssets(), -1);
+    EXPECT_EQ(GpuLogText(), "");
+}
+
 TEST_F(AssetLoaderTest, RequestsWhileRunningAndAfterAFailure)
 {
     OpenDisc();
@@ -273,6 +326,52 @@ TEST_F(AssetLoaderTest, NothingRanCountsAsSuccessWithoutResults)
     const int32_t generation = AssetLoadTransactionGeneration();
     EXPECT_EQ(AssetLoadCompletedSuccessfully(), 1);
     EXPECT_EQ(AssetLoadTransactionCurrentResult(generation), nullptr);
+}
+
+TEST_F(AssetLoaderTest, ScreenRequestsResetTheCdMusicAndOthersDoNot)
+{
+    Boot();
+    const struct {
+        const char *name;
+        int (*request)(void);
+        int resets;
+    } cases[] = {
+        {"save screen", RequestSaveScreenAssets, 1},   {"music select", RequestSelectBgmAssets, 1},
+        {"option screen", RequestOptionScreenAssets, 1}, {"grand-prix screen", RequestRaceStart, 1},
+        {"course textures", RequestCourseTextureAssets, 0},
+    };
+    for (const auto &c : cases) {
+        g_CdMusicTrack = 9;
+        g_CdMusicRequest = 3;
+        ASSERT_EQ(c.request(), 1) << c.name;
+        EXPECT_EQ(g_CdMusicTrack, c.resets ? 2 : 9) << c.name;
+        EXPECT_EQ(g_CdMusicRequest, c.resets ? 0 : 3) << c.name;
+        ResetAssetLoader();
+    }
+}
+
+TEST_F(AssetLoaderTest, GrandPrixScreenOfClassAndSeries)
+{
+    Boot();
+    uint8_t *image = g_AssetBase + 4096;
+    const struct {
+        int32_t series, classIndex, asset;
+    } cases[] = {{0, 0, 74}, {0, 5, 79}, {1, 0, 80}, {1, 5, 85}, {2, 0, -1}, {0, 6, -1}, {-1, 0, -1}};
+    for (const auto &c : cases) {
+        g_GrandPrixSeries = (int16_t)c.series;
+        g_GrandPrixClass = c.classIndex;
+        g_ImageBlockBuffer = image;
+        ASSERT_EQ(RequestRaceStart(), 1);
+        EXPECT_EQ(Run(), 1);
+        if (c.asset < 0) {
+            EXPECT_EQ(AssetLoadHasFailed(), 1) << c.series << "/" << c.classIndex;
+        } else {
+            const AssetBytes expected = AssetBuildArchiveEntry(c.asset);
+            EXPECT_EQ(g_ImageBlockSize, Size4(expected));
+            EXPECT_EQ(memcmp(image, expected.data(), (size_t)Size4(expected)), 0) << c.asset;
+        }
+        ResetAssetLoader();
+    }
 }
 
 TEST_F(AssetLoaderTest, SaveScreenPublishesItsImage)
