@@ -22,6 +22,7 @@
 #include "tesk/src/platform/audio.h"
 #include "tests/data/asset_fixture.h"
 #include "tests/data/disc_fixture.h"
+#include "tests/data/mod_fixture.h"
 #include "tests/support/test_environment.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -208,6 +209,48 @@ TEST_F(AssetLoaderTest, LoadAssetRefusesWhatCannotFit)
     EXPECT_EQ(LoadAsset(10, g_LoadBuffer + kLoadBufferBytes - 100), -1) << "no room left";
     EXPECT_EQ(LoadAssetWithin(10, g_AssetBase, 1000), -1) << "the car slot's bound";
     EXPECT_EQ(LoadAsset(0, g_AssetBase), (int32_t)Size4(AssetBuildArchiveEntry(0)));
+}
+
+static std::string Text(const AssetBytes &bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(AssetLoaderTest, ModOverridesComeFirstAndTheirGeometryIsCompared)
+{
+    zvtest::TempDir mods;
+    zvtest::MakeDirectories(mods.sub("raw"));
+    const AssetBytes repainted = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), 99);
+    AssetBytes reshaped = repainted;
+    reshaped[40 + 21]++; // a vertex of the bank
+    const AssetBytes track = HeaderOnlyTrackPack();
+    AssetBytes texture = AssetBuildTexturePack();
+    // The folder counts as a mod with its own boot logo.
+    zvtest::WriteFile(mods.sub("raw/asset_000.bin"), Text(AssetBuildArchiveEntry(0)));
+    zvtest::WriteFile(mods.sub("raw/asset_010.bin"), Text(repainted));
+    zvtest::WriteFile(mods.sub("raw/asset_012.bin"), Text(reshaped));
+    zvtest::WriteFile(mods.sub("raw/asset_135.bin"), Text(texture));
+    zvtest::WriteFile(mods.sub("raw/asset_136.bin"), Text(track));
+    Store("mods.directory", mods.path().c_str());
+    ModAssetsShutdown();
+    ModAssetsSetSource(zvtest::kFixtureRegion, zvtest::kFixtureFingerprint);
+    OpenDisc();
+    {
+        zvtest::StderrCapture quiet;
+        uint8_t *base = g_AssetBase;
+        EXPECT_EQ(LoadAsset(10, base), (int32_t)repainted.size());
+        EXPECT_EQ(memcmp(base, repainted.data(), repainted.size()), 0);
+        EXPECT_EQ(ModAssetWasReplaced(10), 1);
+        EXPECT_EQ(ModAssetGeometryChanged(10), 0) << "same bank, new paint";
+        EXPECT_EQ(LoadAsset(12, base), (int32_t)reshaped.size());
+        EXPECT_EQ(ModAssetGeometryChanged(12), 1);
+        EXPECT_EQ(LoadAsset(135, base), (int32_t)texture.size()) << "a custom-course slot filled by a mod";
+        EXPECT_EQ(LoadAsset(136, base), (int32_t)track.size());
+        EXPECT_EQ(ModAssetGeometryChanged(136), 0) << "compared with the disc's pack 88";
+        EXPECT_EQ(LoadAssetWithin(10, base, 0x8000), -1) << "the override does not fit the bound";
+        quiet.take();
+    }
+    ModAssetsShutdown();
 }
 
 TEST_F(AssetLoaderTest, StartUpWithoutADiscReportsOnce)
