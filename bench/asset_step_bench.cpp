@@ -62,7 +62,9 @@ void SetFrames(benchmark::State &state, std::chrono::steady_clock::time_point st
     state.counters["frames"] = elapsed.count() / iterations / kFrameSeconds;
 }
 
-void BM_CarRuntimePackStep(benchmark::State &state)
+// One step per iteration, each time the next of count assets from first
+// (every second number), so that no step finds its sectors cached.
+void RunSteps(benchmark::State &state, int32_t first, int32_t count, int (*step)(uint8_t *asset, int32_t size))
 {
     const int form = (int)state.range(0);
     state.SetLabel(kForms[form]);
@@ -70,38 +72,37 @@ void BM_CarRuntimePackStep(benchmark::State &state)
         state.SkipWithError("the asset disc could not be built or opened");
         return;
     }
-    // A different pack each time, so no step finds its sectors cached.
     uint8_t *destination = AssetMemoryArea();
-    int32_t variant = 0;
+    int32_t next = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const int32_t size = LoadAsset(11 + 2 * variant, destination);
-        variant = (variant + 1) % 32;
-        CarRuntimePack pack;
-        benchmark::DoNotOptimize(size > 0 && CarRuntimePackOpen(destination, (uint64_t)size, &pack));
+        const int32_t size = LoadAsset(first + 2 * next, destination);
+        next = (next + 1) % count;
+        benchmark::DoNotOptimize(size > 0 && step(destination, size));
     }
     SetFrames(state, start);
     HostCloseDiscImage();
 }
 
+int OpenCarRuntimePack(uint8_t *asset, int32_t size)
+{
+    CarRuntimePack pack;
+    return CarRuntimePackOpen(asset, (uint64_t)size, &pack);
+}
+
+int InstallTrackTextures(uint8_t *asset, int32_t size)
+{
+    return InstallTrackTextureAssetPack(asset, (uint64_t)size);
+}
+
+void BM_CarRuntimePackStep(benchmark::State &state)
+{
+    RunSteps(state, 11, 32, OpenCarRuntimePack);
+}
+
 void BM_TrackTexturePackStep(benchmark::State &state)
 {
-    const int form = (int)state.range(0);
-    state.SetLabel(kForms[form]);
-    if (!OpenForm(form)) {
-        state.SkipWithError("the asset disc could not be built or opened");
-        return;
-    }
-    uint8_t *destination = AssetMemoryArea();
-    int32_t track = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        const int32_t size = LoadAsset(87 + 2 * track, destination);
-        track = (track + 1) % 24;
-        benchmark::DoNotOptimize(size > 0 && InstallTrackTextureAssetPack(destination, (uint64_t)size));
-    }
-    SetFrames(state, start);
-    HostCloseDiscImage();
+    RunSteps(state, 87, 24, InstallTrackTextures);
 }
 
 BENCHMARK(BM_CarRuntimePackStep)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
