@@ -11,6 +11,8 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
+#include <stdio.h>
+
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
 // Stand-in until the game's scenes land: the loop stays in the boot scene,
@@ -29,6 +31,20 @@ static void StartDisplay(void)
     SetDispMask(1);
 }
 
+// The boot scene's part of the boot load: asks for its outcome each frame,
+// as the scene does, and says once how it ended.
+static void BootSceneCollectAssets(int *reported)
+{
+    if (*reported) {
+        return;
+    }
+    const int outcome = RequestBootAssets();
+    if (outcome != 1) {
+        fprintf(stderr, "zorv-port: boot assets %s\n", outcome == 0 ? "loaded" : "failed to load");
+        *reported = 1;
+    }
+}
+
 void MainLoop(void)
 {
     g_FrameCounter = 0;
@@ -41,10 +57,12 @@ void MainLoop(void)
     // memory.
     InitAssetSystem();
     RequestBootAssets();
+    int bootReported = 0;
     for (;;) {
         PortHoldWhilePaused();
         ServiceAssetLoad();
         PortBeforeSceneHandler();
+        BootSceneCollectAssets(&bootReported);
         g_SceneTimer++;
         PortAfterSceneHandler();
         PortAfterFrameTransfers();
