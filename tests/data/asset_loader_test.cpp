@@ -364,6 +364,69 @@ TEST_F(AssetLoaderTest, RequestsWhileRunningAndAfterAFailure)
     EXPECT_EQ(AssetLoadHasFailed(), 1);
 }
 
+// Each type's published blocks, from registers set by hand as a finished
+// transaction of that type left them: B base, I image, K block, K2 block 2,
+// S sub-block.
+TEST_F(AssetLoaderTest, PublicationTable)
+{
+    uint8_t *base = AssetMemoryArea();
+    const AssetBlockRef B = {base, 0x100}, I = {base + 0x100, 11}, K = {base + 0x200, 22}, K2 = {base + 0x300, 33},
+                        S = {base + 0x400, 44}, none = {nullptr, 0};
+    const struct {
+        int32_t type;
+        AssetBlockRef published[4];
+    } cases[] = {
+        {1, {none, none, none, none}}, {2, {I, none, none, none}}, {3, {B, K, K2, S}},
+        {4, {I, none, none, none}},    {5, {none, none, none, none}}, {6, {none, none, none, none}},
+        {7, {I, none, none, none}},    {8, {I, K2, S, none}},       {9, {B, K, S, none}},
+        {10, {none, none, none, none}}, {11, {B, K, S, none}},     {12, {B, K, S, none}},
+        {13, {none, none, none, none}},
+    };
+    for (const auto &c : cases) {
+        ResetAssetLoader();
+        g_AssetBase = base;
+        g_ImageBlockBuffer = I.pointer;
+        g_ImageBlockSize = I.size;
+        g_AssetBlockPtr = K.pointer;
+        g_AssetBlockSize = K.size;
+        g_AssetBlockPtr2 = K2.pointer;
+        g_AssetBlock2Size = K2.size;
+        g_AssetSubBlockPtr = S.pointer;
+        g_AssetSubBlockSize = S.size;
+        ASSERT_EQ(RestartAssetLoad(c.type, 1, 0), 1);
+        const int32_t generation = AssetLoadTransactionGeneration();
+        g_AssetLoadState = 0; // finished
+        ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+        const AssetLoadTransaction *t = AssetLoadTransactionResult(c.type, generation);
+        ASSERT_NE(t, nullptr) << c.type;
+        EXPECT_EQ(t->completed, 1);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(t->published[i].pointer, c.published[i].pointer) << c.type << "[" << i << "]";
+            EXPECT_EQ(t->published[i].size, c.published[i].size) << c.type << "[" << i << "]";
+        }
+        EXPECT_EQ(t->raw[0].pointer, base);
+        EXPECT_EQ(t->raw[0].size, 0x100u) << "the image block's offset from the base";
+        // A later change of the registers does not reach a published result.
+        g_ImageBlockSize = 999;
+        EXPECT_EQ(AssetLoadCompletedSuccessfully(), 1);
+        EXPECT_EQ(t->raw[1].size, 11u);
+    }
+    // An image block at or before the base, or none, has offset 0; a null
+    // pointer has size 0.
+    ResetAssetLoader();
+    g_ImageBlockBuffer = base;
+    g_AssetSubBlockPtr = nullptr;
+    g_AssetSubBlockSize = 7;
+    ASSERT_EQ(RestartAssetLoad(3, 1, 0), 1);
+    g_AssetLoadState = 0;
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    const AssetLoadTransaction *t = AssetLoadTransactionCurrentResult(AssetLoadTransactionGeneration());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->raw[0].size, 0u);
+    EXPECT_EQ(t->published[3].pointer, nullptr);
+    EXPECT_EQ(t->published[3].size, 0u);
+}
+
 TEST_F(AssetLoaderTest, NothingRanCountsAsSuccessWithoutResults)
 {
     const int32_t generation = AssetLoadTransactionGeneration();
