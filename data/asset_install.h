@@ -1,11 +1,12 @@
-// Validators and installers of the game's image, texture-pack, model-bank and
-// course-model assets. Every validator checks the whole asset and writes
-// nothing; every installer runs its validator before its first write, so a
+// Validators and installers of the game's image and texture-pack assets
+// (model banks and course models: data/model_assets.h). Every validator
+// checks the whole asset and writes nothing; every installer runs its validator before its first write, so a
 // rejected asset leaves video memory and the registries as they were.
 // Installed assets are used in place: the registries point into the loaded
 // bytes, which stay valid until a later load of the same kind reuses them.
 #pragma once
 
+#include "data/model_assets.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <stddef.h>
@@ -22,35 +23,7 @@ enum {
     kTexturePackBlocks = 5,
     kTexturePackHeaderBytes = 20,
     kTrackTextureAreaBytes = 0x38000, // 448 x 256 texels of 16 bits
-
-    kModelBankSlots = 16,
-    kModelBankMaxModels = 256,
-    kModelVertexBytes = 8,            // s16 x, y, z and one spare
-    kCourseModelMax = 256,
-
-    kModelBankSlotOptionScreen = 0,
-    kModelBankSlotTrackPrimary = 1,
-    kModelBankSlotTrackSecondary = 2,
-    kModelBankSlotCustomPreview = 13,
-    kModelBankSlotCarSelect = 14,
 };
-
-struct ModelBank {
-    int32_t modelCount;
-    const uint8_t *vertices;
-    const uint8_t *normals;
-    const uint8_t *models[kModelBankMaxModels];
-};
-
-struct NativeCourseModel {
-    const uint8_t *vertices;
-    uint32_t vertexCount;
-    const uint8_t *faces;
-};
-
-extern ModelBank g_ModelBanks[kModelBankSlots];
-extern NativeCourseModel g_NativeCourseModels[kCourseModelMax];
-extern int32_t g_CourseModelCount;
 
 // The shadow copy of the track texture area (the installed track texture
 // pack, whose first 0x38000 bytes were read back from video memory).
@@ -74,20 +47,7 @@ void StoreTeamLogoImage(uint8_t *pack);
 int InstallTrackTextureAssetPack(uint8_t *pack, uint64_t size);
 int InstallTrackPreviewTexturePack(const uint8_t *pack, uint64_t size);
 
-// Model banks and the model-bank registry.
-int32_t ModelPrimitiveStride(int32_t type);
-int IsValidModelBankAsset(const uint8_t *block, uint64_t size);
-int RegisterModelBank(const uint8_t *block, uint64_t size, int32_t slot);
-// Empties a slot: no models, no tables.
-void ClearModelBank(int32_t slot);
-void SelectModelBank(int32_t slot);
-
-// Course models and their table.
-int32_t CourseModelPrimitiveStride(int32_t type);
-int IsValidCourseModelAsset(const uint8_t *block, uint64_t size);
-int RegisterCourseModels(const uint8_t *block, uint64_t size);
-// The course model count of a valid block (0 for an invalid one).
-int32_t CourseModelAssetCount(const uint8_t *block, uint64_t size);
+// Model banks and course models: data/model_assets.h.
 
 // Clears every model bank, the course model table, the track texture shadow
 // and every car model slot that points into the bytes given (a load has just

@@ -19,7 +19,7 @@ void ClearInstallationsIn(const uint8_t *start, uint64_t size)
     for (int32_t slot = 0; slot < kModelBankSlots; slot++) {
         const ModelBank &bank = g_ModelBanks[slot];
         int hit = PointsInto(bank.vertices, start, size) || PointsInto(bank.normals, start, size);
-        for (int32_t i = 0; i < bank.modelCount && !hit; i++) {
+        for (int32_t i = 0; i < bank.count && !hit; i++) {
             hit = PointsInto(bank.models[i], start, size);
         }
         if (hit) {

@@ -344,7 +344,7 @@ int32_t AssetCourseValue(int32_t series, int32_t course)
     if (course >= 0 && course <= 3) {
         return course + 4 * series;
     }
-    return course >= kCustomFirst && course <= kCustomLast ? course : -1;
+    return course >= kCustomFirst && course <= kCustomLast ? course + 32 * series : -1;
 }
 
 int32_t AssetCourseTexturePack(int32_t courseValue, int32_t classIndex)
@@ -355,8 +355,8 @@ int32_t AssetCourseTexturePack(int32_t courseValue, int32_t classIndex)
     if (courseValue >= 0 && courseValue <= 7) {
         return 87 + 8 * classIndex + 2 * (courseValue & 3);
     }
-    if (courseValue >= 8 && courseValue <= 39) {
-        return 2 * courseValue + 119;
+    if (courseValue >= 8 && courseValue <= 71) {
+        return 135 + 2 * ((courseValue - 8) & 31);
     }
     return -1;
 }

@@ -113,10 +113,11 @@ const uint8_t *CustomRivalPreviewRenderTable(void);
 
 // Course values: the one mapping from (series 0..1, course) to the value the
 // loader, the scenarios and the custom-race selection use. Disc courses 0..3
-// give course + 4 x series (the second series in bit 2); custom courses 8..39
-// keep their number in either series; anything else gives -1.
+// give course + 4 x series (the series in bit 2); custom courses 8..39 give
+// course + 32 x series (the series in bit 5 of value - 8); anything else
+// gives -1.
 int32_t AssetCourseValue(int32_t series, int32_t course);
 // The track texture pack of a course value and class 0..5 (the runtime pack
-// is the next number); -1 for a value AssetCourseValue does not produce or a
-// class outside 0..5.
+// is the next number): the series bit does not change the pack. -1 for a
+// value AssetCourseValue does not produce or a class outside 0..5.
 int32_t AssetCourseTexturePack(int32_t courseValue, int32_t classIndex);

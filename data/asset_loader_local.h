@@ -36,7 +36,3 @@ void AssetKeepMusicSelectBlocks(const AssetLoadTransaction *result);
 void AssetForgetKeptBlocks(void);
 // The custom-preview render table (null until a preview load succeeds).
 void AssetSetPreviewRenderTable(const uint8_t *table);
-
-// The track runtime pack's installer (asset 88..198 even; camera set 1 for a
-// race, 0 otherwise).
-int InstallTrackRuntimeAssetPack(uint8_t *pack, uint64_t size, int32_t asset, int32_t cameraSet);

@@ -8,8 +8,8 @@
 #include "data/host_state_asset.h"
 #include "game/car/car_tables.h"
 #include "game/menu/team_logo.h"
+#include "game/math/game_math.h"
 #include "game/race/race_state.h"
-#include "game/scene/game_random.h"
 #include "game/sound/audio_slots.h"
 #include "port/car_catalog.h"
 #include "tesk/src/tesk/libgpu.h"
@@ -345,7 +345,7 @@ int RequestRoundAssets(void)
     if (g_AssetLoadState != 0) {
         ResetAssetLoader();
     }
-    if (g_GrandPrixMode == 0 && g_RaceSession.kind != kRaceSessionCustom) {
+    if (g_GrandPrixMode == 0 && g_RaceSession.kind != kRaceKindCustom) {
         const int32_t series = g_GrandPrixSeries == 1 ? 1 : 0;
         int32_t highest = g_MaxClassReached[series];
         highest = highest < 0 ? 0 : highest > 5 ? 5 : highest;

@@ -5,7 +5,7 @@
 #include "data/asset_install.h"
 #include "data/car_model.h"
 #include "data/host_state_asset.h"
-#include "data/le_read.h"
+#include "data/track_pack.h"
 #include "game/car/car_spec.h"
 #include "game/car/car_tables.h"
 #include "game/race/race_state.h"
@@ -18,9 +18,6 @@
 
 enum {
     kAssetCarRuntimeBase = 11,
-    kTrackPackHeaderBytes = 44,
-    kTrackPackBlocks = 11,
-    kTrackRenderTableMinBytes = 100,
     kPreviewPackAlign = 16,
 };
 
@@ -44,7 +41,7 @@ static int32_t AssetRaceTexturePack(void)
 
 static int32_t AssetPreviewTexturePack(void)
 {
-    return AssetCourseTexturePack(g_RaceSession.course, g_RaceSession.classIndex);
+    return AssetCourseTexturePack(g_RaceSession.courseValue, g_RaceSession.classIndex);
 }
 
 // The player car's runtime pack at the cursor: engine bank into audio slot
@@ -156,25 +153,6 @@ int32_t LoadTrackDataAssets(int32_t step)
     return step == 2 && EnableCdAudioMode() ? kAssetStepDone : kAssetStepFailed;
 }
 
-// The header rules of a track runtime pack: eleven increasing offsets from
-// 44, the last inside the pack, and a render table of at least 100 bytes.
-static int AssetPreviewPackHeaderValid(const uint8_t *pack, uint64_t size, uint64_t offsets[kTrackPackBlocks + 1])
-{
-    if (size < kTrackPackHeaderBytes || size > INT32_MAX) {
-        return 0;
-    }
-    uint64_t previous = kTrackPackHeaderBytes - 1;
-    for (int i = 0; i < kTrackPackBlocks; i++) {
-        offsets[i] = LeRead32(pack + 4 * i);
-        if (offsets[i] <= previous || offsets[i] >= size) {
-            return 0;
-        }
-        previous = offsets[i];
-    }
-    offsets[kTrackPackBlocks] = size;
-    return offsets[1] - offsets[0] >= kTrackRenderTableMinBytes;
-}
-
 int32_t LoadCustomRivalPreviewAssets(int32_t step)
 {
     size_t areaSize = 0;
@@ -198,14 +176,16 @@ int32_t LoadCustomRivalPreviewAssets(int32_t step)
         g_AssetLoadCursor = area + next;
         return 2;
     }
+    // Only the render table and the primary bank are read, each checked by
+    // the pack's own rules first.
     uint8_t *pack = g_AssetLoadCursor;
     const int32_t size = step == 2 ? AssetStepLoad(textures + 1, pack, UINT64_MAX) : -1;
-    uint64_t offsets[kTrackPackBlocks + 1];
-    if (size < 0 || !AssetPreviewPackHeaderValid(pack, (uint64_t)size, offsets) ||
-        !RegisterModelBank(pack + offsets[3], offsets[4] - offsets[3], kModelBankSlotCustomPreview)) {
+    TrackPackBlock renderTable, primaryBank;
+    if (size < 0 || !TrackPackPreviewBlocks(pack, (uint64_t)size, &renderTable, &primaryBank) ||
+        !RegisterModelBank(primaryBank.data, primaryBank.size, kModelBankSlotCustomPreview)) {
         return kAssetStepFailed;
     }
-    s_previewRenderTable = pack + offsets[0];
+    s_previewRenderTable = renderTable.data;
     return kAssetStepDone;
 }
 

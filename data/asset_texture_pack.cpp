@@ -9,7 +9,7 @@
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
 #include "game/track/track_texture_swap.h"
-#include "render/track_asset_identity.h"
+#include "render/game_render_world.h"
 
 enum {
     kTexturePackMaxBytes = 0x7FFFFFFF,

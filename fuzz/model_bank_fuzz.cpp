@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (valid) {
         ModelFuzzInside(g_ModelBanks[3].vertices, block);
         ModelFuzzInside(g_ModelBanks[3].normals, block);
-        for (int32_t i = 0; i < g_ModelBanks[3].modelCount; i++) {
+        for (int32_t i = 0; i < g_ModelBanks[3].count; i++) {
             ModelFuzzInside(g_ModelBanks[3].models[i], block);
         }
         ClearModelBank(3);

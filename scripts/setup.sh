@@ -15,11 +15,19 @@ ZV_SOURCE_DEPS=(
 # Bump when the way the prefix is built changes, so old prefixes are not reused.
 ZV_DEPS_RECIPE=1
 
+# Fonts the program embeds, from the npm registry: package@version, the
+# SHA-256 of its tarball, and the font file inside it. OFL-licensed; the
+# licence text is kept beside each font in the cache.
+ZV_FONT_PACKAGES=(
+  "@expo-google-fonts/ibm-plex-sans@0.4.1 8b0e86cb17fbcf46a1b3ee9fcf339ebb552938cc5b753eb28671725aa3f66671 400Regular/IBMPlexSans_400Regular.ttf"
+  "@expo-google-fonts/archivo-black@0.4.1 4bb37f397dc92a237e632d01a5414abd84fa2bb2b6e0a608ffb777542672e3be 400Regular/ArchivoBlack_400Regular.ttf"
+)
+
 ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils clang libclang-rt-14-dev
   libzstd-dev zlib1g-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools vulkan-validationlayers
-  xvfb xauth mame-tools xorriso sox ffmpeg
+  xvfb xauth xdotool mame-tools xorriso sox ffmpeg
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols
   libdecor-0-dev libegl-dev libgl-dev libdrm-dev libgbm-dev
@@ -146,9 +154,62 @@ zv_ensure_deps() {
   zv_say "dependencies ready in $prefix"
 }
 
+zv_fonts_dir() {
+  local tag="" f
+  for f in "${ZV_FONT_PACKAGES[@]}"; do tag="$tag-${f%% *}"; done
+  tag=$(printf '%s' "$tag" | sed 's#@expo-google-fonts/##g' | tr '@/' '--')
+  printf '%s/zorv-vekan/fonts%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}" "$tag"
+}
+
+# Fetches the pinned font packages with npm, checks each tarball's hash and
+# keeps the one font file (and its licence) of each.
+zv_ensure_fonts() {
+  local dir; dir=$(zv_fonts_dir)
+  ZV_FONTS_DIR=$dir
+  [ -f "$dir/.complete" ] && return 0
+  if ! command -v npm >/dev/null && [ "$(id -u)" -eq 0 ]; then
+    # The machine's Node.js usually brings npm; Debian's package otherwise.
+    zv_say "installing npm"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null 2>&1 || true
+  fi
+  command -v npm >/dev/null || zv_die "npm is needed to fetch the fonts"
+  # Two set-ups at once (a test run beside a run of the program) take turns.
+  mkdir -p "$(dirname "$dir")"
+  local lock
+  exec {lock}>"$dir.lock"
+  flock "$lock"
+  if [ -f "$dir/.complete" ]; then exec {lock}>&-; return 0; fi
+  local work="$dir.work" entry spec sum file tarball
+  rm -rf "$work" "$dir"
+  mkdir -p "$work" "$dir"
+  for entry in "${ZV_FONT_PACKAGES[@]}"; do
+    read -r spec sum file <<<"$entry"
+    zv_say "downloading font package $spec"
+    tarball=$(cd "$work" && npm pack --silent "$spec" 2>"$work/npm.log" | tail -n 1) \
+      || { cat "$work/npm.log" >&2; zv_die "cannot download $spec"; }
+    [ -f "$work/$tarball" ] || zv_die "npm gave no tarball for $spec"
+    printf '%s  %s\n' "$sum" "$work/$tarball" | sha256sum -c --status \
+      || zv_die "$spec does not match its pinned SHA-256"
+    mkdir -p "$work/x"
+    tar -C "$work/x" -xzf "$work/$tarball" "package/$file" package/LICENSE_FONT \
+      || zv_die "$spec has no $file"
+    cp "$work/x/package/$file" "$dir/$(basename "$file")"
+    cp "$work/x/package/LICENSE_FONT" "$dir/$(basename "$file" .ttf).LICENSE"
+    rm -rf "$work/x"
+  done
+  printf '%s\n' "${ZV_FONT_PACKAGES[@]}" >"$dir/.complete"
+  rm -rf "$work"
+  exec {lock}>&-
+}
+
 # The dependency prefix a configured build folder was set up with.
 zv_build_prefix() {
-  sed -n 's/^ZV_DEPS_PREFIX:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null | head -n 1
+  zv_build_cached "$1" ZV_DEPS_PREFIX
+}
+
+# One cache variable of a configured build folder.
+zv_build_cached() {
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null | head -n 1
 }
 
 # zv_ensure_build DIR BUILD_TYPE [cmake -D arguments] [--target NAME]...
@@ -166,11 +227,12 @@ zv_ensure_build() {
     zv_say "dependency prefix changed; configuring $dir afresh"
     fresh=(--fresh)
   fi
-  if [ ! -f "$dir/build.ninja" ] || [ ${#fresh[@]} -gt 0 ]; then
+  if [ ! -f "$dir/build.ninja" ] || [ ${#fresh[@]} -gt 0 ] \
+     || [ "$(zv_build_cached "$dir" ZV_FONTS_DIR)" != "$ZV_FONTS_DIR" ]; then
     zv_say "configuring $type build in $dir"
     local log; log=$(mktemp)
     cmake "${fresh[@]}" -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-          -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" "${defines[@]}" >"$log" 2>&1 \
+          -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" -DZV_FONTS_DIR="$ZV_FONTS_DIR" "${defines[@]}" >"$log" 2>&1 \
       || { cat "$log" >&2; rm -f "$log"; zv_die "configuring failed"; }
     rm -f "$log"
   fi
@@ -181,4 +243,5 @@ zv_ensure_build() {
 zv_setup() {
   zv_ensure_packages
   zv_ensure_deps
+  zv_ensure_fonts
 }

@@ -25,7 +25,7 @@ const char kUsage[] =
     "  --archive-bad-entry N     give entry N the start sector 0x200000\n"
     "  --archive-extent-past-end record ZORV.BIN's extent past the track\n"
     "  --archive-assets          fill the archive with minimal game assets instead of\n"
-    "                            placeholder bytes (track runtime packs stay placeholders)\n"
+    "                            placeholder bytes\n"
     "  --movies N                movies in ZORV.STR (default 11)\n"
     "  --movie-audio-decoy       audio sectors carry the video marker\n"
     "  --extra-root-files N      filler files in the root directory\n"

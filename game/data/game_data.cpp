@@ -3,8 +3,20 @@
 // Our own authored tables. Keep this module data-only: no behaviour, one
 // section per table, each marked with the module that reads it.
 
-// ---------------------------------------------------------------------------
-// Car body colours (game/car/car_paint).
+// ---- Mirror badge styles (read by game/render, the rear-view mirror) ----
+// Our own: the maker code of each car, which picks its badge.
+const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes] = {
+    1, 1, 1, 0, 2, 2, 2, 3, 3, 3, 1, 2, 3, 0, 0, 0,
+};
+
+// ---- Default race record names (read by game/race/race_records) ----
+// The project's own names.
+const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1] = {
+    "ZORVIK", "VEKARA", "ZEVKOR", "RAVZEK", "KOVRAZ",
+};
+
+// ---- Car body colours (read by game/car/car_paint) ----
+// Our own colours.
 const CarBodyColour kCarBodyColours[kCarBodyColourCount] = {
     {31, 31, 31}, {2, 2, 2},    {28, 3, 3},   {3, 8, 28},   {4, 22, 6},   {30, 26, 4},
     {30, 14, 2},  {16, 16, 18}, {20, 4, 20},  {4, 24, 26},  {24, 20, 14}, {10, 6, 3},

@@ -6,9 +6,21 @@
 
 #include <stdint.h>
 
-// ---------------------------------------------------------------------------
-// Car body colours (read by game/car/car_paint): the base colour of each of
-// the 16 body colour choices as 5-bit red, green and blue.
+// ---- Mirror badge styles (read by game/render, the rear-view mirror) ----
+// The badge style 0..3 of the maker of each of the 13 cars; the last three
+// bytes are not read.
+enum { kCarMirrorBadgeStyleBytes = 16 };
+extern const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes];
+
+// ---- Default race record names (read by game/race/race_records) ----
+// The driver names of the five default entries of every lap and race-time
+// record table, six upper-case characters each.
+enum { kDefaultRecordNameCount = 5, kDefaultRecordNameLength = 6 };
+extern const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1];
+
+// ---- Car body colours (read by game/car/car_paint) ----
+// The base colour of each of the 16 body colour choices as 5-bit red, green
+// and blue.
 enum { kCarBodyColourCount = 16 };
 struct CarBodyColour {
     uint8_t red, green, blue;

@@ -2,6 +2,7 @@
 
 #include "data/asset_loader.h"
 #include "game/menu/pad_state.h"
+#include "game/race/race_records.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
@@ -15,11 +16,12 @@
 
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
-// Stand-in until the game's scenes land: the loop stays in the boot scene,
-// steps its timer, runs the asset loader's boot transaction one step a frame
-// and calls the port's hooks in the order of a real frame;
-// it shows the game's two 320 x 240 display buffers in turn, and VSync(0)
-// presents and paces each pass.
+// Stand-in until the game's scenes land: the loop starts the pad layer and
+// the record tables, stays in the boot scene, runs the asset loader's boot
+// transaction one step a frame, steps its timer and calls the port's hooks
+// in the order of a real frame; it shows the game's two 320 x 240 display
+// buffers in turn, VSync(0) presents and paces each pass, and the pads are
+// read after the port's analog step.
 static DispEnv s_displayBuffers[2];
 
 static void StartDisplay(void)
@@ -51,7 +53,10 @@ void MainLoop(void)
     g_FrameSyncThreshold = kMenuFrameSyncThreshold;
     g_SceneId = kBootScene;
     g_SceneTimer = 0;
-    InitPAD(g_PadBuffers[0], kPadBufferSize, g_PadBuffers[1], kPadBufferSize);
+    GameInitPad();
+    ResetPadState();
+    LoadPadButtonMapping(0, 0);
+    InitRecordTables();
     StartDisplay();
     // After the graphics reset, so the boot logo's upload reaches video
     // memory.
@@ -71,6 +76,7 @@ void MainLoop(void)
         PutDispEnv(&s_displayBuffers[g_FrameCounter & 1]);
         PortSampleAnalogPad();
         PortUpdateForceFeedback();
+        UpdatePadState();
         g_FrameCounter++;
         if (PortShouldExit()) {
             return;

@@ -6,6 +6,7 @@
 #include "data/asset_install.h"
 #include "data/car_model.h"
 #include "data/host_disc.h"
+#include "data/track_pack.h"
 #include "tests/data/disc_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -44,7 +45,7 @@ TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
     EXPECT_EQ(ManifestValue(manifest, "archive.11.kind"), "car-runtime");
     EXPECT_EQ(ManifestValue(manifest, "archive.86.kind"), "race-voice");
     EXPECT_EQ(ManifestValue(manifest, "archive.133.kind"), "track-texture-pack");
-    EXPECT_EQ(ManifestValue(manifest, "archive.134.kind"), "placeholder");
+    EXPECT_EQ(ManifestValue(manifest, "archive.134.kind"), "track-runtime-pack");
 
     ASSERT_EQ(HostOpenDiscImage(disc.cuePath.c_str()), 1);
     ArchiveIndexEntry index[kArchiveIndexEntries];
@@ -54,9 +55,6 @@ TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
         const std::string kind = AssetArchiveEntryKind(number);
         const AssetBytes expected = AssetBuildArchiveEntry(number);
         EXPECT_EQ(ManifestValue(manifest, "archive." + std::to_string(number) + ".kind"), kind);
-        if (kind == "placeholder") {
-            continue;
-        }
         ASSERT_EQ(index[number].size, expected.size()) << number;
         std::vector<uint8_t> bytes(expected.size() + 4);
         const int32_t loaded = HostLoadAsset(index[number].offset, (int32_t)index[number].size, bytes.data());
@@ -72,14 +70,17 @@ TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
             valid = IsValidCarModelAsset(bytes.data(), bytes.size());
         } else if (kind == "car-runtime") {
             valid = IsValidCarRuntimePack(bytes.data(), bytes.size());
+        } else if (kind == "track-runtime-pack") {
+            valid = IsValidTrackRuntimeAssetPack(bytes.data(), bytes.size(), number, 0);
         } else {
             continue;
         }
         EXPECT_TRUE(valid) << number << " " << kind;
         checked++;
     }
-    // 16 images, 32 car models, 32 car runtime packs, 24 texture packs.
-    EXPECT_EQ(checked, 16 + 32 + 32 + 24);
+    // 16 images, 32 car models, 32 car runtime packs, 24 texture packs, 24
+    // track runtime packs.
+    EXPECT_EQ(checked, 16 + 32 + 32 + 24 + 24);
 }
 
 TEST_F(AssetDiscTest, PlaceholdersKeepTheirBytesBesideAssets)

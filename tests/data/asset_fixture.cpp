@@ -3,11 +3,11 @@
 #include "data/host_state_asset.h"
 #include "data/le_read.h"
 #include "game/car/car_tables.h"
-#include "game/draw/render_state.h"
+#include "game/render/render_state.h"
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
 #include "game/track/track_texture_swap.h"
-#include "render/track_asset_identity.h"
+#include "render/game_render_world.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <stdio.h>
@@ -131,7 +131,6 @@ RegistrySnapshot TakeRegistrySnapshot(void)
     SnapshotAdd(&snapshot, g_TrackTextureShadow);
     SnapshotAdd(&snapshot, g_AssetLoadCursor);
     SnapshotAdd(&snapshot, g_TrackTextureSwap);
-    SnapshotAdd(&snapshot, g_TrackAssetRevision);
     SnapshotAdd(&snapshot, g_TeamLogoClut);
     SnapshotAdd(&snapshot, g_CarModelSlots);
     SnapshotAdd(&snapshot, g_CarImageSlots);

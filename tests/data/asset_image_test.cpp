@@ -8,7 +8,7 @@
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
 #include "game/track/track_texture_swap.h"
-#include "render/track_asset_identity.h"
+#include "render/game_render_world.h"
 #include "tests/data/asset_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -233,7 +233,7 @@ TEST_F(TexturePackTest, HeaderRules)
 
 TEST_F(TexturePackTest, TrackPackUploadsReadsBackAndBecomesTheShadow)
 {
-    const uint32_t revision = g_TrackAssetRevision;
+    const uint32_t revision = TrackAssetIdentityRevision();
     g_TeamLogoClut[0] = 0x1234;
     g_TeamLogoClut[1] = 0x4321;
     ASSERT_TRUE(InstallTrackTextureAssetPack(pack.data(), pack.size()));
@@ -254,7 +254,7 @@ TEST_F(TexturePackTest, TrackPackUploadsReadsBackAndBecomesTheShadow)
     EXPECT_EQ(GpuLog()[11].pixels, pack.data());
     EXPECT_EQ(g_TrackTextureShadow, pack.data());
     EXPECT_EQ(g_AssetLoadCursor, pack.data() + 0x38000);
-    EXPECT_EQ(g_TrackAssetRevision, revision + 1);
+    EXPECT_EQ(TrackAssetIdentityRevision(), revision + 1);
     for (int row = 0; row < kTrackTextureRows; row++) {
         ASSERT_EQ(g_TrackTextureSwap.rowPage[row], 1) << row;
     }
@@ -274,12 +274,12 @@ TEST_F(TexturePackTest, RejectedTrackPackClearsShadowAndCursorOnly)
     uint8_t somewhere[4];
     g_TrackTextureShadow = somewhere;
     g_AssetLoadCursor = somewhere;
-    const uint32_t revision = g_TrackAssetRevision;
+    const uint32_t revision = TrackAssetIdentityRevision();
     LeWrite32(pack.data() + 16, 0x37FFC);
     EXPECT_FALSE(InstallTrackTextureAssetPack(pack.data(), pack.size()));
     EXPECT_EQ(g_TrackTextureShadow, nullptr);
     EXPECT_EQ(g_AssetLoadCursor, nullptr);
-    EXPECT_EQ(g_TrackAssetRevision, revision);
+    EXPECT_EQ(TrackAssetIdentityRevision(), revision);
     EXPECT_EQ(GpuLogText(), "");
 }
 

@@ -1,6 +1,5 @@
 // The loader tests' disc and fixture: a builder disc whose archive holds the
-// asset builder's assets (track runtime packs with only the header the
-// loader checks), opened and served step by step, with the GPU library's
+// asset builder's assets, opened and served step by step, with the GPU library's
 // transfers going to the recorder of the asset tests and sound banks to the
 // game's stand-in slots.
 #pragma once
@@ -19,7 +18,7 @@
 #include "game/sound/audio_slots.h"
 #include "game/sound/cd_music.h"
 #include "port/base/runtime_config.h"
-#include "render/track_asset_identity.h"
+#include "render/game_render_world.h"
 #include "tesk/src/platform/audio.h"
 #include "tests/data/asset_fixture.h"
 #include "tests/data/disc_fixture.h"
@@ -36,25 +35,6 @@
 
 namespace assettest {
 
-// A runtime pack with the header the loader checks: eleven increasing
-// offsets from 44, a 100-byte render table, the builder's model bank as
-// block 3, four bytes in every other block.
-inline AssetBytes HeaderOnlyTrackPack(void)
-{
-    const AssetBytes bank = AssetBuildMinimalModelBank();
-    AssetBytes pack(44);
-    for (int i = 0; i < 11; i++) {
-        LeWrite32(pack.data() + 4 * i, (uint32_t)pack.size());
-        const size_t length = i == 0 ? 100 : i == 3 ? bank.size() : 4;
-        const size_t at = pack.size();
-        pack.resize(at + length, (uint8_t)(i + 1));
-        if (i == 3) {
-            memcpy(pack.data() + at, bank.data(), bank.size());
-        }
-    }
-    return pack;
-}
-
 inline const DiscBuilderManifest &AssetDisc(void)
 {
     static std::unique_ptr<zvtest::TempDir> s_directory;
@@ -66,9 +46,6 @@ inline const DiscBuilderManifest &AssetDisc(void)
         options.chds = {{"cdzl", 0}, {"cdlz", 0}};
         options.audioTracks.clear();
         AssetBuilderFillDiscArchive(&options);
-        for (int32_t number = 88; number <= 134; number += 2) {
-            options.archiveAssets[(size_t)number] = {"track-runtime-pack", HeaderOnlyTrackPack()};
-        }
         zvtest::BuildDisc(options, s_directory->sub("disc"), &s_manifest);
     }
     return s_manifest;
@@ -114,7 +91,7 @@ protected:
         g_CourseIndex = 0;
         g_PlayerCarIndex = 0;
         g_RaceSession.kind = 0;
-        g_RaceSession.course = 0;
+        g_RaceSession.courseValue = 0;
         g_RaceSession.classIndex = 0;
         g_CarSpec = nullptr;
         memset(g_AudioSlotLoaded, 0, sizeof(g_AudioSlotLoaded));

@@ -9,7 +9,6 @@ namespace {
 using assettest::AssetLoaderTest;
 using assettest::GpuLogText;
 using assettest::AssetDisc;
-using assettest::HeaderOnlyTrackPack;
 
 TEST_F(AssetLoaderTest, GenerationWrapsPastTheLargestAndSkipsZero)
 {
@@ -27,15 +26,15 @@ TEST_F(AssetLoaderTest, CourseValuesAndTheirPacks)
 {
     const struct {
         int32_t series, course, value;
-    } values[] = {{0, 0, 0}, {0, 3, 3}, {1, 0, 4}, {1, 3, 7}, {0, 8, 8}, {1, 39, 39},
+    } values[] = {{0, 0, 0}, {0, 3, 3}, {1, 0, 4}, {1, 3, 7}, {0, 8, 8}, {0, 39, 39}, {1, 8, 40}, {1, 39, 71},
                   {0, 4, -1}, {2, 0, -1}, {0, 7, -1}, {0, 40, -1}, {-1, 1, -1}};
     for (const auto &c : values) {
         EXPECT_EQ(AssetCourseValue(c.series, c.course), c.value) << c.series << "," << c.course;
     }
     const struct {
         int32_t value, classIndex, pack;
-    } packs[] = {{0, 0, 87}, {3, 5, 133}, {4, 0, 87}, {7, 5, 133}, {8, 0, 135}, {39, 3, 197},
-                 {40, 0, -1}, {-1, 0, -1}, {0, 6, -1}, {8, -1, -1}};
+    } packs[] = {{0, 0, 87}, {3, 5, 133}, {4, 0, 87}, {7, 5, 133}, {8, 0, 135}, {39, 3, 197}, {40, 0, 135},
+                 {71, 2, 197}, {72, 0, -1}, {-1, 0, -1}, {0, 6, -1}, {8, -1, -1}};
     for (const auto &c : packs) {
         EXPECT_EQ(AssetCourseTexturePack(c.value, c.classIndex), c.pack) << c.value << "/" << c.classIndex;
     }
@@ -67,7 +66,7 @@ TEST_F(AssetLoaderTest, ModOverridesComeFirstAndTheirGeometryIsCompared)
     const AssetBytes repainted = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), 99);
     AssetBytes reshaped = repainted;
     reshaped[40 + 21]++; // a vertex of the bank
-    const AssetBytes track = HeaderOnlyTrackPack();
+    const AssetBytes track = AssetBuildArchiveEntry(88);
     AssetBytes texture = AssetBuildTexturePack();
     // The folder counts as a mod with its own boot logo.
     zvtest::WriteFile(mods.sub("raw/asset_000.bin"), Text(AssetBuildArchiveEntry(0)));
@@ -362,12 +361,12 @@ TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
     EXPECT_EQ(Run(), 3);
     ASSERT_EQ(g_AssetLoadFailed, 0);
     EXPECT_EQ(GpuLogText(), "L 640 256 4 2\nD\n") << "the car-select image; the car image is not uploaded";
-    EXPECT_EQ(g_ModelBanks[kModelBankSlotCarSelect].modelCount, 2);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCarSelect].count, 2);
     EXPECT_EQ(g_CourseModelCount, 2);
     ASSERT_NE(g_CarModelSlots[0], nullptr);
     EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
     EXPECT_EQ(g_CarModelSlotAssetIndex[0], 8);
-    EXPECT_EQ(g_ModelBanks[0].modelCount, 2) << "car slot 0's model bank";
+    EXPECT_EQ(g_ModelBanks[0].count, 2) << "car slot 0's model bank";
     // The container sits at the music pack's sub-block; the car model buffer
     // at its image.
     const AssetBytes container = AssetBuildCarSelectContainer();

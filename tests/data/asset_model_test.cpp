@@ -3,7 +3,7 @@
 // registry and the drawing state they fill.
 #include "data/asset_install.h"
 #include "data/le_read.h"
-#include "game/draw/render_state.h"
+#include "game/render/render_state.h"
 #include "tests/data/asset_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -17,9 +17,9 @@ using assettest::FieldCase;
 
 TEST(ModelStride, FaceSizesByType)
 {
-    const int32_t bank[] = {16, 24, 24, 32, 0, 0};
-    const int32_t course[] = {16, 28, 32, 32, 0, 0};
-    const int32_t types[] = {0, 1, 2, 3, 4, -1};
+    const uint32_t bank[] = {16, 24, 24, 32, 0, 0};
+    const uint32_t course[] = {16, 28, 32, 32, 0, 0};
+    const uint32_t types[] = {0, 1, 2, 3, 4, 0xFFFFFFFF};
     for (int i = 0; i < 6; i++) {
         EXPECT_EQ(ModelPrimitiveStride(types[i]), bank[i]) << types[i];
         EXPECT_EQ(CourseModelPrimitiveStride(types[i]), course[i]) << types[i];
@@ -90,7 +90,7 @@ TEST_F(AssetTest, ModelBankOf256ModelsFillsEveryPointer)
     AssetModelBankLayout layout;
     AssetBytes bank = AssetBuildModelBank(models, 4, &layout);
     ASSERT_TRUE(RegisterModelBank(bank.data(), bank.size(), 15));
-    EXPECT_EQ(g_ModelBanks[15].modelCount, 256);
+    EXPECT_EQ(g_ModelBanks[15].count, 256);
     EXPECT_EQ(g_ModelBanks[15].models[255], bank.data() + layout.models[255]);
     LeWrite32(bank.data(), 257);
     EXPECT_FALSE(IsValidModelBankAsset(bank.data(), bank.size()));
@@ -104,7 +104,7 @@ TEST_F(AssetTest, RegisterAndSelectModelBank)
     EXPECT_FALSE(RegisterModelBank(bank.data(), bank.size(), -1));
     ASSERT_TRUE(RegisterModelBank(bank.data(), bank.size(), 2));
     const ModelBank &slot = g_ModelBanks[2];
-    EXPECT_EQ(slot.modelCount, 2);
+    EXPECT_EQ(slot.count, 2);
     EXPECT_EQ(slot.vertices, bank.data() + 20);
     EXPECT_EQ(slot.normals, bank.data() + 52);
     EXPECT_EQ(slot.models[0], bank.data() + 84);
@@ -113,8 +113,8 @@ TEST_F(AssetTest, RegisterAndSelectModelBank)
 
     SelectModelBank(2);
     EXPECT_EQ(g_RenderState.modelTable, slot.models);
-    EXPECT_EQ(g_RenderState.modelVertices, slot.vertices);
-    EXPECT_EQ(g_RenderState.modelNormals, slot.normals);
+    EXPECT_EQ(g_RenderState.sharedVertices, slot.vertices);
+    EXPECT_EQ(g_RenderState.sharedNormals, slot.normals);
     EXPECT_EQ(g_ModelBankCount, 2);
 
     const RenderState before = g_RenderState;

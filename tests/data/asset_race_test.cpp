@@ -51,7 +51,7 @@ TEST_F(AssetRaceTest, RoundScreenThenRace)
     EXPECT_EQ(g_AudioSlotLoaded[3], 1);
     EXPECT_EQ(g_CarSpec, g_CarSpecRuntime);
     EXPECT_EQ(g_CarSpecRuntime[1], 7) << "the builder's specification bytes";
-    EXPECT_EQ(g_TrackAssetNumber, 87 + 16 + 2 + 1);
+    EXPECT_EQ(TrackAssetIdentityResolve(-1), 87 + 16 + 2 + 1);
     ASSERT_NE(g_TrackTextureShadow, nullptr);
     EXPECT_EQ(g_AssetLoadCursor, g_TrackTextureShadow + kTrackTextureAreaBytes);
     EXPECT_NE(GpuLogText().find("L 768 256 4 2\nD\n"), std::string::npos) << "the runtime pack's image";
@@ -96,24 +96,24 @@ TEST_F(AssetRaceTest, CourseTexturesPublishTheRawPack)
     EXPECT_EQ(GpuLogText(), "") << "not installed";
     EXPECT_EQ(g_CarModelSlots[0], nullptr) << "the load wrote over the relocated car model";
 
-    g_CourseIndex = 40;
+    g_CourseIndex = 72;
     EXPECT_EQ(RequestCourseTextureAssets(), 0);
     ASSERT_EQ(RequestCourseTextureAssets(), 1);
     Run();
-    EXPECT_EQ(AssetLoadHasFailed(), 1) << "40 is no course value";
+    EXPECT_EQ(AssetLoadHasFailed(), 1) << "72 is no course value";
 }
 
 TEST_F(AssetRaceTest, CustomRivalPreview)
 {
     size_t areaSize = 0;
     uint8_t *area = CustomPreviewAssetBuffer(&areaSize);
-    g_RaceSession.course = 40;
+    g_RaceSession.courseValue = 72;
     ASSERT_EQ(RequestCustomRivalPreviewAssets(), 1);
     Run();
-    EXPECT_EQ(AssetLoadHasFailed(), 1) << "values above 39 no longer wrap";
+    EXPECT_EQ(AssetLoadHasFailed(), 1) << "values above 71 do not wrap";
     EXPECT_EQ(CustomRivalPreviewRenderTable(), nullptr);
 
-    g_RaceSession.course = AssetCourseValue(1, 2);
+    g_RaceSession.courseValue = AssetCourseValue(1, 2);
     g_RaceSession.classIndex = 1;
     ASSERT_EQ(RequestCustomRivalPreviewAssets(), 1);
     EXPECT_EQ(Run(), 2);
@@ -121,7 +121,7 @@ TEST_F(AssetRaceTest, CustomRivalPreview)
     const uint64_t texture = AssetBuildTexturePack().size();
     uint8_t *pack = area + ((texture + 15) & ~(uint64_t)15);
     EXPECT_EQ(CustomRivalPreviewRenderTable(), pack + 44);
-    EXPECT_EQ(g_ModelBanks[kModelBankSlotCustomPreview].modelCount, 2);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCustomPreview].count, 1) << "the minimal pack's primary bank";
     EXPECT_EQ(GpuLogText().find("S "), std::string::npos) << "no read-back for a preview";
     memset(area, 0, (size_t)(texture + 4096));
 }

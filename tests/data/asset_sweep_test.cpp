@@ -7,7 +7,7 @@
 #include "data/car_model.h"
 #include "data/host_state_asset.h"
 #include "game/track/track_texture_swap.h"
-#include "render/track_asset_identity.h"
+#include "render/game_render_world.h"
 #include "tests/data/asset_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -33,7 +33,6 @@ static AssetBytes s_previousBank;
 static AssetBytes s_previousCourse;
 static AssetBytes s_previousCar;
 static AssetBytes s_previousOtherCar;
-static uint32_t s_previousRevision;
 
 static void Nothing(void)
 {
@@ -77,19 +76,14 @@ static void RestoreCars(void)
     InstallCarModelAsset(s_previousCar.data(), s_previousCar.size(), 1, 11);
 }
 
-static void PreviousTexturePack(void)
-{
-    s_previousRevision = g_TrackAssetRevision;
-}
-
-// An accepted pack changes only these; the team logo palette is put back by
-// the installer itself.
+// An accepted pack changes only these (and the track asset revision, which
+// only counts up); the team logo palette is put back by the installer
+// itself.
 static void RestoreTexturePack(void)
 {
     g_TrackTextureShadow = nullptr;
     g_AssetLoadCursor = nullptr;
     g_TrackTextureSwap = TrackTextureSwap{};
-    g_TrackAssetRevision = s_previousRevision;
 }
 
 static int InstallEntry(uint8_t *asset, uint64_t size)
@@ -164,6 +158,7 @@ static void Sweep(SweepFamily family)
             asset[offset] = value;
             const int valid = family.validate(asset.data(), asset.size());
             if (family.install != nullptr) {
+                const uint32_t revision = TrackAssetIdentityRevision();
                 const int installed = family.install(asset.data(), asset.size());
                 if (installed != valid) {
                     fault(offset, value, "validator and installer disagree");
@@ -174,6 +169,9 @@ static void Sweep(SweepFamily family)
                 } else {
                     if (!assettest::GpuLog().empty()) {
                         fault(offset, value, "rejected asset uploaded");
+                    }
+                    if (TrackAssetIdentityRevision() != revision) {
+                        fault(offset, value, "rejected asset changed the track asset revision");
                     }
                     if (!(assettest::TakeRegistrySnapshot() == before)) {
                         fault(offset, value, "rejected asset changed the registries");
@@ -209,7 +207,7 @@ TEST_F(AssetTest, SweepImageChain)
 TEST_F(AssetTest, SweepTrackTexturePack)
 {
     Sweep({"track texture pack", AssetBuildTexturePack(), IsValidTexturePack, InstallTrackTextureAssetPack,
-           PreviousTexturePack, RestoreTexturePack});
+           Nothing, RestoreTexturePack});
 }
 
 TEST_F(AssetTest, SweepPreviewTexturePack)

@@ -7,7 +7,7 @@
 #include "data/host_state_asset.h"
 #include "data/le_read.h"
 #include "game/car/car_tables.h"
-#include "game/draw/render_state.h"
+#include "game/render/render_state.h"
 #include "tests/data/asset_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -83,7 +83,7 @@ TEST_F(AssetTest, InstallFillsTheSlotAndItsModelBank)
     EXPECT_EQ(g_CarModelSlots[1]->image, car.data() + 188);
     EXPECT_EQ(g_CarImageSlots[1], car.data() + 188);
     EXPECT_EQ(FindSerializedCarModelAsset(g_CarModelSlots[1]), car.data());
-    EXPECT_EQ(g_ModelBanks[1].modelCount, 2);
+    EXPECT_EQ(g_ModelBanks[1].count, 2);
     EXPECT_EQ(g_ModelBanks[1].models[0], car.data() + 40 + 84);
     EXPECT_EQ(g_CarModelSlots[0], nullptr);
     EXPECT_EQ(GpuLogText(), "") << "installing does not upload the image";
@@ -139,7 +139,7 @@ TEST_F(AssetTest, SelectAndUploadSlots)
     EXPECT_EQ(g_CarModelSlots[0], nullptr);
     EXPECT_EQ(g_CarImageSlots[0], nullptr);
     EXPECT_EQ(g_CarModelSlotAssetIndex[0], -1);
-    EXPECT_EQ(g_ModelBanks[0].modelCount, 0);
+    EXPECT_EQ(g_ModelBanks[0].count, 0);
     EXPECT_EQ(g_ModelBanks[0].models[0], nullptr);
 }
 

@@ -6,7 +6,9 @@
 set -euo pipefail
 root=$1
 real_prefix=$2
+real_fonts=$3
 [ -f "$real_prefix/.complete" ] || { echo "no complete dependency prefix at '$real_prefix'" >&2; exit 1; }
+[ -f "$real_fonts/.complete" ] || { echo "no complete font cache at '$real_fonts'" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# Points the prefix that the set-up names under cache folder $1 at the real one.
+# Points the prefix and font folder that the set-up names under cache folder
+# $1 at the real ones.
 use_cache() {
   export XDG_CACHE_HOME=$1
   local named; named=$(zv_deps_prefix)
@@ -22,12 +25,17 @@ use_cache() {
   ln -s "$real_prefix" "$named"
   zv_ensure_deps
   [ "$ZV_DEPS_PREFIX" = "$named" ] || fail "set-up chose $ZV_DEPS_PREFIX, expected $named"
+  named=$(zv_fonts_dir)
+  [ -e "$named" ] || ln -s "$real_fonts" "$named"
+  zv_ensure_fonts
+  [ "$ZV_FONTS_DIR" = "$named" ] || fail "set-up chose fonts $ZV_FONTS_DIR, expected $named"
 }
 
 build() {
   (zv_ensure_build "$work/build" Debug -DZV_BUILD_TESTS=OFF --target zv_port_base) 2>"$work/build.log" \
     || { cat "$work/build.log" >&2; fail "build after: $1"; }
   [ "$(zv_build_prefix "$work/build")" = "$ZV_DEPS_PREFIX" ] || fail "build folder not moved to $ZV_DEPS_PREFIX ($1)"
+  [ "$(zv_build_cached "$work/build" ZV_FONTS_DIR)" = "$ZV_FONTS_DIR" ] || fail "build folder not moved to $ZV_FONTS_DIR ($1)"
 }
 
 stale() {

@@ -1,5 +1,6 @@
 #include "tools/asset_builder/asset_builder.h"
 
+#include "tools/asset_builder/track_pack_builder.h"
 #include "tools/sound_builder/sound_builder.h"
 
 #include <string.h>
@@ -395,7 +396,7 @@ const char *AssetArchiveEntryKind(int32_t number)
     if (number <= 73) {
         return number % 2 == 0 ? "car-model" : "car-runtime";
     }
-    return number % 2 == 1 ? "track-texture-pack" : "placeholder";
+    return number % 2 == 1 ? "track-texture-pack" : "track-runtime-pack";
 }
 
 AssetBytes AssetBuildArchiveEntry(int32_t number)
@@ -438,6 +439,9 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
     }
     if (kind == "track-texture-pack") {
         return AssetBuildTexturePack();
+    }
+    if (kind == "track-runtime-pack") {
+        return TrackPackBuildMinimal(0).bytes;
     }
     return {};
 }

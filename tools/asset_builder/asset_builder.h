@@ -104,8 +104,7 @@ AssetBytes AssetBuildOptionScreenContainer(void);
 AssetBytes AssetBuildRaceVoiceContainer(void);
 
 // What an archive entry of the game holds, by its number (0..134), and an
-// asset of that kind. Entries whose kind has no builder here (the track
-// runtime packs) get no bytes and the kind "placeholder".
+// asset of that kind (track runtime packs from track_pack_builder.h).
 const char *AssetArchiveEntryKind(int32_t number);
 AssetBytes AssetBuildArchiveEntry(int32_t number);
 
