@@ -29,3 +29,12 @@ enum {
     kMenuOverlayEndByte = 7,
 };
 extern const uint8_t g_MenuOverlayPatternTable[kMenuOverlayPatternRows][kMenuOverlayPatternRowBytes];
+
+// ---- Car body colours (read by game/car/car_paint) ----
+// The base colour of each of the 16 body colour choices as 5-bit red, green
+// and blue.
+enum { kCarBodyColourCount = 16 };
+struct CarBodyColour {
+    uint8_t red, green, blue;
+};
+extern const CarBodyColour kCarBodyColours[kCarBodyColourCount];

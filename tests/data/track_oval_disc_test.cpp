@@ -29,7 +29,8 @@ TEST_F(TrackOvalDiscTest, TheArchiveCarriesTheOvalAtATrackPackNumber)
     DiscBuilderOptions options;
     options.outputs = kDiscOutputCue;
     options.movieCount = 1;
-    options.archiveContents.push_back({k_Asset, built.pack.bytes});
+    options.archiveAssets.resize(k_Asset + 1);
+    options.archiveAssets[k_Asset] = {"track-runtime-pack", built.pack.bytes};
     DiscBuilderManifest manifest;
     ASSERT_TRUE(zvtest::BuildDisc(options, directory.sub("disc"), &manifest));
     ASSERT_EQ(HostOpenDiscImage(manifest.cuePath.c_str()), 1);

@@ -3,6 +3,7 @@
 // to the console before the log opened and what it wrote to the log.
 #include "tests/data/disc_fixture.h"
 #include "tests/data/mod_fixture.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -209,6 +210,50 @@ TEST_F(PortMainTest, DiscStartUp)
         lost.arguments.insert(lost.arguments.end(), arguments.begin(), arguments.end());
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(lost, Run(lost, "/bin/sh"));
+    }
+}
+
+// The boot load through the program on a disc whose archive holds the asset
+// builder's assets, in every image form; a disc whose archive index has one
+// bad entry is reported once, and the program keeps running to its stop.
+TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
+{
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue | kDiscOutputRawBin;
+    options.chds = {{"cdzl", 0}};
+    options.audioTracks.resize(1);
+    AssetBuilderFillDiscArchive(&options);
+    DiscBuilderManifest assets;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &assets));
+    options.archiveBadEntry = 7;
+    options.outputs = kDiscOutputCue;
+    options.chds.clear();
+    DiscBuilderManifest bad;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("bad"), &bad));
+    auto startOn = [&](const std::string &image) {
+        return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "stop.scene=1", "--set",
+                                        "stop.timer=12"};
+    };
+    const std::string stop = "zorv-port: stopping at scene 1 timer 12";
+    const std::string noIndex = "zorv-port: unable to load the disc archive index";
+    const std::string badLogo = "zorv-port: invalid boot logo image asset";
+    const std::string loaded = "zorv-port: boot assets loaded";
+    const std::string failed = "zorv-port: boot assets failed to load";
+    const MainCase cases[] = {
+        {"CUE", startOn(assets.cuePath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"raw BIN", startOn(assets.rawBinPath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"CHD", startOn(assets.chdPaths[0]), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"a bad archive entry", startOn(bad.cuePath), 0, "", {}, {noIndex, failed, stop}, {badLogo, loaded}, false},
+    };
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(c, Run(c));
+        const std::string log = Log();
+        const size_t first = log.find(noIndex);
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(noIndex, first + 1), std::string::npos) << "reported once";
+        }
     }
 }
 

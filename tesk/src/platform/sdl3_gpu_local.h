@@ -188,7 +188,6 @@ uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function
 void UnmapTextureUpload(void);
 void ApplyPendingInternalRes(void);
 int32_t AdjustInternalRes(int32_t requested);
-void Tesk_GpuTextureUploadContext(int32_t on);
 
 // ---------------------------------------------------------------------------
 // Tiles and runs: the pure parts of a flush.
