@@ -49,6 +49,14 @@ void Correct_ResetSwitchesForTests(void)
     s_referencePixels = -1;
 }
 
+// Off: the fast paths stand aside for the general rows (tests).
+static bool s_generalPathOnly = false;
+
+void Correct_UseGeneralPathForTests(bool on)
+{
+    s_generalPathOnly = on;
+}
+
 // The part of the drawing area inside video memory, inclusive.
 struct CorrectArea {
     int32_t left, top, right, bottom;
@@ -448,59 +456,65 @@ static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offs
 
 enum { kRowBreaks = 10 };
 
+// The ends of what a predicted row's pieces are cut by: each triangle's
+// console span and GPU interval (empty as lo > hi), and the plane the GPU
+// samples each with where it draws.
+struct PredictedRow {
+    int32_t spanLo[2], spanHi[2];
+    int32_t drawnLo[2], drawnHi[2];
+    PlaneRow plane[2];
+};
+
 // A flat quad with a fractional texel step: every pixel of the row whose
 // GPU texel may differ from the console's is drawn again. The pixels each
 // triangle draws are found as one interval per row (the same pixels as the
-// pixel-by-pixel rule), which cuts the row into at most nine pieces with
-// one console triangle and one GPU triangle each; along a piece the
-// console's texel and the GPU's plane are stepped in integers.
-static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                                const BatchVertex &templ, const QuadRow &row, int32_t y)
+// pixel-by-pixel rule), which cuts the row [lo, hi] into at most nine
+// pieces with one console triangle and one GPU triangle each; along a piece
+// the console's texel and the GPU's plane are stepped in integers. The
+// console's values are B's where the spans overlap, and so is the GPU's
+// triangle where both draw.
+static bool CorrectPredictedPieces(const BatchVertex &templ, const PredictedRow &row, const SpanStepper stepper[2],
+                                   int32_t lo, int32_t hi, int32_t y)
 {
-    int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
-    PlaneRow plane[2] = {steps[kTriA], steps[kTriB]};
-    for (int32_t t = 0; t < 2; t++) {
-        if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
-            plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
-        } else {
-            drawnLo[t] = 1; // the plane is not asked for
-            drawnHi[t] = 0;
-        }
-        spanLo[t] = row.has[t] ? row.span[t].first : 1;
-        spanHi[t] = row.has[t] ? row.span[t].last : 0;
-    }
-    // Where pieces may begin; each piece runs to the nearest one after it.
-    const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
-                                        spanHi[1] + 1, drawnLo[0], drawnHi[0] + 1, drawnLo[1], drawnHi[1] + 1};
+    const int32_t breaks[kRowBreaks] = {lo,
+                                        hi + 1,
+                                        row.spanLo[0],
+                                        row.spanHi[0] + 1,
+                                        row.spanLo[1],
+                                        row.spanHi[1] + 1,
+                                        row.drawnLo[0],
+                                        row.drawnHi[0] + 1,
+                                        row.drawnLo[1],
+                                        row.drawnHi[1] + 1};
     const uint8_t maskU = templ.twin[0], maskV = templ.twin[1], offsetU = templ.twin[2], offsetV = templ.twin[3];
-    for (int32_t from = row.lo, to; from <= row.hi; from = to) {
-        to = row.hi + 1;
+    for (int32_t from = lo, to; from <= hi; from = to) {
+        to = hi + 1;
         for (int32_t b : breaks) {
             to = b > from && b < to ? b : to;
         }
-        const bool inB = from >= spanLo[kTriB] && from <= spanHi[kTriB];
-        if (!inB && !(from >= spanLo[kTriA] && from <= spanHi[kTriA])) {
+        const bool inB = from >= row.spanLo[kTriB] && from <= row.spanHi[kTriB];
+        if (!inB && !(from >= row.spanLo[kTriA] && from <= row.spanHi[kTriA])) {
             continue;
         }
-        const int32_t drawnBy = from >= drawnLo[kTriB] && from <= drawnHi[kTriB]   ? kTriB
-                                : from >= drawnLo[kTriA] && from <= drawnHi[kTriA] ? kTriA
-                                                                                   : -1;
-        if (drawnBy < 0 || !plane[drawnBy].usable) {
+        const SpanStepper &s = stepper[inB ? kTriB : kTriA];
+        const int32_t drawnBy = from >= row.drawnLo[kTriB] && from <= row.drawnHi[kTriB]   ? kTriB
+                                : from >= row.drawnLo[kTriA] && from <= row.drawnHi[kTriA] ? kTriA
+                                                                                           : -1;
+        if (drawnBy < 0 || !row.plane[drawnBy].usable) {
             for (int32_t x = from; x < to; x++) {
-                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
+                if (!QueuePixel(templ, x, y, SpanStepperAt(s, x))) {
                     return false;
                 }
             }
             continue;
         }
-        const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
-        const PlaneRow &p = plane[drawnBy];
+        const PlaneRow &p = row.plane[drawnBy];
         const int64_t stepU = s.step[kSpanU], stepV = s.step[kSpanV];
         int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
         int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
         // With no colour step the colours are those of the piece's first
-        // redrawn pixel and the texel the one just stepped (as RowTexel
+        // redrawn pixel and the texel the one just stepped (as SpanStepperAt
         // would give it).
         const bool flatColours = s.step[kSpanR] == 0 && s.step[kSpanG] == 0 && s.step[kSpanB] == 0;
         bool coloured = false;
@@ -529,6 +543,121 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
     return true;
 }
 
+// The GPU's interval of row y for each triangle, and its plane there.
+static void PredictGpuRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                          int32_t y, PredictedRow *out)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        out->plane[t] = steps[t];
+        if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &out->drawnLo[t], &out->drawnHi[t])) {
+            out->plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
+        } else {
+            out->drawnLo[t] = 1; // the plane is not asked for
+            out->drawnHi[t] = 0;
+        }
+    }
+}
+
+static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                                const BatchVertex &templ, const QuadRow &row, int32_t y)
+{
+    PredictedRow predicted;
+    PredictGpuRow(setup, gradient, steps, y, &predicted);
+    for (int32_t t = 0; t < 2; t++) {
+        predicted.spanLo[t] = row.has[t] ? row.span[t].first : 1;
+        predicted.spanHi[t] = row.has[t] ? row.span[t].last : 0;
+    }
+    return CorrectPredictedPieces(templ, predicted, row.stepper, row.lo, row.hi, y);
+}
+
+// ---------------------------------------------------------------------------
+// Flat textured quads with a fractional step, the common case, walked
+// without the spans' values: the same pixels and runs as the rows above.
+
+// The pixels of row y of a prepared triangle from its walk: false when
+// none.
+static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int32_t y, int32_t *first,
+                        int32_t *last)
+{
+    if (y < t.y[0] || y > t.y[2] || t.y[0] == t.y[2] || (y >= t.y[1] && t.y[1] == t.y[2])) {
+        return false; // a flat bottom edge is never drawn
+    }
+    // The short edge (0-1 above vertex 1, else 1-2) and the long edge 0-2,
+    // compared exactly: x = quotient + rest / den with 0 <= rest < den.
+    const RowWalk &s = walk.edge[y < t.y[1] ? 0 : 1], &l = walk.edge[2];
+    const bool shortLeft = s.quotient < l.quotient || (s.quotient == l.quotient && s.rest * l.den < l.rest * s.den);
+    const RowWalk &left = shortLeft ? s : l, &right = shortLeft ? l : s;
+    *first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0));
+    *last = (int32_t)right.quotient;
+    return *last >= *first;
+}
+
+// Whether the flat walk below may stand in for the general rows: both
+// triangles with area, one colour, and walks and planes in range.
+static bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2])
+{
+    for (int32_t t = 0; t < 2; t++) {
+        if (!setup.prepared[t].flat || !setup.planeWalk[t].usable || !steps[t].usable || setup.gpu[t].empty ||
+            setup.plane[t].den == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The console's u and v at a span's first pixel come from the plane walk on
+// every row. Where a span has no width (the row of vertex 0 or 2, both
+// edges meeting on the vertex) the general rows take the edges' values
+// instead and no step; both are the vertex's own texel exactly, and a
+// single pixel is never stepped.
+static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                                     const BatchVertex &templ)
+{
+    g_correctionCounters.flatWalks++;
+    SpanStepper stepper[2];
+    for (int32_t t = 0; t < 2; t++) {
+        const PreparedTriangle &p = setup->prepared[t];
+        const int32_t rgb[3] = {p.r[0], p.g[0], p.b[0]};
+        for (int32_t i = kSpanR; i < kSpanValues; i++) {
+            stepper[t].start[i] = (int64_t)rgb[i - kSpanR] * kFixedOne;
+            stepper[t].step[i] = 0;
+        }
+        stepper[t].step[kSpanU] = setup->plane[t].stepU;
+        stepper[t].step[kSpanV] = setup->plane[t].stepV;
+    }
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
+        PredictedRow row;
+        bool has[2];
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int32_t t = 0; t < 2; t++) {
+            has[t] = WalkRowSpan(setup->prepared[t], setup->walk[t], y, &row.spanLo[t], &row.spanHi[t]);
+            if (has[t]) {
+                lo = Min32(lo, row.spanLo[t]);
+                hi = Max32(hi, row.spanHi[t]);
+            } else {
+                row.spanLo[t] = 1;
+                row.spanHi[t] = 0;
+            }
+        }
+        lo = Max32(lo, setup->area.left);
+        hi = Min32(hi, setup->area.right);
+        if (lo > hi) {
+            continue;
+        }
+        for (int32_t t = 0; t < 2; t++) {
+            if (has[t]) {
+                PlaneWalkAt(&setup->planeWalk[t], row.spanLo[t], &stepper[t].start[kSpanU],
+                            &stepper[t].start[kSpanV]);
+                stepper[t].first = row.spanLo[t];
+            }
+        }
+        PredictGpuRow(*setup, gradient, steps, y, &row);
+        if (!CorrectPredictedPieces(templ, row, stepper, lo, hi, y)) {
+            return; // a flush could not empty the batch: the rest is dropped
+        }
+    }
+}
+
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     const VramPoint &offset = g_drawState.drawOffsetSigned;
@@ -541,6 +670,10 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
     QuadSetup setup;
     PrepareQuad(&setup, quad, !gouraud && !integral, !gouraud);
+    if (!gouraud && !integral && !s_generalPathOnly && FlatWalkUsable(setup, steps)) {
+        CorrectFlatPredictedQuad(&setup, gradient, steps, quad[0]);
+        return;
+    }
     const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;

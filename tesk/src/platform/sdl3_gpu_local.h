@@ -453,8 +453,6 @@ struct GpuWalk {
     RowWalk bound[3];
 };
 void GpuWalkStart(GpuWalk *out, const GpuTriangle &triangle, int32_t y);
-// GpuTriangleRowInterval of the walk's row y.
-bool GpuWalkRowInterval(const GpuTriangle &triangle, const GpuWalk &walk, int32_t y, int32_t *left, int32_t *right);
 // A flat triangle's u and v stepping walked down its rows: 65536 times the
 // plane's numerator at (x, row) as a walk over den, moved along x to each
 // span's first pixel by additions. usable is false when the values over the
@@ -476,6 +474,103 @@ static inline void RowWalkNext(RowWalk *walk)
     walk->quotient += walk->stepQuotient + 1 + below;
     walk->rest = rest + (walk->den & below);
 }
+// Brings a walk's rest, moved out of [0, den) by any amount, back in.
+void RowWalkSettle(RowWalk *walk);
+// Moves a walk along x by delta columns of (quotient, rest) each.
+static inline void RowWalkAlong(RowWalk *walk, int64_t delta, int64_t quotient, int64_t rest)
+{
+    walk->quotient += delta * quotient;
+    walk->rest += delta * rest;
+    if (delta < -4 || delta > 4) {
+        RowWalkSettle(walk);
+        return;
+    }
+    while (walk->rest >= walk->den) {
+        walk->rest -= walk->den;
+        walk->quotient++;
+    }
+    while (walk->rest < 0) {
+        walk->rest += walk->den;
+        walk->quotient--;
+    }
+}
+// 16.16 values are held within +-2^46, so a step times any distance in
+// video memory stays far inside 64 bits.
+static const int64_t kSpanFixedLimit = (int64_t)1 << 46;
+static inline int64_t SpanHoldFixed(int64_t value)
+{
+    return value > kSpanFixedLimit ? kSpanFixedLimit : value < -kSpanFixedLimit ? -kSpanFixedLimit : value;
+}
+// A usable plane walk moved to column x: the console's 16.16 u and v there
+// (the plane's values truncated toward zero, held).
+static inline void PlaneWalkAt(PlaneWalk *walk, int32_t x, int64_t *u, int64_t *v)
+{
+    const int64_t delta = (int64_t)x - walk->x;
+    RowWalkAlong(&walk->u, delta, walk->uxQuotient, walk->uxRest);
+    RowWalkAlong(&walk->v, delta, walk->vxQuotient, walk->vxRest);
+    walk->x = x;
+    // n / den truncated toward zero: n is below 0 where its floor is.
+    *u = SpanHoldFixed(walk->u.quotient + (walk->u.quotient < 0 && walk->u.rest != 0 ? 1 : 0));
+    *v = SpanHoldFixed(walk->v.quotient + (walk->v.quotient < 0 && walk->v.rest != 0 ? 1 : 0));
+}
+
+// The GPU's row interval from the bounds its edges set, lo and hi, less the
+// vertices; false when empty.
+static inline bool GpuIsVertex(const GpuTriangle &t, int64_t x, int64_t y)
+{
+    return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
+}
+static inline bool GpuIntervalInside(const GpuTriangle &t, int32_t y, int64_t lo, int64_t hi, int32_t *left,
+                                     int32_t *right)
+{
+    // Far interval ends are brought in to where the answer can matter.
+    static const int64_t kIntervalReach = (int64_t)1 << 24;
+    if (lo == INT32_MIN || hi == INT32_MAX) {
+        return false; // unbounded: only a row outside the triangle
+    }
+    // The interval is convex, so a point brought in stays inside it.
+    lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
+    hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
+    // Inside the solved interval every edge passes, so only a pixel on two
+    // edges at once fails the full rule: a vertex, and vertices lie at the
+    // interval's ends (two at most on one row).
+    while (lo <= hi && GpuIsVertex(t, lo, y)) {
+        lo++;
+    }
+    while (lo <= hi && GpuIsVertex(t, hi, y)) {
+        hi--;
+    }
+    if (lo > hi) {
+        return false;
+    }
+    *left = (int32_t)lo;
+    *right = (int32_t)hi;
+    return true;
+}
+// GpuTriangleRowInterval of the walk's row y.
+static inline bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk, int32_t y, int32_t *left,
+                                      int32_t *right)
+{
+    if (t.empty) {
+        return false;
+    }
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int64_t a = -t.sign * (t.y[n] - t.y[e]);
+        const int64_t bound = walk.bound[e].quotient;
+        if (a == 0) {
+            if (bound < 0) {
+                return false;
+            }
+        } else if (a > 0) {
+            lo = -bound > lo ? -bound : lo;
+        } else {
+            hi = bound < hi ? bound : hi;
+        }
+    }
+    return GpuIntervalInside(t, y, lo, hi, left, right);
+}
 
 // ---------------------------------------------------------------------------
 // Pixel correction (sdl3_gpu_correct.cpp): where the GPU's rasterisation of
@@ -489,10 +584,14 @@ void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h);
 struct CorrectionCounters {
     uint64_t runs;
     uint64_t pixels;
+    uint64_t flatWalks; // quads the fast flat walk corrected
 };
 extern CorrectionCounters g_correctionCounters;
 // Forgets the reference switch read once (tests).
 void Correct_ResetSwitchesForTests(void);
+// With on, every quad takes the general rows instead of a fast path that
+// gives the same runs (tests compare the two).
+void Correct_UseGeneralPathForTests(bool on);
 // Flushes of a batch that held something, counted only by the builds
 // without a GPU (draw_backend_null_batch.cpp: the benchmark, the fuzz
 // targets).
