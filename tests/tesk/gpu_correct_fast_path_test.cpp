@@ -196,4 +196,50 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
     EXPECT_GT(flatWalks * 10, flatTextured * 8) << flatWalks << " of " << flatTextured;
 }
 
+TEST_F(GpuCorrectFastPath, PixelWordsEqualTheRunQueuesFields)
+{
+    // Random templates, positions, offsets and texels, textured and not:
+    // the word-wise pixel writes the same batch as a run of width 1.
+    std::mt19937 random(4242);
+    for (int32_t n = 0; n < 2000; n++) {
+        BatchVertex templ;
+        uint8_t *bytes = (uint8_t *)&templ;
+        for (size_t i = 0; i < sizeof templ; i++) {
+            bytes[i] = (uint8_t)random();
+        }
+        g_drawState.drawOffsetSigned = {(int32_t)(random() % 2048) - 1024, (int32_t)(random() % 2048) - 1024};
+        const int32_t x = (int32_t)(random() % 1100) - 40, y = (int32_t)(random() % 600) - 40;
+        const int32_t u = (int32_t)(random() % 256), v = (int32_t)(random() % 256);
+        const int32_t r = (int32_t)(random() % 256), g = (int32_t)(random() % 256), b = (int32_t)(random() % 256);
+        const bool textured = !(templ.tpage & kTexWordUntextured);
+        std::vector<uint8_t> written[2];
+        for (int32_t way = 0; way < 2; way++) {
+            Draw_ResetBuffer();
+            const int32_t prefill = (int32_t)(random() % 1000);
+            g_batch.nVertices = (uint16_t)(prefill * 4);
+            g_batch.nIndices = prefill * 6;
+            g_batch.vertexCur = g_batch.vertices + g_batch.nVertices;
+            g_batch.indexCur = g_batch.indices + g_batch.nIndices;
+            const int32_t from = g_batch.nVertices, fromIndex = g_batch.nIndices;
+            if (way == 0) {
+                Draw_EnqueueCompatibilityRun(&templ, x, y, 1, textured, u, v, r, g, b);
+            } else {
+                Draw_EnqueueCompatibilityPixel(templ, x, y, textured ? u : templ.u, textured ? v : templ.v, r, g, b);
+            }
+            const uint8_t *vertices = (const uint8_t *)(g_batch.vertices + from);
+            written[way].assign(vertices, vertices + 4 * sizeof(BatchVertex));
+            // Indices relative to the first vertex, so both prefills compare.
+            for (int32_t i = fromIndex; i < g_batch.nIndices; i++) {
+                written[way].push_back((uint8_t)(g_batch.indices[i] - from));
+            }
+            written[way].push_back(g_batch.hasTexture);
+            written[way].push_back((uint8_t)(g_batch.nVertices - from));
+            written[way].push_back((uint8_t)(g_batch.savedVertices + g_batch.savedIndices));
+            EXPECT_EQ(g_batch.vertexCur, g_batch.vertices + g_batch.nVertices);
+            EXPECT_EQ(g_batch.indexCur, g_batch.indices + g_batch.nIndices);
+        }
+        ASSERT_EQ(written[0], written[1]) << "pixel " << n;
+    }
+}
+
 } // namespace

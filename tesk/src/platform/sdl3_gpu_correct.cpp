@@ -121,7 +121,11 @@ static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const Con
             return false;
         }
     }
-    QueueRun(templ, x, y, 1, texel);
+    const bool textured = !(templ.tpage & kTexWordUntextured);
+    Draw_EnqueueCompatibilityPixel(templ, x, y, textured ? texel.u : templ.u, textured ? texel.v : templ.v, texel.r,
+                                   texel.g, texel.b);
+    g_correctionCounters.runs++;
+    g_correctionCounters.pixels++;
     return true;
 }
 
@@ -456,65 +460,59 @@ static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offs
 
 enum { kRowBreaks = 10 };
 
-// The ends of what a predicted row's pieces are cut by: each triangle's
-// console span and GPU interval (empty as lo > hi), and the plane the GPU
-// samples each with where it draws.
-struct PredictedRow {
-    int32_t spanLo[2], spanHi[2];
-    int32_t drawnLo[2], drawnHi[2];
-    PlaneRow plane[2];
-};
-
 // A flat quad with a fractional texel step: every pixel of the row whose
 // GPU texel may differ from the console's is drawn again. The pixels each
 // triangle draws are found as one interval per row (the same pixels as the
-// pixel-by-pixel rule), which cuts the row [lo, hi] into at most nine
-// pieces with one console triangle and one GPU triangle each; along a piece
-// the console's texel and the GPU's plane are stepped in integers. The
-// console's values are B's where the spans overlap, and so is the GPU's
-// triangle where both draw.
-static bool CorrectPredictedPieces(const BatchVertex &templ, const PredictedRow &row, const SpanStepper stepper[2],
-                                   int32_t lo, int32_t hi, int32_t y)
+// pixel-by-pixel rule), which cuts the row into at most nine pieces with
+// one console triangle and one GPU triangle each; along a piece the
+// console's texel and the GPU's plane are stepped in integers.
+static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                                const BatchVertex &templ, const QuadRow &row, int32_t y)
 {
-    const int32_t breaks[kRowBreaks] = {lo,
-                                        hi + 1,
-                                        row.spanLo[0],
-                                        row.spanHi[0] + 1,
-                                        row.spanLo[1],
-                                        row.spanHi[1] + 1,
-                                        row.drawnLo[0],
-                                        row.drawnHi[0] + 1,
-                                        row.drawnLo[1],
-                                        row.drawnHi[1] + 1};
+    int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
+    PlaneRow plane[2] = {steps[kTriA], steps[kTriB]};
+    for (int32_t t = 0; t < 2; t++) {
+        if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
+            plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
+        } else {
+            drawnLo[t] = 1; // the plane is not asked for
+            drawnHi[t] = 0;
+        }
+        spanLo[t] = row.has[t] ? row.span[t].first : 1;
+        spanHi[t] = row.has[t] ? row.span[t].last : 0;
+    }
+    // Where pieces may begin; each piece runs to the nearest one after it.
+    const int32_t breaks[kRowBreaks] = {row.lo,    row.hi + 1, spanLo[0],  spanHi[0] + 1, spanLo[1],
+                                        spanHi[1] + 1, drawnLo[0], drawnHi[0] + 1, drawnLo[1], drawnHi[1] + 1};
     const uint8_t maskU = templ.twin[0], maskV = templ.twin[1], offsetU = templ.twin[2], offsetV = templ.twin[3];
-    for (int32_t from = lo, to; from <= hi; from = to) {
-        to = hi + 1;
+    for (int32_t from = row.lo, to; from <= row.hi; from = to) {
+        to = row.hi + 1;
         for (int32_t b : breaks) {
             to = b > from && b < to ? b : to;
         }
-        const bool inB = from >= row.spanLo[kTriB] && from <= row.spanHi[kTriB];
-        if (!inB && !(from >= row.spanLo[kTriA] && from <= row.spanHi[kTriA])) {
+        const bool inB = from >= spanLo[kTriB] && from <= spanHi[kTriB];
+        if (!inB && !(from >= spanLo[kTriA] && from <= spanHi[kTriA])) {
             continue;
         }
-        const SpanStepper &s = stepper[inB ? kTriB : kTriA];
-        const int32_t drawnBy = from >= row.drawnLo[kTriB] && from <= row.drawnHi[kTriB]   ? kTriB
-                                : from >= row.drawnLo[kTriA] && from <= row.drawnHi[kTriA] ? kTriA
-                                                                                           : -1;
-        if (drawnBy < 0 || !row.plane[drawnBy].usable) {
+        const int32_t drawnBy = from >= drawnLo[kTriB] && from <= drawnHi[kTriB]   ? kTriB
+                                : from >= drawnLo[kTriA] && from <= drawnHi[kTriA] ? kTriA
+                                                                                   : -1;
+        if (drawnBy < 0 || !plane[drawnBy].usable) {
             for (int32_t x = from; x < to; x++) {
-                if (!QueuePixel(templ, x, y, SpanStepperAt(s, x))) {
+                if (!QueuePixel(templ, x, y, RowTexel(row, x))) {
                     return false;
                 }
             }
             continue;
         }
-        const PlaneRow &p = row.plane[drawnBy];
+        const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
+        const PlaneRow &p = plane[drawnBy];
         const int64_t stepU = s.step[kSpanU], stepV = s.step[kSpanV];
         int64_t consoleU = s.start[kSpanU] + stepU * ((int64_t)from - s.first);
         int64_t consoleV = s.start[kSpanV] + stepV * ((int64_t)from - s.first);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
         // With no colour step the colours are those of the piece's first
-        // redrawn pixel and the texel the one just stepped (as SpanStepperAt
+        // redrawn pixel and the texel the one just stepped (as RowTexel
         // would give it).
         const bool flatColours = s.step[kSpanR] == 0 && s.step[kSpanG] == 0 && s.step[kSpanB] == 0;
         bool coloured = false;
@@ -541,33 +539,6 @@ static bool CorrectPredictedPieces(const BatchVertex &templ, const PredictedRow 
         }
     }
     return true;
-}
-
-// The GPU's interval of row y for each triangle, and its plane there.
-static void PredictGpuRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                          int32_t y, PredictedRow *out)
-{
-    for (int32_t t = 0; t < 2; t++) {
-        out->plane[t] = steps[t];
-        if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &out->drawnLo[t], &out->drawnHi[t])) {
-            out->plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
-        } else {
-            out->drawnLo[t] = 1; // the plane is not asked for
-            out->drawnHi[t] = 0;
-        }
-    }
-}
-
-static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                                const BatchVertex &templ, const QuadRow &row, int32_t y)
-{
-    PredictedRow predicted;
-    PredictGpuRow(setup, gradient, steps, y, &predicted);
-    for (int32_t t = 0; t < 2; t++) {
-        predicted.spanLo[t] = row.has[t] ? row.span[t].first : 1;
-        predicted.spanHi[t] = row.has[t] ? row.span[t].last : 0;
-    }
-    return CorrectPredictedPieces(templ, predicted, row.stepper, row.lo, row.hi, y);
 }
 
 // ---------------------------------------------------------------------------
@@ -605,38 +576,97 @@ static bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2])
     return true;
 }
 
-// The console's u and v at a span's first pixel come from the plane walk on
-// every row. Where a span has no width (the row of vertex 0 or 2, both
-// edges meeting on the vertex) the general rows take the edges' values
-// instead and no step; both are the vertex's own texel exactly, and a
-// single pixel is never stepped.
+// One triangle's part of a row of the flat walk: its console span and the
+// console's 16.16 u and v at the span's first pixel, the GPU's interval
+// and its plane there (empty ranges as lo > hi).
+struct FlatRow {
+    int32_t spanLo, spanHi;
+    int32_t drawnLo, drawnHi;
+    int64_t startU, startV;
+    PlaneRow plane;
+};
+
+enum { kMaskPixels = 64 };
+
+// The pixels of [from, to) from `first` on in a mask of 64.
+static uint64_t MaskRange(int32_t from, int32_t to, int32_t first)
+{
+    const int32_t count = to - from;
+    const uint64_t ones = count >= kMaskPixels ? ~(uint64_t)0 : ((uint64_t)1 << count) - 1;
+    return ones << (from - first);
+}
+
+// The pixels of [first, last] (at most 64) whose GPU texel may differ from
+// the console's, as a mask. The row is cut into pieces with one console
+// triangle and one GPU triangle each, as the general rows cut it; along a
+// piece both texels are stepped in integers and compared without a branch.
+static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], const int64_t stepV[2],
+                                  const uint8_t twin[4], int32_t first, int32_t last)
+{
+    const int32_t breaks[kRowBreaks] = {first,           last + 1,           tri[0].spanLo,  tri[0].spanHi + 1,
+                                        tri[1].spanLo,   tri[1].spanHi + 1,  tri[0].drawnLo, tri[0].drawnHi + 1,
+                                        tri[1].drawnLo,  tri[1].drawnHi + 1};
+    uint64_t mask = 0;
+    for (int32_t from = first, to; from <= last; from = to) {
+        to = last + 1;
+        for (int32_t b : breaks) {
+            to = b > from && b < to ? b : to;
+        }
+        const bool inB = from >= tri[kTriB].spanLo && from <= tri[kTriB].spanHi;
+        if (!inB && !(from >= tri[kTriA].spanLo && from <= tri[kTriA].spanHi)) {
+            continue;
+        }
+        const int32_t drawnBy = from >= tri[kTriB].drawnLo && from <= tri[kTriB].drawnHi   ? kTriB
+                                : from >= tri[kTriA].drawnLo && from <= tri[kTriA].drawnHi ? kTriA
+                                                                                           : -1;
+        if (drawnBy < 0 || !tri[drawnBy].plane.usable) {
+            mask |= MaskRange(from, to, first);
+            continue;
+        }
+        const int32_t c = inB ? kTriB : kTriA;
+        const PlaneRow &p = tri[drawnBy].plane;
+        int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
+        int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
+        int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        for (int32_t x = from; x < to; x++) {
+            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
+            const bool same = SameTexel(gpuU, u, twin[0], twin[2]) & SameTexel(gpuV, v, twin[1], twin[3]);
+            mask |= (uint64_t)!same << (x - first);
+            consoleU += stepU[c];
+            consoleV += stepV[c];
+            gpuU += p.stepU;
+            gpuV += p.stepV;
+        }
+    }
+    return mask;
+}
+
+// A flat quad with a fractional step, rows walked without the spans'
+// values: the same pixels and runs as the general rows. The console's u and
+// v at a span's first pixel come from the plane walk on every row. Where a
+// span has no width (the row of vertex 0 or 2, both edges meeting on the
+// vertex) the general rows take the edges' values and no step instead;
+// both are the vertex's own texel exactly, and a single pixel is never
+// stepped.
 static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
                                      const BatchVertex &templ)
 {
     g_correctionCounters.flatWalks++;
-    SpanStepper stepper[2];
-    for (int32_t t = 0; t < 2; t++) {
-        const PreparedTriangle &p = setup->prepared[t];
-        const int32_t rgb[3] = {p.r[0], p.g[0], p.b[0]};
-        for (int32_t i = kSpanR; i < kSpanValues; i++) {
-            stepper[t].start[i] = (int64_t)rgb[i - kSpanR] * kFixedOne;
-            stepper[t].step[i] = 0;
-        }
-        stepper[t].step[kSpanU] = setup->plane[t].stepU;
-        stepper[t].step[kSpanV] = setup->plane[t].stepV;
-    }
+    const int64_t stepU[2] = {setup->plane[kTriA].stepU, setup->plane[kTriB].stepU};
+    const int64_t stepV[2] = {setup->plane[kTriA].stepV, setup->plane[kTriB].stepV};
+    // Both triangles are flat and share two vertices: one colour.
+    const PreparedTriangle &a = setup->prepared[kTriA];
+    ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
-        PredictedRow row;
-        bool has[2];
+        FlatRow tri[2];
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
-            has[t] = WalkRowSpan(setup->prepared[t], setup->walk[t], y, &row.spanLo[t], &row.spanHi[t]);
-            if (has[t]) {
-                lo = Min32(lo, row.spanLo[t]);
-                hi = Max32(hi, row.spanHi[t]);
+            if (WalkRowSpan(setup->prepared[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
+                lo = Min32(lo, tri[t].spanLo);
+                hi = Max32(hi, tri[t].spanHi);
             } else {
-                row.spanLo[t] = 1;
-                row.spanHi[t] = 0;
+                tri[t].spanLo = 1;
+                tri[t].spanHi = 0;
             }
         }
         lo = Max32(lo, setup->area.left);
@@ -645,15 +675,30 @@ static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gra
             continue;
         }
         for (int32_t t = 0; t < 2; t++) {
-            if (has[t]) {
-                PlaneWalkAt(&setup->planeWalk[t], row.spanLo[t], &stepper[t].start[kSpanU],
-                            &stepper[t].start[kSpanV]);
-                stepper[t].first = row.spanLo[t];
+            if (tri[t].spanLo <= tri[t].spanHi) {
+                PlaneWalkAt(&setup->planeWalk[t], tri[t].spanLo, &tri[t].startU, &tri[t].startV);
+            }
+            tri[t].plane = steps[t];
+            if (GpuWalkRowInterval(setup->gpu[t], setup->gpuWalk[t], y, &tri[t].drawnLo, &tri[t].drawnHi)) {
+                tri[t].plane = PlaneAlongRow(gradient[t], steps[t], y);
+            } else {
+                tri[t].drawnLo = 1;
+                tri[t].drawnHi = 0;
             }
         }
-        PredictGpuRow(*setup, gradient, steps, y, &row);
-        if (!CorrectPredictedPieces(templ, row, stepper, lo, hi, y)) {
-            return; // a flush could not empty the batch: the rest is dropped
+        for (int32_t first = lo; first <= hi; first += kMaskPixels) {
+            const int32_t last = Min32(hi, first + kMaskPixels - 1);
+            for (uint64_t mask = FlatRowMismatches(tri, stepU, stepV, templ.twin, first, last); mask != 0;
+                 mask &= mask - 1) {
+                const int32_t x = first + __builtin_ctzll(mask);
+                const int32_t c = x >= tri[kTriB].spanLo && x <= tri[kTriB].spanHi ? kTriB : kTriA;
+                const int64_t along = (int64_t)x - tri[c].spanLo;
+                texel.u = (int32_t)(((tri[c].startU + stepU[c] * along) >> 16) & kLastTexel);
+                texel.v = (int32_t)(((tri[c].startV + stepV[c] * along) >> 16) & kLastTexel);
+                if (!QueuePixel(templ, x, y, texel)) {
+                    return; // a flush could not empty the batch: the rest is dropped
+                }
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 // ---------------------------------------------------------------------------
 // Video memory: 1024 x 512 console pixels of 16 bits (red bits 0-4, green
@@ -232,6 +233,66 @@ void Draw_FlushBuffer(void);
 void UpdateScissor(void);
 void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
                                   int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue);
+// The same run one pixel wide, texel given, for a batch the caller has
+// already made room in (its counts at most kRunVertices and kRunIndices
+// below the limits): the same vertices and indices, written a word at a
+// time as the pixel correction queues many.
+static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int32_t x, int32_t y, int32_t u, int32_t v,
+                                                  int32_t red, int32_t green, int32_t blue)
+{
+    const uint16_t left = (uint16_t)(x - g_drawState.drawOffsetSigned.x);
+    const uint16_t top = (uint16_t)(y - g_drawState.drawOffsetSigned.y);
+    BatchVertex *out = g_batch.vertexCur;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static_assert(offsetof(BatchVertex, u) == 4 && offsetof(BatchVertex, clut) == 8 && offsetof(BatchVertex, r) == 12 &&
+                      offsetof(BatchVertex, twin) == 16,
+                  "the words below follow the vertex layout");
+    // Bytes 0-7 x, y, u, v; 8-15 CLUT, page, colour and marker; 16-19 window.
+    uint64_t look;
+    uint32_t window;
+    memcpy(&look, (const uint8_t *)&templ + 8, sizeof look);
+    memcpy(&window, (const uint8_t *)&templ + 16, sizeof window);
+    look = (look & 0xFF000000FFFFFFFFull) | (uint64_t)(uint8_t)red << 32 | (uint64_t)(uint8_t)green << 40 |
+           (uint64_t)(uint8_t)blue << 48;
+    const uint64_t texel = ((uint64_t)(uint16_t)u | (uint64_t)(uint16_t)v << 16) << 32;
+    const uint64_t right = (uint16_t)(left + 1), bottom = (uint16_t)(top + 1);
+    const uint64_t corners[kRunVertices] = {left | (uint64_t)top << 16, right | (uint64_t)top << 16,
+                                            left | bottom << 16, right | bottom << 16};
+    uint8_t *bytes = (uint8_t *)out;
+    for (int32_t i = 0; i < kRunVertices; i++) {
+        const uint64_t place = corners[i] | texel;
+        memcpy(bytes + i * kBatchVertexBytes, &place, sizeof place);
+        memcpy(bytes + i * kBatchVertexBytes + 8, &look, sizeof look);
+        memcpy(bytes + i * kBatchVertexBytes + 16, &window, sizeof window);
+    }
+#else
+    for (int32_t i = 0; i < kRunVertices; i++) {
+        out[i] = templ;
+        out[i].x = (int16_t)(i & 1 ? left + 1 : left);
+        out[i].y = (int16_t)(i & 2 ? top + 1 : top);
+        out[i].u = (uint16_t)u;
+        out[i].v = (uint16_t)v;
+        out[i].r = (uint8_t)red;
+        out[i].g = (uint8_t)green;
+        out[i].b = (uint8_t)blue;
+    }
+#endif
+    const uint16_t n = g_batch.nVertices;
+    uint16_t *index = g_batch.indexCur;
+    index[0] = n;
+    index[1] = (uint16_t)(n + 1);
+    index[2] = (uint16_t)(n + 2);
+    index[3] = (uint16_t)(n + 1);
+    index[4] = (uint16_t)(n + 3);
+    index[5] = (uint16_t)(n + 2);
+    g_batch.nVertices = (uint16_t)(n + kRunVertices);
+    g_batch.nIndices += kRunIndices;
+    g_batch.vertexCur += kRunVertices;
+    g_batch.indexCur += kRunIndices;
+    if (!(templ.tpage & kTexWordUntextured)) {
+        g_batch.hasTexture = 1;
+    }
+}
 void Draw_ExequeSync(void);
 
 struct DispatchProfile {
@@ -534,10 +595,11 @@ static inline bool GpuIntervalInside(const GpuTriangle &t, int32_t y, int64_t lo
     // Inside the solved interval every edge passes, so only a pixel on two
     // edges at once fails the full rule: a vertex, and vertices lie at the
     // interval's ends (two at most on one row).
-    while (lo <= hi && GpuIsVertex(t, lo, y)) {
+    const bool vertexRow = t.y[0] == y || t.y[1] == y || t.y[2] == y;
+    while (vertexRow && lo <= hi && GpuIsVertex(t, lo, y)) {
         lo++;
     }
-    while (lo <= hi && GpuIsVertex(t, hi, y)) {
+    while (vertexRow && lo <= hi && GpuIsVertex(t, hi, y)) {
         hi--;
     }
     if (lo > hi) {
