@@ -99,12 +99,17 @@ static int32_t RunRoom(void)
     return room > 0 ? room : 0;
 }
 
-// Queues a run of width pixels (already limited to the room); the texel is
-// explicit on textured primitives.
-static void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
+// Queues a run of width pixels (already limited to the room, so the batch
+// takes it without a flush); the texel is explicit on textured primitives.
+static inline void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
 {
     const bool textured = !(templ.tpage & kTexWordUntextured);
-    Draw_EnqueueCompatibilityRun(&templ, x, y, width, textured, texel.u, texel.v, texel.r, texel.g, texel.b);
+    if (width == 1) {
+        Draw_EnqueueCompatibilityPixel(templ, x, y, textured ? texel.u : templ.u, textured ? texel.v : templ.v,
+                                       texel.r, texel.g, texel.b);
+    } else {
+        Draw_EnqueueCompatibilityRun(&templ, x, y, width, textured, texel.u, texel.v, texel.r, texel.g, texel.b);
+    }
     g_correctionCounters.runs++;
     g_correctionCounters.pixels += (uint64_t)width;
 }
@@ -121,11 +126,7 @@ static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const Con
             return false;
         }
     }
-    const bool textured = !(templ.tpage & kTexWordUntextured);
-    Draw_EnqueueCompatibilityPixel(templ, x, y, textured ? texel.u : templ.u, textured ? texel.v : templ.v, texel.r,
-                                   texel.g, texel.b);
-    g_correctionCounters.runs++;
-    g_correctionCounters.pixels++;
+    QueueRun(templ, x, y, 1, texel);
     return true;
 }
 
@@ -145,6 +146,15 @@ struct QuadSetup {
     PlaneWalk planeWalk[2]; // walked when usable
     bool gpuRows;
 };
+
+// The GPU's row intervals from the first row on.
+static void StartGpuRows(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        GpuWalkStart(&setup->gpuWalk[t], setup->gpu[t], setup->top);
+    }
+    setup->gpuRows = true;
+}
 
 // gpuRows: the GPU's row intervals are asked for; planeRows: flat spans'
 // stepping is.
@@ -171,15 +181,15 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bo
     out->bottom = Min32(high + offset.y, out->area.bottom);
     for (int32_t t = 0; t < 2; t++) {
         TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
-        if (gpuRows) {
-            GpuWalkStart(&out->gpuWalk[t], out->gpu[t], out->top);
-        }
         out->planeWalk[t].usable = false;
         if (planeRows) {
             PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
         }
     }
-    out->gpuRows = gpuRows;
+    out->gpuRows = false;
+    if (gpuRows) {
+        StartGpuRows(out);
+    }
 }
 
 // Moves the walks on to the next row.
@@ -596,6 +606,18 @@ static uint64_t MaskRange(int32_t from, int32_t to, int32_t first)
     return ones << (from - first);
 }
 
+// SameTexel with the window as one mask: (a & and) | or equals
+// (b & and) | or exactly where a and b agree on the bits kept = and & ~or.
+static inline bool SameTexelKept(int64_t plane, int32_t console, int32_t kept)
+{
+    const uint32_t fraction = (uint32_t)plane;
+    const bool clear = fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
+    const int64_t whole = plane >> 32;                                   // floor
+    const int64_t low = whole < 0 ? 0 : whole;
+    const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
+    return clear & (((clamped ^ console) & kept) == 0);
+}
+
 // The pixels of [first, last] (at most 64) whose GPU texel may differ from
 // the console's, as a mask. The row is cut into pieces with one console
 // triangle and one GPU triangle each, as the general rows cut it; along a
@@ -606,6 +628,7 @@ static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], 
     const int32_t breaks[kRowBreaks] = {first,           last + 1,           tri[0].spanLo,  tri[0].spanHi + 1,
                                         tri[1].spanLo,   tri[1].spanHi + 1,  tri[0].drawnLo, tri[0].drawnHi + 1,
                                         tri[1].drawnLo,  tri[1].drawnHi + 1};
+    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
     uint64_t mask = 0;
     for (int32_t from = first, to; from <= last; from = to) {
         to = last + 1;
@@ -630,7 +653,7 @@ static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], 
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
         for (int32_t x = from; x < to; x++) {
             const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
-            const bool same = SameTexel(gpuU, u, twin[0], twin[2]) & SameTexel(gpuV, v, twin[1], twin[3]);
+            const bool same = SameTexelKept(gpuU, u, keptU) & SameTexelKept(gpuV, v, keptV);
             mask |= (uint64_t)!same << (x - first);
             consoleU += stepU[c];
             consoleV += stepV[c];
@@ -648,6 +671,65 @@ static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], 
 // vertex) the general rows take the edges' values and no step instead;
 // both are the vertex's own texel exactly, and a single pixel is never
 // stepped.
+// NextQuadRow for the flat walk: the console's edges and the planes.
+static inline void NextFlatRow(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        for (int32_t i = 0; i < 3; i++) {
+            RowWalkNext(&setup->walk[t].edge[i]);
+        }
+        RowWalkNext(&setup->planeWalk[t].u);
+        RowWalkNext(&setup->planeWalk[t].v);
+    }
+}
+
+// The GPU's edges read off the console's walks: an edge with height crosses
+// row y at the same x = quotient + rest / den as the console's walk of that
+// edge, so where it bounds the interval's start the bound is
+// ceil(x + exclusive / den), and where it bounds its end
+// floor(x - exclusive / den), as the GPU's own walks give them. An edge
+// without height keeps the rows where sign dx (y - y_e) reaches exclusive.
+struct FlatGpuEdges {
+    int32_t walkEdge[3]; // the console walk (0-1, 1-2, 0-2 sorted) of GPU edge e
+};
+
+static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const PreparedTriangle &p)
+{
+    int32_t place[3];
+    for (int32_t i = 0; i < 3; i++) {
+        place[p.order[i]] = i;
+    }
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t a = place[e], b = place[e == 2 ? 0 : e + 1];
+        const int32_t low = Min32(a, b), high = Max32(a, b);
+        out->walkEdge[e] = low == 0 && high == 2 ? 2 : low;
+    }
+}
+
+static bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &edges, const TriangleWalk &walk, int32_t y,
+                               int32_t *left, int32_t *right)
+{
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        if (g.faces[e] == 0) {
+            const int32_t n = e == 2 ? 0 : e + 1;
+            if (g.sign * (g.x[n] - g.x[e]) * ((int64_t)y - g.y[e]) < g.exclusive[e]) {
+                return false;
+            }
+            continue;
+        }
+        const RowWalk &w = walk.edge[edges.walkEdge[e]];
+        if (g.faces[e] > 0) {
+            const int64_t from = w.quotient + (g.exclusive[e] ? 1 : w.rest != 0 ? 1 : 0);
+            lo = from > lo ? from : lo;
+        } else {
+            const int64_t to = w.quotient - (g.exclusive[e] && w.rest == 0 ? 1 : 0);
+            hi = to < hi ? to : hi;
+        }
+    }
+    return GpuIntervalInside(g, y, lo, hi, left, right);
+}
+
 static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
                                      const BatchVertex &templ)
 {
@@ -657,7 +739,11 @@ static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gra
     // Both triangles are flat and share two vertices: one colour.
     const PreparedTriangle &a = setup->prepared[kTriA];
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
-    for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
+    FlatGpuEdges gpuEdges[2];
+    for (int32_t t = 0; t < 2; t++) {
+        FlatGpuEdgesPrepare(&gpuEdges[t], setup->prepared[t]);
+    }
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
         FlatRow tri[2];
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
@@ -679,7 +765,7 @@ static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gra
                 PlaneWalkAt(&setup->planeWalk[t], tri[t].spanLo, &tri[t].startU, &tri[t].startV);
             }
             tri[t].plane = steps[t];
-            if (GpuWalkRowInterval(setup->gpu[t], setup->gpuWalk[t], y, &tri[t].drawnLo, &tri[t].drawnHi)) {
+            if (FlatGpuRowInterval(setup->gpu[t], gpuEdges[t], setup->walk[t], y, &tri[t].drawnLo, &tri[t].drawnHi)) {
                 tri[t].plane = PlaneAlongRow(gradient[t], steps[t], y);
             } else {
                 tri[t].drawnLo = 1;
@@ -713,11 +799,15 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
         steps[t] = PlaneSteps(gradient[t]);
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
+    const bool predicted = !gouraud && !integral;
     QuadSetup setup;
-    PrepareQuad(&setup, quad, !gouraud && !integral, !gouraud);
-    if (!gouraud && !integral && !s_generalPathOnly && FlatWalkUsable(setup, steps)) {
-        CorrectFlatPredictedQuad(&setup, gradient, steps, quad[0]);
-        return;
+    PrepareQuad(&setup, quad, predicted && s_generalPathOnly, !gouraud);
+    if (predicted && !s_generalPathOnly) {
+        if (FlatWalkUsable(setup, steps)) {
+            CorrectFlatPredictedQuad(&setup, gradient, steps, quad[0]);
+            return;
+        }
+        StartGpuRows(&setup); // the general rows walk the GPU's edges
     }
     const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {

@@ -409,6 +409,7 @@ bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *l
 // A triangle prepared for the console's texture and colour stepping: its
 // vertices sorted by y (ties keep packet order) in video-memory pixels.
 struct PreparedTriangle {
+    int32_t order[3]; // the given vertex (0..2) at each sorted place
     int32_t x[3], y[3];
     int32_t u[3], v[3];
     int32_t r[3], g[3], b[3];
@@ -487,6 +488,12 @@ struct GpuTriangle {
     int64_t x[3], y[3];
     int64_t sign; // +1 for an area of 0 or more, -1 below
     bool empty;   // no area: draws nothing
+    // What edge e (vertex e to e + 1) bounds on a row: its x coefficient
+    // -sign dy is above 0 (the interval's start), below 0 (its end) or 0
+    // (no height: the whole row is in or out); and 1 where a pixel exactly
+    // on it is not drawn (not a top or left edge), else 0.
+    int8_t faces[3];
+    int8_t exclusive[3];
 };
 void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[3]);
 bool GpuTriangleCovers(const GpuTriangle &triangle, int32_t x, int32_t y);
@@ -618,14 +625,12 @@ static inline bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk,
     }
     int64_t lo = INT32_MIN, hi = INT32_MAX;
     for (int32_t e = 0; e < 3; e++) {
-        const int32_t n = e == 2 ? 0 : e + 1;
-        const int64_t a = -t.sign * (t.y[n] - t.y[e]);
         const int64_t bound = walk.bound[e].quotient;
-        if (a == 0) {
+        if (t.faces[e] == 0) {
             if (bound < 0) {
                 return false;
             }
-        } else if (a > 0) {
+        } else if (t.faces[e] > 0) {
             lo = -bound > lo ? -bound : lo;
         } else {
             hi = bound < hi ? bound : hi;

@@ -190,6 +190,7 @@ void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const B
     SortByY(order, ys);
     for (int32_t i = 0; i < 3; i++) {
         const BatchVertex *vertex = in[order[i]];
+        out->order[i] = order[i];
         out->x[i] = vertex->x + offsetX;
         out->y[i] = vertex->y + offsetY;
         out->u[i] = vertex->u;
@@ -585,6 +586,13 @@ void ModernTexturePrepare(TextureGradient *out, const BatchVertex *a, const Batc
 // ---------------------------------------------------------------------------
 // The GPU's coverage.
 
+// Edge e runs from vertex e to vertex e + 1 (edge 2 back to vertex 0);
+// inclusive edges are the top and left ones.
+static bool EdgeInclusive(const GpuTriangle &t, int64_t dx, int64_t dy)
+{
+    return t.sign > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
+}
+
 void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[3])
 {
     for (int32_t i = 0; i < 3; i++) {
@@ -595,13 +603,13 @@ void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[
                          (out->x[2] - out->x[0]) * (out->y[1] - out->y[0]);
     out->sign = area >= 0 ? 1 : -1;
     out->empty = area == 0;
-}
-
-// Edge e runs from vertex e to vertex e + 1 (edge 2 back to vertex 0);
-// inclusive edges are the top and left ones.
-static bool EdgeInclusive(const GpuTriangle &t, int64_t dx, int64_t dy)
-{
-    return t.sign > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int64_t dx = out->x[n] - out->x[e], dy = out->y[n] - out->y[e];
+        const int64_t a = -out->sign * dy;
+        out->faces[e] = (int8_t)(a > 0 ? 1 : a < 0 ? -1 : 0);
+        out->exclusive[e] = EdgeInclusive(*out, dx, dy) ? 0 : 1;
+    }
 }
 
 bool GpuTriangleCovers(const GpuTriangle &t, int32_t x, int32_t y)
