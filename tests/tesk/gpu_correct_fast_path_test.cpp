@@ -1,4 +1,4 @@
-// The pixel correction's fast paths against its general rows: seeded random
+// The pixel correction's walked rows against its general rows: seeded random
 // opaque quads of every kind (flat, raw and Gouraud textured, untextured),
 // small projected ones and wild ones, under random drawing offsets, areas
 // and texture windows, each drawn twice, once with the fast paths and once
@@ -26,7 +26,7 @@ constexpr uint32_t At(int32_t x, int32_t y)
 struct Outcome {
     std::vector<uint8_t> batch;
     int32_t vertices, indices, savedVertices, savedIndices;
-    uint64_t runs, pixels, flatWalks;
+    uint64_t runs, pixels, walkedQuads;
     int flushes;
 };
 
@@ -69,7 +69,7 @@ protected:
         out.savedIndices = g_batch.savedIndices;
         out.runs = g_correctionCounters.runs - before.runs;
         out.pixels = g_correctionCounters.pixels - before.pixels;
-        out.flatWalks = g_correctionCounters.flatWalks - before.flatWalks;
+        out.walkedQuads = g_correctionCounters.walkedQuads - before.walkedQuads;
         out.flushes = log.count("draw batch dropped");
         return out;
     }
@@ -157,7 +157,8 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
 {
     std::mt19937 random(20261212);
     auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-    uint64_t flatTextured = 0, flatWalks = 0, differences = 0;
+    // Quads the walks should take: those with area, not integral.
+    uint64_t walkable = 0, walkedQuads = 0, differences = 0;
     for (int32_t n = 0; n < 12000; n++) {
         const Shape shape = (Shape)(n % kShapes);
         const uint32_t code = kCodes[(n / kShapes) % 6];
@@ -180,20 +181,20 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
         const int32_t prefill = pick(0, 9) == 0 ? pick(1000, 1023) : 0;
         const Outcome fast = Draw(words, prefill, false);
         const Outcome general = Draw(words, prefill, true);
-        EXPECT_EQ(general.flatWalks, 0u);
+        EXPECT_EQ(general.walkedQuads, 0u);
         if (!SameOutcome(fast, general) && ++differences <= 10) {
             ADD_FAILURE() << "quad " << n << " code " << std::hex << code << std::dec << " shape " << shape
                           << ": runs " << fast.runs << " vs " << general.runs << ", pixels " << fast.pixels
                           << " vs " << general.pixels << ", flushes " << fast.flushes << " vs " << general.flushes;
         }
-        if ((code == 0x2C || code == 0x2D) && shape != kIntegral && shape != kDegenerate) {
-            flatTextured++;
-            flatWalks += fast.flatWalks;
+        if (shape != kIntegral && shape != kDegenerate) {
+            walkable++;
+            walkedQuads += fast.walkedQuads;
         }
     }
     EXPECT_EQ(differences, 0u);
-    // The comparison is only worth something where the fast path ran.
-    EXPECT_GT(flatWalks * 10, flatTextured * 8) << flatWalks << " of " << flatTextured;
+    // The comparison is only worth something where the walks ran.
+    EXPECT_GT(walkedQuads * 10, walkable * 8) << walkedQuads << " of " << walkable;
 }
 
 TEST_F(GpuCorrectFastPath, PixelWordsEqualTheRunQueuesFields)

@@ -6,7 +6,7 @@
 // pixels are drawn again, on top and in the same batch, as runs that carry
 // the console's texel and colour. Semi-transparent primitives are never
 // corrected: their pixels would blend twice.
-#include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/platform/sdl3_gpu_correct_local.h"
 
 #include <SDL3/SDL_timer.h>
 
@@ -14,24 +14,6 @@
 #include <stdlib.h>
 
 CorrectionCounters g_correctionCounters;
-
-enum {
-    kQuadCorners = 4,
-    kSpanEnds = 4,
-    kTexels = 256,
-    kLastTexel = kTexels - 1,
-    kFixedFraction = 0xFFFF,
-    kFixedOne = 0x10000,
-    // The batch counts at which a run no longer fits without a flush.
-    kRunVertexLimit = kBatchMaxVertices - kRunVertices,
-    kRunIndexLimit = kBatchMaxIndices - kRunIndices,
-};
-
-// The shader samples floor(rawUV + 1/65536); its float interpolation may
-// land a little either side of the exact plane, so a prediction this close
-// to a texel boundary is not trusted and the pixel is drawn again.
-static const double kShaderTexelBias = 1.0 / 65536.0;
-static const double kTexelUncertainty = 1.0e-3;
 
 // "TESK_REFERENCE_CORRECTION_PIXELS": -1 not read yet.
 static int s_referencePixels = -1;
@@ -57,11 +39,6 @@ void Correct_UseGeneralPathForTests(bool on)
     s_generalPathOnly = on;
 }
 
-// The part of the drawing area inside video memory, inclusive.
-struct CorrectArea {
-    int32_t left, top, right, bottom;
-};
-
 static CorrectArea AreaForCorrection(void)
 {
     const DrawState &state = g_drawState;
@@ -71,16 +48,6 @@ static CorrectArea AreaForCorrection(void)
     area.right = state.drawAreaEnd.x < kVramWidth - 1 ? state.drawAreaEnd.x : kVramWidth - 1;
     area.bottom = state.drawAreaEnd.y < kVramHeight - 1 ? state.drawAreaEnd.y : kVramHeight - 1;
     return area;
-}
-
-static int32_t Min32(int32_t a, int32_t b)
-{
-    return a < b ? a : b;
-}
-
-static int32_t Max32(int32_t a, int32_t b)
-{
-    return a > b ? a : b;
 }
 
 // Flushes when one more run would not fit, as the run itself would, then
@@ -99,53 +66,9 @@ static int32_t RunRoom(void)
     return room > 0 ? room : 0;
 }
 
-// Queues a run of width pixels (already limited to the room, so the batch
-// takes it without a flush); the texel is explicit on textured primitives.
-static inline void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
-{
-    const bool textured = !(templ.tpage & kTexWordUntextured);
-    if (width == 1) {
-        Draw_EnqueueCompatibilityPixel(templ, x, y, textured ? texel.u : templ.u, textured ? texel.v : templ.v,
-                                       texel.r, texel.g, texel.b);
-    } else {
-        Draw_EnqueueCompatibilityRun(&templ, x, y, width, textured, texel.u, texel.v, texel.r, texel.g, texel.b);
-    }
-    g_correctionCounters.runs++;
-    g_correctionCounters.pixels += (uint64_t)width;
-}
-
-// A single pixel; false when the batch has no room left for it.
-static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
-{
-    // RunRoom() >= 1 without its divisions.
-    if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
-        g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
-        Draw_FlushBuffer();
-        if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
-            g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
-            return false;
-        }
-    }
-    QueueRun(templ, x, y, 1, texel);
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Quads: triangle A is vertices 0, 1, 2 and B is 1, 2, 3, as the batch
 // indices draw them.
-
-struct QuadSetup {
-    PreparedTriangle prepared[2];
-    ExactPlane plane[2];
-    GpuTriangle gpu[2];
-    CorrectArea area;
-    int32_t top, bottom; // rows to walk
-    // Both rules' edges at the current row, stepped a row at a time.
-    TriangleWalk walk[2];
-    GpuWalk gpuWalk[2];  // walked when gpuRows
-    PlaneWalk planeWalk[2]; // walked when usable
-    bool gpuRows;
-};
 
 // The GPU's row intervals from the first row on.
 static void StartGpuRows(QuadSetup *setup)
@@ -192,25 +115,6 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bo
     }
 }
 
-// Moves the walks on to the next row.
-static void NextQuadRow(QuadSetup *setup)
-{
-    for (int32_t t = 0; t < 2; t++) {
-        for (int32_t i = 0; i < 3; i++) {
-            RowWalkNext(&setup->walk[t].edge[i]);
-        }
-        if (setup->gpuRows) {
-            for (int32_t i = 0; i < 3; i++) {
-                RowWalkNext(&setup->gpuWalk[t].bound[i]);
-            }
-        }
-        if (setup->planeWalk[t].usable) {
-            RowWalkNext(&setup->planeWalk[t].u);
-            RowWalkNext(&setup->planeWalk[t].v);
-        }
-    }
-}
-
 // One row of a quad: the console spans of A and B and their stepping.
 struct QuadRow {
     bool has[2];
@@ -219,8 +123,6 @@ struct QuadRow {
     int32_t lo, hi; // the row interval, clipped; empty when lo > hi
     bool stepped[2]; // stepper[t] holds span t's stepping
 };
-
-enum { kTriA = 0, kTriB = 1 };
 
 static bool InSpan(const QuadRow &row, int32_t t, int32_t x)
 {
@@ -346,6 +248,10 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
     QuadSetup setup;
     PrepareQuad(&setup, quad, false, false);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
+    if (!s_generalPathOnly && EndsWalkUsable(setup)) {
+        CorrectEndsWalk(&setup, quad[0], gouraud, gouraud ? nullptr : &flatColour);
+        return;
+    }
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
         if (QuadRowAt(&setup, y, false, &row) &&
@@ -414,42 +320,11 @@ static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int
     return true;
 }
 
-// The GPU's texture plane along a row in 32.32 fixed point: value at x is
-// base + step x. Rounding it there errs by under 1e-6 of a texel across
-// video memory, far inside the uncertainty band.
-struct PlaneRow {
-    int64_t baseU, stepU, baseV, stepV;
-    bool usable; // within range; else every pixel it draws is drawn again
-};
-
-static const double kPlaneOne = 4294967296.0; // 2^32
-static const uint32_t kPlaneBand = (uint32_t)(kTexelUncertainty * 4294967296.0);
-
-static bool ToPlaneFixed(double value, int64_t *out)
-{
-    static const double kLimit = 1073741824.0; // 2^30 texels
-    if (!(value > -kLimit && value < kLimit)) {
-        return false;
-    }
-    *out = (int64_t)(value * kPlaneOne + (value < 0 ? -0.5 : 0.5));
-    return true;
-}
-
 // The steps, the same on every row.
 static PlaneRow PlaneSteps(const TextureGradient &g)
 {
     PlaneRow row = {0, 0, 0, 0, false};
     row.usable = !g.degenerate && ToPlaneFixed(g.dudx, &row.stepU) && ToPlaneFixed(g.dvdx, &row.stepV);
-    return row;
-}
-
-static PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &steps, int32_t y)
-{
-    // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
-    const double dy = (double)y - g.ya;
-    PlaneRow row = steps;
-    row.usable = steps.usable && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
-                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV);
     return row;
 }
 
@@ -467,8 +342,6 @@ static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offs
     const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
     return clear & (((clamped & mask) | offset) == ((console & mask) | offset));
 }
-
-enum { kRowBreaks = 10 };
 
 // A flat quad with a fractional texel step: every pixel of the row whose
 // GPU texel may differ from the console's is drawn again. The pixels each
@@ -551,244 +424,9 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Flat textured quads with a fractional step, the common case, walked
-// without the spans' values: the same pixels and runs as the rows above.
-
-// The pixels of row y of a prepared triangle from its walk: false when
-// none.
-static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int32_t y, int32_t *first,
-                        int32_t *last)
-{
-    if (y < t.y[0] || y > t.y[2] || t.y[0] == t.y[2] || (y >= t.y[1] && t.y[1] == t.y[2])) {
-        return false; // a flat bottom edge is never drawn
-    }
-    // The short edge (0-1 above vertex 1, else 1-2) and the long edge 0-2,
-    // compared exactly: x = quotient + rest / den with 0 <= rest < den.
-    const RowWalk &s = walk.edge[y < t.y[1] ? 0 : 1], &l = walk.edge[2];
-    const bool shortLeft = s.quotient < l.quotient || (s.quotient == l.quotient && s.rest * l.den < l.rest * s.den);
-    const RowWalk &left = shortLeft ? s : l, &right = shortLeft ? l : s;
-    *first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0));
-    *last = (int32_t)right.quotient;
-    return *last >= *first;
-}
-
-// Whether the flat walk below may stand in for the general rows: both
-// triangles with area, one colour, and walks and planes in range.
-static bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2])
-{
-    for (int32_t t = 0; t < 2; t++) {
-        if (!setup.prepared[t].flat || !setup.planeWalk[t].usable || !steps[t].usable || setup.gpu[t].empty ||
-            setup.plane[t].den == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// One triangle's part of a row of the flat walk: its console span and the
-// console's 16.16 u and v at the span's first pixel, the GPU's interval
-// and its plane there (empty ranges as lo > hi).
-struct FlatRow {
-    int32_t spanLo, spanHi;
-    int32_t drawnLo, drawnHi;
-    int64_t startU, startV;
-    PlaneRow plane;
-};
-
-enum { kMaskPixels = 64 };
-
-// The pixels of [from, to) from `first` on in a mask of 64.
-static uint64_t MaskRange(int32_t from, int32_t to, int32_t first)
-{
-    const int32_t count = to - from;
-    const uint64_t ones = count >= kMaskPixels ? ~(uint64_t)0 : ((uint64_t)1 << count) - 1;
-    return ones << (from - first);
-}
-
-// SameTexel with the window as one mask: (a & and) | or equals
-// (b & and) | or exactly where a and b agree on the bits kept = and & ~or.
-static inline bool SameTexelKept(int64_t plane, int32_t console, int32_t kept)
-{
-    const uint32_t fraction = (uint32_t)plane;
-    const bool clear = fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
-    const int64_t whole = plane >> 32;                                   // floor
-    const int64_t low = whole < 0 ? 0 : whole;
-    const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
-    return clear & (((clamped ^ console) & kept) == 0);
-}
-
-// The pixels of [first, last] (at most 64) whose GPU texel may differ from
-// the console's, as a mask. The row is cut into pieces with one console
-// triangle and one GPU triangle each, as the general rows cut it; along a
-// piece both texels are stepped in integers and compared without a branch.
-static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], const int64_t stepV[2],
-                                  const uint8_t twin[4], int32_t first, int32_t last)
-{
-    const int32_t breaks[kRowBreaks] = {first,           last + 1,           tri[0].spanLo,  tri[0].spanHi + 1,
-                                        tri[1].spanLo,   tri[1].spanHi + 1,  tri[0].drawnLo, tri[0].drawnHi + 1,
-                                        tri[1].drawnLo,  tri[1].drawnHi + 1};
-    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
-    uint64_t mask = 0;
-    for (int32_t from = first, to; from <= last; from = to) {
-        to = last + 1;
-        for (int32_t b : breaks) {
-            to = b > from && b < to ? b : to;
-        }
-        const bool inB = from >= tri[kTriB].spanLo && from <= tri[kTriB].spanHi;
-        if (!inB && !(from >= tri[kTriA].spanLo && from <= tri[kTriA].spanHi)) {
-            continue;
-        }
-        const int32_t drawnBy = from >= tri[kTriB].drawnLo && from <= tri[kTriB].drawnHi   ? kTriB
-                                : from >= tri[kTriA].drawnLo && from <= tri[kTriA].drawnHi ? kTriA
-                                                                                           : -1;
-        if (drawnBy < 0 || !tri[drawnBy].plane.usable) {
-            mask |= MaskRange(from, to, first);
-            continue;
-        }
-        const int32_t c = inB ? kTriB : kTriA;
-        const PlaneRow &p = tri[drawnBy].plane;
-        int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
-        int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
-        int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
-        for (int32_t x = from; x < to; x++) {
-            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
-            const bool same = SameTexelKept(gpuU, u, keptU) & SameTexelKept(gpuV, v, keptV);
-            mask |= (uint64_t)!same << (x - first);
-            consoleU += stepU[c];
-            consoleV += stepV[c];
-            gpuU += p.stepU;
-            gpuV += p.stepV;
-        }
-    }
-    return mask;
-}
-
-// A flat quad with a fractional step, rows walked without the spans'
-// values: the same pixels and runs as the general rows. The console's u and
-// v at a span's first pixel come from the plane walk on every row. Where a
-// span has no width (the row of vertex 0 or 2, both edges meeting on the
-// vertex) the general rows take the edges' values and no step instead;
-// both are the vertex's own texel exactly, and a single pixel is never
-// stepped.
-// NextQuadRow for the flat walk: the console's edges and the planes.
-static inline void NextFlatRow(QuadSetup *setup)
-{
-    for (int32_t t = 0; t < 2; t++) {
-        for (int32_t i = 0; i < 3; i++) {
-            RowWalkNext(&setup->walk[t].edge[i]);
-        }
-        RowWalkNext(&setup->planeWalk[t].u);
-        RowWalkNext(&setup->planeWalk[t].v);
-    }
-}
-
-// The GPU's edges read off the console's walks: an edge with height crosses
-// row y at the same x = quotient + rest / den as the console's walk of that
-// edge, so where it bounds the interval's start the bound is
-// ceil(x + exclusive / den), and where it bounds its end
-// floor(x - exclusive / den), as the GPU's own walks give them. An edge
-// without height keeps the rows where sign dx (y - y_e) reaches exclusive.
-struct FlatGpuEdges {
-    int32_t walkEdge[3]; // the console walk (0-1, 1-2, 0-2 sorted) of GPU edge e
-};
-
-static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const PreparedTriangle &p)
-{
-    int32_t place[3];
-    for (int32_t i = 0; i < 3; i++) {
-        place[p.order[i]] = i;
-    }
-    for (int32_t e = 0; e < 3; e++) {
-        const int32_t a = place[e], b = place[e == 2 ? 0 : e + 1];
-        const int32_t low = Min32(a, b), high = Max32(a, b);
-        out->walkEdge[e] = low == 0 && high == 2 ? 2 : low;
-    }
-}
-
-static bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &edges, const TriangleWalk &walk, int32_t y,
-                               int32_t *left, int32_t *right)
-{
-    int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t e = 0; e < 3; e++) {
-        if (g.faces[e] == 0) {
-            const int32_t n = e == 2 ? 0 : e + 1;
-            if (g.sign * (g.x[n] - g.x[e]) * ((int64_t)y - g.y[e]) < g.exclusive[e]) {
-                return false;
-            }
-            continue;
-        }
-        const RowWalk &w = walk.edge[edges.walkEdge[e]];
-        if (g.faces[e] > 0) {
-            const int64_t from = w.quotient + (g.exclusive[e] ? 1 : w.rest != 0 ? 1 : 0);
-            lo = from > lo ? from : lo;
-        } else {
-            const int64_t to = w.quotient - (g.exclusive[e] && w.rest == 0 ? 1 : 0);
-            hi = to < hi ? to : hi;
-        }
-    }
-    return GpuIntervalInside(g, y, lo, hi, left, right);
-}
-
-static void CorrectFlatPredictedQuad(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                                     const BatchVertex &templ)
-{
-    g_correctionCounters.flatWalks++;
-    const int64_t stepU[2] = {setup->plane[kTriA].stepU, setup->plane[kTriB].stepU};
-    const int64_t stepV[2] = {setup->plane[kTriA].stepV, setup->plane[kTriB].stepV};
-    // Both triangles are flat and share two vertices: one colour.
-    const PreparedTriangle &a = setup->prepared[kTriA];
-    ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
-    FlatGpuEdges gpuEdges[2];
-    for (int32_t t = 0; t < 2; t++) {
-        FlatGpuEdgesPrepare(&gpuEdges[t], setup->prepared[t]);
-    }
-    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
-        FlatRow tri[2];
-        int32_t lo = INT32_MAX, hi = INT32_MIN;
-        for (int32_t t = 0; t < 2; t++) {
-            if (WalkRowSpan(setup->prepared[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
-                lo = Min32(lo, tri[t].spanLo);
-                hi = Max32(hi, tri[t].spanHi);
-            } else {
-                tri[t].spanLo = 1;
-                tri[t].spanHi = 0;
-            }
-        }
-        lo = Max32(lo, setup->area.left);
-        hi = Min32(hi, setup->area.right);
-        if (lo > hi) {
-            continue;
-        }
-        for (int32_t t = 0; t < 2; t++) {
-            if (tri[t].spanLo <= tri[t].spanHi) {
-                PlaneWalkAt(&setup->planeWalk[t], tri[t].spanLo, &tri[t].startU, &tri[t].startV);
-            }
-            tri[t].plane = steps[t];
-            if (FlatGpuRowInterval(setup->gpu[t], gpuEdges[t], setup->walk[t], y, &tri[t].drawnLo, &tri[t].drawnHi)) {
-                tri[t].plane = PlaneAlongRow(gradient[t], steps[t], y);
-            } else {
-                tri[t].drawnLo = 1;
-                tri[t].drawnHi = 0;
-            }
-        }
-        for (int32_t first = lo; first <= hi; first += kMaskPixels) {
-            const int32_t last = Min32(hi, first + kMaskPixels - 1);
-            for (uint64_t mask = FlatRowMismatches(tri, stepU, stepV, templ.twin, first, last); mask != 0;
-                 mask &= mask - 1) {
-                const int32_t x = first + __builtin_ctzll(mask);
-                const int32_t c = x >= tri[kTriB].spanLo && x <= tri[kTriB].spanHi ? kTriB : kTriA;
-                const int64_t along = (int64_t)x - tri[c].spanLo;
-                texel.u = (int32_t)(((tri[c].startU + stepU[c] * along) >> 16) & kLastTexel);
-                texel.v = (int32_t)(((tri[c].startV + stepV[c] * along) >> 16) & kLastTexel);
-                if (!QueuePixel(templ, x, y, texel)) {
-                    return; // a flush could not empty the batch: the rest is dropped
-                }
-            }
-        }
-    }
-}
-
+// A textured quad: flat ones with a fractional step and Gouraud ones walked
+// (sdl3_gpu_correct_walk.cpp) unless a triangle has no area or is out of
+// range, or the tests ask for the general rows.
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     const VramPoint &offset = g_drawState.drawOffsetSigned;
@@ -804,10 +442,15 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
     PrepareQuad(&setup, quad, predicted && s_generalPathOnly, !gouraud);
     if (predicted && !s_generalPathOnly) {
         if (FlatWalkUsable(setup, steps)) {
-            CorrectFlatPredictedQuad(&setup, gradient, steps, quad[0]);
+            CorrectFlatWalk(&setup, gradient, steps, quad[0]);
             return;
         }
         StartGpuRows(&setup); // the general rows walk the GPU's edges
+    }
+    if (gouraud && !s_generalPathOnly && EndsWalkUsable(setup)) {
+        // The GPU's interpolated colours stand inside the spans.
+        CorrectEndsWalk(&setup, quad[0], true, nullptr);
+        return;
     }
     const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {

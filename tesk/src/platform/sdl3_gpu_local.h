@@ -651,7 +651,7 @@ void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h);
 struct CorrectionCounters {
     uint64_t runs;
     uint64_t pixels;
-    uint64_t flatWalks; // quads the fast flat walk corrected
+    uint64_t walkedQuads; // quads whose rows were walked (sdl3_gpu_correct_walk.cpp)
 };
 extern CorrectionCounters g_correctionCounters;
 // Forgets the reference switch read once (tests).

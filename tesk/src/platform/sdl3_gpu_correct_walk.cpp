@@ -1,0 +1,335 @@
+// The pixel correction's rows of the common quads, walked without the
+// spans' values: the console's spans come from its edge walks compared
+// exactly, the GPU's row intervals from the same walks (an edge with height
+// crosses a row at the same exact x for both rules), the console's u and v
+// from the plane walk, and the values of a span only where a pixel is
+// queued. The runs are the general rows' (sdl3_gpu_correct.cpp), which a
+// randomized test checks quad by quad.
+#include "tesk/src/platform/sdl3_gpu_correct_local.h"
+
+// The pixels of row y of a prepared triangle from its walk: false when
+// none.
+static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int32_t y, int32_t *first,
+                        int32_t *last)
+{
+    if (y < t.y[0] || y > t.y[2] || t.y[0] == t.y[2] || (y >= t.y[1] && t.y[1] == t.y[2])) {
+        return false; // a flat bottom edge is never drawn
+    }
+    // The short edge (0-1 above vertex 1, else 1-2) and the long edge 0-2,
+    // compared exactly: x = quotient + rest / den with 0 <= rest < den.
+    const RowWalk &s = walk.edge[y < t.y[1] ? 0 : 1], &l = walk.edge[2];
+    const bool shortLeft = s.quotient < l.quotient || (s.quotient == l.quotient && s.rest * l.den < l.rest * s.den);
+    const RowWalk &left = shortLeft ? s : l, &right = shortLeft ? l : s;
+    *first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0));
+    *last = (int32_t)right.quotient;
+    return *last >= *first;
+}
+
+// The GPU's edges read off the console's walks: an edge with height crosses
+// row y at the same x = quotient + rest / den as the console's walk of that
+// edge, so where it bounds the interval's start the bound is
+// ceil(x + exclusive / den), and where it bounds its end
+// floor(x - exclusive / den), as the GPU's own walks give them. An edge
+// without height keeps the rows where sign dx (y - y_e) reaches exclusive.
+struct FlatGpuEdges {
+    int32_t walkEdge[3]; // the console walk (0-1, 1-2, 0-2 sorted) of GPU edge e
+};
+
+static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const PreparedTriangle &p)
+{
+    int32_t place[3];
+    for (int32_t i = 0; i < 3; i++) {
+        place[p.order[i]] = i;
+    }
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t a = place[e], b = place[e == 2 ? 0 : e + 1];
+        const int32_t low = Min32(a, b), high = Max32(a, b);
+        out->walkEdge[e] = low == 0 && high == 2 ? 2 : low;
+    }
+}
+
+static bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &edges, const TriangleWalk &walk, int32_t y,
+                               int32_t *left, int32_t *right)
+{
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        if (g.faces[e] == 0) {
+            const int32_t n = e == 2 ? 0 : e + 1;
+            if (g.sign * (g.x[n] - g.x[e]) * ((int64_t)y - g.y[e]) < g.exclusive[e]) {
+                return false;
+            }
+            continue;
+        }
+        const RowWalk &w = walk.edge[edges.walkEdge[e]];
+        if (g.faces[e] > 0) {
+            const int64_t from = w.quotient + (g.exclusive[e] ? 1 : w.rest != 0 ? 1 : 0);
+            lo = from > lo ? from : lo;
+        } else {
+            const int64_t to = w.quotient - (g.exclusive[e] && w.rest == 0 ? 1 : 0);
+            hi = to < hi ? to : hi;
+        }
+    }
+    return GpuIntervalInside(g, y, lo, hi, left, right);
+}
+
+// CorrectRowEnds over rows taken from the walks alone: the spans by
+// WalkRowSpan, the GPU's coverage as its row intervals (the pixels
+// GpuTriangleCovers draws), a span's values only where a pixel is queued.
+// Both triangles have area. flatColour as CorrectRowEnds takes it.
+void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, const ConsoleTexel *flatColour)
+{
+    g_correctionCounters.walkedQuads++;
+    FlatGpuEdges gpuEdges[2];
+    for (int32_t t = 0; t < 2; t++) {
+        FlatGpuEdgesPrepare(&gpuEdges[t], setup->prepared[t]);
+    }
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
+        int32_t first[2], last[2], drawnLo[2], drawnHi[2];
+        bool has[2];
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int32_t t = 0; t < 2; t++) {
+            has[t] = WalkRowSpan(setup->prepared[t], setup->walk[t], y, &first[t], &last[t]);
+            if (has[t]) {
+                lo = Min32(lo, first[t]);
+                hi = Max32(hi, last[t]);
+            }
+        }
+        lo = Max32(lo, setup->area.left);
+        hi = Min32(hi, setup->area.right);
+        if (lo > hi) {
+            continue;
+        }
+        for (int32_t t = 0; t < 2; t++) {
+            if (!FlatGpuRowInterval(setup->gpu[t], gpuEdges[t], setup->walk[t], y, &drawnLo[t], &drawnHi[t])) {
+                drawnLo[t] = 1;
+                drawnHi[t] = 0;
+            }
+        }
+        // The span ends inside the row, each once, in RowEnds' order.
+        int32_t ends[kSpanEnds];
+        int32_t count = 0;
+        for (int32_t t = 0; t < 2; t++) {
+            const int32_t candidates[2] = {first[t], last[t]};
+            for (int32_t i = 0; i < 2 && has[t]; i++) {
+                const int32_t x = candidates[i];
+                bool seen = x < lo || x > hi;
+                for (int32_t j = 0; j < count && !seen; j++) {
+                    seen = ends[j] == x;
+                }
+                if (!seen) {
+                    ends[count++] = x;
+                }
+            }
+        }
+        SpanStepper stepper[2];
+        bool stepped[2] = {false, false};
+        for (int32_t i = 0; i < count; i++) {
+            const int32_t x = ends[i];
+            const bool inB = has[kTriB] && x >= first[kTriB] && x <= last[kTriB];
+            const bool drawnB = x >= drawnLo[kTriB] && x <= drawnHi[kTriB];
+            const bool drawnA = x >= drawnLo[kTriA] && x <= drawnHi[kTriA];
+            // As GpuShowsConsoleTriangle: a Gouraud pixel drawn by the other
+            // triangle than the console's shows that triangle's colours.
+            const bool shown = !gouraud ? drawnB || drawnA : drawnB ? inB : !inB && drawnA;
+            if (shown) {
+                continue;
+            }
+            ConsoleTexel texel;
+            if (flatColour != nullptr) {
+                texel = *flatColour;
+            } else {
+                const int32_t t = inB ? kTriB : kTriA;
+                if (!stepped[t]) {
+                    // StepTriangle's stepping of the span.
+                    TriangleSpan span;
+                    TriangleWalkSpanEdges(setup->prepared[t], setup->walk[t], y, &span);
+                    if (!PlaneWalkStepper(&stepper[t], span, setup->plane[t], &setup->planeWalk[t]) &&
+                        !SpanStepperFromPlane(&stepper[t], span, setup->plane[t], y)) {
+                        TextureTriangleSpanValues(setup->prepared[t], y, &span);
+                        SpanStepperInitPlane(&stepper[t], span, setup->plane[t], y);
+                    }
+                    stepped[t] = true;
+                }
+                texel = SpanStepperAt(stepper[t], x);
+            }
+            if (!QueuePixel(templ, x, y, texel)) {
+                return; // a flush could not empty the batch: the rest is dropped
+            }
+        }
+    }
+}
+
+// Whether the walked ends may stand in for the general rows.
+bool EndsWalkUsable(const QuadSetup &setup)
+{
+    return !setup.gpu[kTriA].empty && !setup.gpu[kTriB].empty;
+}
+
+// Whether the flat walk below may stand in for the general rows: both
+// triangles with area, one colour, and walks and planes in range.
+bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2])
+{
+    for (int32_t t = 0; t < 2; t++) {
+        if (!setup.prepared[t].flat || !setup.planeWalk[t].usable || !steps[t].usable || setup.gpu[t].empty ||
+            setup.plane[t].den == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One triangle's part of a row of the flat walk: its console span and the
+// console's 16.16 u and v at the span's first pixel, the GPU's interval
+// and its plane there (empty ranges as lo > hi).
+struct FlatRow {
+    int32_t spanLo, spanHi;
+    int32_t drawnLo, drawnHi;
+    int64_t startU, startV;
+    PlaneRow plane;
+};
+
+enum { kMaskPixels = 64 };
+
+// The pixels of [from, to) from `first` on in a mask of 64.
+static uint64_t MaskRange(int32_t from, int32_t to, int32_t first)
+{
+    const int32_t count = to - from;
+    const uint64_t ones = count >= kMaskPixels ? ~(uint64_t)0 : ((uint64_t)1 << count) - 1;
+    return ones << (from - first);
+}
+
+// SameTexel with the window as one mask: (a & and) | or equals
+// (b & and) | or exactly where a and b agree on the bits kept = and & ~or.
+static inline bool SameTexelKept(int64_t plane, int32_t console, int32_t kept)
+{
+    const uint32_t fraction = (uint32_t)plane;
+    const bool clear = fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
+    const int64_t whole = plane >> 32;                                   // floor
+    const int64_t low = whole < 0 ? 0 : whole;
+    const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
+    return clear & (((clamped ^ console) & kept) == 0);
+}
+
+// The pixels of [first, last] (at most 64) whose GPU texel may differ from
+// the console's, as a mask. The row is cut into pieces with one console
+// triangle and one GPU triangle each, as the general rows cut it; along a
+// piece both texels are stepped in integers and compared without a branch.
+static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], const int64_t stepV[2],
+                                  const uint8_t twin[4], int32_t first, int32_t last)
+{
+    const int32_t breaks[kRowBreaks] = {first,           last + 1,           tri[0].spanLo,  tri[0].spanHi + 1,
+                                        tri[1].spanLo,   tri[1].spanHi + 1,  tri[0].drawnLo, tri[0].drawnHi + 1,
+                                        tri[1].drawnLo,  tri[1].drawnHi + 1};
+    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
+    uint64_t mask = 0;
+    for (int32_t from = first, to; from <= last; from = to) {
+        to = last + 1;
+        for (int32_t b : breaks) {
+            to = b > from && b < to ? b : to;
+        }
+        const bool inB = from >= tri[kTriB].spanLo && from <= tri[kTriB].spanHi;
+        if (!inB && !(from >= tri[kTriA].spanLo && from <= tri[kTriA].spanHi)) {
+            continue;
+        }
+        const int32_t drawnBy = from >= tri[kTriB].drawnLo && from <= tri[kTriB].drawnHi   ? kTriB
+                                : from >= tri[kTriA].drawnLo && from <= tri[kTriA].drawnHi ? kTriA
+                                                                                           : -1;
+        if (drawnBy < 0 || !tri[drawnBy].plane.usable) {
+            mask |= MaskRange(from, to, first);
+            continue;
+        }
+        const int32_t c = inB ? kTriB : kTriA;
+        const PlaneRow &p = tri[drawnBy].plane;
+        int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
+        int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
+        int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        for (int32_t x = from; x < to; x++) {
+            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
+            const bool same = SameTexelKept(gpuU, u, keptU) & SameTexelKept(gpuV, v, keptV);
+            mask |= (uint64_t)!same << (x - first);
+            consoleU += stepU[c];
+            consoleV += stepV[c];
+            gpuU += p.stepU;
+            gpuV += p.stepV;
+        }
+    }
+    return mask;
+}
+
+// A flat quad with a fractional step, rows walked without the spans'
+// values: the same pixels and runs as the general rows. The console's u and
+// v at a span's first pixel come from the plane walk on every row. Where a
+// span has no width (the row of vertex 0 or 2, both edges meeting on the
+// vertex) the general rows take the edges' values and no step instead;
+// both are the vertex's own texel exactly, and a single pixel is never
+// stepped.
+// NextQuadRow for the flat walk: the console's edges and the planes.
+static inline void NextFlatRow(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        for (int32_t i = 0; i < 3; i++) {
+            RowWalkNext(&setup->walk[t].edge[i]);
+        }
+        RowWalkNext(&setup->planeWalk[t].u);
+        RowWalkNext(&setup->planeWalk[t].v);
+    }
+}
+
+void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
+                                     const BatchVertex &templ)
+{
+    g_correctionCounters.walkedQuads++;
+    const int64_t stepU[2] = {setup->plane[kTriA].stepU, setup->plane[kTriB].stepU};
+    const int64_t stepV[2] = {setup->plane[kTriA].stepV, setup->plane[kTriB].stepV};
+    // Both triangles are flat and share two vertices: one colour.
+    const PreparedTriangle &a = setup->prepared[kTriA];
+    ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
+    FlatGpuEdges gpuEdges[2];
+    for (int32_t t = 0; t < 2; t++) {
+        FlatGpuEdgesPrepare(&gpuEdges[t], setup->prepared[t]);
+    }
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
+        FlatRow tri[2];
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int32_t t = 0; t < 2; t++) {
+            if (WalkRowSpan(setup->prepared[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
+                lo = Min32(lo, tri[t].spanLo);
+                hi = Max32(hi, tri[t].spanHi);
+            } else {
+                tri[t].spanLo = 1;
+                tri[t].spanHi = 0;
+            }
+        }
+        lo = Max32(lo, setup->area.left);
+        hi = Min32(hi, setup->area.right);
+        if (lo > hi) {
+            continue;
+        }
+        for (int32_t t = 0; t < 2; t++) {
+            if (tri[t].spanLo <= tri[t].spanHi) {
+                PlaneWalkAt(&setup->planeWalk[t], tri[t].spanLo, &tri[t].startU, &tri[t].startV);
+            }
+            tri[t].plane = steps[t];
+            if (FlatGpuRowInterval(setup->gpu[t], gpuEdges[t], setup->walk[t], y, &tri[t].drawnLo, &tri[t].drawnHi)) {
+                tri[t].plane = PlaneAlongRow(gradient[t], steps[t], y);
+            } else {
+                tri[t].drawnLo = 1;
+                tri[t].drawnHi = 0;
+            }
+        }
+        for (int32_t first = lo; first <= hi; first += kMaskPixels) {
+            const int32_t last = Min32(hi, first + kMaskPixels - 1);
+            for (uint64_t mask = FlatRowMismatches(tri, stepU, stepV, templ.twin, first, last); mask != 0;
+                 mask &= mask - 1) {
+                const int32_t x = first + __builtin_ctzll(mask);
+                const int32_t c = x >= tri[kTriB].spanLo && x <= tri[kTriB].spanHi ? kTriB : kTriA;
+                const int64_t along = (int64_t)x - tri[c].spanLo;
+                texel.u = (int32_t)(((tri[c].startU + stepU[c] * along) >> 16) & kLastTexel);
+                texel.v = (int32_t)(((tri[c].startV + stepV[c] * along) >> 16) & kLastTexel);
+                if (!QueuePixel(templ, x, y, texel)) {
+                    return; // a flush could not empty the batch: the rest is dropped
+                }
+            }
+        }
+    }
+}
