@@ -43,6 +43,16 @@ static inline int32_t Max32(int32_t a, int32_t b)
     return a > b ? a : b;
 }
 
+static inline int64_t Min64(int64_t a, int64_t b)
+{
+    return a < b ? a : b;
+}
+
+static inline int64_t Max64(int64_t a, int64_t b)
+{
+    return a > b ? a : b;
+}
+
 // Queues a run of width pixels (already limited to the room, so the batch
 // takes it without a flush); the texel is explicit on textured primitives.
 static inline void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)

@@ -30,43 +30,59 @@ static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int
 // edge, so where it bounds the interval's start the bound is
 // ceil(x + exclusive / den), and where it bounds its end
 // floor(x - exclusive / den), as the GPU's own walks give them. An edge
-// without height keeps the rows where sign dx (y - y_e) reaches exclusive.
+// without height keeps the rows where sign dx (y - y_e) reaches exclusive:
+// y >= y_e + exclusive where sign dx > 0, y <= y_e - exclusive where below.
 struct FlatGpuEdges {
-    int32_t walkEdge[3]; // the console walk (0-1, 1-2, 0-2 sorted) of GPU edge e
+    int64_t rowFirst, rowLast; // the rows the edges without height keep
+    int32_t count;             // edges with height
+    int32_t walkEdge[3];       // their console walks (0-1, 1-2, 0-2 sorted)
+    bool start[3];             // they bound the interval's start, else its end
+    bool exclusive[3];
 };
 
-static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const PreparedTriangle &p)
+static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const PreparedTriangle &p)
 {
     int32_t place[3];
     for (int32_t i = 0; i < 3; i++) {
         place[p.order[i]] = i;
     }
+    out->rowFirst = INT32_MIN;
+    out->rowLast = INT32_MAX;
+    out->count = 0;
     for (int32_t e = 0; e < 3; e++) {
-        const int32_t a = place[e], b = place[e == 2 ? 0 : e + 1];
-        const int32_t low = Min32(a, b), high = Max32(a, b);
-        out->walkEdge[e] = low == 0 && high == 2 ? 2 : low;
-    }
-}
-
-static bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &edges, const TriangleWalk &walk, int32_t y,
-                               int32_t *left, int32_t *right)
-{
-    int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
         if (g.faces[e] == 0) {
-            const int32_t n = e == 2 ? 0 : e + 1;
-            if (g.sign * (g.x[n] - g.x[e]) * ((int64_t)y - g.y[e]) < g.exclusive[e]) {
-                return false;
+            const int64_t k = g.sign * (g.x[n] - g.x[e]);
+            if (k > 0) {
+                out->rowFirst = Max64(out->rowFirst, g.y[e] + g.exclusive[e]);
+            } else if (k < 0) {
+                out->rowLast = Min64(out->rowLast, g.y[e] - g.exclusive[e]);
+            } else if (g.exclusive[e]) {
+                out->rowFirst = INT32_MAX; // no row reaches it
             }
             continue;
         }
-        const RowWalk &w = walk.edge[edges.walkEdge[e]];
-        if (g.faces[e] > 0) {
-            const int64_t from = w.quotient + (g.exclusive[e] ? 1 : w.rest != 0 ? 1 : 0);
-            lo = from > lo ? from : lo;
+        const int32_t low = Min32(place[e], place[n]), high = Max32(place[e], place[n]);
+        out->walkEdge[out->count] = low == 0 && high == 2 ? 2 : low;
+        out->start[out->count] = g.faces[e] > 0;
+        out->exclusive[out->count] = g.exclusive[e] != 0;
+        out->count++;
+    }
+}
+
+static inline bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &edges, const TriangleWalk &walk,
+                                      int32_t y, int32_t *left, int32_t *right)
+{
+    if (y < edges.rowFirst || y > edges.rowLast) {
+        return false;
+    }
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t i = 0; i < edges.count; i++) {
+        const RowWalk &w = walk.edge[edges.walkEdge[i]];
+        if (edges.start[i]) {
+            lo = Max64(lo, w.quotient + ((edges.exclusive[i] || w.rest != 0) ? 1 : 0));
         } else {
-            const int64_t to = w.quotient - (g.exclusive[e] && w.rest == 0 ? 1 : 0);
-            hi = to < hi ? to : hi;
+            hi = Min64(hi, w.quotient - ((edges.exclusive[i] && w.rest == 0) ? 1 : 0));
         }
     }
     return GpuIntervalInside(g, y, lo, hi, left, right);
@@ -81,7 +97,7 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
     g_correctionCounters.walkedQuads++;
     FlatGpuEdges gpuEdges[2];
     for (int32_t t = 0; t < 2; t++) {
-        FlatGpuEdgesPrepare(&gpuEdges[t], setup->prepared[t]);
+        FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
         int32_t first[2], last[2], drawnLo[2], drawnHi[2];
@@ -200,11 +216,17 @@ static uint64_t MaskRange(int32_t from, int32_t to, int32_t first)
 
 // SameTexel with the window as one mask: (a & and) | or equals
 // (b & and) | or exactly where a and b agree on the bits kept = and & ~or.
-static inline bool SameTexelKept(int64_t plane, int32_t console, int32_t kept)
+// Whether a plane value lies outside the band around a texel boundary.
+static inline bool ClearOfBoundary(int64_t plane)
 {
     const uint32_t fraction = (uint32_t)plane;
-    const bool clear = fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
-    const int64_t whole = plane >> 32;                                   // floor
+    return fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
+}
+
+static inline bool SameTexelKept(int64_t plane, int32_t console, int32_t kept)
+{
+    const bool clear = ClearOfBoundary(plane);
+    const int64_t whole = plane >> 32; // floor
     const int64_t low = whole < 0 ? 0 : whole;
     const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
     return clear & (((clamped ^ console) & kept) == 0);
@@ -243,6 +265,26 @@ static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], 
         int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
         int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
         int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        // Both v values step linearly: where each keeps its texel from the
+        // piece's first pixel to its last and the GPU's stays clear of the
+        // band at both (so everywhere between), v compares the same on the
+        // whole piece and only u is stepped.
+        const int64_t gpuVLast = gpuV + p.stepV * (to - 1 - from);
+        const int64_t consoleVLast = consoleV + stepV[c] * (to - 1 - from);
+        if ((gpuV >> 32) == (gpuVLast >> 32) && (consoleV >> 16) == (consoleVLast >> 16) && ClearOfBoundary(gpuV) &&
+            ClearOfBoundary(gpuVLast)) {
+            if (!SameTexelKept(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), keptV)) {
+                mask |= MaskRange(from, to, first);
+                continue;
+            }
+            for (int32_t x = from; x < to; x++) {
+                const bool same = SameTexelKept(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), keptU);
+                mask |= (uint64_t)!same << (x - first);
+                consoleU += stepU[c];
+                gpuU += p.stepU;
+            }
+            continue;
+        }
         for (int32_t x = from; x < to; x++) {
             const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
             const bool same = SameTexelKept(gpuU, u, keptU) & SameTexelKept(gpuV, v, keptV);
@@ -286,7 +328,7 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
     FlatGpuEdges gpuEdges[2];
     for (int32_t t = 0; t < 2; t++) {
-        FlatGpuEdgesPrepare(&gpuEdges[t], setup->prepared[t]);
+        FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
         FlatRow tri[2];
