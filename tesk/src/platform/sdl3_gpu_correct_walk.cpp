@@ -223,13 +223,51 @@ static inline bool ClearOfBoundary(int64_t plane)
     return fraction - kPlaneBand <= ~kPlaneBand - kPlaneBand; // band <= fraction <= ~band
 }
 
-static inline bool SameTexelKept(int64_t plane, int32_t console, int32_t kept)
+// SameTexel of one pixel against the console's 16.16 value, the window as
+// one mask: (a & and) | or equals (b & and) | or exactly where a and b agree
+// on the bits kept = and & ~or (8 bits, so the console's texel needs no
+// mask). kInPage: the caller knows the GPU's texel lies in 0..255 and
+// needs no holding there.
+template <bool kInPage>
+static inline bool SameTexelAt(int64_t plane, int64_t console, int32_t kept)
 {
-    const bool clear = ClearOfBoundary(plane);
-    const int64_t whole = plane >> 32; // floor
-    const int64_t low = whole < 0 ? 0 : whole;
-    const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
-    return clear & (((clamped ^ console) & kept) == 0);
+    int64_t whole = plane >> 32; // floor
+    if (!kInPage) {
+        whole = whole < 0 ? 0 : whole > (int64_t)kLastTexel ? (int64_t)kLastTexel : whole;
+    }
+    return ClearOfBoundary(plane) & (((whole ^ (console >> 16)) & kept) == 0);
+}
+
+static inline bool InPage(int64_t plane)
+{
+    return (uint64_t)(plane >> 32) <= (uint64_t)kLastTexel;
+}
+
+// The mismatches of a piece of count pixels (at most 64) from its first
+// values; with vFixed only u is compared (v compares the same all along).
+template <bool kInPage>
+static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t consoleStepU, int64_t consoleStepV,
+                                int64_t gpuU, int64_t gpuV, const PlaneRow &p, int32_t count, int32_t keptU,
+                                int32_t keptV, bool vFixed)
+{
+    uint64_t bits = 0;
+    if (vFixed) {
+        for (int32_t i = 0; i < count; i++) {
+            bits |= (uint64_t)!SameTexelAt<kInPage>(gpuU, consoleU, keptU) << i;
+            consoleU += consoleStepU;
+            gpuU += p.stepU;
+        }
+        return bits;
+    }
+    for (int32_t i = 0; i < count; i++) {
+        const bool same = SameTexelAt<kInPage>(gpuU, consoleU, keptU) & SameTexelAt<kInPage>(gpuV, consoleV, keptV);
+        bits |= (uint64_t)!same << i;
+        consoleU += consoleStepU;
+        consoleV += consoleStepV;
+        gpuU += p.stepU;
+        gpuV += p.stepV;
+    }
+    return bits;
 }
 
 // The pixels of [first, last] (at most 64) whose GPU texel may differ from
@@ -262,49 +300,34 @@ static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], 
         }
         const int32_t c = inB ? kTriB : kTriA;
         const PlaneRow &p = tri[drawnBy].plane;
-        int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
-        int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
-        int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+        const int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
+        const int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
+        const int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
         // Both v values step linearly: where each keeps its texel from the
         // piece's first pixel to its last and the GPU's stays clear of the
         // band at both (so everywhere between), v compares the same on the
-        // whole piece and only u is stepped.
-        const int64_t gpuVLast = gpuV + p.stepV * (to - 1 - from);
-        const int64_t consoleVLast = consoleV + stepV[c] * (to - 1 - from);
-        if ((gpuV >> 32) == (gpuVLast >> 32) && (consoleV >> 16) == (consoleVLast >> 16) && ClearOfBoundary(gpuV) &&
-            ClearOfBoundary(gpuVLast)) {
-            if (!SameTexelKept(gpuV, (int32_t)((consoleV >> 16) & kLastTexel), keptV)) {
-                mask |= MaskRange(from, to, first);
-                continue;
-            }
-            for (int32_t x = from; x < to; x++) {
-                const bool same = SameTexelKept(gpuU, (int32_t)((consoleU >> 16) & kLastTexel), keptU);
-                mask |= (uint64_t)!same << (x - first);
-                consoleU += stepU[c];
-                gpuU += p.stepU;
-            }
+        // whole piece and only u is stepped. Likewise the GPU's texels lie in
+        // 0..255 all along where they do at both ends.
+        const int32_t count = to - from;
+        const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
+        const int64_t consoleVLast = consoleV + stepV[c] * (count - 1);
+        const bool vFixed = (gpuV >> 32) == (gpuVLast >> 32) && (consoleV >> 16) == (consoleVLast >> 16) &&
+                            ClearOfBoundary(gpuV) && ClearOfBoundary(gpuVLast);
+        if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
+            mask |= MaskRange(from, to, first);
             continue;
         }
-        for (int32_t x = from; x < to; x++) {
-            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
-            const bool same = SameTexelKept(gpuU, u, keptU) & SameTexelKept(gpuV, v, keptV);
-            mask |= (uint64_t)!same << (x - first);
-            consoleU += stepU[c];
-            consoleV += stepV[c];
-            gpuU += p.stepU;
-            gpuV += p.stepV;
-        }
+        const bool inPage = InPage(gpuU) && InPage(gpuULast) && InPage(gpuV) && InPage(gpuVLast);
+        const uint64_t bits =
+            inPage ? PieceMismatches<true>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU, keptV,
+                                           vFixed)
+                   : PieceMismatches<false>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU, keptV,
+                                            vFixed);
+        mask |= bits << (from - first);
     }
     return mask;
 }
 
-// A flat quad with a fractional step, rows walked without the spans'
-// values: the same pixels and runs as the general rows. The console's u and
-// v at a span's first pixel come from the plane walk on every row. Where a
-// span has no width (the row of vertex 0 or 2, both edges meeting on the
-// vertex) the general rows take the edges' values and no step instead;
-// both are the vertex's own texel exactly, and a single pixel is never
-// stepped.
 // NextQuadRow for the flat walk: the console's edges and the planes.
 static inline void NextFlatRow(QuadSetup *setup)
 {
@@ -317,6 +340,13 @@ static inline void NextFlatRow(QuadSetup *setup)
     }
 }
 
+// A flat quad with a fractional step, rows walked without the spans'
+// values: the same pixels and runs as the general rows. The console's u and
+// v at a span's first pixel come from the plane walk on every row. Where a
+// span has no width (the row of vertex 0 or 2, both edges meeting on the
+// vertex) the general rows take the edges' values and no step instead;
+// both are the vertex's own texel exactly, and a single pixel is never
+// stepped.
 void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
                                      const BatchVertex &templ)
 {
