@@ -233,50 +233,12 @@ void Draw_FlushBuffer(void);
 void UpdateScissor(void);
 void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
                                   int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue);
-// The same run one pixel wide, texel given, for a batch the caller has
-// already made room in (its counts at most kRunVertices and kRunIndices
-// below the limits): the same vertices and indices, written a word at a
-// time as the pixel correction queues many.
-static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int32_t x, int32_t y, int32_t u, int32_t v,
-                                                  int32_t red, int32_t green, int32_t blue)
+// Closes a run whose four vertices were just written at vertexCur: its two
+// triangles' indices, the counts, and the texture flag of a textured run (a
+// run may open a new batch after a flush; its texels must be tested for a
+// refresh like the primitive's own).
+static inline void Draw_CloseRunQuad(const BatchVertex &templ)
 {
-    const uint16_t left = (uint16_t)(x - g_drawState.drawOffsetSigned.x);
-    const uint16_t top = (uint16_t)(y - g_drawState.drawOffsetSigned.y);
-    BatchVertex *out = g_batch.vertexCur;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    static_assert(offsetof(BatchVertex, u) == 4 && offsetof(BatchVertex, clut) == 8 && offsetof(BatchVertex, r) == 12 &&
-                      offsetof(BatchVertex, twin) == 16,
-                  "the words below follow the vertex layout");
-    // Bytes 0-7 x, y, u, v; 8-15 CLUT, page, colour and marker; 16-19 window.
-    uint64_t look;
-    uint32_t window;
-    memcpy(&look, (const uint8_t *)&templ + 8, sizeof look);
-    memcpy(&window, (const uint8_t *)&templ + 16, sizeof window);
-    look = (look & 0xFF000000FFFFFFFFull) | (uint64_t)(uint8_t)red << 32 | (uint64_t)(uint8_t)green << 40 |
-           (uint64_t)(uint8_t)blue << 48;
-    const uint64_t texel = ((uint64_t)(uint16_t)u | (uint64_t)(uint16_t)v << 16) << 32;
-    const uint64_t right = (uint16_t)(left + 1), bottom = (uint16_t)(top + 1);
-    const uint64_t corners[kRunVertices] = {left | (uint64_t)top << 16, right | (uint64_t)top << 16,
-                                            left | bottom << 16, right | bottom << 16};
-    uint8_t *bytes = (uint8_t *)out;
-    for (int32_t i = 0; i < kRunVertices; i++) {
-        const uint64_t place = corners[i] | texel;
-        memcpy(bytes + i * kBatchVertexBytes, &place, sizeof place);
-        memcpy(bytes + i * kBatchVertexBytes + 8, &look, sizeof look);
-        memcpy(bytes + i * kBatchVertexBytes + 16, &window, sizeof window);
-    }
-#else
-    for (int32_t i = 0; i < kRunVertices; i++) {
-        out[i] = templ;
-        out[i].x = (int16_t)(i & 1 ? left + 1 : left);
-        out[i].y = (int16_t)(i & 2 ? top + 1 : top);
-        out[i].u = (uint16_t)u;
-        out[i].v = (uint16_t)v;
-        out[i].r = (uint8_t)red;
-        out[i].g = (uint8_t)green;
-        out[i].b = (uint8_t)blue;
-    }
-#endif
     const uint16_t n = g_batch.nVertices;
     uint16_t *index = g_batch.indexCur;
     index[0] = n;
@@ -292,6 +254,42 @@ static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int3
     if (!(templ.tpage & kTexWordUntextured)) {
         g_batch.hasTexture = 1;
     }
+}
+// The same run one pixel wide, texel given, for a batch the caller has
+// already made room in (its counts at most kRunVertices and kRunIndices
+// below the limits): the same vertices and indices, written a word at a
+// time as the pixel correction queues many.
+static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int32_t x, int32_t y, int32_t u, int32_t v,
+                                                  int32_t red, int32_t green, int32_t blue)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static_assert(offsetof(BatchVertex, u) == 4 && offsetof(BatchVertex, clut) == 8 && offsetof(BatchVertex, r) == 12 &&
+                      offsetof(BatchVertex, twin) == 16,
+                  "the words below follow the vertex layout");
+    const uint16_t left = (uint16_t)(x - g_drawState.drawOffsetSigned.x);
+    const uint16_t top = (uint16_t)(y - g_drawState.drawOffsetSigned.y);
+    // Bytes 0-7 x, y, u, v; 8-15 CLUT, page, colour and marker; 16-19 window.
+    uint64_t look;
+    uint32_t window;
+    memcpy(&look, (const uint8_t *)&templ + 8, sizeof look);
+    memcpy(&window, (const uint8_t *)&templ + 16, sizeof window);
+    look = (look & 0xFF000000FFFFFFFFull) | (uint64_t)(uint8_t)red << 32 | (uint64_t)(uint8_t)green << 40 |
+           (uint64_t)(uint8_t)blue << 48;
+    const uint64_t texel = ((uint64_t)(uint16_t)u | (uint64_t)(uint16_t)v << 16) << 32;
+    const uint64_t right = (uint16_t)(left + 1), bottom = (uint16_t)(top + 1);
+    const uint64_t corners[kRunVertices] = {left | (uint64_t)top << 16, right | (uint64_t)top << 16,
+                                            left | bottom << 16, right | bottom << 16};
+    uint8_t *bytes = (uint8_t *)g_batch.vertexCur;
+    for (int32_t i = 0; i < kRunVertices; i++) {
+        const uint64_t place = corners[i] | texel;
+        memcpy(bytes + i * kBatchVertexBytes, &place, sizeof place);
+        memcpy(bytes + i * kBatchVertexBytes + 8, &look, sizeof look);
+        memcpy(bytes + i * kBatchVertexBytes + 16, &window, sizeof window);
+    }
+    Draw_CloseRunQuad(templ);
+#else
+    Draw_EnqueueCompatibilityRun(&templ, x, y, 1, true, u, v, red, green, blue);
+#endif
 }
 void Draw_ExequeSync(void);
 
