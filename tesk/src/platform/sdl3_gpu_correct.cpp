@@ -31,7 +31,7 @@ void Correct_ResetSwitchesForTests(void)
     s_referencePixels = -1;
 }
 
-// Off: the fast paths stand aside for the general rows (tests).
+// Set: the walked rows stand aside for the general rows (tests compare them).
 static bool s_generalPathOnly = false;
 
 void Correct_UseGeneralPathForTests(bool on)

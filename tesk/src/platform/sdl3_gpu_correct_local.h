@@ -20,6 +20,8 @@ enum {
 
 enum { kTriA = 0, kTriB = 1 };
 
+// Where a predicted row's pieces may begin: its ends, each triangle's span
+// and GPU interval.
 enum { kRowBreaks = 10 };
 
 // The shader samples floor(rawUV + 1/65536); its float interpolation may
@@ -152,7 +154,7 @@ static inline PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &s
 }
 
 // The rows of common quads walked without the spans' values: the same runs
-// as the general rows (a test compares them) at a fraction of the cost.
+// as the general rows (a test compares them) with less work a row.
 // A flat quad with a fractional texel step, when FlatWalkUsable: both
 // triangles with area and one colour, walks and planes in range.
 bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2]);
