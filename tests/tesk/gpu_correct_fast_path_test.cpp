@@ -163,11 +163,15 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
         const Shape shape = (Shape)(n % kShapes);
         const uint32_t code = kCodes[(n / kShapes) % 6];
         // Every few quads a new offset, area or texture window.
+        // The state is set directly: the area's own call would start the
+        // platform wherever a display exists.
         if (n % 7 == 0) {
-            Draw_SetOffset(pick(-64, 64) & 0x7FF, pick(-64, 64) & 0x7FF);
+            const int32_t offsetX = pick(-64, 64), offsetY = pick(-64, 64);
+            g_drawState.drawOffsetSigned = {offsetX, offsetY};
+            g_drawState.drawOffset = {offsetX & 1023, offsetY & 511};
             const int32_t left = pick(0, 1) ? 0 : pick(0, 200), top = pick(0, 1) ? 0 : pick(0, 200);
-            Draw_SetAreaStart(left, top);
-            Draw_SetAreaEnd(pick(0, 1) ? 1023 : pick(left, 1023), pick(0, 1) ? 511 : pick(top, 511));
+            g_drawState.drawAreaStart = {left, top};
+            g_drawState.drawAreaEnd = {pick(0, 1) ? 1023 : pick(left, 1023), pick(0, 1) ? 511 : pick(top, 511)};
             if (pick(0, 2) == 0) {
                 Draw_SetTextureWindow((uint32_t)pick(0, 31), (uint32_t)pick(0, 31), (uint32_t)pick(0, 31),
                                       (uint32_t)pick(0, 31));

@@ -402,7 +402,8 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
         ConsoleTexel texel = {0, 0, 0, 0, 0};
         for (int32_t x = from; x < to; x++) {
             const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
-            const bool same = SameTexel(gpuU, u, maskU, offsetU) & SameTexel(gpuV, v, maskV, offsetV);
+            const bool same =
+                ((int32_t)SameTexel(gpuU, u, maskU, offsetU) & (int32_t)SameTexel(gpuV, v, maskV, offsetV)) != 0;
             if (!same) {
                 if (flatColours && coloured) {
                     texel.u = u;

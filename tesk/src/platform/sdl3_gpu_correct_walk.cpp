@@ -260,8 +260,10 @@ static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t cons
         return bits;
     }
     for (int32_t i = 0; i < count; i++) {
-        const bool same = SameTexelAt<kInPage>(gpuU, consoleU, keptU) & SameTexelAt<kInPage>(gpuV, consoleV, keptV);
-        bits |= (uint64_t)!same << i;
+        // Both tests without a branch: the answer falls either way.
+        const int32_t same = (int32_t)SameTexelAt<kInPage>(gpuU, consoleU, keptU) &
+                             (int32_t)SameTexelAt<kInPage>(gpuV, consoleV, keptV);
+        bits |= (uint64_t)(same ^ 1) << i;
         consoleU += consoleStepU;
         consoleV += consoleStepV;
         gpuU += p.stepU;

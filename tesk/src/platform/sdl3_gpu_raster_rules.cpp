@@ -297,7 +297,8 @@ __extension__ typedef __int128 WideInt;
 
 static int64_t HoldFixedWide(WideInt value)
 {
-    return value > (WideInt)kSpanFixedLimit ? kSpanFixedLimit : value < -(WideInt)kSpanFixedLimit ? -kSpanFixedLimit : (int64_t)value;
+    const WideInt limit = kSpanFixedLimit;
+    return value > limit ? kSpanFixedLimit : value < -limit ? -kSpanFixedLimit : (int64_t)value;
 }
 
 // With the left end at a / dl on x = nl / dl and the right end at b / dr on
