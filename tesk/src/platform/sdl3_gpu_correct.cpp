@@ -151,7 +151,7 @@ static void StepRow(QuadSetup *quad, int32_t y, QuadRow *row)
 
 // The spans of row y, and their stepping when asked for (else it is made
 // when first needed); false when neither holds a pixel inside the area.
-static bool QuadRowAt(QuadSetup *quad, int32_t y, bool stepping, QuadRow *row)
+static inline bool QuadRowAt(QuadSetup *quad, int32_t y, bool stepping, QuadRow *row)
 {
     row->lo = INT32_MAX;
     row->hi = INT32_MIN;
