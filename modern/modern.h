@@ -12,4 +12,7 @@ int ModernPresentationActive(void);
 void ModernLogicFrameReady(int32_t logicFrame);
 void ModernFrameWaitTick(int32_t threshold);
 void ModernFrameTexturesReady(void);
+// Starts timing the named phase of the logic frame and ends the previous
+// one; null ends the last phase.
+void PortProfileFramePhase(const char *name);
 int ModernCaptureFrame(const char *path);

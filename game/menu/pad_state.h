@@ -34,3 +34,10 @@ extern uint16_t g_PadHeld;
 extern uint8_t g_PadType;
 
 void UpdatePadState(void);
+
+// Registers the two pad buffers with the SDK; the SDK's result (1).
+int32_t GameInitPad(void);
+// Start-up state of the pad layer: nothing held, presets 0, pad type 0.
+void ResetPadState(void);
+// Copies the digital-pad and twist-controller presets (each 0..7) in use.
+void LoadPadButtonMapping(int32_t padPreset, int32_t twistPreset);

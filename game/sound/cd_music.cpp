@@ -1,6 +1,7 @@
 #include "game/sound/cd_music.h"
 
 int32_t g_CdVolumeFade;
+int32_t g_CdTrackEnded;
 
 // Stand-in until the game's CD music lands: the fade is stored for the CD
 // tick to apply.
@@ -8,4 +9,13 @@ int32_t StartCdVolumeFade(int32_t n)
 {
     g_CdVolumeFade = n < -4095 ? -4095 : n > 4095 ? 4095 : n;
     return g_CdVolumeFade;
+}
+
+// Stand-ins: no track table, nothing to tick.
+void InitCdAudio(void)
+{
+}
+
+void TickCdAudio(void)
+{
 }

@@ -7,3 +7,12 @@
 // fades towards silence); returns the stored value.
 int32_t StartCdVolumeFade(int32_t n);
 extern int32_t g_CdVolumeFade;
+
+// Set when a CD track ends while the BGM select runs; zeroed on every scene
+// change.
+extern int32_t g_CdTrackEnded;
+
+// Start-up: CD input volume, drive mode, track table, mixer.
+void InitCdAudio(void);
+// Once a frame: play requests, track ends and the volume fade.
+void TickCdAudio(void);
