@@ -53,12 +53,6 @@ void ModernFrameTexturesReady(void)
 {
 }
 
-// Stand-in until the frame-phase trace lands: nothing is timed.
-void PortProfileFramePhase(const char *name)
-{
-    (void)name;
-}
-
 int ModernCaptureFrame(const char *path)
 {
     (void)path;

@@ -9,7 +9,7 @@
 static_assert(kSceneSlotCount == 40, "forty scene slots");
 
 // Slots of scenes still to come stay empty and are traced when reached.
-const SceneHandler g_SceneHandlers[kSceneSlotCount] = {
+SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr,             // 0
     UpdateBootLogoScene, // 1
     nullptr,             // 2 front-end entry

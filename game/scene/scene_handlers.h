@@ -6,8 +6,9 @@
 
 typedef void (*SceneHandler)(void);
 
-// Indexed by scene id; empty slots are null.
-extern const SceneHandler g_SceneHandlers[40];
+// Indexed by scene id; empty slots are null. Writable so that a test or a
+// benchmark can run a scene of its own from an empty slot.
+extern SceneHandler g_SceneHandlers[40];
 
 // Runs the handler of g_SceneId once; an id without one is traced.
 void DispatchCurrentScene(void);
