@@ -7,8 +7,8 @@
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/prim_buffer_fixture.h"
 #include "tests/support/ordering_table_walk.h"
-#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +19,12 @@ namespace {
 using zvtest::OtWalk;
 using Words = std::vector<uint32_t>;
 
-int QuietPrintf(const char *, ...)
-{
-    return 0;
-}
-
-class BootLogoDrawTest : public ::testing::Test {
+class BootLogoDrawTest : public zvtest::PrimBufferTest {
 protected:
-    void SetUp() override
-    {
-        GPU_printf = QuietPrintf;
-        ResetGraph(5);
-        m_savedState = g_RenderState;
-        Fresh();
-    }
-    static void Fresh(void)
-    {
-        g_DrawBuffer = &g_FrameContexts[0];
-        ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-        ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-        g_RenderState.primWrite = g_DrawBuffer->primitives;
-    }
     void TearDown() override
     {
-        g_RenderState = m_savedState;
-        g_DrawBuffer = nullptr;
         g_SceneTimer = 0;
-        Tesk_GpuResetForTests();
+        PrimBufferTest::TearDown();
     }
 
     static std::vector<Words> Drawn(int32_t table)
@@ -60,8 +39,6 @@ protected:
         }
         return packets;
     }
-
-    RenderState m_savedState;
 };
 
 // A sprite's GP0 words by the console's rules: code 0x64 (opaque, texture
@@ -87,7 +64,7 @@ TEST_F(BootLogoDrawTest, LogoSpritesAtTheClampedLevelUnderPage5)
     const Case cases[] = {{-7, 0}, {0, 0}, {8, 8}, {255, 255}, {256, 255}, {300, 255}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.timer);
-        Fresh();
+        UseContext(0);
         g_SceneTimer = c.timer;
         DrawBootLogo();
         const std::vector<Words> expected = {
@@ -109,7 +86,7 @@ TEST_F(BootLogoDrawTest, NothingWithoutAFrameContextOrWritePointer)
     DrawBootLogo();
     DrawEndingStill();
     EXPECT_EQ(g_RenderState.primWrite, start);
-    g_DrawBuffer = &g_FrameContexts[0];
+    g_DrawBuffer = &g_FrameContexts[1];
     g_RenderState.primWrite = nullptr;
     DrawBootLogo();
     DrawEndingStill();
@@ -122,7 +99,7 @@ TEST_F(BootLogoDrawTest, NothingWithoutAFrameContextOrWritePointer)
 // the write pointer stops at the end.
 TEST_F(BootLogoDrawTest, FullBufferTakesWhatFits)
 {
-    uint8_t *const end = g_DrawBuffer->primitives + kPrimitiveBufferBytes;
+    uint8_t *const end = End();
     g_RenderState.primWrite = end - 2 * 32;
     g_SceneTimer = 40;
     testing::internal::CaptureStderr();
