@@ -26,7 +26,6 @@
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
-#include "tesk/src/tesk/tesk_sys.h"
 
 #include <SDL3/SDL_timer.h>
 
