@@ -69,9 +69,9 @@ void BM_InterpolateTrackPoint(benchmark::State &state)
     // A closed track of 1,000 points in image bytes, as the asset loader
     // leaves them.
     const int32_t count = 1000;
-    std::vector<uint8_t> image((size_t)count * kTrackPointBytes + 1);
+    std::vector<uint8_t> image((size_t)count * kTrackPointSize + 1);
     for (int32_t i = 0; i < count; i++) {
-        uint8_t *p = image.data() + 1 + (size_t)i * kTrackPointBytes;
+        uint8_t *p = image.data() + 1 + (size_t)i * kTrackPointSize;
         LeWrite32(p + 0, (uint32_t)(i * 256));
         LeWrite32(p + 4, (uint32_t)(-i * 128));
         LeWrite16(p + 8, (uint16_t)(i % 300));

@@ -16,3 +16,6 @@ void ModernFrameTexturesReady(void);
 // one; null ends the last phase.
 void PortProfileFramePhase(const char *name);
 int ModernCaptureFrame(const char *path);
+// The settings overlay's pending video settings: 0 while the renderer is not
+// running, else they are put into effect and published as the active ones.
+int ModernApplyConfig(const PortConfig *pending);

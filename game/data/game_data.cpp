@@ -8,3 +8,9 @@
 const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes] = {
     1, 1, 1, 0, 2, 2, 2, 3, 3, 3, 1, 2, 3, 0, 0, 0,
 };
+
+// ---- Default race record names (read by game/race/race_records) ----
+// The project's own names.
+const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1] = {
+    "ZORVIK", "VEKARA", "ZEVKOR", "RAVZEK", "KOVRAZ",
+};

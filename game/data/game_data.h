@@ -11,3 +11,9 @@
 // bytes are not read.
 enum { kCarMirrorBadgeStyleBytes = 16 };
 extern const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes];
+
+// ---- Default race record names (read by game/race/race_records) ----
+// The driver names of the five default entries of every lap and race-time
+// record table, six upper-case characters each.
+enum { kDefaultRecordNameCount = 5, kDefaultRecordNameLength = 6 };
+extern const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1];

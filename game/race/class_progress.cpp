@@ -4,8 +4,6 @@
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 
-int32_t g_ExtraGrandPrixUnlocked;
-
 enum {
     kStillClut = 16347,
     kStillLeftWidth = 256,

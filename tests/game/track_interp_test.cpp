@@ -26,9 +26,9 @@ protected:
             {1000, -2000, -51, 100},
             {-3000, 500, 7, 2000},
         };
-        m_bytes.assign(1 + 3 * kTrackPointBytes, 0xEE);
+        m_bytes.assign(1 + 3 * kTrackPointSize, 0xEE);
         for (int i = 0; i < 3; i++) {
-            uint8_t *p = m_bytes.data() + 1 + i * kTrackPointBytes;
+            uint8_t *p = m_bytes.data() + 1 + i * kTrackPointSize;
             LeWrite32(p + 0, (uint32_t)points[i].x);
             LeWrite32(p + 4, (uint32_t)points[i].z);
             LeWrite16(p + 8, (uint16_t)points[i].y);

@@ -269,8 +269,8 @@ TEST_F(ForceFeedbackTest, TheTrackGradeAndEngineReachTheModel)
     ASSERT_EQ(Store("input.ffb_center", "0"), 1);
     ASSERT_EQ(Store("input.ffb_road", "1"), 1);
     ASSERT_EQ(Store("input.ffb_collision", "0"), 1);
-    uint8_t points[3 * kTrackPointBytes] = {};
-    LeWrite16(points + 2 * kTrackPointBytes + 12, 64); // point 2's grade
+    uint8_t points[3 * kTrackPointSize] = {};
+    LeWrite16(points + 2 * kTrackPointSize + 12, 64); // point 2's grade
     g_TrackPoints = points;
     g_TrackPointCount = 3;
     AttachGamepad("Zorv Pad");

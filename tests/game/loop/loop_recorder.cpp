@@ -7,7 +7,8 @@
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
-#include "game/race/records.h"
+#include "game/race/race_records.h"
+#include "game/race/race_state.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
@@ -83,7 +84,7 @@ uint16_t g_PadPressed;
 uint16_t g_PadHeld;
 uint8_t g_PadType;
 int32_t g_CdTrackEnded;
-int32_t g_ExtraGrandPrixUnlocked;
+int16_t g_ExtraGrandPrixUnlocked;
 FmvState g_Fmv;
 
 // The SDK.
