@@ -2,6 +2,7 @@
 
 #include "game/menu/pad_state.h"
 #include "game/race/race_records.h"
+#include "game/save/save_data.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
@@ -36,12 +37,15 @@ void MainLoop(void)
     g_SceneId = kBootScene;
     g_SceneTimer = 0;
     GameInitPad();
+    RestartMemoryCard();
     ResetPadState();
     LoadPadButtonMapping(0, 0);
     InitRecordTables();
+    InitSaveDefaults();
     StartDisplay();
     for (;;) {
         PortHoldWhilePaused();
+        AdvanceSaveHeaderCounter();
         PortBeforeSceneHandler();
         g_SceneTimer++;
         PortAfterSceneHandler();
