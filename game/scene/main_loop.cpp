@@ -58,8 +58,3 @@ void MainLoop(void)
         }
     }
 }
-
-int InitNativeGameData(void)
-{
-    return 1;
-}

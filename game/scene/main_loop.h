@@ -2,4 +2,3 @@
 #pragma once
 
 void MainLoop(void);
-int InitNativeGameData(void);

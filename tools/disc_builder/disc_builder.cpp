@@ -34,7 +34,9 @@ int CheckOptions(const DiscBuilderOptions *o)
                o->archiveEntryMaxBytes > kMaxEntryBytes) {
         problem = "archive entry sizes must satisfy 0 <= min <= max <= 16 MiB";
     } else if (o->bootExecutableBytes < 0 || o->bootExecutableBytes > kMaxEntryBytes ||
-               o->streamTableOffset < -1 || o->streamTableOffset > kMaxEntryBytes) {
+               o->streamTableOffset < -1 || o->streamTableOffset > kMaxEntryBytes ||
+               o->bootExecutableInsertOffset < 0 || o->bootExecutableInsertOffset > kMaxEntryBytes ||
+               o->bootExecutableInsert.size() > (size_t)kMaxEntryBytes) {
         problem = "bad boot executable size or stream table offset";
     } else if (o->audioTracks.size() > kDiscBuilderMaxAudioTracks) {
         problem = "at most 98 audio tracks";
