@@ -35,6 +35,17 @@ int16_t ScriptMotionCoordinate(int32_t start, int32_t elapsed, int32_t duration,
     return (int16_t)(uint16_t)(uint64_t)((int64_t)start + moved);
 }
 
+// Lines and quads: four coordinates at +4 moved by four velocity components
+// at +12 (the two ends, or the position and the size).
+static void MoveFourCoordinates(int32_t elapsed, const uint8_t *motion, int32_t *out)
+{
+    int32_t duration = LeReadS32(motion);
+    for (int i = 0; i < 4; i++) {
+        out[i] = ScriptMotionCoordinate(LeReadS16(motion + 4 + 2 * i), elapsed, duration,
+                                        LeReadS16(motion + 12 + 2 * i));
+    }
+}
+
 void DrawScriptedSprite(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion, int32_t kind)
 {
     int32_t duration = LeReadS32(motion);
@@ -49,14 +60,11 @@ void DrawScriptedSprite(int32_t elapsed, const uint8_t *descriptor, const uint8_
 
 void DrawScriptedLine(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion)
 {
-    int32_t duration = LeReadS32(motion);
-    int32_t x0 = ScriptMotionCoordinate(LeReadS16(motion + 4), elapsed, duration, LeReadS16(motion + 12));
-    int32_t y0 = ScriptMotionCoordinate(LeReadS16(motion + 6), elapsed, duration, LeReadS16(motion + 14));
-    int32_t x1 = ScriptMotionCoordinate(LeReadS16(motion + 8), elapsed, duration, LeReadS16(motion + 16));
-    int32_t y1 = ScriptMotionCoordinate(LeReadS16(motion + 10), elapsed, duration, LeReadS16(motion + 18));
+    int32_t p[4];
+    MoveFourCoordinates(elapsed, motion, p);
     int32_t flags = descriptor[3];
     int32_t blend = (flags & kFlagSemiTrans) != 0 ? (flags & kFlagBlendMask) : kDraw2dBlendNone;
-    DrawLine(ScriptEntry(flags), x0, y0, x1, y1, descriptor[0], descriptor[1], descriptor[2], blend);
+    DrawLine(ScriptEntry(flags), p[0], p[1], p[2], p[3], descriptor[0], descriptor[1], descriptor[2], blend);
 }
 
 void DrawScriptedTriangle(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion)
@@ -73,11 +81,9 @@ void DrawScriptedTriangle(int32_t elapsed, const uint8_t *descriptor, const uint
 
 void DrawScriptedQuad(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion)
 {
-    int32_t duration = LeReadS32(motion);
-    int32_t x = ScriptMotionCoordinate(LeReadS16(motion + 4), elapsed, duration, LeReadS16(motion + 12));
-    int32_t y = ScriptMotionCoordinate(LeReadS16(motion + 6), elapsed, duration, LeReadS16(motion + 14));
-    int32_t w = ScriptMotionCoordinate(LeReadS16(motion + 8), elapsed, duration, LeReadS16(motion + 16));
-    int32_t h = ScriptMotionCoordinate(LeReadS16(motion + 10), elapsed, duration, LeReadS16(motion + 18));
+    int32_t p[4];
+    MoveFourCoordinates(elapsed, motion, p);
+    const int32_t x = p[0], y = p[1], w = p[2], h = p[3];
     int32_t flags = descriptor[13];
     GameDrawTexturedQuad(ScriptEntry(flags), x, y, x + w, y, x, y + h, x + w, y + h, descriptor[0], descriptor[1],
                          descriptor[2], descriptor[3], descriptor[4], descriptor[5], descriptor[6], descriptor[7],

@@ -30,6 +30,15 @@ void PutS16(uint8_t *at, int32_t value)
     LeWrite16(at, (uint16_t)value);
 }
 
+// Lines and quads: four coordinates at +4, their velocities at +12.
+void PutFourMotion(uint8_t *m, const UiAuthoredStep *step)
+{
+    for (int i = 0; i < 4; i++) {
+        PutS16(m + 4 + 2 * i, step->pos[i]);
+        PutS16(m + 12 + 2 * i, step->vel[i]);
+    }
+}
+
 // Writes a step's descriptor and motion record; their addresses out.
 int WriteStep(ImageCursor *cursor, const UiAuthoredStep *step, uint32_t *descriptor, uint32_t *motion)
 {
@@ -66,10 +75,7 @@ int WriteStep(ImageCursor *cursor, const UiAuthoredStep *step, uint32_t *descrip
         d[1] = step->g;
         d[2] = step->b;
         d[3] = step->flags;
-        for (int i = 0; i < 4; i++) {
-            PutS16(m + 4 + 2 * i, step->pos[i]);
-            PutS16(m + 12 + 2 * i, step->vel[i]);
-        }
+        PutFourMotion(m, step);
         break;
     case 20:
     case 29:
@@ -104,10 +110,7 @@ int WriteStep(ImageCursor *cursor, const UiAuthoredStep *step, uint32_t *descrip
         d[12] = step->b;
         d[13] = step->flags;
         d[14] = step->page;
-        for (int i = 0; i < 4; i++) {
-            PutS16(m + 4 + 2 * i, step->pos[i]);
-            PutS16(m + 12 + 2 * i, step->vel[i]);
-        }
+        PutFourMotion(m, step);
         break;
     }
     default:
