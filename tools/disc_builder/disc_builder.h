@@ -75,6 +75,11 @@ struct DiscBuilderChd {
     int hunkBytes = 0;          // 0: chdman's default; else a multiple of 2448
 };
 
+struct DiscBuilderArchiveEntry {
+    int entry; // 0..134
+    std::vector<uint8_t> bytes;
+};
+
 struct DiscBuilderOptions {
     std::string baseName = "Zorv Vekan (Test)";
     int dataMode = 2;                // 1 or 2
@@ -100,6 +105,9 @@ struct DiscBuilderOptions {
     int32_t archiveEntryMaxBytes = 4000;
     int archiveBadEntry = -1;         // entry given start sector 0x200000
     bool archiveExtentPastEnd = false; // ZORV.BIN's recorded extent lies past the track
+    // Entries whose bytes are given (a track pack at 88 + 8 x class + 2 x
+    // course, say) instead of placeholder bytes of a random size.
+    std::vector<DiscBuilderArchiveEntry> archiveContents;
 
     // The movie file: movieCount movies of movieSectors[i] sectors each, the
     // table giving movieFrames[i]; every movieAudioInterval-th sector of a

@@ -195,6 +195,11 @@ std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
     for (int entry = 0; entry < count; entry++) {
         uint64_t span = (uint64_t)(options->archiveEntryMaxBytes - options->archiveEntryMinBytes) + 1;
         uint32_t size = (uint32_t)(options->archiveEntryMinBytes + DiscRandomNext(&sizes) % span);
+        for (const DiscBuilderArchiveEntry &given : options->archiveContents) {
+            if (given.entry == entry) {
+                size = (uint32_t)given.bytes.size();
+            }
+        }
         manifest->archiveStarts[entry] = (uint32_t)sector;
         manifest->archiveSizes[entry] = size;
         end = sector * kDiscIsoBlockBytes + size;
@@ -204,8 +209,13 @@ std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
     std::vector<uint8_t> archive((size_t)end, 0);
     for (int entry = 0; entry < count; entry++) {
         DiscRandom bytes{options->seed * kGolden + 0x10000 + (uint64_t)entry};
-        DiscRandomFill(&bytes, archive.data() + (size_t)manifest->archiveStarts[entry] * kDiscIsoBlockBytes,
-                       manifest->archiveSizes[entry]);
+        uint8_t *at = archive.data() + (size_t)manifest->archiveStarts[entry] * kDiscIsoBlockBytes;
+        DiscRandomFill(&bytes, at, manifest->archiveSizes[entry]);
+        for (const DiscBuilderArchiveEntry &given : options->archiveContents) {
+            if (given.entry == entry && !given.bytes.empty()) {
+                memcpy(at, given.bytes.data(), given.bytes.size());
+            }
+        }
         if (entry == options->archiveBadEntry) {
             manifest->archiveStarts[entry] = kDiscBuilderBadArchiveStart;
         }
