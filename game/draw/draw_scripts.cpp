@@ -216,7 +216,7 @@ int UiScriptConvert(const UiScriptTableRow *rows, int32_t rowCount)
 static int ScriptWindowShape(const uint8_t *window)
 {
     const uint8_t *empty = window + kEmptyScriptOffset;
-    if (LeReadS16(empty) >= 0 || LeRead32(empty + 8) != 0) {
+    if (LeRead32(empty + 8) != 0 || LeReadS16(empty) >= 0) {
         return 0;
     }
     for (int r = 0; r < kUiScriptTableCount; r++) {
