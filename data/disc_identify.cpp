@@ -218,6 +218,35 @@ static const char *IdentifyMovies(const DiscIsoHandle *volume, DiscIdentity *out
     return nullptr;
 }
 
+uint8_t *DiscReadBootExecutable(DiscRawSectorReader reader, void *user, uint64_t *size, const char **why)
+{
+    *size = 0;
+    DiscIsoHandle volume;
+    if (!DiscIsoOpen(&volume, reader, user)) {
+        *why = "no disc volume is open";
+        return nullptr;
+    }
+    char name[kDiscBootNameSize];
+    IdentifyBootName(&volume, name);
+    DiscExtent boot;
+    if (name[0] == '\0') {
+        *why = kNoBootName;
+        return nullptr;
+    }
+    if (!DiscIsoFindFile(&volume, name, &boot)) {
+        *why = kNoBootExecutable;
+        return nullptr;
+    }
+    uint8_t *bytes = DiscIsoReadWholeFile(&volume, &boot, kBootExecutableLimit);
+    if (bytes == nullptr) {
+        *why = kBootUnreadable;
+        return nullptr;
+    }
+    *size = boot.size;
+    *why = nullptr;
+    return bytes;
+}
+
 int DiscIdentify(DiscRawSectorReader reader, void *user, DiscIdentity *out)
 {
     memset(out, 0, sizeof(*out));

@@ -34,6 +34,10 @@ struct DiscIdentity {
 // and out->identified telling whether the movie table was found.
 int DiscIdentify(DiscRawSectorReader reader, void *user, DiscIdentity *out);
 
+// The whole boot executable named by SYSTEM.CNF (at most 2 MiB), for the
+// caller to free; none with the reason when there is none to read.
+uint8_t *DiscReadBootExecutable(DiscRawSectorReader reader, void *user, uint64_t *size, const char **why);
+
 // The pieces, for their own tests.
 int DiscBootNameFromConfig(const uint8_t *text, size_t size, char *out);
 int FindBootNameVisitor(void *context, const char *name, size_t nameLength, const DiscExtent *extent);

@@ -76,3 +76,8 @@ uint32_t HostStreamSectorSpan(int movie)
 {
     return movie >= 0 && movie < kDiscMovieCount ? s_StreamSpans[movie] : 0;
 }
+
+uint8_t *HostReadBootExecutable(uint64_t *size, const char **why)
+{
+    return DiscReadBootExecutable(DiscHostReader, nullptr, size, why);
+}

@@ -23,4 +23,7 @@ void HostDiscIdentityReset(void);
 // Identifies the open disc and adopts its region and movie table.
 void HostAdoptDiscStreamTable(void);
 const char *HostDiscRegion(void);
+// The open disc's boot executable (at most 2 MiB) for the caller to free;
+// none with the reason when there is none.
+uint8_t *HostReadBootExecutable(uint64_t *size, const char **why);
 uint32_t HostStreamSectorSpan(int movie);

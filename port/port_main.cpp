@@ -4,6 +4,7 @@
 #include "data/host_disc.h"
 #include "data/menu_music.h"
 #include "data/mod_assets.h"
+#include "game/draw/draw_scripts.h"
 #include "game/race/race_state.h"
 #include "game/save/host_save_storage.h"
 #include "game/scene/main_loop.h"

@@ -102,3 +102,130 @@ const CarBodyColour kCarBodyColours[kCarBodyColourCount] = {
     {30, 14, 2},  {16, 16, 18}, {20, 4, 20},  {4, 24, 26},  {24, 20, 14}, {10, 6, 3},
     {26, 26, 30}, {14, 2, 6},   {6, 12, 8},   {31, 18, 22},
 };
+
+// ---- UI script image (read by game/draw, the UI image builder) ----
+// Our own placeholder look: panels are pairs of flat triangles, frames are
+// lines, the menu rows and markers are small sprites; every script is
+// 16..40 frames long.
+namespace {
+
+constexpr int16_t kSprite = 0, kSpriteMode = 1, kLine = 10, kTriangle = 20, kQuad = 30;
+
+// A panel of two triangles at (x, y), w x h, sliding by (vx, vy) for d frames.
+constexpr UiAuthoredStep PanelTop(int16_t start, int16_t x, int16_t y, int16_t w, int16_t h, int16_t vx, int16_t vy,
+                                  int16_t d, uint8_t r, uint8_t g, uint8_t b, uint8_t flags)
+{
+    return {start, kTriangle, d, {x, y, 0, 0}, {vx, vy, 0, 0}, {w, 0, 0, h}, 0, 0, r, g, b, flags, 0, 0};
+}
+constexpr UiAuthoredStep PanelBottom(int16_t start, int16_t x, int16_t y, int16_t w, int16_t h, int16_t vx,
+                                     int16_t vy, int16_t d, uint8_t r, uint8_t g, uint8_t b, uint8_t flags)
+{
+    return {start, kTriangle, d, {(int16_t)(x + w), (int16_t)(y + h), 0, 0}, {vx, vy, 0, 0},
+            {(int16_t)-w, 0, 0, (int16_t)-h}, 0, 0, r, g, b, flags, 0, 0};
+}
+constexpr UiAuthoredStep Line(int16_t start, int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t vx, int16_t d,
+                              uint8_t r, uint8_t g, uint8_t b)
+{
+    return {start, kLine, d, {x0, y0, x1, y1}, {vx, 0, vx, 0}, {0, 0, 0, 0}, 0, 0, r, g, b, 1, 0, 0};
+}
+constexpr UiAuthoredStep Sprite(int16_t start, int16_t kind, int16_t x, int16_t y, int16_t vx, int16_t d)
+{
+    return {start, kind, d, {x, y, 0, 0}, {vx, 0, 0, 0}, {8, 8}, 0, 0, 128, 128, 128, 0x04, 0x87, 0};
+}
+
+const UiAuthoredStep kStepsNotice[] = {
+    PanelTop(0, 88, 104, 144, 24, 0, 0, 1, 96, 24, 24, 0x00),
+};
+const UiAuthoredStep kStepsHint[] = {
+    PanelTop(0, 0, 216, 320, 16, 0, 0, 1, 24, 32, 64, 0x00),
+    PanelBottom(0, 0, 216, 320, 16, 0, 0, 1, 24, 32, 64, 0x00),
+};
+const UiAuthoredStep kStepsMarker[] = {
+    Sprite(0, kSprite, 24, 64, 0, 1),
+    Line(2, 24, 74, 56, 74, 0, 1, 200, 200, 64),
+};
+const UiAuthoredStep kStepsDialog[] = {
+    PanelTop(0, 64, 88, 192, 64, 0, 0, 1, 16, 24, 48, 0x24),
+    PanelBottom(0, 64, 88, 192, 64, 0, 0, 1, 16, 24, 48, 0x24),
+    Line(4, 64, 88, 256, 88, 0, 1, 160, 176, 224),
+};
+const UiAuthoredStep kStepsPrompt[] = {
+    PanelTop(0, 48, 96, 224, 48, 0, 0, 1, 32, 24, 16, 0x00),
+    PanelBottom(0, 48, 96, 224, 48, 0, 0, 1, 32, 24, 16, 0x00),
+    Line(4, -176, 96, 48, 96, 224 * 32 / 8, 8, 224, 176, 64),
+    Line(4, 272, 144, 496, 144, -224 * 32 / 8, 8, 224, 176, 64),
+};
+const UiAuthoredStep kStepsMenuRows[] = {
+    Sprite(0, kSpriteMode, -16, 64, 56 * 32 / 8, 8),
+    Sprite(0, kSpriteMode, -16, 88, 56 * 32 / 8, 8),
+    Sprite(0, kSpriteMode, -16, 112, 56 * 32 / 8, 8),
+    Sprite(0, kSpriteMode, -16, 136, 56 * 32 / 8, 8),
+    Sprite(0, kSpriteMode, -16, 160, 56 * 32 / 8, 8),
+};
+const UiAuthoredStep kStepsChrome[] = {
+    PanelTop(0, -320, 8, 320, 24, 320 * 32 / 12, 0, 12, 40, 48, 96, 0x00),
+    PanelBottom(0, -320, 8, 320, 24, 320 * 32 / 12, 0, 12, 40, 48, 96, 0x00),
+    Line(6, 8, 36, 312, 36, 0, 1, 176, 192, 240),
+    Line(6, 8, 204, 312, 204, 0, 1, 176, 192, 240),
+    Line(10, 8, 36, 8, 204, 0, 1, 96, 112, 176),
+};
+const UiAuthoredStep kStepsScreen[] = {
+    PanelTop(0, 16, -40, 288, 32, 0, 56 * 32 / 10, 10, 32, 40, 80, 0x00),
+    PanelBottom(0, 16, -40, 288, 32, 0, 56 * 32 / 10, 10, 32, 40, 80, 0x00),
+    Sprite(10, kSpriteMode, 24, 24, 0, 1),
+    Line(8, 16, 56, 304, 56, 0, 1, 200, 208, 240),
+    Line(12, 16, 200, 304, 200, 0, 1, 120, 128, 176),
+    {14, kQuad, 8, {152, 120, 0, 0}, {-8 * 32 / 8, -8 * 32 / 8, 16 * 32 / 8, 16 * 32 / 8}, {16, 16}, 0, 0, 96, 96,
+     96, 0x00, 0x07, 0},
+};
+
+constexpr UiAuthoredScript Script(const UiAuthoredStep *steps, int32_t count, int32_t length)
+{
+    return {steps, count, length};
+}
+#define ZV_STEPS(list) list, (int32_t)(sizeof(list) / sizeof(list[0]))
+
+} // namespace
+
+const UiAuthoredScript g_UiAuthoredScripts[kUiAuthoredScriptCount] = {
+    Script(ZV_STEPS(kStepsScreen), 32),   // course select, grand prix
+    Script(ZV_STEPS(kStepsScreen), 32),   // course select, time attack
+    Script(ZV_STEPS(kStepsChrome), 24),   // UI chrome
+    Script(ZV_STEPS(kStepsMenuRows), 20), // menu rows
+    Script(nullptr, 0, 0),                // the empty script
+    Script(ZV_STEPS(kStepsHint), 16),     // menu hint bar
+    Script(ZV_STEPS(kStepsScreen), 32),   // car select, grand prix
+    Script(ZV_STEPS(kStepsScreen), 32),   // car select, time attack
+    Script(ZV_STEPS(kStepsChrome), 24),   // UI chrome 2
+    Script(ZV_STEPS(kStepsPrompt), 20),   // ranking panel
+    Script(ZV_STEPS(kStepsScreen), 32),   // customize, grand prix
+    Script(ZV_STEPS(kStepsScreen), 32),   // customize, time attack
+    Script(ZV_STEPS(kStepsScreen), 32),   // design mode
+    Script(ZV_STEPS(kStepsScreen), 32),   // team logo screen
+    Script(ZV_STEPS(kStepsScreen), 32),   // logo sample screen
+    Script(ZV_STEPS(kStepsScreen), 40),   // team name screen
+    Script(ZV_STEPS(kStepsScreen), 32),   // paint colour screen
+    Script(ZV_STEPS(kStepsScreen), 32),   // car shop screen
+    Script(ZV_STEPS(kStepsScreen), 40),   // engineer shop screen
+    Script(ZV_STEPS(kStepsDialog), 16),   // dialog panel, upper
+    Script(ZV_STEPS(kStepsDialog), 16),   // dialog panel, lower
+    Script(ZV_STEPS(kStepsDialog), 16),   // course select save prompt
+    Script(ZV_STEPS(kStepsNotice), 16),   // its banner
+    Script(ZV_STEPS(kStepsMarker), 16),   // menu row 0 marker
+    Script(ZV_STEPS(kStepsMarker), 16),   // menu row 1 marker
+    Script(ZV_STEPS(kStepsScreen), 32),   // ranking menu
+    Script(ZV_STEPS(kStepsDialog), 20),   // transmission unavailable
+    Script(ZV_STEPS(kStepsNotice), 16),   // team logo screen 2
+    Script(ZV_STEPS(kStepsNotice), 20),   // car shop unavailable
+    Script(ZV_STEPS(kStepsHint), 20),     // engineer shop unavailable
+    Script(ZV_STEPS(kStepsNotice), 20),   // engineer shop, no funds
+    Script(ZV_STEPS(kStepsPrompt), 20),   // car shop, no funds
+    Script(ZV_STEPS(kStepsNotice), 20),   // design mode denied
+    Script(ZV_STEPS(kStepsPrompt), 24),   // car shop buy prompt, maker 0
+    Script(ZV_STEPS(kStepsPrompt), 24),   // maker 1
+    Script(ZV_STEPS(kStepsPrompt), 24),   // maker 2
+    Script(ZV_STEPS(kStepsPrompt), 24),   // maker 3
+    Script(ZV_STEPS(kStepsPrompt), 20),   // engineer shop tune-up prompt
+};
+
+#undef ZV_STEPS

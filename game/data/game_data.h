@@ -38,3 +38,37 @@ struct CarBodyColour {
     uint8_t red, green, blue;
 };
 extern const CarBodyColour kCarBodyColours[kCarBodyColourCount];
+
+// ---- UI script image (read by game/draw, the UI image builder) ----
+// One step of an authored draw script; the builder writes its primitive
+// descriptor and motion record. Fields by kind:
+//   sprite (0, 1, 9): pos x, y; vel x, y; size w, h; u, v; colour; clut;
+//     flags; page (kinds 1 and 9).
+//   line (10): pos x0, y0, x1, y1; vel of each end; colour; flags.
+//   triangle (20): pos x, y; vel x, y; size = second and third corner
+//     offsets dx1, dy1, dx2, dy2; colour; flags.
+//   quad (30): pos x, y, w, h; vel x, y, w, h; size = texture w, h (the
+//     corners' u, v from u, v); colour; clut; flags; page.
+// Flags: bits 0..1 entry 0/3/5/702, bit 2 semi-transparent, bit 3
+// unmodulated, bits 5..6 the blend mode of lines and triangles.
+struct UiAuthoredStep {
+    int16_t start;
+    int16_t kind;
+    int16_t duration;
+    int16_t pos[4];
+    int16_t vel[4];
+    int16_t size[4];
+    uint8_t u, v;
+    uint8_t r, g, b;
+    uint8_t flags, page;
+    uint16_t clut;
+};
+// A script: its steps in order, then end records of its length in frames.
+struct UiAuthoredScript {
+    const UiAuthoredStep *steps;
+    int32_t stepCount;
+    int32_t length;
+};
+// One script for each of the 38 script tables, in the game's table order.
+enum { kUiAuthoredScriptCount = 38 };
+extern const UiAuthoredScript g_UiAuthoredScripts[kUiAuthoredScriptCount];

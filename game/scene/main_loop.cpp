@@ -147,8 +147,3 @@ void MainLoop(void)
     while (!MainLoopPass()) {
     }
 }
-
-int InitNativeGameData(void)
-{
-    return 1;
-}

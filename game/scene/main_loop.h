@@ -11,4 +11,3 @@ void InitSubsystems(void);
 // The loop's start and one pass of it; a pass returns 1 when the loop ends.
 void MainLoopStart(void);
 int MainLoopPass(void);
-int InitNativeGameData(void);

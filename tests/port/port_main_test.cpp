@@ -1,6 +1,7 @@
 // The program as a black box: started in a child process with a clean
 // environment, judged by its exit status, its standard output, what it wrote
 // to the console before the log opened and what it wrote to the log.
+#include "game/draw/ui_image_builder.h"
 #include "tests/data/disc_fixture.h"
 #include "tests/data/mod_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
@@ -266,6 +267,43 @@ TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
 // disc is accepted (its hashes checked against sha256sum's), serves its raw
 // overrides and its car catalog; one flipped byte disables it with its
 // reason, and the catalog falls back to none.
+// The draw scripts' image: from a boot executable that carries one, else the
+// project's own, each said in one line.
+TEST_F(PortMainTest, ScriptImageFromTheBootExecutableOrOurOwn)
+{
+    DiscBuilderOptions withImage;
+    withImage.bootExecutableInsert.resize(kUiScriptImageBytes);
+    ASSERT_EQ(UiImageBuildAuthored(withImage.bootExecutableInsert.data()), 1);
+    withImage.bootExecutableInsertOffset = 6001;
+    withImage.outputs = kDiscOutputCue;
+    DiscBuilderManifest carrying;
+    ASSERT_TRUE(zvtest::BuildDisc(withImage, m_dir.sub("image"), &carrying));
+    const DiscBuilderManifest &plain = zvtest::SharedDisc();
+    auto startOn = [](const std::string &image) {
+        return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "stop.scene=1", "--set",
+                                        "stop.timer=0"};
+    };
+    const char kOwn[] = "zorv-port: UI script image: the project's own";
+    const MainCase cases[] = {
+        {"a boot executable with an image", startOn(carrying.cuePath), 0, "", {},
+         {"zorv-port: UI script image from the boot executable at offset 6001",
+          "zorv-port: stopping at scene 1 timer 0"},
+         {kOwn}, false},
+        {"a boot executable without one", startOn(plain.cuePath), 0, "", {},
+         {std::string(kOwn) + " (the boot executable holds no script image)",
+          "zorv-port: stopping at scene 1 timer 0"},
+         {"from the boot executable"}, false},
+        {"no disc", {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0"}, 0, "", {},
+         {std::string(kOwn) + " (no disc volume is open)", "zorv-port: stopping at scene 1 timer 0"},
+         {"from the boot executable"}, false},
+    };
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(c, Run(c));
+    }
+}
+
 TEST_F(PortMainTest, ActiveBuildOnABuilderDisc)
 {
     const DiscBuilderManifest &pal = zvtest::SharedDisc();

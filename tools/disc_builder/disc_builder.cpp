@@ -37,7 +37,9 @@ int CheckOptions(const DiscBuilderOptions *o)
                            [](const DiscBuilderArchiveAsset &a) { return a.bytes.size() > kMaxEntryBytes; })) {
         problem = "archive assets may hold at most 16 MiB each";
     } else if (o->bootExecutableBytes < 0 || o->bootExecutableBytes > kMaxEntryBytes ||
-               o->streamTableOffset < -1 || o->streamTableOffset > kMaxEntryBytes) {
+               o->streamTableOffset < -1 || o->streamTableOffset > kMaxEntryBytes ||
+               o->bootExecutableInsertOffset < 0 || o->bootExecutableInsertOffset > kMaxEntryBytes ||
+               o->bootExecutableInsert.size() > (size_t)kMaxEntryBytes) {
         problem = "bad boot executable size or stream table offset";
     } else if (o->audioTracks.size() > kDiscBuilderMaxAudioTracks) {
         problem = "at most 98 audio tracks";

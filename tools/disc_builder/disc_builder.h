@@ -95,6 +95,10 @@ struct DiscBuilderOptions {
     int32_t bootExecutableBytes = 16384; // grown to hold the table and decoys
     int32_t streamTableOffset = 4096;    // byte offset of the table; -1 writes none
     uint32_t streamTableDecoys = kDiscDecoyAll; // decoys start at byte 2048, 128 bytes apart
+    // Bytes placed in the boot executable at a byte offset (grown to hold
+    // them), over whatever else lies there; none when empty.
+    std::vector<uint8_t> bootExecutableInsert;
+    int32_t bootExecutableInsertOffset = 0;
 
     // The archive.
     int archiveEntryCount = kDiscBuilderArchiveIndexEntries; // 0..135; the rest of the index is zero

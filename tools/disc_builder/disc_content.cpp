@@ -278,6 +278,10 @@ std::vector<uint8_t> DiscContentBootExecutable(const DiscBuilderOptions *options
             size = std::max<uint64_t>(size, decoys.back().offset + kTableBytes);
         }
     }
+    if (!options->bootExecutableInsert.empty()) {
+        size = std::max<uint64_t>(size, (uint64_t)options->bootExecutableInsertOffset +
+                                            options->bootExecutableInsert.size());
+    }
     size = (size + kExecutableAlign - 1) / kExecutableAlign * kExecutableAlign;
 
     std::vector<uint8_t> exe((size_t)size);
@@ -308,6 +312,10 @@ std::vector<uint8_t> DiscContentBootExecutable(const DiscBuilderOptions *options
     }
     if (table >= 0) {
         PutTable(&exe, (uint32_t)table, starts, frames);
+    }
+    if (!options->bootExecutableInsert.empty()) {
+        memcpy(exe.data() + options->bootExecutableInsertOffset, options->bootExecutableInsert.data(),
+               options->bootExecutableInsert.size());
     }
     manifest->streamTableOffset = (int32_t)table;
     return exe;

@@ -1,0 +1,72 @@
+// The search of a boot executable for a draw-script image and the check and
+// conversion of an image, over hostile bytes. The input is used twice: as an
+// executable to search, and as byte edits (u16 offset, u8 value) to the
+// project's own image, which reach the reference checks behind the table
+// checks. Whatever converts must point wholly inside the image.
+#include "game/draw/draw_scripts.h"
+#include "game/draw/ui_image_builder.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+static uint8_t s_authored[kUiScriptImageBytes];
+static int s_built = 0;
+
+static void CheckConverted(void)
+{
+    const uint8_t *begin = g_UiScriptData;
+    const uint8_t *end = g_UiScriptData + kUiScriptImageBytes;
+    for (const UiScriptTableRow &row : s_nativeUiScripts) {
+        int ended = 0;
+        for (uint32_t i = 0; i < row.count; i++) {
+            const DrawScriptEntry *entry = &row.out[i];
+            if (entry->startFrame < 0) {
+                ended = 1;
+                continue;
+            }
+            if (entry->descriptor < begin || entry->descriptor >= end || entry->motion < begin ||
+                entry->motion >= end) {
+                __builtin_trap();
+            }
+        }
+        if (!ended) {
+            __builtin_trap();
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!s_built) {
+        if (!UiImageBuildAuthored(s_authored)) {
+            __builtin_trap();
+        }
+        s_built = 1;
+    }
+    uint64_t offset = 0;
+    if (UiScriptFindImage(data, size, &offset)) {
+        if (offset > size - kUiScriptImageBytes) {
+            __builtin_trap();
+        }
+        memcpy(g_UiScriptData, data + offset, kUiScriptImageBytes);
+        if (UiScriptConvert(s_nativeUiScripts, kUiScriptTableCount) != 1) {
+            __builtin_trap();
+        }
+        CheckConverted();
+    }
+
+    memcpy(g_UiScriptData, s_authored, sizeof(s_authored));
+    for (size_t at = 0; at + 3 <= size; at += 3) {
+        uint32_t position = ((uint32_t)data[at] | (uint32_t)data[at + 1] << 8) % kUiScriptImageBytes;
+        g_UiScriptData[position] = data[at + 2];
+    }
+    int valid = UiScriptImageValid(g_UiScriptData, s_nativeUiScripts, kUiScriptTableCount);
+    if (UiScriptConvert(s_nativeUiScripts, kUiScriptTableCount) != valid) {
+        __builtin_trap();
+    }
+    if (valid) {
+        CheckConverted();
+    }
+    return 0;
+}
