@@ -32,12 +32,15 @@ static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int
 // floor(x - exclusive / den), as the GPU's own walks give them. An edge
 // without height keeps the rows where sign dx (y - y_e) reaches exclusive:
 // y >= y_e + exclusive where sign dx > 0, y <= y_e - exclusive where below.
+// The edges with height come as two lists, those that bound the interval's
+// start and those that bound its end, so a row needs no test of which.
 struct FlatGpuEdges {
     int64_t rowFirst, rowLast; // the rows the edges without height keep
-    int32_t count;             // edges with height
-    int32_t walkEdge[3];       // their console walks (0-1, 1-2, 0-2 sorted)
-    bool start[3];             // they bound the interval's start, else its end
-    bool exclusive[3];
+    int32_t starts, ends;      // edges with height bounding the start, the end
+    int32_t startEdge[3];      // their console walks (0-1, 1-2, 0-2 sorted)
+    int32_t endEdge[3];
+    int64_t startExclusive[3]; // 1 where the edge is exclusive, else 0
+    int64_t endExclusive[3];
 };
 
 static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const PreparedTriangle &p)
@@ -48,7 +51,7 @@ static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const P
     }
     out->rowFirst = INT32_MIN;
     out->rowLast = INT32_MAX;
-    out->count = 0;
+    out->starts = out->ends = 0;
     for (int32_t e = 0; e < 3; e++) {
         const int32_t n = e == 2 ? 0 : e + 1;
         if (g.faces[e] == 0) {
@@ -63,10 +66,15 @@ static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const P
             continue;
         }
         const int32_t low = Min32(place[e], place[n]), high = Max32(place[e], place[n]);
-        out->walkEdge[out->count] = low == 0 && high == 2 ? 2 : low;
-        out->start[out->count] = g.faces[e] > 0;
-        out->exclusive[out->count] = g.exclusive[e] != 0;
-        out->count++;
+        const int32_t walkEdge = low == 0 && high == 2 ? 2 : low;
+        const int64_t exclusive = g.exclusive[e] != 0 ? 1 : 0;
+        if (g.faces[e] > 0) {
+            out->startEdge[out->starts] = walkEdge;
+            out->startExclusive[out->starts++] = exclusive;
+        } else {
+            out->endEdge[out->ends] = walkEdge;
+            out->endExclusive[out->ends++] = exclusive;
+        }
     }
 }
 
@@ -77,13 +85,13 @@ static inline bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &
         return false;
     }
     int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t i = 0; i < edges.count; i++) {
-        const RowWalk &w = walk.edge[edges.walkEdge[i]];
-        if (edges.start[i]) {
-            lo = Max64(lo, w.quotient + ((edges.exclusive[i] || w.rest != 0) ? 1 : 0));
-        } else {
-            hi = Min64(hi, w.quotient - ((edges.exclusive[i] && w.rest == 0) ? 1 : 0));
-        }
+    for (int32_t i = 0; i < edges.starts; i++) {
+        const RowWalk &w = walk.edge[edges.startEdge[i]];
+        lo = Max64(lo, w.quotient + (edges.startExclusive[i] | (int64_t)(w.rest != 0)));
+    }
+    for (int32_t i = 0; i < edges.ends; i++) {
+        const RowWalk &w = walk.edge[edges.endEdge[i]];
+        hi = Min64(hi, w.quotient - (edges.endExclusive[i] & (int64_t)(w.rest == 0)));
     }
     return GpuIntervalInside(g, y, lo, hi, left, right);
 }
