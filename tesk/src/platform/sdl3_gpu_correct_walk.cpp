@@ -287,16 +287,22 @@ static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t cons
 static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], const int64_t stepV[2],
                                   const uint8_t twin[4], int32_t first, int32_t last)
 {
-    const int32_t breaks[kRowBreaks] = {first,           last + 1,           tri[0].spanLo,  tri[0].spanHi + 1,
-                                        tri[1].spanLo,   tri[1].spanHi + 1,  tri[0].drawnLo, tri[0].drawnHi + 1,
-                                        tri[1].drawnLo,  tri[1].drawnHi + 1};
+    // Where pieces may begin besides the row's ends. A piece runs to the
+    // nearest break after its first pixel: the least b - from - 1 taken
+    // unsigned, where breaks at or before from wrap to the largest values.
+    // Every break lies within 2^25 of the row (spans come from vertices,
+    // the GPU's interval ends are brought within 2^24): only those wrap.
+    const int32_t breaks[kRowBreaks - 2] = {tri[0].spanLo,  tri[0].spanHi + 1,  tri[1].spanLo,  tri[1].spanHi + 1,
+                                            tri[0].drawnLo, tri[0].drawnHi + 1, tri[1].drawnLo, tri[1].drawnHi + 1};
     const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
     uint64_t mask = 0;
     for (int32_t from = first, to; from <= last; from = to) {
-        to = last + 1;
+        uint32_t gap = (uint32_t)(last - from); // to last + 1
         for (int32_t b : breaks) {
-            to = b > from && b < to ? b : to;
+            const uint32_t d = (uint32_t)b - (uint32_t)from - 1u;
+            gap = d < gap ? d : gap;
         }
+        to = from + 1 + (int32_t)gap;
         const bool inB = from >= tri[kTriB].spanLo && from <= tri[kTriB].spanHi;
         if (!inB && !(from >= tri[kTriA].spanLo && from <= tri[kTriA].spanHi)) {
             continue;
