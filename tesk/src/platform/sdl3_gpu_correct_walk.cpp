@@ -7,17 +7,33 @@
 // randomized test checks quad by quad.
 #include "tesk/src/platform/sdl3_gpu_correct_local.h"
 
+// The rows a prepared triangle draws, worked out once: from its top vertex
+// to its bottom one, without the bottom row where that edge is flat (a flat
+// bottom edge is never drawn), none where it has no height; the short edge
+// is 0-1 above vertex 1, else 1-2.
+struct WalkRows {
+    int32_t first, last, middle;
+};
+
+static WalkRows WalkRowsOf(const PreparedTriangle &t)
+{
+    WalkRows rows;
+    rows.first = t.y[0];
+    rows.last = t.y[0] == t.y[2] ? t.y[0] - 1 : t.y[1] == t.y[2] ? t.y[2] - 1 : t.y[2];
+    rows.middle = t.y[1];
+    return rows;
+}
+
 // The pixels of row y of a prepared triangle from its walk: false when
 // none.
-static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int32_t y, int32_t *first,
-                        int32_t *last)
+static bool WalkRowSpan(const WalkRows &rows, const TriangleWalk &walk, int32_t y, int32_t *first, int32_t *last)
 {
-    if (y < t.y[0] || y > t.y[2] || t.y[0] == t.y[2] || (y >= t.y[1] && t.y[1] == t.y[2])) {
-        return false; // a flat bottom edge is never drawn
+    if (y < rows.first || y > rows.last) {
+        return false;
     }
     // The short edge (0-1 above vertex 1, else 1-2) and the long edge 0-2,
     // compared exactly: x = quotient + rest / den with 0 <= rest < den.
-    const RowWalk &s = walk.edge[y < t.y[1] ? 0 : 1], &l = walk.edge[2];
+    const RowWalk &s = walk.edge[y < rows.middle ? 0 : 1], &l = walk.edge[2];
     const bool shortLeft = s.quotient < l.quotient || (s.quotient == l.quotient && s.rest * l.den < l.rest * s.den);
     const RowWalk &left = shortLeft ? s : l, &right = shortLeft ? l : s;
     *first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0));
@@ -104,15 +120,17 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
 {
     g_correctionCounters.walkedQuads++;
     FlatGpuEdges gpuEdges[2];
+    WalkRows rows[2];
     for (int32_t t = 0; t < 2; t++) {
         FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
+        rows[t] = WalkRowsOf(setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
         int32_t first[2], last[2], drawnLo[2], drawnHi[2];
         bool has[2];
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
-            has[t] = WalkRowSpan(setup->prepared[t], setup->walk[t], y, &first[t], &last[t]);
+            has[t] = WalkRowSpan(rows[t], setup->walk[t], y, &first[t], &last[t]);
             if (has[t]) {
                 lo = Min32(lo, first[t]);
                 hi = Max32(hi, last[t]);
@@ -373,14 +391,16 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
     const PreparedTriangle &a = setup->prepared[kTriA];
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
     FlatGpuEdges gpuEdges[2];
+    WalkRows rows[2];
     for (int32_t t = 0; t < 2; t++) {
         FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
+        rows[t] = WalkRowsOf(setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
         FlatRow tri[2];
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
-            if (WalkRowSpan(setup->prepared[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
+            if (WalkRowSpan(rows[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
                 lo = Min32(lo, tri[t].spanLo);
                 hi = Max32(hi, tri[t].spanHi);
             } else {
