@@ -390,6 +390,7 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
     // Both triangles are flat and share two vertices: one colour.
     const PreparedTriangle &a = setup->prepared[kTriA];
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
+    const PixelWords words = Draw_CompatibilityPixelWords(templ, texel.r, texel.g, texel.b);
     FlatGpuEdges gpuEdges[2];
     WalkRows rows[2];
     for (int32_t t = 0; t < 2; t++) {
@@ -434,7 +435,7 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
                 const int64_t along = (int64_t)x - tri[c].spanLo;
                 texel.u = (int32_t)(((tri[c].startU + stepU[c] * along) >> 16) & kLastTexel);
                 texel.v = (int32_t)(((tri[c].startV + stepV[c] * along) >> 16) & kLastTexel);
-                if (!QueuePixel(templ, x, y, texel)) {
+                if (!QueueTexturedPixel(templ, words, x, y, texel)) {
                     return; // a flush could not empty the batch: the rest is dropped
                 }
             }
