@@ -70,10 +70,10 @@ static inline void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int3
     g_correctionCounters.pixels += (uint64_t)width;
 }
 
-// A single pixel; false when the batch has no room left for it.
-static inline bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
+// Room for one more pixel, flushing when there is none: RunRoom() >= 1
+// without its divisions.
+static inline bool PixelRoom(void)
 {
-    // RunRoom() >= 1 without its divisions.
     if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
         g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
         Draw_FlushBuffer();
@@ -82,8 +82,36 @@ static inline bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, co
             return false;
         }
     }
+    return true;
+}
+
+// A single pixel; false when the batch has no room left for it.
+static inline bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
+{
+    if (!PixelRoom()) {
+        return false;
+    }
     QueueRun(templ, x, y, 1, texel);
     return true;
+}
+
+// QueuePixel of a textured primitive's pixel whose colour words were made
+// once (Draw_CompatibilityPixelWords with the texel's colour).
+static inline bool QueueTexturedPixel(const BatchVertex &templ, const PixelWords &words, int32_t x, int32_t y,
+                                      const ConsoleTexel &texel)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (!PixelRoom()) {
+        return false;
+    }
+    Draw_EnqueuePixelWords(templ, words, x, y, texel.u, texel.v);
+    g_correctionCounters.runs++;
+    g_correctionCounters.pixels++;
+    return true;
+#else
+    (void)words;
+    return QueuePixel(templ, x, y, texel);
+#endif
 }
 
 // ---------------------------------------------------------------------------

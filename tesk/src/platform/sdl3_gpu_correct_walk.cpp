@@ -7,17 +7,33 @@
 // randomized test checks quad by quad.
 #include "tesk/src/platform/sdl3_gpu_correct_local.h"
 
+// The rows a prepared triangle draws, worked out once: from its top vertex
+// to its bottom one, without the bottom row where that edge is flat (a flat
+// bottom edge is never drawn), none where it has no height; the short edge
+// is 0-1 above vertex 1, else 1-2.
+struct WalkRows {
+    int32_t first, last, middle;
+};
+
+static WalkRows WalkRowsOf(const PreparedTriangle &t)
+{
+    WalkRows rows;
+    rows.first = t.y[0];
+    rows.last = t.y[0] == t.y[2] ? t.y[0] - 1 : t.y[1] == t.y[2] ? t.y[2] - 1 : t.y[2];
+    rows.middle = t.y[1];
+    return rows;
+}
+
 // The pixels of row y of a prepared triangle from its walk: false when
 // none.
-static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int32_t y, int32_t *first,
-                        int32_t *last)
+static bool WalkRowSpan(const WalkRows &rows, const TriangleWalk &walk, int32_t y, int32_t *first, int32_t *last)
 {
-    if (y < t.y[0] || y > t.y[2] || t.y[0] == t.y[2] || (y >= t.y[1] && t.y[1] == t.y[2])) {
-        return false; // a flat bottom edge is never drawn
+    if (y < rows.first || y > rows.last) {
+        return false;
     }
     // The short edge (0-1 above vertex 1, else 1-2) and the long edge 0-2,
     // compared exactly: x = quotient + rest / den with 0 <= rest < den.
-    const RowWalk &s = walk.edge[y < t.y[1] ? 0 : 1], &l = walk.edge[2];
+    const RowWalk &s = walk.edge[y < rows.middle ? 0 : 1], &l = walk.edge[2];
     const bool shortLeft = s.quotient < l.quotient || (s.quotient == l.quotient && s.rest * l.den < l.rest * s.den);
     const RowWalk &left = shortLeft ? s : l, &right = shortLeft ? l : s;
     *first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0));
@@ -32,12 +48,15 @@ static bool WalkRowSpan(const PreparedTriangle &t, const TriangleWalk &walk, int
 // floor(x - exclusive / den), as the GPU's own walks give them. An edge
 // without height keeps the rows where sign dx (y - y_e) reaches exclusive:
 // y >= y_e + exclusive where sign dx > 0, y <= y_e - exclusive where below.
+// The edges with height come as two lists, those that bound the interval's
+// start and those that bound its end, so a row needs no test of which.
 struct FlatGpuEdges {
     int64_t rowFirst, rowLast; // the rows the edges without height keep
-    int32_t count;             // edges with height
-    int32_t walkEdge[3];       // their console walks (0-1, 1-2, 0-2 sorted)
-    bool start[3];             // they bound the interval's start, else its end
-    bool exclusive[3];
+    int32_t starts, ends;      // edges with height bounding the start, the end
+    int32_t startEdge[3];      // their console walks (0-1, 1-2, 0-2 sorted)
+    int32_t endEdge[3];
+    int64_t startExclusive[3]; // 1 where the edge is exclusive, else 0
+    int64_t endExclusive[3];
 };
 
 static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const PreparedTriangle &p)
@@ -48,7 +67,7 @@ static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const P
     }
     out->rowFirst = INT32_MIN;
     out->rowLast = INT32_MAX;
-    out->count = 0;
+    out->starts = out->ends = 0;
     for (int32_t e = 0; e < 3; e++) {
         const int32_t n = e == 2 ? 0 : e + 1;
         if (g.faces[e] == 0) {
@@ -63,10 +82,15 @@ static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const P
             continue;
         }
         const int32_t low = Min32(place[e], place[n]), high = Max32(place[e], place[n]);
-        out->walkEdge[out->count] = low == 0 && high == 2 ? 2 : low;
-        out->start[out->count] = g.faces[e] > 0;
-        out->exclusive[out->count] = g.exclusive[e] != 0;
-        out->count++;
+        const int32_t walkEdge = low == 0 && high == 2 ? 2 : low;
+        const int64_t exclusive = g.exclusive[e] != 0 ? 1 : 0;
+        if (g.faces[e] > 0) {
+            out->startEdge[out->starts] = walkEdge;
+            out->startExclusive[out->starts++] = exclusive;
+        } else {
+            out->endEdge[out->ends] = walkEdge;
+            out->endExclusive[out->ends++] = exclusive;
+        }
     }
 }
 
@@ -77,13 +101,13 @@ static inline bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &
         return false;
     }
     int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t i = 0; i < edges.count; i++) {
-        const RowWalk &w = walk.edge[edges.walkEdge[i]];
-        if (edges.start[i]) {
-            lo = Max64(lo, w.quotient + ((edges.exclusive[i] || w.rest != 0) ? 1 : 0));
-        } else {
-            hi = Min64(hi, w.quotient - ((edges.exclusive[i] && w.rest == 0) ? 1 : 0));
-        }
+    for (int32_t i = 0; i < edges.starts; i++) {
+        const RowWalk &w = walk.edge[edges.startEdge[i]];
+        lo = Max64(lo, w.quotient + (edges.startExclusive[i] | (int64_t)(w.rest != 0)));
+    }
+    for (int32_t i = 0; i < edges.ends; i++) {
+        const RowWalk &w = walk.edge[edges.endEdge[i]];
+        hi = Min64(hi, w.quotient - (edges.endExclusive[i] & (int64_t)(w.rest == 0)));
     }
     return GpuIntervalInside(g, y, lo, hi, left, right);
 }
@@ -96,15 +120,17 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
 {
     g_correctionCounters.walkedQuads++;
     FlatGpuEdges gpuEdges[2];
+    WalkRows rows[2];
     for (int32_t t = 0; t < 2; t++) {
         FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
+        rows[t] = WalkRowsOf(setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
         int32_t first[2], last[2], drawnLo[2], drawnHi[2];
         bool has[2];
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
-            has[t] = WalkRowSpan(setup->prepared[t], setup->walk[t], y, &first[t], &last[t]);
+            has[t] = WalkRowSpan(rows[t], setup->walk[t], y, &first[t], &last[t]);
             if (has[t]) {
                 lo = Min32(lo, first[t]);
                 hi = Max32(hi, last[t]);
@@ -279,16 +305,22 @@ static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t cons
 static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], const int64_t stepV[2],
                                   const uint8_t twin[4], int32_t first, int32_t last)
 {
-    const int32_t breaks[kRowBreaks] = {first,           last + 1,           tri[0].spanLo,  tri[0].spanHi + 1,
-                                        tri[1].spanLo,   tri[1].spanHi + 1,  tri[0].drawnLo, tri[0].drawnHi + 1,
-                                        tri[1].drawnLo,  tri[1].drawnHi + 1};
+    // Where pieces may begin besides the row's ends. A piece runs to the
+    // nearest break after its first pixel: the least b - from - 1 taken
+    // unsigned, where breaks at or before from wrap to the largest values.
+    // Every break lies within 2^25 of the row (spans come from vertices,
+    // the GPU's interval ends are brought within 2^24): only those wrap.
+    const int32_t breaks[kRowBreaks - 2] = {tri[0].spanLo,  tri[0].spanHi + 1,  tri[1].spanLo,  tri[1].spanHi + 1,
+                                            tri[0].drawnLo, tri[0].drawnHi + 1, tri[1].drawnLo, tri[1].drawnHi + 1};
     const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
     uint64_t mask = 0;
     for (int32_t from = first, to; from <= last; from = to) {
-        to = last + 1;
+        uint32_t gap = (uint32_t)(last - from); // to last + 1
         for (int32_t b : breaks) {
-            to = b > from && b < to ? b : to;
+            const uint32_t d = (uint32_t)b - (uint32_t)from - 1u;
+            gap = d < gap ? d : gap;
         }
+        to = from + 1 + (int32_t)gap;
         const bool inB = from >= tri[kTriB].spanLo && from <= tri[kTriB].spanHi;
         if (!inB && !(from >= tri[kTriA].spanLo && from <= tri[kTriA].spanHi)) {
             continue;
@@ -358,15 +390,18 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
     // Both triangles are flat and share two vertices: one colour.
     const PreparedTriangle &a = setup->prepared[kTriA];
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
+    const PixelWords words = Draw_CompatibilityPixelWords(templ, texel.r, texel.g, texel.b);
     FlatGpuEdges gpuEdges[2];
+    WalkRows rows[2];
     for (int32_t t = 0; t < 2; t++) {
         FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
+        rows[t] = WalkRowsOf(setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
         FlatRow tri[2];
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
-            if (WalkRowSpan(setup->prepared[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
+            if (WalkRowSpan(rows[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
                 lo = Min32(lo, tri[t].spanLo);
                 hi = Max32(hi, tri[t].spanHi);
             } else {
@@ -400,7 +435,7 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
                 const int64_t along = (int64_t)x - tri[c].spanLo;
                 texel.u = (int32_t)(((tri[c].startU + stepU[c] * along) >> 16) & kLastTexel);
                 texel.v = (int32_t)(((tri[c].startV + stepV[c] * along) >> 16) & kLastTexel);
-                if (!QueuePixel(templ, x, y, texel)) {
+                if (!QueueTexturedPixel(templ, words, x, y, texel)) {
                     return; // a flush could not empty the batch: the rest is dropped
                 }
             }

@@ -257,23 +257,34 @@ static inline void Draw_CloseRunQuad(const BatchVertex &templ)
 // The same run one pixel wide, texel given, for a batch the caller has
 // already made room in (its counts at most kRunVertices and kRunIndices
 // below the limits): the same vertices and indices, written a word at a
-// time as the pixel correction queues many.
-static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int32_t x, int32_t y, int32_t u, int32_t v,
-                                                  int32_t red, int32_t green, int32_t blue)
+// time as the pixel correction queues many. The words every vertex of a
+// pixel shares (bytes 8-15 CLUT, page, colour and marker; 16-19 window)
+// depend only on the template and the colour, so a caller queueing many
+// pixels of one colour makes them once.
+struct PixelWords {
+    uint64_t look;
+    uint32_t window;
+};
+static inline PixelWords Draw_CompatibilityPixelWords(const BatchVertex &templ, int32_t red, int32_t green,
+                                                      int32_t blue)
 {
+    PixelWords words;
+    memcpy(&words.look, (const uint8_t *)&templ + 8, sizeof words.look);
+    memcpy(&words.window, (const uint8_t *)&templ + 16, sizeof words.window);
+    words.look = (words.look & 0xFF000000FFFFFFFFull) | (uint64_t)(uint8_t)red << 32 |
+                 (uint64_t)(uint8_t)green << 40 | (uint64_t)(uint8_t)blue << 48;
+    return words;
+}
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+static inline void Draw_EnqueuePixelWords(const BatchVertex &templ, const PixelWords &words, int32_t x, int32_t y,
+                                          int32_t u, int32_t v)
+{
     static_assert(offsetof(BatchVertex, u) == 4 && offsetof(BatchVertex, clut) == 8 && offsetof(BatchVertex, r) == 12 &&
                       offsetof(BatchVertex, twin) == 16,
                   "the words below follow the vertex layout");
     const uint16_t left = (uint16_t)(x - g_drawState.drawOffsetSigned.x);
     const uint16_t top = (uint16_t)(y - g_drawState.drawOffsetSigned.y);
-    // Bytes 0-7 x, y, u, v; 8-15 CLUT, page, colour and marker; 16-19 window.
-    uint64_t look;
-    uint32_t window;
-    memcpy(&look, (const uint8_t *)&templ + 8, sizeof look);
-    memcpy(&window, (const uint8_t *)&templ + 16, sizeof window);
-    look = (look & 0xFF000000FFFFFFFFull) | (uint64_t)(uint8_t)red << 32 | (uint64_t)(uint8_t)green << 40 |
-           (uint64_t)(uint8_t)blue << 48;
+    // Bytes 0-7 x, y, u, v.
     const uint64_t texel = ((uint64_t)(uint16_t)u | (uint64_t)(uint16_t)v << 16) << 32;
     const uint64_t right = (uint16_t)(left + 1), bottom = (uint16_t)(top + 1);
     const uint64_t corners[kRunVertices] = {left | (uint64_t)top << 16, right | (uint64_t)top << 16,
@@ -282,10 +293,17 @@ static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int3
     for (int32_t i = 0; i < kRunVertices; i++) {
         const uint64_t place = corners[i] | texel;
         memcpy(bytes + i * kBatchVertexBytes, &place, sizeof place);
-        memcpy(bytes + i * kBatchVertexBytes + 8, &look, sizeof look);
-        memcpy(bytes + i * kBatchVertexBytes + 16, &window, sizeof window);
+        memcpy(bytes + i * kBatchVertexBytes + 8, &words.look, sizeof words.look);
+        memcpy(bytes + i * kBatchVertexBytes + 16, &words.window, sizeof words.window);
     }
     Draw_CloseRunQuad(templ);
+}
+#endif
+static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int32_t x, int32_t y, int32_t u, int32_t v,
+                                                  int32_t red, int32_t green, int32_t blue)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    Draw_EnqueuePixelWords(templ, Draw_CompatibilityPixelWords(templ, red, green, blue), x, y, u, v);
 #else
     Draw_EnqueueCompatibilityRun(&templ, x, y, 1, true, u, v, red, green, blue);
 #endif
