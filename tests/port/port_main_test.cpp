@@ -10,6 +10,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -137,6 +138,7 @@ TEST_F(PortMainTest, DiscStartUp)
     DiscBuilderOptions ntscOptions;
     ntscOptions.bootName = "SLUS_123.45";
     ntscOptions.chds = {{"cdlz", 0}};
+    zvtest::WithMenuMusic(&ntscOptions);
     DiscBuilderManifest ntsc;
     ASSERT_TRUE(zvtest::BuildDisc(ntscOptions, m_dir.sub("ntsc"), &ntsc));
     DiscBuilderOptions hostileOptions;
@@ -269,6 +271,42 @@ TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
                   {"zorv-port: disc SCES_123.45 region=PAL", "zorv-port: stopping at scene 1 timer 1"}, {}, false};
     Check(c, Run(c, program));
     EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), app + "/b.cue\n");
+}
+
+// The menu music from a builder disc whose entry 7 holds a piece of 248
+// ticks at 60 Hz: the first start renders it into the cache, the next one
+// loads the cache, and a deleted cache is rendered again to the same bytes.
+TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
+{
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    const std::string cache = m_dir.sub("config") + "/zorv-vekan/menu_music.v9.PAL.wav";
+    const std::string generated = "zorv-port: generated menu music PCM: " + cache;
+    const std::vector<std::string> arguments = {"--set", "disc.image=" + pal.cuePath, "--set", "stop.scene=1",
+                                                "--set", "stop.timer=1"};
+    const MainCase first = {"first start", arguments, 0, "", {}, {generated, "zorv-port: stopping at scene 1 timer 1"},
+                            {}, false};
+    Check(first, Run(first));
+    const std::string rendered = zvtest::ReadFile(cache);
+    EXPECT_EQ(rendered.size(), 44u + 248u * 735u * 4u);
+    zvtest::ChildResult soxi = zvtest::RunTool("soxi", {"-s", cache});
+    EXPECT_EQ(soxi.out, "182280\n") << "248 ticks of 735 frames";
+    struct stat before;
+    ASSERT_EQ(stat(cache.c_str(), &before), 0);
+
+    zvtest::RemoveTree(m_dir.path() + "/state");
+    const MainCase second = {"second start", arguments, 0, "", {}, {"zorv-port: stopping at scene 1 timer 1"},
+                             {"menu music"}, false};
+    Check(second, Run(second));
+    struct stat after;
+    ASSERT_EQ(stat(cache.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    zvtest::RemoveTree(m_dir.path() + "/state");
+    ASSERT_EQ(unlink(cache.c_str()), 0);
+    Check(first, Run(first));
+    EXPECT_TRUE(zvtest::ReadFile(cache) == rendered) << "rendered again to the same bytes";
 }
 
 // A "bu00" folder with a save beside the program keeps the saves there, even

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/disc_builder/disc_iso.h"
@@ -96,6 +97,8 @@ struct DiscBuilderOptions {
     int32_t archiveEntryMaxBytes = 4000;
     int archiveBadEntry = -1;         // entry given start sector 0x200000
     bool archiveExtentPastEnd = false; // ZORV.BIN's recorded extent lies past the track
+    // Entries given whole (entry number, bytes) in place of placeholder bytes.
+    std::vector<std::pair<int, std::vector<uint8_t>>> archiveContents;
 
     // The movie file: movieCount movies of movieSectors[i] sectors each, the
     // table giving movieFrames[i]; every movieAudioInterval-th sector of a

@@ -184,6 +184,16 @@ std::string DiscContentExpectedBootName(const DiscBuilderOptions *options,
     return "";
 }
 
+static const std::vector<uint8_t> *GivenEntry(const DiscBuilderOptions *options, int entry)
+{
+    for (const auto &[number, bytes] : options->archiveContents) {
+        if (number == entry) {
+            return &bytes;
+        }
+    }
+    return nullptr;
+}
+
 std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
                                         DiscBuilderManifest *manifest)
 {
@@ -195,6 +205,9 @@ std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
     for (int entry = 0; entry < count; entry++) {
         uint64_t span = (uint64_t)(options->archiveEntryMaxBytes - options->archiveEntryMinBytes) + 1;
         uint32_t size = (uint32_t)(options->archiveEntryMinBytes + DiscRandomNext(&sizes) % span);
+        if (const std::vector<uint8_t> *given = GivenEntry(options, entry)) {
+            size = (uint32_t)given->size();
+        }
         manifest->archiveStarts[entry] = (uint32_t)sector;
         manifest->archiveSizes[entry] = size;
         end = sector * kDiscIsoBlockBytes + size;
@@ -204,8 +217,11 @@ std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
     std::vector<uint8_t> archive((size_t)end, 0);
     for (int entry = 0; entry < count; entry++) {
         DiscRandom bytes{options->seed * kGolden + 0x10000 + (uint64_t)entry};
-        DiscRandomFill(&bytes, archive.data() + (size_t)manifest->archiveStarts[entry] * kDiscIsoBlockBytes,
-                       manifest->archiveSizes[entry]);
+        uint8_t *at = archive.data() + (size_t)manifest->archiveStarts[entry] * kDiscIsoBlockBytes;
+        DiscRandomFill(&bytes, at, manifest->archiveSizes[entry]);
+        if (const std::vector<uint8_t> *given = GivenEntry(options, entry)) {
+            std::copy(given->begin(), given->end(), at);
+        }
         if (entry == options->archiveBadEntry) {
             manifest->archiveStarts[entry] = kDiscBuilderBadArchiveStart;
         }
