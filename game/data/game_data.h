@@ -5,3 +5,13 @@
 // any release of the game. Each table says which module reads it.
 
 #include <stdint.h>
+
+// ---- Title-menu label pictures (read by data/title_labels) ----
+// 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in
+// the low nibble; index 4 is the plate.
+enum {
+    kTitleLabelRetailCount = 5,
+    kTitleLabelPictureBytes = 896,
+};
+extern const uint8_t kTitleLabelRetailPictures[kTitleLabelRetailCount][kTitleLabelPictureBytes];
+extern const uint8_t kTitleLabelCustomPicture[kTitleLabelPictureBytes];
