@@ -2,11 +2,11 @@
 // and the WAV file it is kept in.
 #include "data/menu_music.h"
 
+#include "data/disc_paths.h"
 #include "data/le_read.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libsnd_seq_reader.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
@@ -126,23 +126,6 @@ int WavInfo(const char *path, uint64_t *frames)
     return Tesk_PcmMusicFileInfo(path, frames) == 0;
 }
 
-static int write_all(int fd, const uint8_t *bytes, uint64_t size)
-{
-    while (size > 0) {
-        size_t chunk = size > (1u << 30) ? (size_t)1 << 30 : (size_t)size;
-        ssize_t wrote = write(fd, bytes, chunk);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return 0;
-        }
-        bytes += wrote;
-        size -= (uint64_t)wrote;
-    }
-    return 1;
-}
-
 int WavWrite(const char *path, const void *data, uint64_t size)
 {
     if (path == nullptr || data == nullptr || size == 0 || size > kPcmMusicMaxDataBytes ||
@@ -167,7 +150,7 @@ int WavWrite(const char *path, const void *data, uint64_t size)
     if (fd < 0) {
         return 0;
     }
-    int written = write_all(fd, header, sizeof(header)) && write_all(fd, (const uint8_t *)data, size);
+    int written = DiscWriteAll(fd, header, sizeof(header)) && DiscWriteAll(fd, data, (size_t)size);
     if (close(fd) != 0) {
         written = 0;
     }
