@@ -5,6 +5,8 @@
 // supply the WAV instead.
 #pragma once
 
+#include "tesk/src/platform/audio.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -18,7 +20,7 @@ enum {
     kMenuMusicMaxSeconds = 3600,   // the length scan gives up after an hour
     kMenuMusicSampleRate = 44100,
     kMenuMusicFrameBytes = 4,
-    kMenuMusicMaxFrames = 134217684 / kMenuMusicFrameBytes, // what the WAV loader takes
+    kMenuMusicMaxFrames = kPcmMusicMaxDataBytes / kMenuMusicFrameBytes, // what the WAV loader takes
     kMenuMusicCacheNameMax = 63,
 };
 

@@ -4,6 +4,7 @@
 
 #include "data/archive_index.h"
 #include "data/host_disc.h"
+#include "data/host_state_asset.h"
 #include "data/mod_assets.h"
 #include "data/mod_file_policy.h"
 #include "port/base/platform_paths.h"
@@ -19,7 +20,7 @@ static const char kOverrideKey[] = "music.course-select";
 static const char kTargetSetting[] = "audio.menu_music";
 
 enum {
-    kEntryMax = 64 * 1024 * 1024, // the asset area holds no larger asset
+    kEntryMax = kAssetMemoryBytes, // the asset area holds no larger asset
     kOverrideMax = kPcmMusicHeaderBytes + kPcmMusicMaxDataBytes,
 };
 
