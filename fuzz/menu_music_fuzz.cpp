@@ -1,8 +1,11 @@
 // The menu-music container from arbitrary bytes, as archive entry 7 would
-// hand it over: the three offsets, the VAB header, the song and the body.
-// The first input byte is a flags byte that helps the fuzzer past magic
-// numbers: bit 0 writes a SEQ header with the 60 Hz tempo at the song's
-// offset, bit 1 the VAB magic at the header's. The container is opened, the
+// hand it over. The input starts with a flags byte; with bit 3 set the rest
+// is the container as it stands (three offsets, then the VAB header, the
+// song and the body). Otherwise two bytes give the VAB header's length and
+// two the song's (in units of 4 bytes), the header, the song and the body
+// follow, and the offsets are written for them; bit 0 writes the VAB magic,
+// bit 1 pads the header with zeros to the size its counts ask for, bit 2
+// writes a SEQ header with the 60 Hz tempo. The container is opened, the
 // song's length scanned at both rates, and a short piece is rendered.
 #include "data/menu_music.h"
 #include "tesk/src/platform/audio.h"
@@ -18,12 +21,54 @@
 
 namespace {
 
-enum { kRenderTicksMax = 30 };
+enum { kRenderTicksMax = 30, kOffsetsBytes = 12 };
 
-uint32_t Read32(const std::vector<uint8_t> &bytes, size_t at)
+void Put32(std::vector<uint8_t> *bytes, size_t at, uint32_t value)
 {
-    return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 | (uint32_t)bytes[at + 2] << 16 |
-           (uint32_t)bytes[at + 3] << 24;
+    for (int b = 0; b < 4; b++) {
+        (*bytes)[at + (size_t)b] = (uint8_t)(value >> (8 * b));
+    }
+}
+
+// Header, song and body laid out behind offsets written for them.
+std::vector<uint8_t> Assemble(uint8_t flags, const uint8_t *data, size_t size)
+{
+    size_t headerBytes = (size_t)(data[0] | data[1] << 8) * 4;
+    size_t songBytes = (size_t)(data[2] | data[3] << 8) * 4;
+    size_t at = 4;
+    headerBytes = headerBytes < size - at ? headerBytes : size - at;
+    std::vector<uint8_t> header(data + at, data + at + headerBytes);
+    at += headerBytes;
+    songBytes = songBytes < size - at ? songBytes : size - at;
+    std::vector<uint8_t> song(data + at, data + at + songBytes);
+    at += songBytes;
+    if ((flags & 1) != 0 && header.size() >= 4) {
+        memcpy(header.data(), "pBAV", 4);
+    }
+    if ((flags & 2) != 0 && header.size() >= 24) {
+        int32_t version = header[4] | header[5] << 8;
+        size_t entries = header[0] == 'p' && version >= 5 ? 128 : 64;
+        size_t programs = (size_t)(header[18] | header[19] << 8) % (entries + 1);
+        size_t wanted = 32 + 16 * entries + 512 * programs + 512;
+        if (header.size() < wanted) {
+            header.resize(wanted, 0);
+        }
+    }
+    if ((flags & 4) != 0 && song.size() >= 15) {
+        memcpy(song.data(), "pQES\0\0\0\1", 8);
+        song[9] |= 1; // a non-zero resolution
+        song[10] = 0x06; // 394,736 µs a quarter note
+        song[11] = 0x05;
+        song[12] = 0xF0;
+    }
+    std::vector<uint8_t> entry(kOffsetsBytes, 0);
+    Put32(&entry, 0, kOffsetsBytes);
+    Put32(&entry, 4, (uint32_t)(kOffsetsBytes + header.size()));
+    Put32(&entry, 8, (uint32_t)(kOffsetsBytes + header.size() + song.size()));
+    entry.insert(entry.end(), header.begin(), header.end());
+    entry.insert(entry.end(), song.begin(), song.end());
+    entry.insert(entry.end(), data + at, data + size);
+    return entry;
 }
 
 } // namespace
@@ -38,23 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)ready;
-    if (size < 1 + 12) {
+    if (size < 5) {
         return 0;
     }
     const uint8_t flags = data[0];
-    std::vector<uint8_t> entry(data + 1, data + size);
-    uint32_t head = Read32(entry, 0);
-    uint32_t seq = Read32(entry, 4);
-    if ((flags & 1) != 0 && seq < entry.size() && entry.size() - seq >= 15) {
-        memcpy(entry.data() + seq, "pQES\0\0\0\1", 8);
-        entry[seq + 9] |= 1; // a non-zero resolution
-        entry[seq + 10] = 0x06; // 394,736
-        entry[seq + 11] = 0x05;
-        entry[seq + 12] = 0xF0;
-    }
-    if ((flags & 2) != 0 && head < entry.size() && entry.size() - head >= 4) {
-        memcpy(entry.data() + head, "pBAV", 4);
-    }
+    std::vector<uint8_t> entry =
+        (flags & 8) != 0 ? std::vector<uint8_t>(data + 1, data + size) : Assemble(flags, data + 1, size - 1);
     MenuMusic music;
     if (!MenuMusicAssetOpen(entry.data(), entry.size(), &music)) {
         return 0;
