@@ -257,7 +257,7 @@ static void ReadGameInputs(ForceFeedbackInputs *in)
         if (index < 0) {
             index += g_TrackPointCount;
         }
-        in->grade = g_TrackPoints[index].grade;
+        in->grade = TrackPointAt(index).grade;
     }
     s_ffb.enginePhase += car.engineRate > 0 ? (uint32_t)car.engineRate : 0u;
     // A triangle wave from -1 to 1 and back every 16,384 phase units.

@@ -30,3 +30,32 @@ void GameRenderWorldDiscardLegacyMirror(void)
 void GameRenderWorldEndFrame(void)
 {
 }
+
+void GameRenderWorldSetCamera(int32_t x, int32_t y, int32_t z, int32_t pitch, int32_t yaw, int32_t roll)
+{
+    (void)x, (void)y, (void)z, (void)pitch, (void)yaw, (void)roll;
+}
+
+static int32_t s_TrackAssetOverride = -1;
+static uint32_t s_TrackAssetRevision;
+
+void TrackAssetIdentitySet(int32_t assetNumber)
+{
+    s_TrackAssetOverride = assetNumber;
+    s_TrackAssetRevision++;
+}
+
+void TrackAssetIdentityInvalidate(void)
+{
+    s_TrackAssetRevision++;
+}
+
+int32_t TrackAssetIdentityResolve(int32_t fallback)
+{
+    return s_TrackAssetOverride >= 0 ? s_TrackAssetOverride : fallback;
+}
+
+uint32_t TrackAssetIdentityRevision(void)
+{
+    return s_TrackAssetRevision;
+}

@@ -3,6 +3,11 @@
 // Our own authored tables. Keep this module data-only: no behaviour, one
 // section per table, each marked with the module that reads it.
 
+// ---- Mirror badge styles (read by game/render, the rear-view mirror) ----
+// Our own: the maker code of each car, which picks its badge.
+const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes] = {
+    1, 1, 1, 0, 2, 2, 2, 3, 3, 3, 1, 2, 3, 0, 0, 0,
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // Our own artwork for the title menu's labels when no font is available:
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in

@@ -6,6 +6,12 @@
 
 #include <stdint.h>
 
+// ---- Mirror badge styles (read by game/render, the rear-view mirror) ----
+// The badge style 0..3 of the maker of each of the 13 cars; the last three
+// bytes are not read.
+enum { kCarMirrorBadgeStyleBytes = 16 };
+extern const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes];
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in
 // the low nibble; index 4 is the plate.

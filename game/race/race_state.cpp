@@ -2,6 +2,7 @@
 
 RaceSession g_RaceSession;
 int32_t g_RacePaused;
+int16_t g_GrandPrixSeries;
 int16_t g_RacePhase;
 
 int32_t g_DuelConfigEnabled;

@@ -17,6 +17,8 @@ struct RaceSession {
 
 extern RaceSession g_RaceSession;
 extern int32_t g_RacePaused;
+// The race selection: series 0 or 1 (bit 0 the second series).
+extern int16_t g_GrandPrixSeries;
 // 0 intro, 1 countdown, 2 racing, 4 finished, 5 lost or retired, 7 quit from
 // the pause menu, 8 restart.
 extern int16_t g_RacePhase;

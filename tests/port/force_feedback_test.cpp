@@ -1,6 +1,7 @@
 // Force feedback through the session: the player file and its environment
 // lock, the toggle and its pulse, the settings' messages, rumble requests
 // on a virtual gamepad and a wheel that has no constant force.
+#include "data/le_read.h"
 #include "game/car/car_state.h"
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
@@ -268,8 +269,8 @@ TEST_F(ForceFeedbackTest, TheTrackGradeAndEngineReachTheModel)
     ASSERT_EQ(Store("input.ffb_center", "0"), 1);
     ASSERT_EQ(Store("input.ffb_road", "1"), 1);
     ASSERT_EQ(Store("input.ffb_collision", "0"), 1);
-    TrackPoint points[3] = {};
-    points[2].grade = 64;
+    uint8_t points[3 * kTrackPointSize] = {};
+    LeWrite16(points + 2 * kTrackPointSize + 12, 64); // point 2's grade
     g_TrackPoints = points;
     g_TrackPointCount = 3;
     AttachGamepad("Zorv Pad");

@@ -1,0 +1,3 @@
+#include "game/camera/game_camera.h"
+
+GameCamera g_Camera;

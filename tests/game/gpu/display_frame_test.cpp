@@ -1,0 +1,133 @@
+// One frame per frame context end to end: the 240-line display set-up, one
+// tile queued through the primitive buffer's room check, the context's
+// environments put, its ordering tables drawn and synced, then video memory
+// read back through the GPU library. Each context draws into its own half,
+// clipped to it, and displays the other half.
+#include "game/render/prim_buffer.h"
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "tesk/src/platform/video.h"
+#include "tesk/src/tesk/libgpu.h"
+#include "tests/gpu/gpu_test_kit.h"
+
+#include <vector>
+
+namespace {
+
+using namespace zvgpu;
+
+int QuietPrintf(const char *, ...)
+{
+    return 0;
+}
+
+constexpr uint16_t Pixel(uint16_t r, uint16_t g, uint16_t b)
+{
+    return (uint16_t)(r | g << 5 | b << 10);
+}
+
+constexpr int32_t kWidth = 384, kHeight = 480; // the display area and a margin right of it
+constexpr uint16_t kUntouched = Pixel(1, 1, 1);
+// 0x40, 0x80, 0x88 in 5 bits: colours whose top five bits the backend also
+// gives back when it rounds a fill to 31 steps.
+constexpr uint16_t kBackground = Pixel(8, 16, 17);
+
+struct Tile {
+    int16_t x, y, w, h;
+};
+
+// Queues the tiles into ordering table 0 of the context, draws the frame as
+// the main loop does and returns the video memory the test looks at.
+std::vector<uint16_t> DrawFrame(int32_t parity, const std::vector<Tile> &tiles, uint8_t r, uint8_t g, uint8_t b)
+{
+    FrameContext &context = g_FrameContexts[parity];
+    g_FrameParity = parity;
+    g_DrawBuffer = &context;
+    ClearOTagR(context.ot0, kOrderingTableEntries);
+    ClearOTagR(context.ot1, kOrderingTableEntries);
+    g_RenderState.currentOt = context.ot0;
+    g_RenderState.primWrite = context.primitives;
+    for (const Tile &t : tiles) {
+        TilePacket *tile = RenderStateNew<TilePacket>();
+        EXPECT_NE(tile, nullptr);
+        if (tile == nullptr) {
+            continue;
+        }
+        SetTile(tile);
+        tile->r0 = r, tile->g0 = g, tile->b0 = b;
+        tile->x0 = t.x, tile->y0 = t.y, tile->w = t.w, tile->h = t.h;
+        AddPrim(&context.ot0[0], tile);
+    }
+    PutDrawEnv(&context.draw);
+    PutDispEnv(&context.disp);
+    DrawOTag(&context.ot0[kOrderingTableLast]);
+    DrawOTag(&context.ot1[kOrderingTableLast]);
+    DrawSync(0);
+
+    std::vector<uint16_t> pixels((size_t)kWidth * kHeight);
+    RECT all = {0, 0, kWidth, kHeight};
+    StoreImage(&all, pixels.data());
+    DrawSync(0);
+    // Where things land is the question here, not the mask bit, which the
+    // backend keeps for drawn pixels.
+    for (uint16_t &pixel : pixels) {
+        pixel &= 0x7FFF;
+    }
+    return pixels;
+}
+
+void Paint(std::vector<uint16_t> &pixels, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t value)
+{
+    for (int32_t y = y0; y < y0 + h; y++) {
+        for (int32_t x = x0; x < x0 + w; x++) {
+            pixels[(size_t)y * kWidth + x] = value;
+        }
+    }
+}
+
+TEST_F(GpuTest, EachFrameContextDrawsTheHalfTheOtherDisplays)
+{
+    GPU_printf = QuietPrintf;
+    ResetGraph(5);
+    RECT everything = {0, 0, kWidth, kHeight};
+    ClearImage(&everything, 8, 8, 8);
+    ASSERT_EQ(SetupDisplay240(0x40, 0x80, 0x88), 240);
+
+    // A tile inside, and one across the bottom-right corner of the 320 x 240
+    // area, which the drawing area clips.
+    const std::vector<Tile> tiles = {{10, 20, 30, 40}, {300, 230, 40, 20}};
+    std::vector<uint16_t> expected((size_t)kWidth * kHeight, kUntouched);
+
+    // Context 0 draws the upper half and shows the lower one.
+    std::vector<uint16_t> vram = DrawFrame(0, tiles, 0xFF, 0, 0);
+    Paint(expected, 0, 0, 320, 240, kBackground);
+    Paint(expected, 10, 20, 30, 40, Pixel(31, 0, 0));
+    Paint(expected, 300, 230, 20, 10, Pixel(31, 0, 0));
+    EXPECT_TRUE(PixelsEqual(expected, vram, kWidth, kHeight));
+    VideoCaptureState state = {};
+    ASSERT_EQ(Tesk_VideoGetCaptureState(&state), 0);
+    EXPECT_EQ(state.drawLeft, 0);
+    EXPECT_EQ(state.drawTop, 0);
+    EXPECT_EQ(state.drawWidth, 320);
+    EXPECT_EQ(state.drawHeight, 240);
+    EXPECT_EQ(state.displayLeft, 0);
+    EXPECT_EQ(state.displayTop, 240);
+
+    // Context 1 draws the lower half through its drawing offset, leaves the
+    // upper half as context 0 drew it and shows it.
+    vram = DrawFrame(1, tiles, 0, 0xFF, 0);
+    Paint(expected, 0, 240, 320, 240, kBackground);
+    Paint(expected, 10, 260, 30, 40, Pixel(0, 31, 0));
+    Paint(expected, 300, 470, 20, 10, Pixel(0, 31, 0));
+    EXPECT_TRUE(PixelsEqual(expected, vram, kWidth, kHeight));
+    ASSERT_EQ(Tesk_VideoGetCaptureState(&state), 0);
+    EXPECT_EQ(state.drawTop, 240);
+    EXPECT_EQ(state.drawHeight, 240);
+    EXPECT_EQ(state.displayLeft, 0);
+    EXPECT_EQ(state.displayTop, 0);
+
+    g_DrawBuffer = nullptr;
+    g_RenderState.primWrite = nullptr;
+}
+
+} // namespace
