@@ -7,6 +7,7 @@
 // Our own: the maker code of each car, which picks its badge.
 const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes] = {
     1, 1, 1, 0, 2, 2, 2, 3, 3, 3, 1, 2, 3, 0, 0, 0,
+};
 
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // Our own artwork for the title menu's labels when no font is available:
