@@ -1,14 +1,29 @@
 #include "modern/modern.h"
 
 #include "port/base/port_config.h"
+#include "port/graphics_overlay.h"
+#include "tesk/src/platform/video.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
 // Stand-in until the modern renderer lands: it checks the record it is given,
-// registers its shutdown and keeps the classic presentation, so it never
-// publishes settings, presents, captures or needs native assets.
+// registers its shutdown, releases the settings overlay's GPU objects before
+// the backend's device goes, publishes the overlay's video settings as they
+// are and keeps the classic presentation, so it never presents, captures or
+// needs native assets.
 static int s_started;
+static OverlayDestroyHook s_previousDestroy;
+
+// Before the backend releases its device: the settings overlay's objects
+// were made on it.
+static void ModernOverlayDestroy(void)
+{
+    PortGraphicsOverlayReleaseGpu();
+    if (s_previousDestroy != nullptr) {
+        s_previousDestroy();
+    }
+}
 
 int ModernInit(const PortConfig *config)
 {
@@ -20,12 +35,18 @@ int ModernInit(const PortConfig *config)
             return 0;
         }
         s_started = 1;
+        s_previousDestroy = Tesk_OverlayDestroyCB(ModernOverlayDestroy);
     }
     return 1;
 }
 
 void ModernShutdown(void)
 {
+    if (s_started) {
+        PortGraphicsOverlayReleaseGpu();
+        Tesk_OverlayDestroyCB(s_previousDestroy);
+        s_previousDestroy = nullptr;
+    }
     s_started = 0;
 }
 
@@ -57,4 +78,14 @@ int ModernCaptureFrame(const char *path)
 {
     (void)path;
     return 0;
+}
+
+int ModernApplyConfig(const PortConfig *pending)
+{
+    if (pending == nullptr || !s_started) {
+        return 0;
+    }
+    // Nothing to restart or switch yet: the settings are only published.
+    PortConfigSetActive(pending);
+    return 1;
 }

@@ -13,3 +13,6 @@ void ModernLogicFrameReady(int32_t logicFrame);
 void ModernFrameWaitTick(int32_t threshold);
 void ModernFrameTexturesReady(void);
 int ModernCaptureFrame(const char *path);
+// The settings overlay's pending video settings: 0 while the renderer is not
+// running, else they are put into effect and published as the active ones.
+int ModernApplyConfig(const PortConfig *pending);

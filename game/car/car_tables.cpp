@@ -12,6 +12,18 @@ const char *g_NativeCarClassNames[kCarModelCount] = {
 int32_t g_CarMakerCodes[kCarModelCount];
 CarSlotTable *g_CarTable;
 
+// Stage, tire, transmission, colour, second colour, owned.
+static constexpr CarSlotTable kStartCars = {{
+    {0, 2, 0, 0, 0, 0, {}}, {0, 3, 0, 1, 1, 0, {}}, {0, 4, 1, 2, 2, 0, {}}, {0, 1, 0, 3, 3, 1, {}},
+    {0, 0, 0, 4, 4, 0, {}}, {0, 0, 0, 5, 5, 0, {}}, {0, 0, 1, 6, 6, 0, {}}, {0, 2, 0, 7, 7, 0, {}},
+    {0, 2, 1, 8, 8, 0, {}}, {0, 3, 1, 9, 9, 0, {}}, {0, 4, 0, 0, 0, 0, {}}, {0, 0, 1, 0, 0, 0, {}},
+    {0, 3, 1, 0, 0, 0, {}},
+}};
+const CarSlotTable g_SaveDefaults = kStartCars;
+CarSlotTable g_GrandPrixCars = kStartCars;
+CarSlotTable g_ExtraGrandPrixCars = kStartCars;
+CarSlotTable g_TimeAttackCars = kStartCars;
+
 static const char *const kCarMakerNames[kCarMakerCount] = {"Maker 1", "Maker 2", "Maker 3", "Maker 4"};
 
 void SetCarMaker(int32_t car, const char *name)

@@ -1,6 +1,6 @@
-// The game's car tables that the car catalog writes at start: prices per
-// variant, tune-up prices, class names, maker codes and the car slot table
-// in use.
+// The game's car tables: the car rows of each game mode and the table in
+// use, and what the car catalog writes at start (prices per variant, tune-up
+// prices, class names, maker codes).
 #pragma once
 
 #include <stdint.h>
@@ -14,13 +14,13 @@ enum {
 
 // One car's row of a game mode's car table.
 struct CarSlot {
-    uint8_t tuneUpStage;
-    uint8_t tireCompound;
-    uint8_t transmission; // 1 = manual
-    uint8_t bodyColour;
-    uint8_t secondColour;
-    uint8_t owned;
-    uint8_t reserved[2];
+    uint8_t tuneUpStage;  // below the car's variant count
+    uint8_t tireCompound; // 0..4
+    uint8_t transmission; // 0 or 1 (1 = manual)
+    uint8_t bodyColour;   // 0..17
+    uint8_t secondColour; // 0..17
+    uint8_t owned;        // 0 or 1
+    uint8_t reserved[2];  // kept zero
 };
 static_assert(sizeof(CarSlot) == 8, "a car slot is 8 bytes");
 
@@ -32,6 +32,14 @@ extern int32_t g_CarPriceTable[kCarVariantCount];
 extern int32_t g_CarTuneUpPriceTable[kCarTuneUpPriceCount];
 extern const char *g_NativeCarClassNames[kCarModelCount];
 extern int32_t g_CarMakerCodes[kCarModelCount];
+// The car rows of each progress mode (saved) and their new-game values,
+// where only car 3 is owned.
+extern CarSlotTable g_GrandPrixCars;
+extern CarSlotTable g_ExtraGrandPrixCars;
+extern CarSlotTable g_TimeAttackCars;
+extern const CarSlotTable g_SaveDefaults;
+// The table in use: one of the three, or the race session's copy in a
+// custom race; null until the main menu picks one.
 extern CarSlotTable *g_CarTable;
 
 // Sets the maker code of car 0..12 from a maker name: one of the four known

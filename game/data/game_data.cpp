@@ -9,6 +9,12 @@ const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes] = {
     1, 1, 1, 0, 2, 2, 2, 3, 3, 3, 1, 2, 3, 0, 0, 0,
 };
 
+// ---- Default race record names (read by game/race/race_records) ----
+// The project's own names.
+const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1] = {
+    "ZORVIK", "VEKARA", "ZEVKOR", "RAVZEK", "KOVRAZ",
+};
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // Our own artwork for the title menu's labels when no font is available:
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in

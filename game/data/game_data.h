@@ -12,6 +12,12 @@
 enum { kCarMirrorBadgeStyleBytes = 16 };
 extern const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes];
 
+// ---- Default race record names (read by game/race/race_records) ----
+// The driver names of the five default entries of every lap and race-time
+// record table, six upper-case characters each.
+enum { kDefaultRecordNameCount = 5, kDefaultRecordNameLength = 6 };
+extern const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1];
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in
 // the low nibble; index 4 is the plate.

@@ -1,8 +1,18 @@
 #include "game/race/race_state.h"
 
 RaceSession g_RaceSession;
-int32_t g_RacePaused;
+
+int32_t g_CourseIndex;
 int16_t g_GrandPrixSeries;
+int16_t g_SeriesSelection;
+int16_t g_GrandPrixMode;
+int32_t g_GrandPrixClass;
+int32_t g_PlayerCarIndex;
+int32_t g_PlayerMoney;
+int32_t g_RaceSeries;
+int32_t g_MaxClassReached[2];
+int16_t g_ExtraGrandPrixUnlocked;
+int32_t g_RacePaused;
 int16_t g_RacePhase;
 
 int32_t g_DuelConfigEnabled;

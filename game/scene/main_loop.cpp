@@ -1,6 +1,7 @@
 #include "game/scene/main_loop.h"
 
 #include "game/menu/pad_state.h"
+#include "game/race/race_records.h"
 #include "game/scene/scene_state.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
@@ -12,10 +13,11 @@
 
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
-// Stand-in until the game's scenes land: the loop stays in the boot scene,
-// steps its timer and calls the port's hooks in the order of a real frame;
-// it shows the game's two 320 x 240 display buffers in turn, and VSync(0)
-// presents and paces each pass.
+// Stand-in until the game's scenes land: the loop starts the pad layer and
+// the record tables, stays in the boot scene, steps its timer and calls the
+// port's hooks in the order of a real frame; it shows the game's two
+// 320 x 240 display buffers in turn, VSync(0) presents and paces each pass,
+// and the pads are read after the port's analog step.
 static DispEnv s_displayBuffers[2];
 
 static void StartDisplay(void)
@@ -33,7 +35,10 @@ void MainLoop(void)
     g_FrameSyncThreshold = kMenuFrameSyncThreshold;
     g_SceneId = kBootScene;
     g_SceneTimer = 0;
-    InitPAD(g_PadBuffers[0], kPadBufferSize, g_PadBuffers[1], kPadBufferSize);
+    GameInitPad();
+    ResetPadState();
+    LoadPadButtonMapping(0, 0);
+    InitRecordTables();
     StartDisplay();
     for (;;) {
         PortHoldWhilePaused();
@@ -46,6 +51,7 @@ void MainLoop(void)
         PutDispEnv(&s_displayBuffers[g_FrameCounter & 1]);
         PortSampleAnalogPad();
         PortUpdateForceFeedback();
+        UpdatePadState();
         g_FrameCounter++;
         if (PortShouldExit()) {
             return;

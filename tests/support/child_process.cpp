@@ -22,13 +22,10 @@ std::vector<std::string> SanitizerVariables(void)
     return variables;
 }
 
-ChildResult RunChild(const std::string &program, const std::vector<std::string> &arguments,
-                     const std::vector<std::string> &environment, const std::string &directory)
+int StartChild(const std::string &program, const std::vector<std::string> &arguments,
+               const std::vector<std::string> &environment, const std::string &directory,
+               const std::string &outPath, const std::string &errPath)
 {
-    TempDir output;
-    std::string outPath = output.sub("stdout");
-    std::string errPath = output.sub("stderr");
-
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.c_str()));
     for (const std::string &argument : arguments) {
@@ -55,9 +52,19 @@ ChildResult RunChild(const std::string &program, const std::vector<std::string> 
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
+    return pid > 0 ? (int)pid : -1;
+}
+
+ChildResult RunChild(const std::string &program, const std::vector<std::string> &arguments,
+                     const std::vector<std::string> &environment, const std::string &directory)
+{
+    TempDir output;
+    std::string outPath = output.sub("stdout");
+    std::string errPath = output.sub("stderr");
+    const int pid = StartChild(program, arguments, environment, directory, outPath, errPath);
     ChildResult result{-1, "", ""};
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+    if (pid > 0 && waitpid((pid_t)pid, &status, 0) == (pid_t)pid) {
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     result.out = ReadFile(outPath);

@@ -14,6 +14,12 @@ struct ChildResult {
     std::string err; // standard error
 };
 
+// Starts a program as RunChild does, without waiting for it: standard
+// output and standard error go to the files named. The process id, or -1.
+int StartChild(const std::string &program, const std::vector<std::string> &arguments,
+               const std::vector<std::string> &environment, const std::string &directory,
+               const std::string &outPath, const std::string &errPath);
+
 ChildResult RunChild(const std::string &program, const std::vector<std::string> &arguments,
                      const std::vector<std::string> &environment, const std::string &directory);
 

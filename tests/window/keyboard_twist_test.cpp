@@ -14,14 +14,11 @@
 #include "tests/window/window_test_kit.h"
 
 #include <SDL3/SDL_joystick.h>
-#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_timer.h>
-#include <SDL3/SDL_video.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <string.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,16 +38,11 @@ protected:
         g_TorvaneMaxTwist = 0;
         InitPAD(g_PadBuffers[0], kPadBufferSize, g_PadBuffers[1], kPadBufferSize);
         MyPadInit();
-        m_display = XOpenDisplay(nullptr);
+        m_keys = std::make_unique<XKeyboard>();
     }
     void TearDown() override
     {
-        if (m_display != nullptr) {
-            for (KeySym key : m_down) {
-                Key(key, false);
-            }
-            XCloseDisplay(m_display);
-        }
+        m_keys.reset();
         AnalogPadResetForTests();
         HostInput_CloseGamepads();
         if (m_pad != 0) {
@@ -58,16 +50,7 @@ protected:
         }
         WindowTest::TearDown();
     }
-    void Key(KeySym key, bool down)
-    {
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), down ? True : False, 0);
-        XSync(m_display, False);
-        if (down) {
-            m_down.push_back(key);
-        } else {
-            std::erase(m_down, key);
-        }
-    }
+    void Key(unsigned long key, bool down) { m_keys->Key(key, down); }
     // Frames of the main loop until the packet reads as wanted (the X
     // server delivers asynchronously); the last packet either way.
     static Bytes FramesUntil(const Bytes &wanted)
@@ -84,17 +67,12 @@ protected:
         }
         return packet;
     }
-    Display *m_display = nullptr;
+    std::unique_ptr<XKeyboard> m_keys;
     SDL_JoystickID m_pad = 0;
-    std::vector<KeySym> m_down;
 };
 
 TEST_F(KeyboardTwistTest, KeysFromTheKeyMapReachThePacket)
 {
-    ASSERT_NE(m_display, nullptr) << "cannot open the X display";
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(m_display, &event, &error, &major, &minor)) << "the X server lacks XTest";
-
     const std::string file = "CROSS = Space\nLEFT=J\n";
     InputConfig config;
     InputConfigDefaults(&config);
@@ -108,14 +86,7 @@ TEST_F(KeyboardTwistTest, KeysFromTheKeyMapReachThePacket)
 
     Draw_DisplayEnable(1);
     PresentAndSettle();
-    SDL_Window *window = g_platform.window;
-    ASSERT_NE(window, nullptr);
-    Window xwindow = (Window)SDL_GetNumberProperty(SDL_GetWindowProperties(window),
-                                                   SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
-    ASSERT_NE(xwindow, 0u);
-    XRaiseWindow(m_display, xwindow);
-    XSetInputFocus(m_display, xwindow, RevertToParent, CurrentTime);
-    XSync(m_display, False);
+    ASSERT_TRUE(m_keys->FocusWindow());
 
     // The gamepad at rest drives: centred twist, no travel.
     const Bytes rest = {0x00, 0x23, 0xFF, 0xFF, 128, 0, 0, 0};

@@ -3,6 +3,10 @@
 #include "tesk/src/platform/host_input_local.h"
 
 #include <SDL3/SDL_error.h>
+#include <SDL3/SDL_properties.h>
+#include <SDL3/SDL_video.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <dlfcn.h>
 #include <stdio.h>
@@ -152,6 +156,56 @@ void PresentAndSettle(void)
         Tesk_VideoVSync(0);
     }
     SDL_WaitForGPUIdle(g_platform.device);
+}
+
+XKeyboard::XKeyboard() : m_display(XOpenDisplay(nullptr)) {}
+
+XKeyboard::~XKeyboard()
+{
+    if (m_display == nullptr) {
+        return;
+    }
+    while (!m_down.empty()) {
+        Key(m_down.back(), false);
+    }
+    XCloseDisplay((Display *)m_display);
+}
+
+::testing::AssertionResult XKeyboard::FocusWindow()
+{
+    Display *display = (Display *)m_display;
+    if (display == nullptr) {
+        return ::testing::AssertionFailure() << "cannot open the X display";
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        return ::testing::AssertionFailure() << "the X server lacks XTest";
+    }
+    SDL_Window *window = g_platform.window;
+    Window xwindow = window == nullptr ? 0
+                                       : (Window)SDL_GetNumberProperty(SDL_GetWindowProperties(window),
+                                                                       SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+    if (xwindow == 0) {
+        return ::testing::AssertionFailure() << "the platform has no X window";
+    }
+    XRaiseWindow(display, xwindow);
+    XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return ::testing::AssertionSuccess();
+}
+
+void XKeyboard::Key(unsigned long keysym, bool down)
+{
+    Display *display = (Display *)m_display;
+    if (display == nullptr) {
+        return;
+    }
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, (KeySym)keysym), down ? True : False, 0);
+    XSync(display, False);
+    std::erase(m_down, keysym);
+    if (down) {
+        m_down.push_back(keysym);
+    }
 }
 
 } // namespace zvwin

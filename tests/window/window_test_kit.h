@@ -54,4 +54,22 @@ Rgb ScreenColour(uint16_t pixel);
 // VSync(0) twice and waits for the GPU, so the X server holds the frame.
 void PresentAndSettle(void);
 
+// Real key presses from the X server (XTest) into the platform's window.
+// Keys still down are released when it goes.
+class XKeyboard {
+public:
+    XKeyboard();
+    ~XKeyboard();
+    XKeyboard(const XKeyboard &) = delete;
+    XKeyboard &operator=(const XKeyboard &) = delete;
+    // Fails without a display, XTest or a window; else raises the window
+    // and gives it the keyboard focus.
+    ::testing::AssertionResult FocusWindow();
+    void Key(unsigned long keysym, bool down);
+
+private:
+    void *m_display;
+    std::vector<unsigned long> m_down;
+};
+
 } // namespace zvwin

@@ -1,5 +1,6 @@
 // Shader objects from the embedded code and the graphics pipelines of the
 // console primitives, the rectangle fill and the present.
+#include "tesk/src/platform/gpu_shader.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -7,10 +8,11 @@
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
-SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const unsigned char *msl, size_t mslSize,
-                            SDL_GPUShaderStage stage, uint32_t samplerCount, uint32_t uniformBufferCount)
+SDL_GPUShader *Tesk_CreateShader_SDL3GPU(SDL_GPUDevice *device, const unsigned char *spirv, size_t spirvSize,
+                                         const unsigned char *msl, size_t mslSize, SDL_GPUShaderStage stage,
+                                         uint32_t samplerCount, uint32_t uniformBufferCount)
 {
-    SDL_GPUShaderFormat formats = SDL_GetGPUShaderFormats(g_platform.device);
+    SDL_GPUShaderFormat formats = SDL_GetGPUShaderFormats(device);
     SDL_GPUShaderCreateInfo info = {};
     if (formats & SDL_GPU_SHADERFORMAT_SPIRV) {
         info.code = spirv;
@@ -23,17 +25,25 @@ SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const 
         info.entrypoint = "main0";
         info.format = SDL_GPU_SHADERFORMAT_MSL;
     } else {
-        TESK_LOG(kTeskLogError, "no supported GPU shader format (formats=0x%x)", (unsigned)formats);
+        SDL_SetError("no supported GPU shader format (formats=0x%x)", (unsigned)formats);
+        TESK_LOG(kTeskLogError, "%s", SDL_GetError());
         return nullptr;
     }
     info.stage = stage;
     info.num_samplers = samplerCount;
     info.num_uniform_buffers = uniformBufferCount;
-    SDL_GPUShader *shader = SDL_CreateGPUShader(g_platform.device, &info);
+    SDL_GPUShader *shader = SDL_CreateGPUShader(device, &info);
     if (shader == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_CreateGPUShader: %s", SDL_GetError());
     }
     return shader;
+}
+
+SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const unsigned char *msl, size_t mslSize,
+                            SDL_GPUShaderStage stage, uint32_t samplerCount, uint32_t uniformBufferCount)
+{
+    return Tesk_CreateShader_SDL3GPU(g_platform.device, spirv, spirvSize, msl, mslSize, stage, samplerCount,
+                                     uniformBufferCount);
 }
 
 // The 20-byte batch vertex: pos, tex, color, twin.

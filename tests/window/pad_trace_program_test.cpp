@@ -1,0 +1,141 @@
+// The whole program with the pad trace on: the right arrow held on the X
+// server (XTest) in the program's window reaches the game's pad state
+// through the main loop, which traces a press on the first frame and the
+// held button on every frame after it.
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+Window FindWindowNamed(Display *display, Window window, const char *title)
+{
+    char *name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            return window;
+        }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; i++) {
+        found = FindWindowNamed(display, children[i], title);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// Waits for the program's window, focuses it and holds the key until told
+// to stop; reports whether the key went down.
+void HoldKeyInWindow(const char *title, KeySym key, const std::atomic<bool> *stop, std::atomic<int> *held)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    // Focus goes only to a window that is shown.
+    Window window = 0;
+    while (window == 0 && !stop->load()) {
+        window = FindWindowNamed(display, DefaultRootWindow(display), title);
+        XWindowAttributes attributes;
+        if (window != 0 && (XGetWindowAttributes(display, window, &attributes) == 0 ||
+                            attributes.map_state != IsViewable)) {
+            window = 0;
+        }
+        usleep(20000);
+    }
+    if (window != 0) {
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, 0);
+        XSync(display, False);
+        held->store(1);
+        while (!stop->load()) {
+            usleep(20000);
+        }
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, 0);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+}
+
+TEST(PadTraceProgram, HeldArrowIsTracedFromTheFrameItArrives)
+{
+    const char *x = getenv("DISPLAY");
+    if (x == nullptr || x[0] == '\0') {
+        GTEST_SKIP() << "no X display";
+    }
+    zvtest::TempDir dir;
+    zvtest::MakeDirectories(dir.sub("work"));
+    // The window's system libraries (D-Bus, the software Vulkan driver) keep
+    // allocations until the process ends; their names stay out of the
+    // child's leak report.
+    const std::string suppressions = dir.sub("lsan.supp");
+    zvtest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libvulkan_lvp.so\n");
+    std::vector<std::string> environment;
+    std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions;
+    for (const std::string &variable : zvtest::SanitizerVariables()) {
+        if (variable.rfind("LSAN_OPTIONS=", 0) == 0) {
+            lsan = variable + ":suppressions=" + suppressions;
+        } else {
+            environment.push_back(variable);
+        }
+    }
+    environment.push_back(lsan);
+    environment.push_back("PATH=/usr/bin:/bin");
+    environment.push_back("HOME=" + dir.sub("home"));
+    environment.push_back("XDG_CONFIG_HOME=" + dir.sub("config"));
+    environment.push_back("XDG_STATE_HOME=" + dir.sub("state"));
+    environment.push_back(std::string("DISPLAY=") + x);
+    const std::vector<std::string> arguments = {"--set", "runtime.test_mode=1",       "--set", "stop.scene=1",
+                                                "--set", "stop.timer=300",            "--set",
+                                                "diagnostics.input.debug=1"};
+
+    std::atomic<bool> stop(false);
+    std::atomic<int> held(0);
+    std::thread keys(HoldKeyInWindow, "Zorv Vekan", (KeySym)XK_Right, &stop, &held);
+    zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, environment, dir.sub("work"));
+    stop.store(true);
+    keys.join();
+
+    ASSERT_EQ(result.status, 0) << result.err << zvtest::ReadFile(dir.sub("state") + "/zorv-vekan/zorv-vekan.log");
+    ASSERT_EQ(held.load(), 1) << "the program's window never appeared";
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("pad input:", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    // The key may arrive a few frames late but is held to the end.
+    ASSERT_GE(lines.size(), 40u) << result.out;
+    EXPECT_EQ(lines[0], "pad input: raw=00,41,df,ff type=41 held=2000 pressed=2000");
+    for (size_t i = 1; i < lines.size(); i++) {
+        EXPECT_EQ(lines[i], "pad input: raw=00,41,df,ff type=41 held=2000 pressed=0000") << i;
+    }
+}
+
+} // namespace
