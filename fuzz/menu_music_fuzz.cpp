@@ -8,6 +8,7 @@
 // writes a SEQ header with the 60 Hz tempo. The container is opened, the
 // song's length scanned at both rates, and a short piece is rendered.
 #include "data/menu_music.h"
+#include "fuzz/vab_fuzz_shape.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -42,18 +43,7 @@ std::vector<uint8_t> Assemble(uint8_t flags, const uint8_t *data, size_t size)
     songBytes = songBytes < size - at ? songBytes : size - at;
     std::vector<uint8_t> song(data + at, data + at + songBytes);
     at += songBytes;
-    if ((flags & 1) != 0 && header.size() >= 4) {
-        memcpy(header.data(), "pBAV", 4);
-    }
-    if ((flags & 2) != 0 && header.size() >= 24) {
-        int32_t version = header[4] | header[5] << 8;
-        size_t entries = header[0] == 'p' && version >= 5 ? 128 : 64;
-        size_t programs = (size_t)(header[18] | header[19] << 8) % (entries + 1);
-        size_t wanted = 32 + 16 * entries + 512 * programs + 512;
-        if (header.size() < wanted) {
-            header.resize(wanted, 0);
-        }
-    }
+    VabFuzzShapeHeader(&header, flags);
     if ((flags & 4) != 0 && song.size() >= 15) {
         memcpy(song.data(), "pQES\0\0\0\1", 8);
         song[9] |= 1; // a non-zero resolution
