@@ -18,6 +18,18 @@ extern const uint8_t g_CarMirrorBadgeStyles[kCarMirrorBadgeStyleBytes];
 enum { kDefaultRecordNameCount = 5, kDefaultRecordNameLength = 6 };
 extern const char g_DefaultRecordNames[kDefaultRecordNameCount][kDefaultRecordNameLength + 1];
 
+// ---- Menu dot-pattern overlay (read by game/draw, DrawBitPatternOverlay) ----
+// 73 rows of 8 bytes: bytes 0..5 are six rows of 8 dots (bit 7 leftmost),
+// byte 7 non-zero marks the end row (row 72 only). Rows 0 and 1 are the two
+// fixed patterns, rows 2..71 the animation.
+enum {
+    kMenuOverlayPatternRows = 73,
+    kMenuOverlayPatternRowBytes = 8,
+    kMenuOverlayPatternBytes = 6,
+    kMenuOverlayEndByte = 7,
+};
+extern const uint8_t g_MenuOverlayPatternTable[kMenuOverlayPatternRows][kMenuOverlayPatternRowBytes];
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in
 // the low nibble; index 4 is the plate.

@@ -14,6 +14,7 @@ int32_t g_MaxClassReached[2];
 int16_t g_ExtraGrandPrixUnlocked;
 int32_t g_RacePaused;
 int16_t g_RacePhase;
+int32_t g_AnimTimer;
 
 int32_t g_DuelConfigEnabled;
 int32_t g_DuelEnabled;

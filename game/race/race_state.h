@@ -48,6 +48,9 @@ extern int32_t g_RacePaused;
 // 0 intro, 1 countdown, 2 racing, 4 finished, 5 lost or retired, 7 quit from
 // the pause menu, 8 restart.
 extern int16_t g_RacePhase;
+// Animation counter: advanced every unpaused race frame, and every frame by
+// the screens that animate with it.
+extern int32_t g_AnimTimer;
 
 extern int32_t g_DuelConfigEnabled;
 extern int32_t g_DuelEnabled;

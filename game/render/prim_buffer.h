@@ -10,6 +10,16 @@
 // advanced past them and the old pointer returned, or null (pointer left
 // alone) when they do not fit or the pointer is not in the current context.
 void *RenderStateReserve(uint64_t size);
+// The same, reserving only when spare bytes more stay free after them: a
+// writer that must close what it queues with one more packet keeps room
+// for it.
+void *RenderStateReserveKeeping(uint64_t size, uint64_t spare);
+
+// Room for size bytes at the address at, with spare bytes more free after
+// them, in the current context's buffer: the address just past the size
+// bytes, or null when they do not fit or at is not in the buffer. For the
+// writers that keep their own write pointer; nothing is moved.
+uint8_t *RenderStateRoomAt(uint8_t *at, uint64_t size, uint64_t spare);
 
 template <typename Packet>
 inline Packet *RenderStateNew(void)

@@ -8,29 +8,17 @@
 #include "game/scene/frame_context.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/frame_draw.h"
 #include "tests/gpu/gpu_test_kit.h"
 
 #include <vector>
 
 namespace {
 
+using namespace zvgame;
 using namespace zvgpu;
 
-int QuietPrintf(const char *, ...)
-{
-    return 0;
-}
-
-constexpr uint16_t Pixel(uint16_t r, uint16_t g, uint16_t b)
-{
-    return (uint16_t)(r | g << 5 | b << 10);
-}
-
-constexpr int32_t kWidth = 384, kHeight = 480; // the display area and a margin right of it
-constexpr uint16_t kUntouched = Pixel(1, 1, 1);
-// 0x40, 0x80, 0x88 in 5 bits: colours whose top five bits the backend also
-// gives back when it rounds a fill to 31 steps.
-constexpr uint16_t kBackground = Pixel(8, 16, 17);
+constexpr int16_t kWidth = 384, kHeight = 480; // the display area and a margin right of it
 
 struct Tile {
     int16_t x, y, w, h;
@@ -40,13 +28,7 @@ struct Tile {
 // the main loop does and returns the video memory the test looks at.
 std::vector<uint16_t> DrawFrame(int32_t parity, const std::vector<Tile> &tiles, uint8_t r, uint8_t g, uint8_t b)
 {
-    FrameContext &context = g_FrameContexts[parity];
-    g_FrameParity = parity;
-    g_DrawBuffer = &context;
-    ClearOTagR(context.ot0, kOrderingTableEntries);
-    ClearOTagR(context.ot1, kOrderingTableEntries);
-    g_RenderState.currentOt = context.ot0;
-    g_RenderState.primWrite = context.primitives;
+    FrameContext &context = BeginFrame(parity);
     for (const Tile &t : tiles) {
         TilePacket *tile = RenderStateNew<TilePacket>();
         EXPECT_NE(tile, nullptr);
@@ -58,31 +40,12 @@ std::vector<uint16_t> DrawFrame(int32_t parity, const std::vector<Tile> &tiles, 
         tile->x0 = t.x, tile->y0 = t.y, tile->w = t.w, tile->h = t.h;
         AddPrim(&context.ot0[0], tile);
     }
-    PutDrawEnv(&context.draw);
-    PutDispEnv(&context.disp);
-    DrawOTag(&context.ot0[kOrderingTableLast]);
-    DrawOTag(&context.ot1[kOrderingTableLast]);
-    DrawSync(0);
-
-    std::vector<uint16_t> pixels((size_t)kWidth * kHeight);
-    RECT all = {0, 0, kWidth, kHeight};
-    StoreImage(&all, pixels.data());
-    DrawSync(0);
-    // Where things land is the question here, not the mask bit, which the
-    // backend keeps for drawn pixels.
-    for (uint16_t &pixel : pixels) {
-        pixel &= 0x7FFF;
-    }
-    return pixels;
+    return DrawFrameAndRead(context, kWidth, kHeight);
 }
 
 void Paint(std::vector<uint16_t> &pixels, int32_t x0, int32_t y0, int32_t w, int32_t h, uint16_t value)
 {
-    for (int32_t y = y0; y < y0 + h; y++) {
-        for (int32_t x = x0; x < x0 + w; x++) {
-            pixels[(size_t)y * kWidth + x] = value;
-        }
-    }
+    zvgame::Paint(pixels, kWidth, x0, y0, w, h, value);
 }
 
 TEST_F(GpuTest, EachFrameContextDrawsTheHalfTheOtherDisplays)
@@ -91,7 +54,7 @@ TEST_F(GpuTest, EachFrameContextDrawsTheHalfTheOtherDisplays)
     ResetGraph(5);
     RECT everything = {0, 0, kWidth, kHeight};
     ClearImage(&everything, 8, 8, 8);
-    ASSERT_EQ(SetupDisplay240(0x40, 0x80, 0x88), 240);
+    ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
 
     // A tile inside, and one across the bottom-right corner of the 320 x 240
     // area, which the drawing area clips.
@@ -126,8 +89,7 @@ TEST_F(GpuTest, EachFrameContextDrawsTheHalfTheOtherDisplays)
     EXPECT_EQ(state.displayLeft, 0);
     EXPECT_EQ(state.displayTop, 0);
 
-    g_DrawBuffer = nullptr;
-    g_RenderState.primWrite = nullptr;
+    EndFrame();
 }
 
 } // namespace
