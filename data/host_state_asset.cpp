@@ -6,6 +6,8 @@ static uint8_t s_AssetMemory[kAssetMemoryBytes];
 static uint8_t s_CustomPreviewAssets[kCustomPreviewBytes];
 uint8_t g_LoadBuffer[kLoadBufferBytes];
 uint8_t *g_AssetBase = s_AssetMemory;
+uint8_t *g_AssetLoadCursor;
+uint64_t g_LoadBufferImageSize;
 
 static size_t AssetRoomIn(uintptr_t at, const uint8_t *region, size_t size)
 {

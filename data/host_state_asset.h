@@ -13,6 +13,10 @@ enum {
 
 extern uint8_t g_LoadBuffer[kLoadBufferBytes];
 extern uint8_t *g_AssetBase;
+// Where the loader's next step places its asset.
+extern uint8_t *g_AssetLoadCursor;
+// Size of the image held at the start of the load buffer.
+extern uint64_t g_LoadBufferImageSize;
 
 // Bytes from pointer to the end of the region holding it (asset area, then
 // custom-preview area, then load buffer); 0 outside them.

@@ -326,6 +326,11 @@ int ModAssetExists(int32_t asset)
 
 int64_t ModAssetLoad(int32_t asset, void *destination, uint32_t discSize)
 {
+    return ModAssetLoadWithin(asset, destination, discSize, UINT64_MAX);
+}
+
+int64_t ModAssetLoadWithin(int32_t asset, void *destination, uint32_t discSize, uint64_t limit)
+{
     if (destination == nullptr || asset < 0 || asset >= kModAssetCount) {
         return 0;
     }
@@ -338,11 +343,12 @@ int64_t ModAssetLoad(int32_t asset, void *destination, uint32_t discSize)
     if (!ModOpenOverride(asset, &fd, &size)) {
         return 0;
     }
-    size_t room = PortAssetRoomAt(destination);
+    uint64_t room = PortAssetRoomAt(destination);
+    room = room < limit ? room : limit;
     if (room == 0 || size > room || size > kModRawFileMax || size % 4 != 0) {
         close(fd);
         fprintf(stderr, "zorv-port: override for asset %d has invalid size %ld with %zu available; using the original\n",
-                (int)asset, (long)size, room);
+                (int)asset, (long)size, (size_t)room);
         return 0;
     }
     uint8_t *copy = (uint8_t *)malloc((size_t)size);

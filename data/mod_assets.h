@@ -28,6 +28,8 @@ void ModAssetsShutdown(void);
 
 int ModAssetExists(int32_t asset);
 int64_t ModAssetLoad(int32_t asset, void *destination, uint32_t discSize);
+// The same with the room at destination bounded by limit as well.
+int64_t ModAssetLoadWithin(int32_t asset, void *destination, uint32_t discSize, uint64_t limit);
 int ModAssetWasReplaced(int32_t asset);
 int ModAssetGeometryChanged(int32_t asset);
 void ModAssetSetGeometryChanged(int32_t asset, int changed);

@@ -4,6 +4,8 @@
 #include "data/le_read.h"
 #include "game/render/render_state.h"
 
+#include <string.h>
+
 ModelBank g_ModelBanks[kModelBankSlots];
 NativeCourseModel g_NativeCourseModels[kCourseModelMax];
 int32_t g_CourseModelCount;
@@ -14,6 +16,11 @@ static const uint8_t k_CourseFaceStrides[4] = {16, 28, 32, 32};
 uint32_t ModelPrimitiveStride(uint32_t type)
 {
     return type < 4 ? k_ModelBankStrides[type] : 0;
+}
+
+uint32_t CourseModelPrimitiveStride(uint32_t type)
+{
+    return type < 4 ? k_CourseFaceStrides[type] : 0;
 }
 
 // An offset read from a header: 4-aligned, past the header, inside the block.
@@ -35,10 +42,11 @@ int IsValidModelBankAsset(const uint8_t *block, uint64_t size)
     if (!TableOffsetValid(LeReadS32(block + 4), header, size) || !TableOffsetValid(LeReadS32(block + 8), header, size)) {
         return 0;
     }
+    // The vertex table runs to the end of the block.
+    const uint64_t vertexCount = (size - (uint64_t)LeReadS32(block + 4)) / kModelVertexBytes;
     for (uint32_t i = 0; i < count; i++) {
         int32_t offset = LeReadS32(block + 12 + 4 * i);
-        // Faces index the bank's tables, whose extent the bank does not state.
-        const FaceGroupRules rules = {k_ModelBankStrides, 4, UINT64_MAX};
+        const FaceGroupRules rules = {k_ModelBankStrides, 4, vertexCount};
         if (!TableOffsetValid(offset, header, size) || !FaceGroupsValid(block, size, (uint64_t)offset, &rules)) {
             return 0;
         }
@@ -77,7 +85,9 @@ int IsValidCourseModelAsset(const uint8_t *block, uint64_t size)
         int32_t vertexCount = LeReadS32(row + 4);
         int32_t faces = LeReadS32(row + 8);
         const FaceGroupRules rules = {k_CourseFaceStrides, 4, (uint64_t)(vertexCount < 0 ? 0 : vertexCount)};
-        if (vertexCount < 0 || !TableOffsetValid(LeReadS32(row), header, size) || !TableOffsetValid(faces, header, size) ||
+        const int32_t vertices = LeReadS32(row);
+        if (vertexCount < 0 || !TableOffsetValid(vertices, header, size) || !TableOffsetValid(faces, header, size) ||
+            (uint64_t)vertexCount * kModelVertexBytes > size - (uint64_t)vertices ||
             !FaceGroupsValid(block, size, (uint64_t)faces, &rules)) {
             return 0;
         }
@@ -91,6 +101,7 @@ int RegisterCourseModels(const uint8_t *block, uint64_t size)
         return 0;
     }
     uint32_t count = LeRead32(block);
+    memset(g_NativeCourseModels, 0, sizeof(g_NativeCourseModels));
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *row = block + 4 + 12 * i;
         g_NativeCourseModels[i].vertices = block + LeRead32(row);
@@ -100,4 +111,28 @@ int RegisterCourseModels(const uint8_t *block, uint64_t size)
     g_CourseModelCount = (int32_t)count;
     g_RenderState.courseModels = g_NativeCourseModels;
     return 1;
+}
+
+int32_t CourseModelAssetCount(const uint8_t *block, uint64_t size)
+{
+    return IsValidCourseModelAsset(block, size) ? (int32_t)LeRead32(block) : 0;
+}
+
+void ClearModelBank(int32_t slot)
+{
+    if (slot >= 0 && slot < kModelBankSlots) {
+        memset(&g_ModelBanks[slot], 0, sizeof(g_ModelBanks[slot]));
+    }
+}
+
+void SelectModelBank(int32_t slot)
+{
+    if (slot < 0 || slot >= kModelBankSlots) {
+        return;
+    }
+    const ModelBank *bank = &g_ModelBanks[slot];
+    g_RenderState.modelTable = bank->models;
+    g_RenderState.sharedVertices = bank->vertices;
+    g_RenderState.sharedNormals = bank->normals;
+    g_ModelBankCount = bank->count;
 }

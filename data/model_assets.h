@@ -1,5 +1,9 @@
 // Model banks and course models: validators and the registries the game's
-// model drawing reads.
+// model drawing reads. The first four u16 of every face are vertex indices,
+// checked against the vertex table they index: a course model states its
+// vertex count, and its table must lie inside the block; a model bank states
+// none, so its vertex table is taken to run from its offset to the end of
+// the bank's block.
 #pragma once
 
 #include <stdint.h>
@@ -8,6 +12,13 @@ enum {
     kModelBankSlots = 16,
     kModelBankMaxModels = 256,
     kCourseModelMax = 256,
+    kModelVertexBytes = 8, // s16 x, y, z and one spare
+
+    kModelBankSlotOptionScreen = 0,
+    kModelBankSlotTrackPrimary = 1,
+    kModelBankSlotTrackSecondary = 2,
+    kModelBankSlotCustomPreview = 13,
+    kModelBankSlotCarSelect = 14,
 };
 
 struct ModelBank {
@@ -27,11 +38,20 @@ extern ModelBank g_ModelBanks[kModelBankSlots];
 extern NativeCourseModel g_NativeCourseModels[kCourseModelMax];
 extern int32_t g_CourseModelCount;
 
-// Face size of a model bank face type: 16, 24, 24, 32 for types 0..3, else 0.
+// Face size of a model bank face type: 16, 24, 24, 32 for types 0..3, else 0;
+// of a course model face type: 16, 28, 32, 32.
 uint32_t ModelPrimitiveStride(uint32_t type);
+uint32_t CourseModelPrimitiveStride(uint32_t type);
 
 int IsValidModelBankAsset(const uint8_t *block, uint64_t size);
 int RegisterModelBank(const uint8_t *block, uint64_t size, int32_t slot);
+// Empties a slot: no models, no tables.
+void ClearModelBank(int32_t slot);
+// Points the drawing state at the slot's models and tables and sets
+// g_ModelBankCount; a slot above 15 changes nothing.
+void SelectModelBank(int32_t slot);
 
 int IsValidCourseModelAsset(const uint8_t *block, uint64_t size);
 int RegisterCourseModels(const uint8_t *block, uint64_t size);
+// The course model count of a valid block (0 for an invalid one).
+int32_t CourseModelAssetCount(const uint8_t *block, uint64_t size);

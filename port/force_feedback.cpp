@@ -246,20 +246,20 @@ static void ReadGameInputs(ForceFeedbackInputs *in)
         in->active = 0;
         return;
     }
-    in->steer = car.steer;
+    in->steer = car.player.steer;
     in->speed = car.speed;
-    in->slip = car.slip;
+    in->slip = car.player.slipAngle;
     in->gripLossTimer = g_GripLossTimer;
-    in->impact = car.impactFlag != 0 ? car.impactStrength : 0;
-    in->surface = car.surface;
+    in->impact = car.contact != 0 ? car.kickAmplitude : 0;
+    in->surface = car.tilt;
     if (g_TrackPointCount > 0 && g_TrackPoints != nullptr) {
-        int32_t index = car.trackPointIndex % g_TrackPointCount;
+        int32_t index = car.trackPoint % g_TrackPointCount;
         if (index < 0) {
             index += g_TrackPointCount;
         }
         in->grade = TrackPointAt(index).grade;
     }
-    s_ffb.enginePhase += car.engineRate > 0 ? (uint32_t)car.engineRate : 0u;
+    s_ffb.enginePhase += car.player.engineRpm > 0 ? (uint32_t)car.player.engineRpm : 0u;
     // A triangle wave from -1 to 1 and back every 16,384 phase units.
     float p = (float)((s_ffb.enginePhase >> 6) & 0xFF);
     in->engineWave = (s_ffb.enginePhase & 0x2000) ? (192.0f - p) / 64.0f : p / 64.0f - 1.0f;

@@ -59,3 +59,10 @@ uint32_t TrackAssetIdentityRevision(void)
 {
     return s_TrackAssetRevision;
 }
+
+int32_t g_RenderWorldTrackCarAsset = -1;
+
+void GameRenderWorldSetTrackCarAsset(int32_t variant)
+{
+    g_RenderWorldTrackCarAsset = variant >= 0 && variant < 32 ? variant : -1;
+}

@@ -20,3 +20,7 @@ void TrackAssetIdentitySet(int32_t assetNumber);
 void TrackAssetIdentityInvalidate(void);
 int32_t TrackAssetIdentityResolve(int32_t fallback);
 uint32_t TrackAssetIdentityRevision(void);
+
+// The race car's variant (0..31, else -1) for the car instances.
+void GameRenderWorldSetTrackCarAsset(int32_t variant);
+extern int32_t g_RenderWorldTrackCarAsset;

@@ -1,4 +1,5 @@
 // zorv-disc-builder: writes a test disc into a folder (see --help).
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/disc_builder/disc_builder.h"
 
 #include <stdio.h>
@@ -23,6 +24,8 @@ const char kUsage[] =
     "  --archive-sizes MIN:MAX   entry sizes in bytes (default 1:4000)\n"
     "  --archive-bad-entry N     give entry N the start sector 0x200000\n"
     "  --archive-extent-past-end record ZORV.BIN's extent past the track\n"
+    "  --archive-assets          fill the archive with minimal game assets instead of\n"
+    "                            placeholder bytes\n"
     "  --movies N                movies in ZORV.STR (default 11)\n"
     "  --movie-audio-decoy       audio sectors carry the video marker\n"
     "  --extra-root-files N      filler files in the root directory\n"
@@ -162,6 +165,9 @@ int main(int argc, char **argv)
             takesValue = false;
         } else if (strcmp(arg, "--archive-extent-past-end") == 0) {
             options.archiveExtentPastEnd = true;
+            takesValue = false;
+        } else if (strcmp(arg, "--archive-assets") == 0) {
+            AssetBuilderFillDiscArchive(&options);
             takesValue = false;
         } else if (strcmp(arg, "--movie-audio-decoy") == 0) {
             options.movieAudioDecoy = true;

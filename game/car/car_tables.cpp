@@ -1,5 +1,7 @@
 #include "game/car/car_tables.h"
 
+#include "data/car_catalog.h"
+
 #include <string.h>
 
 // Placeholder values of our own; nothing here is read from the disc.
@@ -38,4 +40,11 @@ void SetCarMaker(int32_t car, const char *name)
         }
     }
     g_CarMakerCodes[car] = code;
+}
+
+// The variants of a car follow its first one; a stage past the car's last
+// variant has none.
+int32_t GetCarAssetIndex(int32_t car, int32_t stage)
+{
+    return CarCatalogVariant(car, stage);
 }

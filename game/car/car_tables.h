@@ -45,3 +45,6 @@ extern CarSlotTable *g_CarTable;
 // Sets the maker code of car 0..12 from a maker name: one of the four known
 // names gives 0..3, any other 0. Cars above 12 are ignored.
 void SetCarMaker(int32_t car, const char *name);
+
+// The variant of car 0..12 at a tune-up stage (>= 0), or -1.
+int32_t GetCarAssetIndex(int32_t car, int32_t stage);

@@ -95,6 +95,14 @@ const uint8_t g_MenuOverlayPatternTable[kMenuOverlayPatternRows][kMenuOverlayPat
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},  // 72: the end mark
 };
 
+// ---- Car body colours (read by game/car/car_paint) ----
+// Our own colours.
+const CarBodyColour kCarBodyColours[kCarBodyColourCount] = {
+    {31, 31, 31}, {2, 2, 2},    {28, 3, 3},   {3, 8, 28},   {4, 22, 6},   {30, 26, 4},
+    {30, 14, 2},  {16, 16, 18}, {20, 4, 20},  {4, 24, 26},  {24, 20, 14}, {10, 6, 3},
+    {26, 26, 30}, {14, 2, 6},   {6, 12, 8},   {31, 18, 22},
+};
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // Our own artwork for the title menu's labels when no font is available:
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in

@@ -30,6 +30,15 @@ enum {
 };
 extern const uint8_t g_MenuOverlayPatternTable[kMenuOverlayPatternRows][kMenuOverlayPatternRowBytes];
 
+// ---- Car body colours (read by game/car/car_paint) ----
+// The base colour of each of the 16 body colour choices as 5-bit red, green
+// and blue.
+enum { kCarBodyColourCount = 16 };
+struct CarBodyColour {
+    uint8_t red, green, blue;
+};
+extern const CarBodyColour kCarBodyColours[kCarBodyColourCount];
+
 // ---- Title-menu label pictures (read by data/title_labels) ----
 // 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in
 // the low nibble; index 4 is the plate.

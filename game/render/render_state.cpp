@@ -2,6 +2,7 @@
 #include "game/render/render_state.h"
 
 RenderState g_RenderState;
+int32_t g_ModelBankCount;
 
 int32_t g_MirrorUnlocked;
 int32_t g_MirrorPanelY;

@@ -57,6 +57,8 @@ struct RenderState {
 };
 
 extern RenderState g_RenderState;
+// The selected model bank's model count (SelectModelBank).
+extern int32_t g_ModelBankCount;
 
 // Rear-view mirror state of the race.
 extern int32_t g_MirrorUnlocked; // 1 once the mirror may appear

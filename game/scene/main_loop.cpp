@@ -1,5 +1,6 @@
 #include "game/scene/main_loop.h"
 
+#include "data/asset_loader.h"
 #include "game/menu/pad_state.h"
 #include "game/race/race_records.h"
 #include "game/scene/scene_state.h"
@@ -11,13 +12,16 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
+#include <stdio.h>
+
 enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
 
 // Stand-in until the game's scenes land: the loop starts the pad layer and
-// the record tables, stays in the boot scene, steps its timer and calls the
-// port's hooks in the order of a real frame; it shows the game's two
-// 320 x 240 display buffers in turn, VSync(0) presents and paces each pass,
-// and the pads are read after the port's analog step.
+// the record tables, stays in the boot scene, runs the asset loader's boot
+// transaction one step a frame, steps its timer and calls the port's hooks
+// in the order of a real frame; it shows the game's two 320 x 240 display
+// buffers in turn, VSync(0) presents and paces each pass, and the pads are
+// read after the port's analog step.
 static DispEnv s_displayBuffers[2];
 
 static void StartDisplay(void)
@@ -27,6 +31,20 @@ static void StartDisplay(void)
     SetDefDispEnv(&s_displayBuffers[1], 0, 240, 320, 240);
     PutDispEnv(&s_displayBuffers[0]);
     SetDispMask(1);
+}
+
+// The boot scene's part of the boot load: asks for its outcome each frame,
+// as the scene does, and says once how it ended.
+static void BootSceneCollectAssets(int *reported)
+{
+    if (*reported) {
+        return;
+    }
+    const int outcome = RequestBootAssets();
+    if (outcome != 1) {
+        fprintf(stderr, "zorv-port: boot assets %s\n", outcome == 0 ? "loaded" : "failed to load");
+        *reported = 1;
+    }
 }
 
 void MainLoop(void)
@@ -40,9 +58,16 @@ void MainLoop(void)
     LoadPadButtonMapping(0, 0);
     InitRecordTables();
     StartDisplay();
+    // After the graphics reset, so the boot logo's upload reaches video
+    // memory.
+    InitAssetSystem();
+    RequestBootAssets();
+    int bootReported = 0;
     for (;;) {
         PortHoldWhilePaused();
+        ServiceAssetLoad();
         PortBeforeSceneHandler();
+        BootSceneCollectAssets(&bootReported);
         g_SceneTimer++;
         PortAfterSceneHandler();
         PortAfterFrameTransfers();

@@ -1,6 +1,8 @@
 #include "game/sound/cd_music.h"
 
 int32_t g_CdVolumeFade;
+int32_t g_CdMusicTrack = 2;
+int32_t g_CdMusicRequest;
 
 // Stand-in until the game's CD music lands: the fade is stored for the CD
 // tick to apply.
@@ -8,4 +10,10 @@ int32_t StartCdVolumeFade(int32_t n)
 {
     g_CdVolumeFade = n < -4095 ? -4095 : n > 4095 ? 4095 : n;
     return g_CdVolumeFade;
+}
+
+void ResetCdAudioState(void)
+{
+    g_CdMusicRequest = 0;
+    g_CdMusicTrack = 2;
 }

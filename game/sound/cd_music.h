@@ -7,3 +7,8 @@
 // fades towards silence); returns the stored value.
 int32_t StartCdVolumeFade(int32_t n);
 extern int32_t g_CdVolumeFade;
+
+// Clears pending CD music requests and makes track 2 the current one.
+void ResetCdAudioState(void);
+extern int32_t g_CdMusicTrack;
+extern int32_t g_CdMusicRequest; // pending request, 0 = none

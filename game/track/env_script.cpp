@@ -48,5 +48,8 @@ int SetEnvironmentScript(const uint8_t *image, uint64_t size)
     g_SkyRowBase = LeReadS32(image);
     g_EnvScriptLength = LeReadS32(image + 4);
     g_EnvScriptCues = image + kEnvScriptHeaderSize;
+    // The cursor must not keep pointing into the pack this one replaced.
+    g_EnvScriptCursor = g_EnvScriptCues;
+    g_EnvScriptEnabled = 0;
     return 1;
 }

@@ -18,6 +18,7 @@ extern const uint8_t *g_EnvScriptCursor;
 extern int32_t g_EnvScriptEnabled;
 
 int IsValidEnvironmentScript(const uint8_t *image, uint64_t size);
-// Installs the row base, length and cues and leaves the clock, cursor and
-// enabled flag alone; on a rejected script clears all six.
+// Installs the row base, length and cues, points the cursor at the first cue
+// and clears the enabled flag (a seek sets both); the clock is left alone.
+// On a rejected script clears all six.
 int SetEnvironmentScript(const uint8_t *image, uint64_t size);

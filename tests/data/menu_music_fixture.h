@@ -72,12 +72,21 @@ inline SoundSeq MenuMusicSong50Hz2000Ticks(void)
     return MenuMusicSong(kMenuMusicRate50Tempo, 2000, 2862);
 }
 
-// Entry 7 of a builder disc as a short 60 Hz piece of 248 ticks (its end on
-// MIDI tick 501), so the program can render its menu music.
+// Entry 7 of a builder disc given as the menu music's container.
+inline void WithMenuMusicContainer(DiscBuilderOptions *options, const std::vector<uint8_t> &container)
+{
+    if (options->archiveAssets.size() <= kMenuMusicArchiveEntry) {
+        options->archiveAssets.resize(kMenuMusicArchiveEntry + 1);
+    }
+    options->archiveAssets[kMenuMusicArchiveEntry] = DiscBuilderArchiveAsset{"music-select", container};
+}
+
+// Entry 7 as a short 60 Hz piece of 248 ticks (its end on MIDI tick 501), so
+// the program can render its menu music.
 inline void WithMenuMusic(DiscBuilderOptions *options)
 {
-    options->archiveContents.emplace_back(
-        kMenuMusicArchiveEntry, MenuMusicContainer(MenuMusicBank(), MenuMusicSong(kMenuMusicRate60Tempo, 300, 200)));
+    WithMenuMusicContainer(options,
+                           MenuMusicContainer(MenuMusicBank(), MenuMusicSong(kMenuMusicRate60Tempo, 300, 200)));
 }
 
 } // namespace zvtest

@@ -53,8 +53,8 @@ protected:
         options.movieSectors[0] = 8;
         options.movieFrames[0] = 8;
         options.outputs = kDiscOutputRawBin;
-        options.archiveContents = {{kMenuMusicArchiveEntry, zvtest::MenuMusicContainer(zvtest::MenuMusicBank(),
-                                                                                       zvtest::MenuMusicSong(tempo, 300, 200))}};
+        zvtest::WithMenuMusicContainer(
+            &options, zvtest::MenuMusicContainer(zvtest::MenuMusicBank(), zvtest::MenuMusicSong(tempo, 300, 200)));
         DiscBuilderManifest manifest;
         ASSERT_TRUE(zvtest::BuildDisc(options, root() + "/" + name, &manifest));
         ASSERT_EQ(manifest.region, "PAL");

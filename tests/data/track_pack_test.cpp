@@ -1,6 +1,7 @@
 // The track runtime pack: the minimal pack installs with the values worked
 // out by hand from its builder, each of the twelve checks rejects its own
 // mutant with its own trace line, and a rejected pack changes nothing.
+#include "data/asset_install.h"
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "tests/data/track_pack_fixture.h"
@@ -266,6 +267,35 @@ TEST_F(TrackPackTest, ThePreviewReadsOnlyACheckedRenderTableAndBank)
     TrackPackBuilt pastEnd = built;
     Set32(pastEnd, 40, 20000);
     EXPECT_EQ(TrackPackPreviewBlocks(pastEnd.bytes.data(), pastEnd.bytes.size(), &table, &bank), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A load that writes over the installed pack takes the track with it: road,
+// events, cameras and script are read in place and would point at the new
+// bytes. A load elsewhere leaves the track alone.
+TEST_F(TrackPackTest, ALoadOverThePackUninstallsTheTrack)
+{
+    TrackPackBuilt built = TrackPackBuildMinimal(0);
+    const uint8_t *p = built.bytes.data();
+    ASSERT_EQ(InstallTrackRuntimeAssetPack(p, built.bytes.size(), 96, 1), 1);
+    ASSERT_NE(g_TrackPoints, nullptr);
+
+    uint8_t elsewhere[64] = {};
+    ClearInstallationsIn(elsewhere, sizeof(elsewhere));
+    EXPECT_NE(g_TrackPoints, nullptr);
+    EXPECT_NE(g_TrackEventData, nullptr);
+
+    // Only the event block (offset 7284) is written over.
+    ClearInstallationsIn(p + 7284, 16);
+    EXPECT_EQ(g_TrackPoints, nullptr);
+    EXPECT_EQ(g_TrackPointCount, 0);
+    EXPECT_EQ(g_TrackEventData, nullptr);
+    EXPECT_EQ(g_TrackCameras, nullptr);
+    EXPECT_EQ(g_EnvScriptCues, nullptr);
+    EXPECT_EQ(g_EnvScriptEnabled, 0);
 }
 
 } // namespace

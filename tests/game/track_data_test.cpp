@@ -63,7 +63,7 @@ TEST(EnvironmentScript, Rules)
     }
 }
 
-TEST(EnvironmentScript, InstallLeavesTheClockAloneAndAFailureClearsIt)
+TEST(EnvironmentScript, InstallRewindsTheCursorKeepsTheClockAndAFailureClearsIt)
 {
     Bytes block = TrackBuildEnvScript();
     g_EnvScriptClock = 77;
@@ -72,11 +72,14 @@ TEST(EnvironmentScript, InstallLeavesTheClockAloneAndAFailureClearsIt)
     EXPECT_EQ(g_SkyRowBase, 1);
     EXPECT_EQ(g_EnvScriptLength, 600);
     EXPECT_EQ(g_EnvScriptClock, 77);
-    EXPECT_EQ(g_EnvScriptEnabled, 1);
+    EXPECT_EQ(g_EnvScriptCursor, block.data() + 8);
+    EXPECT_EQ(g_EnvScriptEnabled, 0);
+    g_EnvScriptEnabled = 1;
     ASSERT_EQ(SetEnvironmentScript(block.data(), 103), 0);
     EXPECT_EQ(g_SkyRowBase, 0);
     EXPECT_EQ(g_EnvScriptLength, 0);
     EXPECT_EQ(g_EnvScriptClock, 0);
+    EXPECT_EQ(g_EnvScriptCursor, nullptr);
     EXPECT_EQ(g_EnvScriptEnabled, 0);
 }
 

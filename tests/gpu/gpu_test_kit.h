@@ -6,6 +6,7 @@
 
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/platform/video.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -203,16 +203,16 @@ TEST_F(ForceFeedbackTest, RumbleFollowsTheCarAndStopsOnce)
     FrameWithFeedback();
     EXPECT_EQ(m_rumble, Requests{}) << "outside a race the motors stay still";
     Racing();
-    g_PlayerCar.impactFlag = 1;
-    g_PlayerCar.impactStrength = 64;
+    g_PlayerCar.contact = 1;
+    g_PlayerCar.kickAmplitude = 64;
     // Collision 0.75 at full impact: low rumble 0.85 x 0.75 x 0.55 =
     // 0.350625, x 65535 = 22978.2.
     FrameWithFeedback();
     EXPECT_EQ(m_rumble, (Requests{{22978, 0}}));
-    g_PlayerCar.impactFlag = 0; // the strength stays but is not felt
+    g_PlayerCar.contact = 0; // the strength stays but is not felt
     FrameWithFeedback();
     EXPECT_EQ(m_rumble, (Requests{{22978, 0}, {0, 0}}));
-    g_PlayerCar.impactFlag = 1;
+    g_PlayerCar.contact = 1;
     FrameWithFeedback();
     g_RacePaused = 1;
     for (int i = 0; i < 4; i++) {
@@ -275,7 +275,7 @@ TEST_F(ForceFeedbackTest, TheTrackGradeAndEngineReachTheModel)
     g_TrackPointCount = 3;
     AttachGamepad("Zorv Pad");
     Racing();
-    g_PlayerCar.trackPointIndex = 5;
+    g_PlayerCar.trackPoint = 5;
     FrameWithFeedback();
     g_TrackPoints = nullptr;
     g_TrackPointCount = 0;
@@ -294,15 +294,15 @@ TEST_F(ForceFeedbackTest, TheEngineVibratesAsATriangleWave)
     AttachGamepad("Zorv Pad");
     Racing();
     g_PlayerCar.speed = 800;
-    g_PlayerCar.engineRate = 2048;
+    g_PlayerCar.player.engineRpm = 2048;
     FrameWithFeedback();
     EXPECT_EQ(m_rumble, (Requests{{0, 8191}}));
     FrameWithFeedback();
     EXPECT_EQ(m_rumble, (Requests{{0, 8191}, {0, 0}}));
-    g_PlayerCar.engineRate = -4096;
+    g_PlayerCar.player.engineRpm = -4096;
     FrameWithFeedback();
     EXPECT_EQ(m_rumble.size(), 2u) << "the phase stays at 4096";
-    g_PlayerCar.engineRate = 2048;
+    g_PlayerCar.player.engineRpm = 2048;
     FrameWithFeedback();
     EXPECT_EQ(m_rumble, (Requests{{0, 8191}, {0, 0}, {0, 8191}}));
 }

@@ -3,6 +3,7 @@
 // to the console before the log opened and what it wrote to the log.
 #include "tests/data/disc_fixture.h"
 #include "tests/data/mod_fixture.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -214,6 +215,50 @@ TEST_F(PortMainTest, DiscStartUp)
     }
 }
 
+// The boot load through the program on a disc whose archive holds the asset
+// builder's assets, in every image form; a disc whose archive index has one
+// bad entry is reported once, and the program keeps running to its stop.
+TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
+{
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue | kDiscOutputRawBin;
+    options.chds = {{"cdzl", 0}};
+    options.audioTracks.resize(1);
+    AssetBuilderFillDiscArchive(&options);
+    DiscBuilderManifest assets;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &assets));
+    options.archiveBadEntry = 7;
+    options.outputs = kDiscOutputCue;
+    options.chds.clear();
+    DiscBuilderManifest bad;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("bad"), &bad));
+    auto startOn = [&](const std::string &image) {
+        return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "stop.scene=1", "--set",
+                                        "stop.timer=12"};
+    };
+    const std::string stop = "zorv-port: stopping at scene 1 timer 12";
+    const std::string noIndex = "zorv-port: unable to load the disc archive index";
+    const std::string badLogo = "zorv-port: invalid boot logo image asset";
+    const std::string loaded = "zorv-port: boot assets loaded";
+    const std::string failed = "zorv-port: boot assets failed to load";
+    const MainCase cases[] = {
+        {"CUE", startOn(assets.cuePath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"raw BIN", startOn(assets.rawBinPath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"CHD", startOn(assets.chdPaths[0]), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"a bad archive entry", startOn(bad.cuePath), 0, "", {}, {noIndex, failed, stop}, {badLogo, loaded}, false},
+    };
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(c, Run(c));
+        const std::string log = Log();
+        const size_t first = log.find(noIndex);
+        if (first != std::string::npos) {
+            EXPECT_EQ(log.find(noIndex, first + 1), std::string::npos) << "reported once";
+        }
+    }
+}
+
 // Mods through the program on a builder disc: an active build made for this
 // disc is accepted (its hashes checked against sha256sum's), serves its raw
 // overrides and its car catalog; one flipped byte disables it with its
@@ -273,23 +318,30 @@ TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
     EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), app + "/b.cue\n");
 }
 
-// The menu music from a builder disc whose entry 7 holds a piece of 248
-// ticks at 60 Hz: the first start renders it into the cache, the next one
-// loads the cache, and a deleted cache is rendered again to the same bytes.
+// The menu music from a builder disc filled with the asset builder's assets,
+// whose music-select entry is a 60 Hz piece ending on MIDI tick 481: at
+// 480 × 1,000,000 / (394,736 × 60) MIDI ticks a tick, tick 24 reaches it
+// (tick 23 has reached 466), so 24 ticks of 735 frames. The first start
+// renders it into the cache, the next one loads the cache, and a deleted
+// cache is rendered again to the same bytes.
 TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
 {
-    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputRawBin;
+    AssetBuilderFillDiscArchive(&options);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
     const std::string cache = m_dir.sub("config") + "/zorv-vekan/menu_music.v9.PAL.wav";
     const std::string generated = "zorv-port: generated menu music PCM: " + cache;
-    const std::vector<std::string> arguments = {"--set", "disc.image=" + pal.cuePath, "--set", "stop.scene=1",
+    const std::vector<std::string> arguments = {"--set", "disc.image=" + disc.rawBinPath, "--set", "stop.scene=1",
                                                 "--set", "stop.timer=1"};
     const MainCase first = {"first start", arguments, 0, "", {}, {generated, "zorv-port: stopping at scene 1 timer 1"},
                             {}, false};
     Check(first, Run(first));
     const std::string rendered = zvtest::ReadFile(cache);
-    EXPECT_EQ(rendered.size(), 44u + 248u * 735u * 4u);
+    EXPECT_EQ(rendered.size(), 44u + 24u * 735u * 4u);
     zvtest::ChildResult soxi = zvtest::RunTool("soxi", {"-s", cache});
-    EXPECT_EQ(soxi.out, "182280\n") << "248 ticks of 735 frames";
+    EXPECT_EQ(soxi.out, "17640\n") << "24 ticks of 735 frames";
     struct stat before;
     ASSERT_EQ(stat(cache.c_str(), &before), 0);
 

@@ -33,6 +33,9 @@ int CheckOptions(const DiscBuilderOptions *o)
     } else if (o->archiveEntryMinBytes < 0 || o->archiveEntryMaxBytes < o->archiveEntryMinBytes ||
                o->archiveEntryMaxBytes > kMaxEntryBytes) {
         problem = "archive entry sizes must satisfy 0 <= min <= max <= 16 MiB";
+    } else if (std::any_of(o->archiveAssets.begin(), o->archiveAssets.end(),
+                           [](const DiscBuilderArchiveAsset &a) { return a.bytes.size() > kMaxEntryBytes; })) {
+        problem = "archive assets may hold at most 16 MiB each";
     } else if (o->bootExecutableBytes < 0 || o->bootExecutableBytes > kMaxEntryBytes ||
                o->streamTableOffset < -1 || o->streamTableOffset > kMaxEntryBytes) {
         problem = "bad boot executable size or stream table offset";

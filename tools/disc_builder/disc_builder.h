@@ -9,7 +9,6 @@
 #include <stdint.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tools/disc_builder/disc_iso.h"
@@ -71,6 +70,12 @@ struct DiscBuilderAudioTrack {
     int32_t pregapSectors = kDiscBuilderPregapSectors;
 };
 
+// An archive entry given whole, with the kind of asset it holds.
+struct DiscBuilderArchiveAsset {
+    std::string kind;
+    std::vector<uint8_t> bytes;
+};
+
 struct DiscBuilderChd {
     std::string codec = "cdzl"; // "none", "cdzl", "cdlz", "cdfl" or a comma list
     int hunkBytes = 0;          // 0: chdman's default; else a multiple of 2448
@@ -97,8 +102,9 @@ struct DiscBuilderOptions {
     int32_t archiveEntryMaxBytes = 4000;
     int archiveBadEntry = -1;         // entry given start sector 0x200000
     bool archiveExtentPastEnd = false; // ZORV.BIN's recorded extent lies past the track
-    // Entries given whole (entry number, bytes) in place of placeholder bytes.
-    std::vector<std::pair<int, std::vector<uint8_t>>> archiveContents;
+    // Entries given whole (entry e from archiveAssets[e]); entries past its
+    // end, or with an empty kind, get placeholder bytes of the seed.
+    std::vector<DiscBuilderArchiveAsset> archiveAssets;
 
     // The movie file: movieCount movies of movieSectors[i] sectors each, the
     // table giving movieFrames[i]; every movieAudioInterval-th sector of a
@@ -179,6 +185,7 @@ struct DiscBuilderManifest {
     int archiveEntryCount = 0;
     uint32_t archiveStarts[kDiscBuilderArchiveIndexEntries] = {}; // index as written
     uint32_t archiveSizes[kDiscBuilderArchiveIndexEntries] = {};
+    std::string archiveKinds[kDiscBuilderArchiveIndexEntries]; // "placeholder" or the asset's kind
 
     int movieCount = 0;
     uint32_t movieSectorCount = 0;  // sectors of ZORV.STR

@@ -184,14 +184,13 @@ std::string DiscContentExpectedBootName(const DiscBuilderOptions *options,
     return "";
 }
 
-static const std::vector<uint8_t> *GivenEntry(const DiscBuilderOptions *options, int entry)
+// The asset given for an entry, or null for placeholder bytes.
+static const DiscBuilderArchiveAsset *DiscArchiveAsset(const DiscBuilderOptions *options, int entry)
 {
-    for (const auto &[number, bytes] : options->archiveContents) {
-        if (number == entry) {
-            return &bytes;
-        }
+    if ((size_t)entry >= options->archiveAssets.size() || options->archiveAssets[(size_t)entry].kind.empty()) {
+        return nullptr;
     }
-    return nullptr;
+    return &options->archiveAssets[(size_t)entry];
 }
 
 std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
@@ -203,11 +202,15 @@ std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
     uint64_t end = kDiscBuilderArchiveIndexBytes;
     DiscRandom sizes{options->seed * kGolden + 0x5A5A};
     for (int entry = 0; entry < count; entry++) {
+        // Drawn for every entry, so placeholders keep their sizes whatever
+        // assets sit beside them.
         uint64_t span = (uint64_t)(options->archiveEntryMaxBytes - options->archiveEntryMinBytes) + 1;
         uint32_t size = (uint32_t)(options->archiveEntryMinBytes + DiscRandomNext(&sizes) % span);
-        if (const std::vector<uint8_t> *given = GivenEntry(options, entry)) {
-            size = (uint32_t)given->size();
+        const DiscBuilderArchiveAsset *asset = DiscArchiveAsset(options, entry);
+        if (asset != nullptr) {
+            size = (uint32_t)asset->bytes.size();
         }
+        manifest->archiveKinds[entry] = asset != nullptr ? asset->kind : "placeholder";
         manifest->archiveStarts[entry] = (uint32_t)sector;
         manifest->archiveSizes[entry] = size;
         end = sector * kDiscIsoBlockBytes + size;
@@ -216,11 +219,15 @@ std::vector<uint8_t> DiscContentArchive(const DiscBuilderOptions *options,
 
     std::vector<uint8_t> archive((size_t)end, 0);
     for (int entry = 0; entry < count; entry++) {
-        DiscRandom bytes{options->seed * kGolden + 0x10000 + (uint64_t)entry};
         uint8_t *at = archive.data() + (size_t)manifest->archiveStarts[entry] * kDiscIsoBlockBytes;
-        DiscRandomFill(&bytes, at, manifest->archiveSizes[entry]);
-        if (const std::vector<uint8_t> *given = GivenEntry(options, entry)) {
-            std::copy(given->begin(), given->end(), at);
+        const DiscBuilderArchiveAsset *asset = DiscArchiveAsset(options, entry);
+        if (asset != nullptr) {
+            if (!asset->bytes.empty()) {
+                memcpy(at, asset->bytes.data(), asset->bytes.size());
+            }
+        } else {
+            DiscRandom bytes{options->seed * kGolden + 0x10000 + (uint64_t)entry};
+            DiscRandomFill(&bytes, at, manifest->archiveSizes[entry]);
         }
         if (entry == options->archiveBadEntry) {
             manifest->archiveStarts[entry] = kDiscBuilderBadArchiveStart;

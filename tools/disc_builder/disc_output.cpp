@@ -144,6 +144,7 @@ std::string DiscBuilderManifestText(const DiscBuilderManifest *m)
         std::string key = "archive." + std::to_string(e) + ".";
         Line(&out, key + "start", m->archiveStarts[e]);
         Line(&out, key + "size", m->archiveSizes[e]);
+        Line(&out, (key + "kind").c_str(), m->archiveKinds[e]);
     }
     ExtentLines(&out, "movie", m->movie);
     Line(&out, "movie.sectors", m->movieSectorCount);

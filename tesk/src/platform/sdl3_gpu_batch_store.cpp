@@ -51,23 +51,7 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
         out[i].g = (uint8_t)green;
         out[i].b = (uint8_t)blue;
     }
-    const uint16_t n = g_batch.nVertices;
-    uint16_t *index = g_batch.indexCur;
-    index[0] = n;
-    index[1] = (uint16_t)(n + 1);
-    index[2] = (uint16_t)(n + 2);
-    index[3] = (uint16_t)(n + 1);
-    index[4] = (uint16_t)(n + 3);
-    index[5] = (uint16_t)(n + 2);
-    g_batch.nVertices = (uint16_t)(n + kRunVertices);
-    g_batch.nIndices += kRunIndices;
-    g_batch.vertexCur += kRunVertices;
-    g_batch.indexCur += kRunIndices;
-    // A run may open a new batch after a flush; its texels must be tested
-    // for a refresh like the primitive's own.
-    if (!(templ->tpage & kTexWordUntextured)) {
-        g_batch.hasTexture = 1;
-    }
+    Draw_CloseRunQuad(*templ);
     if (k > 1) {
         g_batch.savedVertices += kRunVertices * (k - 1);
         g_batch.savedIndices += kRunIndices * (k - 1);

@@ -6,7 +6,7 @@
 // pixels are drawn again, on top and in the same batch, as runs that carry
 // the console's texel and colour. Semi-transparent primitives are never
 // corrected: their pixels would blend twice.
-#include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/platform/sdl3_gpu_correct_local.h"
 
 #include <SDL3/SDL_timer.h>
 
@@ -14,24 +14,6 @@
 #include <stdlib.h>
 
 CorrectionCounters g_correctionCounters;
-
-enum {
-    kQuadCorners = 4,
-    kSpanEnds = 4,
-    kTexels = 256,
-    kLastTexel = kTexels - 1,
-    kFixedFraction = 0xFFFF,
-    kFixedOne = 0x10000,
-    // The batch counts at which a run no longer fits without a flush.
-    kRunVertexLimit = kBatchMaxVertices - kRunVertices,
-    kRunIndexLimit = kBatchMaxIndices - kRunIndices,
-};
-
-// The shader samples floor(rawUV + 1/65536); its float interpolation may
-// land a little either side of the exact plane, so a prediction this close
-// to a texel boundary is not trusted and the pixel is drawn again.
-static const double kShaderTexelBias = 1.0 / 65536.0;
-static const double kTexelUncertainty = 1.0e-3;
 
 // "TESK_REFERENCE_CORRECTION_PIXELS": -1 not read yet.
 static int s_referencePixels = -1;
@@ -49,10 +31,13 @@ void Correct_ResetSwitchesForTests(void)
     s_referencePixels = -1;
 }
 
-// The part of the drawing area inside video memory, inclusive.
-struct CorrectArea {
-    int32_t left, top, right, bottom;
-};
+// Set: the walked rows stand aside for the general rows (tests compare them).
+static bool s_generalPathOnly = false;
+
+void Correct_UseGeneralPathForTests(bool on)
+{
+    s_generalPathOnly = on;
+}
 
 static CorrectArea AreaForCorrection(void)
 {
@@ -63,16 +48,6 @@ static CorrectArea AreaForCorrection(void)
     area.right = state.drawAreaEnd.x < kVramWidth - 1 ? state.drawAreaEnd.x : kVramWidth - 1;
     area.bottom = state.drawAreaEnd.y < kVramHeight - 1 ? state.drawAreaEnd.y : kVramHeight - 1;
     return area;
-}
-
-static int32_t Min32(int32_t a, int32_t b)
-{
-    return a < b ? a : b;
-}
-
-static int32_t Max32(int32_t a, int32_t b)
-{
-    return a > b ? a : b;
 }
 
 // Flushes when one more run would not fit, as the run itself would, then
@@ -91,48 +66,18 @@ static int32_t RunRoom(void)
     return room > 0 ? room : 0;
 }
 
-// Queues a run of width pixels (already limited to the room); the texel is
-// explicit on textured primitives.
-static void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
-{
-    const bool textured = !(templ.tpage & kTexWordUntextured);
-    Draw_EnqueueCompatibilityRun(&templ, x, y, width, textured, texel.u, texel.v, texel.r, texel.g, texel.b);
-    g_correctionCounters.runs++;
-    g_correctionCounters.pixels += (uint64_t)width;
-}
-
-// A single pixel; false when the batch has no room left for it.
-static bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
-{
-    // RunRoom() >= 1 without its divisions.
-    if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
-        g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
-        Draw_FlushBuffer();
-        if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
-            g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
-            return false;
-        }
-    }
-    QueueRun(templ, x, y, 1, texel);
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Quads: triangle A is vertices 0, 1, 2 and B is 1, 2, 3, as the batch
 // indices draw them.
 
-struct QuadSetup {
-    PreparedTriangle prepared[2];
-    ExactPlane plane[2];
-    GpuTriangle gpu[2];
-    CorrectArea area;
-    int32_t top, bottom; // rows to walk
-    // Both rules' edges at the current row, stepped a row at a time.
-    TriangleWalk walk[2];
-    GpuWalk gpuWalk[2];  // walked when gpuRows
-    PlaneWalk planeWalk[2]; // walked when usable
-    bool gpuRows;
-};
+// The GPU's row intervals from the first row on.
+static void StartGpuRows(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        GpuWalkStart(&setup->gpuWalk[t], setup->gpu[t], setup->top);
+    }
+    setup->gpuRows = true;
+}
 
 // gpuRows: the GPU's row intervals are asked for; planeRows: flat spans'
 // stepping is.
@@ -159,33 +104,14 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bo
     out->bottom = Min32(high + offset.y, out->area.bottom);
     for (int32_t t = 0; t < 2; t++) {
         TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
-        if (gpuRows) {
-            GpuWalkStart(&out->gpuWalk[t], out->gpu[t], out->top);
-        }
         out->planeWalk[t].usable = false;
         if (planeRows) {
             PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
         }
     }
-    out->gpuRows = gpuRows;
-}
-
-// Moves the walks on to the next row.
-static void NextQuadRow(QuadSetup *setup)
-{
-    for (int32_t t = 0; t < 2; t++) {
-        for (int32_t i = 0; i < 3; i++) {
-            RowWalkNext(&setup->walk[t].edge[i]);
-        }
-        if (setup->gpuRows) {
-            for (int32_t i = 0; i < 3; i++) {
-                RowWalkNext(&setup->gpuWalk[t].bound[i]);
-            }
-        }
-        if (setup->planeWalk[t].usable) {
-            RowWalkNext(&setup->planeWalk[t].u);
-            RowWalkNext(&setup->planeWalk[t].v);
-        }
+    out->gpuRows = false;
+    if (gpuRows) {
+        StartGpuRows(out);
     }
 }
 
@@ -197,8 +123,6 @@ struct QuadRow {
     int32_t lo, hi; // the row interval, clipped; empty when lo > hi
     bool stepped[2]; // stepper[t] holds span t's stepping
 };
-
-enum { kTriA = 0, kTriB = 1 };
 
 static bool InSpan(const QuadRow &row, int32_t t, int32_t x)
 {
@@ -227,7 +151,7 @@ static void StepRow(QuadSetup *quad, int32_t y, QuadRow *row)
 
 // The spans of row y, and their stepping when asked for (else it is made
 // when first needed); false when neither holds a pixel inside the area.
-static bool QuadRowAt(QuadSetup *quad, int32_t y, bool stepping, QuadRow *row)
+static inline bool QuadRowAt(QuadSetup *quad, int32_t y, bool stepping, QuadRow *row)
 {
     row->lo = INT32_MAX;
     row->hi = INT32_MIN;
@@ -324,6 +248,10 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
     QuadSetup setup;
     PrepareQuad(&setup, quad, false, false);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
+    if (!s_generalPathOnly && EndsWalkUsable(setup)) {
+        CorrectEndsWalk(&setup, quad[0], gouraud, gouraud ? nullptr : &flatColour);
+        return;
+    }
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
         if (QuadRowAt(&setup, y, false, &row) &&
@@ -392,42 +320,11 @@ static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int
     return true;
 }
 
-// The GPU's texture plane along a row in 32.32 fixed point: value at x is
-// base + step x. Rounding it there errs by under 1e-6 of a texel across
-// video memory, far inside the uncertainty band.
-struct PlaneRow {
-    int64_t baseU, stepU, baseV, stepV;
-    bool usable; // within range; else every pixel it draws is drawn again
-};
-
-static const double kPlaneOne = 4294967296.0; // 2^32
-static const uint32_t kPlaneBand = (uint32_t)(kTexelUncertainty * 4294967296.0);
-
-static bool ToPlaneFixed(double value, int64_t *out)
-{
-    static const double kLimit = 1073741824.0; // 2^30 texels
-    if (!(value > -kLimit && value < kLimit)) {
-        return false;
-    }
-    *out = (int64_t)(value * kPlaneOne + (value < 0 ? -0.5 : 0.5));
-    return true;
-}
-
 // The steps, the same on every row.
 static PlaneRow PlaneSteps(const TextureGradient &g)
 {
     PlaneRow row = {0, 0, 0, 0, false};
     row.usable = !g.degenerate && ToPlaneFixed(g.dudx, &row.stepU) && ToPlaneFixed(g.dvdx, &row.stepV);
-    return row;
-}
-
-static PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &steps, int32_t y)
-{
-    // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
-    const double dy = (double)y - g.ya;
-    PlaneRow row = steps;
-    row.usable = steps.usable && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
-                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV);
     return row;
 }
 
@@ -445,8 +342,6 @@ static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offs
     const int32_t clamped = (int32_t)(low > (int64_t)kLastTexel ? (int64_t)kLastTexel : low);
     return clear & (((clamped & mask) | offset) == ((console & mask) | offset));
 }
-
-enum { kRowBreaks = 10 };
 
 // A flat quad with a fractional texel step: every pixel of the row whose
 // GPU texel may differ from the console's is drawn again. The pixels each
@@ -507,7 +402,8 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
         ConsoleTexel texel = {0, 0, 0, 0, 0};
         for (int32_t x = from; x < to; x++) {
             const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
-            const bool same = SameTexel(gpuU, u, maskU, offsetU) & SameTexel(gpuV, v, maskV, offsetV);
+            const bool same =
+                ((int32_t)SameTexel(gpuU, u, maskU, offsetU) & (int32_t)SameTexel(gpuV, v, maskV, offsetV)) != 0;
             if (!same) {
                 if (flatColours && coloured) {
                     texel.u = u;
@@ -529,6 +425,9 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
     return true;
 }
 
+// A textured quad: flat ones with a fractional step and Gouraud ones walked
+// (sdl3_gpu_correct_walk.cpp) unless a triangle has no area or is out of
+// range, or the tests ask for the general rows.
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     const VramPoint &offset = g_drawState.drawOffsetSigned;
@@ -539,8 +438,21 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
         steps[t] = PlaneSteps(gradient[t]);
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
+    const bool predicted = !gouraud && !integral;
     QuadSetup setup;
-    PrepareQuad(&setup, quad, !gouraud && !integral, !gouraud);
+    PrepareQuad(&setup, quad, predicted && s_generalPathOnly, !gouraud);
+    if (predicted && !s_generalPathOnly) {
+        if (FlatWalkUsable(setup, steps)) {
+            CorrectFlatWalk(&setup, gradient, steps, quad[0]);
+            return;
+        }
+        StartGpuRows(&setup); // the general rows walk the GPU's edges
+    }
+    if (gouraud && !s_generalPathOnly && EndsWalkUsable(setup)) {
+        // The GPU's interpolated colours stand inside the spans.
+        CorrectEndsWalk(&setup, quad[0], true, nullptr);
+        return;
+    }
     const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;

@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 // ---------------------------------------------------------------------------
 // Video memory: 1024 x 512 console pixels of 16 bits (red bits 0-4, green
@@ -188,7 +189,6 @@ uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function
 void UnmapTextureUpload(void);
 void ApplyPendingInternalRes(void);
 int32_t AdjustInternalRes(int32_t requested);
-void Tesk_GpuTextureUploadContext(int32_t on);
 
 // ---------------------------------------------------------------------------
 // Tiles and runs: the pure parts of a flush.
@@ -232,6 +232,64 @@ void Draw_FlushBuffer(void);
 void UpdateScissor(void);
 void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
                                   int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue);
+// Closes a run whose four vertices were just written at vertexCur: its two
+// triangles' indices, the counts, and the texture flag of a textured run (a
+// run may open a new batch after a flush; its texels must be tested for a
+// refresh like the primitive's own).
+static inline void Draw_CloseRunQuad(const BatchVertex &templ)
+{
+    const uint16_t n = g_batch.nVertices;
+    uint16_t *index = g_batch.indexCur;
+    index[0] = n;
+    index[1] = (uint16_t)(n + 1);
+    index[2] = (uint16_t)(n + 2);
+    index[3] = (uint16_t)(n + 1);
+    index[4] = (uint16_t)(n + 3);
+    index[5] = (uint16_t)(n + 2);
+    g_batch.nVertices = (uint16_t)(n + kRunVertices);
+    g_batch.nIndices += kRunIndices;
+    g_batch.vertexCur += kRunVertices;
+    g_batch.indexCur += kRunIndices;
+    if (!(templ.tpage & kTexWordUntextured)) {
+        g_batch.hasTexture = 1;
+    }
+}
+// The same run one pixel wide, texel given, for a batch the caller has
+// already made room in (its counts at most kRunVertices and kRunIndices
+// below the limits): the same vertices and indices, written a word at a
+// time as the pixel correction queues many.
+static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int32_t x, int32_t y, int32_t u, int32_t v,
+                                                  int32_t red, int32_t green, int32_t blue)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    static_assert(offsetof(BatchVertex, u) == 4 && offsetof(BatchVertex, clut) == 8 && offsetof(BatchVertex, r) == 12 &&
+                      offsetof(BatchVertex, twin) == 16,
+                  "the words below follow the vertex layout");
+    const uint16_t left = (uint16_t)(x - g_drawState.drawOffsetSigned.x);
+    const uint16_t top = (uint16_t)(y - g_drawState.drawOffsetSigned.y);
+    // Bytes 0-7 x, y, u, v; 8-15 CLUT, page, colour and marker; 16-19 window.
+    uint64_t look;
+    uint32_t window;
+    memcpy(&look, (const uint8_t *)&templ + 8, sizeof look);
+    memcpy(&window, (const uint8_t *)&templ + 16, sizeof window);
+    look = (look & 0xFF000000FFFFFFFFull) | (uint64_t)(uint8_t)red << 32 | (uint64_t)(uint8_t)green << 40 |
+           (uint64_t)(uint8_t)blue << 48;
+    const uint64_t texel = ((uint64_t)(uint16_t)u | (uint64_t)(uint16_t)v << 16) << 32;
+    const uint64_t right = (uint16_t)(left + 1), bottom = (uint16_t)(top + 1);
+    const uint64_t corners[kRunVertices] = {left | (uint64_t)top << 16, right | (uint64_t)top << 16,
+                                            left | bottom << 16, right | bottom << 16};
+    uint8_t *bytes = (uint8_t *)g_batch.vertexCur;
+    for (int32_t i = 0; i < kRunVertices; i++) {
+        const uint64_t place = corners[i] | texel;
+        memcpy(bytes + i * kBatchVertexBytes, &place, sizeof place);
+        memcpy(bytes + i * kBatchVertexBytes + 8, &look, sizeof look);
+        memcpy(bytes + i * kBatchVertexBytes + 16, &window, sizeof window);
+    }
+    Draw_CloseRunQuad(templ);
+#else
+    Draw_EnqueueCompatibilityRun(&templ, x, y, 1, true, u, v, red, green, blue);
+#endif
+}
 void Draw_ExequeSync(void);
 
 struct DispatchProfile {
@@ -348,6 +406,7 @@ bool ConsoleFlatTriangleSpan(const int32_t triangle[3][2], int32_t y, int32_t *l
 // A triangle prepared for the console's texture and colour stepping: its
 // vertices sorted by y (ties keep packet order) in video-memory pixels.
 struct PreparedTriangle {
+    int32_t order[3]; // the given vertex (0..2) at each sorted place
     int32_t x[3], y[3];
     int32_t u[3], v[3];
     int32_t r[3], g[3], b[3];
@@ -426,6 +485,12 @@ struct GpuTriangle {
     int64_t x[3], y[3];
     int64_t sign; // +1 for an area of 0 or more, -1 below
     bool empty;   // no area: draws nothing
+    // What edge e (vertex e to e + 1) bounds on a row: its x coefficient
+    // -sign dy is above 0 (the interval's start), below 0 (its end) or 0
+    // (no height: the whole row is in or out); and 1 where a pixel exactly
+    // on it is not drawn (not a top or left edge), else 0.
+    int8_t faces[3];
+    int8_t exclusive[3];
 };
 void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[3]);
 bool GpuTriangleCovers(const GpuTriangle &triangle, int32_t x, int32_t y);
@@ -453,8 +518,6 @@ struct GpuWalk {
     RowWalk bound[3];
 };
 void GpuWalkStart(GpuWalk *out, const GpuTriangle &triangle, int32_t y);
-// GpuTriangleRowInterval of the walk's row y.
-bool GpuWalkRowInterval(const GpuTriangle &triangle, const GpuWalk &walk, int32_t y, int32_t *left, int32_t *right);
 // A flat triangle's u and v stepping walked down its rows: 65536 times the
 // plane's numerator at (x, row) as a walk over den, moved along x to each
 // span's first pixel by additions. usable is false when the values over the
@@ -476,6 +539,102 @@ static inline void RowWalkNext(RowWalk *walk)
     walk->quotient += walk->stepQuotient + 1 + below;
     walk->rest = rest + (walk->den & below);
 }
+// Brings a walk's rest, moved out of [0, den) by any amount, back in.
+void RowWalkSettle(RowWalk *walk);
+// Moves a walk along x by delta columns of (quotient, rest) each.
+static inline void RowWalkAlong(RowWalk *walk, int64_t delta, int64_t quotient, int64_t rest)
+{
+    walk->quotient += delta * quotient;
+    walk->rest += delta * rest;
+    if (delta < -4 || delta > 4) {
+        RowWalkSettle(walk);
+        return;
+    }
+    while (walk->rest >= walk->den) {
+        walk->rest -= walk->den;
+        walk->quotient++;
+    }
+    while (walk->rest < 0) {
+        walk->rest += walk->den;
+        walk->quotient--;
+    }
+}
+// 16.16 values are held within +-2^46, so a step times any distance in
+// video memory stays far inside 64 bits.
+static const int64_t kSpanFixedLimit = (int64_t)1 << 46;
+static inline int64_t SpanHoldFixed(int64_t value)
+{
+    return value > kSpanFixedLimit ? kSpanFixedLimit : value < -kSpanFixedLimit ? -kSpanFixedLimit : value;
+}
+// A usable plane walk moved to column x: the console's 16.16 u and v there
+// (the plane's values truncated toward zero, held).
+static inline void PlaneWalkAt(PlaneWalk *walk, int32_t x, int64_t *u, int64_t *v)
+{
+    const int64_t delta = (int64_t)x - walk->x;
+    RowWalkAlong(&walk->u, delta, walk->uxQuotient, walk->uxRest);
+    RowWalkAlong(&walk->v, delta, walk->vxQuotient, walk->vxRest);
+    walk->x = x;
+    // n / den truncated toward zero: n is below 0 where its floor is.
+    *u = SpanHoldFixed(walk->u.quotient + (walk->u.quotient < 0 && walk->u.rest != 0 ? 1 : 0));
+    *v = SpanHoldFixed(walk->v.quotient + (walk->v.quotient < 0 && walk->v.rest != 0 ? 1 : 0));
+}
+
+// The GPU's row interval from the bounds its edges set, lo and hi, less the
+// vertices; false when empty.
+static inline bool GpuIsVertex(const GpuTriangle &t, int64_t x, int64_t y)
+{
+    return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
+}
+static inline bool GpuIntervalInside(const GpuTriangle &t, int32_t y, int64_t lo, int64_t hi, int32_t *left,
+                                     int32_t *right)
+{
+    // Far interval ends are brought in to where the answer can matter.
+    static const int64_t kIntervalReach = (int64_t)1 << 24;
+    if (lo == INT32_MIN || hi == INT32_MAX) {
+        return false; // unbounded: only a row outside the triangle
+    }
+    // The interval is convex, so a point brought in stays inside it.
+    lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
+    hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
+    // Inside the solved interval every edge passes, so only a pixel on two
+    // edges at once fails the full rule: a vertex, and vertices lie at the
+    // interval's ends (two at most on one row).
+    const bool vertexRow = t.y[0] == y || t.y[1] == y || t.y[2] == y;
+    while (vertexRow && lo <= hi && GpuIsVertex(t, lo, y)) {
+        lo++;
+    }
+    while (vertexRow && lo <= hi && GpuIsVertex(t, hi, y)) {
+        hi--;
+    }
+    if (lo > hi) {
+        return false;
+    }
+    *left = (int32_t)lo;
+    *right = (int32_t)hi;
+    return true;
+}
+// GpuTriangleRowInterval of the walk's row y.
+static inline bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk, int32_t y, int32_t *left,
+                                      int32_t *right)
+{
+    if (t.empty) {
+        return false;
+    }
+    int64_t lo = INT32_MIN, hi = INT32_MAX;
+    for (int32_t e = 0; e < 3; e++) {
+        const int64_t bound = walk.bound[e].quotient;
+        if (t.faces[e] == 0) {
+            if (bound < 0) {
+                return false;
+            }
+        } else if (t.faces[e] > 0) {
+            lo = -bound > lo ? -bound : lo;
+        } else {
+            hi = bound < hi ? bound : hi;
+        }
+    }
+    return GpuIntervalInside(t, y, lo, hi, left, right);
+}
 
 // ---------------------------------------------------------------------------
 // Pixel correction (sdl3_gpu_correct.cpp): where the GPU's rasterisation of
@@ -489,10 +648,14 @@ void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h);
 struct CorrectionCounters {
     uint64_t runs;
     uint64_t pixels;
+    uint64_t walkedQuads; // quads whose rows were walked (sdl3_gpu_correct_walk.cpp)
 };
 extern CorrectionCounters g_correctionCounters;
 // Forgets the reference switch read once (tests).
 void Correct_ResetSwitchesForTests(void);
+// With on, every quad takes the general rows instead of a fast path that
+// gives the same runs (tests compare the two).
+void Correct_UseGeneralPathForTests(bool on);
 // Flushes of a batch that held something, counted only by the builds
 // without a GPU (draw_backend_null_batch.cpp: the benchmark, the fuzz
 // targets).

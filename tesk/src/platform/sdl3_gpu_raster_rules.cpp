@@ -16,9 +16,6 @@ enum {
     kTexelMask = 255,
     kColourMax = 255,
 };
-// Fixed-point values are held within +-2^46, so a step times any distance
-// in video memory stays far inside 64 bits.
-static const int64_t kFixedLimit = (int64_t)1 << 46;
 
 // x on an edge at a row, as num / den with den > 0.
 struct EdgeX {
@@ -193,6 +190,7 @@ void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const B
     SortByY(order, ys);
     for (int32_t i = 0; i < 3; i++) {
         const BatchVertex *vertex = in[order[i]];
+        out->order[i] = order[i];
         out->x[i] = vertex->x + offsetX;
         out->y[i] = vertex->y + offsetY;
         out->u[i] = vertex->u;
@@ -296,14 +294,11 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
 // Products of span values need up to about 70 bits.
 __extension__ typedef __int128 WideInt;
 
-static int64_t HoldFixed(int64_t value)
-{
-    return value > kFixedLimit ? kFixedLimit : value < -kFixedLimit ? -kFixedLimit : value;
-}
 
 static int64_t HoldFixedWide(WideInt value)
 {
-    return value > (WideInt)kFixedLimit ? kFixedLimit : value < -(WideInt)kFixedLimit ? -kFixedLimit : (int64_t)value;
+    const WideInt limit = kSpanFixedLimit;
+    return value > limit ? kSpanFixedLimit : value < -limit ? -kSpanFixedLimit : (int64_t)value;
 }
 
 // With the left end at a / dl on x = nl / dl and the right end at b / dr on
@@ -383,7 +378,7 @@ static void SpanStepperChannels(SpanStepper *out, const TriangleSpan &span, int3
         }
         if (w <= 0 || delta == 0) {
             // No width, or the same value at both ends: the left value.
-            out->start[i] = HoldFixed(TruncQuotient(aFixed, dl, (double)aFixed * inverseDl));
+            out->start[i] = SpanHoldFixed(TruncQuotient(aFixed, dl, (double)aFixed * inverseDl));
             out->step[i] = 0;
             continue;
         }
@@ -393,8 +388,8 @@ static void SpanStepperChannels(SpanStepper *out, const TriangleSpan &span, int3
             SpanStepperExact(out, span, i);
             continue;
         }
-        out->start[i] = HoldFixed(TruncQuotient(num, wdl, (double)num * inverseWdl));
-        out->step[i] = HoldFixed(TruncQuotient(stepNum, w, (double)stepNum * inverseW));
+        out->start[i] = SpanHoldFixed(TruncQuotient(num, wdl, (double)num * inverseWdl));
+        out->step[i] = SpanHoldFixed(TruncQuotient(stepNum, w, (double)stepNum * inverseW));
     }
 }
 
@@ -427,8 +422,8 @@ void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex 
                     !__builtin_mul_overflow(out->vx, (int64_t)kFixedOne, &fixedV);
     out->stepU = out->stepV = 0;
     if (out->stepsFit) {
-        out->stepU = HoldFixed(TruncQuotient(fixedU, out->den, (double)fixedU * out->inverseDen));
-        out->stepV = HoldFixed(TruncQuotient(fixedV, out->den, (double)fixedV * out->inverseDen));
+        out->stepU = SpanHoldFixed(TruncQuotient(fixedU, out->den, (double)fixedU * out->inverseDen));
+        out->stepV = SpanHoldFixed(TruncQuotient(fixedV, out->den, (double)fixedV * out->inverseDen));
     }
 }
 
@@ -445,7 +440,7 @@ static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t 
         __builtin_mul_overflow(total, (int64_t)kFixedOne, &fixedTotal)) {
         return false;
     }
-    *start = HoldFixed(TruncQuotient(fixedTotal, p.den, (double)fixedTotal * p.inverseDen));
+    *start = SpanHoldFixed(TruncQuotient(fixedTotal, p.den, (double)fixedTotal * p.inverseDen));
     return true;
 }
 
@@ -489,22 +484,8 @@ static bool SmallProduct(int64_t value, int64_t scale)
            !__builtin_mul_overflow(value < 0 ? -value : value, scale, &product) && product < kProductLimit;
 }
 
-// Moves a walk along x by delta columns of (quotient, rest) each.
-static void WalkAlong(RowWalk *walk, int64_t delta, int64_t quotient, int64_t rest)
+void RowWalkSettle(RowWalk *walk)
 {
-    walk->quotient += delta * quotient;
-    walk->rest += delta * rest;
-    if (delta >= -4 && delta <= 4) {
-        while (walk->rest >= walk->den) {
-            walk->rest -= walk->den;
-            walk->quotient++;
-        }
-        while (walk->rest < 0) {
-            walk->rest += walk->den;
-            walk->quotient--;
-        }
-        return;
-    }
     const int64_t carry = FloorDiv(walk->rest, walk->den);
     walk->quotient += carry;
     walk->rest -= carry * walk->den;
@@ -544,12 +525,6 @@ void PlaneWalkStart(PlaneWalk *out, const ExactPlane &plane, const PreparedTrian
     out->vxRest = plane.vx * kFixedOne - out->vxQuotient * plane.den;
 }
 
-// A walk's n / den truncated toward zero (n is below 0 where its floor is).
-static int64_t WalkTruncated(const RowWalk &walk)
-{
-    return walk.quotient + (walk.quotient < 0 && walk.rest != 0 ? 1 : 0);
-}
-
 bool PlaneWalkStepper(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, PlaneWalk *walk)
 {
     int64_t p, q, w;
@@ -557,13 +532,8 @@ bool PlaneWalkStepper(SpanStepper *out, const TriangleSpan &span, const ExactPla
         __builtin_mul_overflow(span.leftNum, span.rightDen, &q) || __builtin_sub_overflow(p, q, &w) || w <= 0) {
         return false;
     }
-    const int64_t delta = (int64_t)span.first - walk->x;
-    WalkAlong(&walk->u, delta, walk->uxQuotient, walk->uxRest);
-    WalkAlong(&walk->v, delta, walk->vxQuotient, walk->vxRest);
-    walk->x = span.first;
+    PlaneWalkAt(walk, span.first, &out->start[kSpanU], &out->start[kSpanV]);
     out->first = span.first;
-    out->start[kSpanU] = HoldFixed(WalkTruncated(walk->u));
-    out->start[kSpanV] = HoldFixed(WalkTruncated(walk->v));
     out->step[kSpanU] = plane.stepU;
     out->step[kSpanV] = plane.stepV;
     for (int32_t i = kSpanR; i < kSpanValues; i++) {
@@ -617,6 +587,13 @@ void ModernTexturePrepare(TextureGradient *out, const BatchVertex *a, const Batc
 // ---------------------------------------------------------------------------
 // The GPU's coverage.
 
+// Edge e runs from vertex e to vertex e + 1 (edge 2 back to vertex 0);
+// inclusive edges are the top and left ones.
+static bool EdgeInclusive(const GpuTriangle &t, int64_t dx, int64_t dy)
+{
+    return t.sign > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
+}
+
 void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[3])
 {
     for (int32_t i = 0; i < 3; i++) {
@@ -627,13 +604,13 @@ void GpuTrianglePrepare(GpuTriangle *out, const int32_t xs[3], const int32_t ys[
                          (out->x[2] - out->x[0]) * (out->y[1] - out->y[0]);
     out->sign = area >= 0 ? 1 : -1;
     out->empty = area == 0;
-}
-
-// Edge e runs from vertex e to vertex e + 1 (edge 2 back to vertex 0);
-// inclusive edges are the top and left ones.
-static bool EdgeInclusive(const GpuTriangle &t, int64_t dx, int64_t dy)
-{
-    return t.sign > 0 ? (dy < 0 || (dy == 0 && dx > 0)) : (dy > 0 || (dy == 0 && dx < 0));
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int64_t dx = out->x[n] - out->x[e], dy = out->y[n] - out->y[e];
+        const int64_t a = -out->sign * dy;
+        out->faces[e] = (int8_t)(a > 0 ? 1 : a < 0 ? -1 : 0);
+        out->exclusive[e] = EdgeInclusive(*out, dx, dy) ? 0 : 1;
+    }
 }
 
 bool GpuTriangleCovers(const GpuTriangle &t, int32_t x, int32_t y)
@@ -652,41 +629,6 @@ bool GpuTriangleCovers(const GpuTriangle &t, int32_t x, int32_t y)
         zeros += value == 0;
     }
     return zeros < 2; // a pixel exactly on a vertex is not drawn
-}
-
-// Far interval ends are brought in to where the answer can matter.
-static const int64_t kIntervalReach = (int64_t)1 << 24;
-
-static bool IsVertex(const GpuTriangle &t, int64_t x, int64_t y)
-{
-    return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
-}
-
-// The row interval the edges' bounds lo and hi leave, less the vertices.
-static bool IntervalInside(const GpuTriangle &t, int32_t y, int64_t lo, int64_t hi, int32_t *left, int32_t *right)
-{
-    if (lo == INT32_MIN || hi == INT32_MAX) {
-        return false; // unbounded: only a row outside the triangle
-    }
-    // Far ends are brought in to where the answer can matter; the interval
-    // is convex, so a point brought in stays inside it.
-    lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
-    hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
-    // Inside the solved interval every edge passes, so only a pixel on two
-    // edges at once fails the full rule: a vertex, and vertices lie at the
-    // interval's ends (two at most on one row).
-    while (lo <= hi && IsVertex(t, lo, y)) {
-        lo++;
-    }
-    while (lo <= hi && IsVertex(t, hi, y)) {
-        hi--;
-    }
-    if (lo > hi) {
-        return false;
-    }
-    *left = (int32_t)lo;
-    *right = (int32_t)hi;
-    return true;
 }
 
 // Edge e's value at row y as a x + c; it must reach need: 0 on inclusive
@@ -724,7 +666,7 @@ bool GpuTriangleRowInterval(const GpuTriangle &t, int32_t y, int32_t *left, int3
             hi = to < hi ? to : hi;
         }
     }
-    return IntervalInside(t, y, lo, hi, left, right);
+    return GpuIntervalInside(t, y, lo, hi, left, right);
 }
 
 // Each edge's bound is floor((c - need) / |a|) with c moving by sign dx a
@@ -736,27 +678,4 @@ void GpuWalkStart(GpuWalk *out, const GpuTriangle &t, int32_t y)
         const EdgeRow edge = EdgeRowAt(t, e, y);
         RowWalkStart(&out->bound[e], edge.c - edge.need, edge.step, edge.a < 0 ? -edge.a : edge.a == 0 ? 1 : edge.a);
     }
-}
-
-bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk, int32_t y, int32_t *left, int32_t *right)
-{
-    if (t.empty) {
-        return false;
-    }
-    int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t e = 0; e < 3; e++) {
-        const int32_t n = e == 2 ? 0 : e + 1;
-        const int64_t a = -t.sign * (t.y[n] - t.y[e]);
-        const int64_t bound = walk.bound[e].quotient;
-        if (a == 0) {
-            if (bound < 0) {
-                return false;
-            }
-        } else if (a > 0) {
-            lo = -bound > lo ? -bound : lo;
-        } else {
-            hi = bound < hi ? bound : hi;
-        }
-    }
-    return IntervalInside(t, y, lo, hi, left, right);
 }

@@ -1,6 +1,7 @@
 // GPU resources of emulated video memory, the pending command buffer, the
 // read-back, the scaled render target and the texture-upload context.
 #include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/tesk_log.h"
 
 #include <SDL3/SDL_error.h>

@@ -88,3 +88,9 @@ uint16_t *Tesk_VideoAllocCapturedVram(int *width, int *height);
 int Tesk_VideoGetCaptureState(VideoCaptureState *out);
 // A decoded movie frame into both display buffers: 1, or 0.
 int Tesk_VideoUploadRgb24Frame(const uint8_t *rgb, int width, int height);
+
+// The texture-upload context, for the custom-course preview's textures: with
+// 1, video memory as it stands is copied into the auxiliary texture and every
+// LoadImage until 0 writes only there, leaving video memory itself as it was;
+// primitives whose texture page asks for it sample the auxiliary copy.
+void Tesk_GpuTextureUploadContext(int32_t on);

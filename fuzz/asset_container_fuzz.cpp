@@ -1,0 +1,58 @@
+// The front end's containers on arbitrary bytes or edits of the builder's
+// ('M' music select, 'C' car select, 'O' option screen, 'V' race voice,
+// each followed by raw bytes or an edit input). Every block an open
+// answers lies inside the container.
+#include "data/asset_containers.h"
+#include "fuzz/asset_fuzz_kit.h"
+#include "tools/asset_builder/asset_builder.h"
+
+static void ContainerFuzzInside(const AssetSpan &span, const std::vector<uint8_t> &bytes)
+{
+    if (span.bytes < bytes.data() || span.size > bytes.size() ||
+        (size_t)(span.bytes - bytes.data()) > bytes.size() - span.size) {
+        abort();
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const AssetBytes s_music = AssetBuildMusicSelectPack();
+    static const AssetBytes s_carSelect = AssetBuildCarSelectContainer();
+    static const AssetBytes s_option = AssetBuildOptionScreenContainer();
+    static const AssetBytes s_voice = AssetBuildRaceVoiceContainer();
+    if (size == 0) {
+        return 0;
+    }
+    const uint8_t kind = data[0];
+    const AssetBytes &base = kind == 'C' ? s_carSelect : kind == 'O' ? s_option : kind == 'V' ? s_voice : s_music;
+    std::vector<uint8_t> bytes = AssetFuzzInput(data + 1, size - 1, base);
+    if (kind == 'C') {
+        CarSelectContainer view;
+        if (CarSelectContainerOpen(bytes.data(), bytes.size(), &view)) {
+            ContainerFuzzInside(view.modelBank, bytes);
+            ContainerFuzzInside(view.teamLogoSamples, bytes);
+            ContainerFuzzInside(view.courseModels, bytes);
+            ContainerFuzzInside(view.image, bytes);
+        }
+    } else if (kind == 'O') {
+        OptionScreenContainer view;
+        if (OptionScreenContainerOpen(bytes.data(), bytes.size(), &view)) {
+            ContainerFuzzInside(view.modelBank, bytes);
+            ContainerFuzzInside(view.image, bytes);
+        }
+    } else if (kind == 'V') {
+        RaceVoiceContainer view;
+        if (RaceVoiceContainerOpen(bytes.data(), bytes.size(), &view)) {
+            ContainerFuzzInside(view.header, bytes);
+            ContainerFuzzInside(view.body, bytes);
+        }
+    } else {
+        MusicSelectPack view;
+        if (MusicSelectPackOpen(bytes.data(), bytes.size(), &view)) {
+            ContainerFuzzInside(view.block, bytes);
+            ContainerFuzzInside(view.block2, bytes);
+            ContainerFuzzInside(view.subBlock, bytes);
+        }
+    }
+    return 0;
+}

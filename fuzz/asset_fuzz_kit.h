@@ -1,0 +1,52 @@
+// Shared by the asset fuzz targets: a GPU call table whose transfers do
+// nothing (the installers' uploads stay on the CPU side), and an input form
+// that edits a minimal valid asset, so the fuzzer starts from assets the
+// validators accept instead of having to find one.
+#pragma once
+
+#include "tesk/src/tesk/libgpu.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+static int64_t AssetFuzzNoTransfer(uint64_t, uint64_t, uint64_t, uint64_t)
+{
+    return 0;
+}
+
+static inline void AssetFuzzQuietGpu(void)
+{
+    _gpucb.addque2 = AssetFuzzNoTransfer;
+    _gpucb.sync = AssetFuzzNoTransfer;
+}
+
+// Input starting with 'E': a signed 16-bit change of the asset's length,
+// then edits of four bytes each (24-bit offset into the asset, new byte)
+// applied to a copy of base. Any other input is the asset itself.
+static inline std::vector<uint8_t> AssetFuzzInput(const uint8_t *data, size_t size, const std::vector<uint8_t> &base)
+{
+    if (size < 3 || data[0] != 'E') {
+        return std::vector<uint8_t>(data, data + size);
+    }
+    const int16_t change = (int16_t)(data[1] | data[2] << 8);
+    std::vector<uint8_t> asset = base;
+    asset.resize((size_t)((int64_t)asset.size() + change > 0 ? (int64_t)asset.size() + change : 0));
+    for (size_t at = 3; at + 4 <= size && !asset.empty(); at += 4) {
+        const uint32_t offset = (uint32_t)data[at] | (uint32_t)data[at + 1] << 8 | (uint32_t)data[at + 2] << 16;
+        asset[offset % asset.size()] = data[at + 3];
+    }
+    // An exact-size copy, so reads past the end show under AddressSanitizer.
+    asset.shrink_to_fit();
+    return asset;
+}
+
+// The validator and the installer must agree.
+static inline void AssetFuzzAgree(int valid, int installed)
+{
+    if ((valid != 0) != (installed != 0)) {
+        abort();
+    }
+}

@@ -1,0 +1,149 @@
+// The four track images and the track model over hostile bytes. The input
+// is read twice: as each image on its own, and as a list of byte edits
+// (u16 offset, u8 value) to the oval builder's pack, whose first byte picks
+// the oval's turn and start. Validators and installers must agree; an
+// accepted pack is installed and then every motion block is walked, and
+// cars are searched for and projected at set points with every model call.
+#include "data/le_read.h"
+#include "data/track_pack.h"
+#include "game/car/car_state.h"
+#include "game/track/env_script.h"
+#include "game/track/track_cameras.h"
+#include "game/track/track_events.h"
+#include "game/track/track_model.h"
+#include "game/track/track_points.h"
+#include "tools/asset_builder/track_oval_builder.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <vector>
+
+// Read back by nothing; a global so the reads are not optimised away.
+uint32_t g_TrackModelFuzzSink;
+
+static void Agree(int valid, int installed)
+{
+    if (valid != installed) {
+        __builtin_trap();
+    }
+}
+
+// Each image alone, in a buffer of exactly its size.
+static void CheckImages(const uint8_t *data, size_t size)
+{
+    std::vector<uint8_t> image(data, data + size);
+    const uint8_t *p = image.data();
+    Agree(IsValidTrackPointAsset(p, size), InstallTrackPoints(p, size));
+    Agree(IsValidTrackEventAsset(p, size), InstallTrackEventData(p, size));
+    for (int32_t inRace = 0; inRace < 2; inRace++) {
+        Agree(IsValidTrackCameraTable(p, size, inRace), SelectTrackCameraTable(p, size, inRace));
+    }
+    Agree(IsValidEnvironmentScript(p, size), SetEnvironmentScript(p, size));
+    UninstallTrackData();
+}
+
+// Walks one sequence of a motion block from start, reading each record's
+// step field, until its end value or the block's end; returns the steps.
+static uint32_t WalkSequence(const uint8_t *records, const uint8_t *end, int64_t recordSize, int64_t start, int field)
+{
+    uint32_t sum = 0;
+    for (const uint8_t *r = records + start * recordSize; r + recordSize <= end; r += recordSize) {
+        int16_t value = LeReadS16(r + field);
+        sum += (uint16_t)value;
+        if (value == -1) {
+            break;
+        }
+    }
+    return sum;
+}
+
+static void WalkMotionBlocks(void)
+{
+    const uint8_t *regionEnd = g_TrackEventData + kTrackEventMotionRegion + kTrackEventMotionSize;
+    struct Block {
+        const uint8_t *start, *end;
+        int header, recordSize, field;
+    };
+    const Block blocks[] = {
+        {g_FlybySceneryData, g_RouteSceneryData, 80, 12, 6},
+        {g_RouteSceneryData, g_RaceIntroCameraScript, 80, 12, 6},
+        {g_RaceIntroCameraScript, g_PathSceneryPosData, 4, 20, 18},
+        {g_PathSceneryPosData, g_PathSceneryRotData, 4, 20, 16},
+        {g_PathSceneryRotData, regionEnd, 4, 12, 8},
+    };
+    for (const Block &b : blocks) {
+        const int first = b.header == 80 ? 8 : 0;
+        const int second = b.header == 80 ? 12 : 2;
+        for (int field : {first, second}) {
+            g_TrackModelFuzzSink += WalkSequence(b.start + b.header, b.end, b.recordSize, LeReadS16(b.start + field), b.field);
+        }
+    }
+}
+
+static void ExerciseModel(void)
+{
+    const int32_t count = g_TrackPointCount;
+    for (int32_t series = 0; series < 2; series++) {
+        g_RaceSeries = series;
+        for (int32_t i = 0; i < count && i < 48; i++) {
+            const TrackPoint p = TrackPointAt(i);
+            for (int32_t offset : {0, 37, -190, 9000}) {
+                CarState &car = (i & 1) ? g_PlayerCar : g_Cars[i % kRivalCarCount];
+                car = CarState{};
+                car.x = p.x + offset;
+                car.z = p.z - offset / 2;
+                car.heading = p.heading + offset;
+                car.speed = offset * 3;
+                car.trackPoint = i;
+                const int32_t found = FindTrackSegment(&car, i);
+                SeedCarLapProgress(&car, offset & 1);
+                UpdateCarTrackState(&car, found >= 0 ? found : i, &kRivalFrameMargins);
+                const TrackEdgeMargins corners = {(int16_t)offset, (int16_t)-offset, 2, 7};
+                UpdateCarTrackState(&car, i - 1, &corners);
+                AccumulateLapProgress(&car);
+                ReconstructReplayCarTrackState(&car);
+                g_TrackModelFuzzSink += (uint32_t)(car.lapPosition + car.y + car.pitch + car.roll + car.trackSection);
+            }
+        }
+    }
+    g_RaceSeries = 0;
+}
+
+static void CheckPack(const std::vector<uint8_t> &bytes)
+{
+    const uint8_t *pack = bytes.data();
+    const size_t size = bytes.size();
+    const int valid = IsValidTrackRuntimeAssetPack(pack, size, 120, 1);
+    Agree(valid, InstallTrackRuntimeAssetPack(pack, size, 120, 1));
+    if (valid) {
+        WalkMotionBlocks();
+        ExerciseModel();
+    }
+    UninstallTrackData();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static std::vector<TrackOvalBuilt> s_ovals;
+    if (s_ovals.empty()) {
+        for (int32_t k = 0; k < 4; k++) {
+            TrackOvalSpec spec;
+            spec.turn = k & 1;
+            spec.startIndex = 7 * k;
+            spec.crest = (int16_t)(30 * k);
+            spec.bank = (int16_t)(k * 9 - 12);
+            spec.negativeWidth = (int16_t)(120 + 60 * k);
+            s_ovals.push_back(TrackOvalBuild(spec));
+        }
+    }
+    CheckImages(data, size);
+    if (size == 0) {
+        return 0;
+    }
+    std::vector<uint8_t> pack = s_ovals[data[0] % s_ovals.size()].pack.bytes;
+    for (size_t i = 1; i + 3 <= size; i += 3) {
+        pack[LeRead16(data + i) % pack.size()] = data[i + 2];
+    }
+    CheckPack(pack);
+    return 0;
+}

@@ -1,0 +1,128 @@
+// The front end's containers: the builder's minimal container with one header
+// field changed at a time, verdicts worked out by hand from the layouts.
+#include "data/asset_containers.h"
+#include "data/le_read.h"
+#include "tests/data/asset_fixture.h"
+#include "tools/asset_builder/asset_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using assettest::FieldCase;
+
+static int OpenMusic(const uint8_t *bytes, uint64_t size)
+{
+    MusicSelectPack pack;
+    return MusicSelectPackOpen(const_cast<uint8_t *>(bytes), size, &pack);
+}
+
+static int OpenCarSelect(const uint8_t *bytes, uint64_t size)
+{
+    CarSelectContainer container;
+    return CarSelectContainerOpen(const_cast<uint8_t *>(bytes), size, &container);
+}
+
+static int OpenOption(const uint8_t *bytes, uint64_t size)
+{
+    OptionScreenContainer container;
+    return OptionScreenContainerOpen(const_cast<uint8_t *>(bytes), size, &container);
+}
+
+static int OpenVoice(const uint8_t *bytes, uint64_t size)
+{
+    RaceVoiceContainer voice;
+    return RaceVoiceContainerOpen(const_cast<uint8_t *>(bytes), size, &voice);
+}
+
+static void ExpectCases(const AssetBytes &asset, const FieldCase *cases, size_t count,
+                        int (*open)(const uint8_t *, uint64_t))
+{
+    ASSERT_TRUE(open(asset.data(), asset.size()));
+    for (size_t i = 0; i < count; i++) {
+        const AssetBytes mutant = assettest::WithField(asset, cases[i]);
+        EXPECT_EQ(open(mutant.data(), mutant.size()), cases[i].valid) << cases[i].name;
+    }
+}
+
+TEST(AssetContainer, MusicSelectOffsets)
+{
+    const AssetBytes pack = AssetBuildMusicSelectPack();
+    const uint32_t size = (uint32_t)pack.size();
+    const uint32_t o1 = LeRead32(pack.data() + 4), o2 = LeRead32(pack.data() + 8);
+    const FieldCase cases[] = {
+        {"bank header inside the header", 0, 4, 11, 0},
+        {"bank header right after the header", 0, 4, 12, 1},
+        {"song where the bank header starts", 4, 4, 12, 0},
+        {"body where the song starts", 8, 4, o1, 0},
+        {"body of one byte", 8, 4, size - 1, 1},
+        {"body at the end", 8, 4, size, 0},
+        {"negative body", 8, 4, 0xFFFFFFF0, 0},
+    };
+    ExpectCases(pack, cases, std::size(cases), OpenMusic);
+    MusicSelectPack view;
+    AssetBytes copy = pack;
+    ASSERT_TRUE(MusicSelectPackOpen(copy.data(), copy.size(), &view));
+    EXPECT_EQ(view.block.bytes, copy.data() + 12);
+    EXPECT_EQ(view.block2.bytes, copy.data() + o1);
+    EXPECT_EQ(view.subBlock.size, size - o2);
+    EXPECT_FALSE(OpenMusic(pack.data(), 11));
+}
+
+// Model bank 12..160, samples 160..42400, course models 42400..42652, image
+// 42652..42700.
+TEST(AssetContainer, CarSelectBlocks)
+{
+    const AssetBytes container = AssetBuildCarSelectContainer();
+    ASSERT_EQ(container.size(), 42700u);
+    const FieldCase cases[] = {
+        {"bank of nothing", 0, 4, 12, 0},
+        {"bank cut short by its last group", 0, 4, 156, 0},
+        {"samples one byte short", 4, 4, 160 + 42239, 0},
+        {"course models of nothing", 8, 4, 42400, 0},
+        {"no image", 8, 4, 42700, 0},
+        {"image past the end", 8, 4, 42704, 0},
+        {"model bank count 257", 12, 4, 257, 0},
+        {"course model count 3", 42400, 4, 3, 0},
+        {"image record length 18", 42656, 4, 18, 0},
+    };
+    ExpectCases(container, cases, std::size(cases), OpenCarSelect);
+}
+
+// Model bank 4..152, image 152..200.
+TEST(AssetContainer, OptionScreenSplit)
+{
+    const AssetBytes container = AssetBuildOptionScreenContainer();
+    ASSERT_EQ(container.size(), 200u);
+    const FieldCase cases[] = {
+        {"bank of nothing", 0, 4, 4, 0},
+        {"bank of one byte", 0, 4, 5, 1},
+        {"no image", 0, 4, 200, 1},
+        {"past the end", 0, 4, 201, 0},
+        {"negative", 0, 4, 0x80000000, 0},
+    };
+    ExpectCases(container, cases, std::size(cases), OpenOption);
+    EXPECT_FALSE(OpenOption(container.data(), 3));
+}
+
+TEST(AssetContainer, RaceVoiceHeaderAndBody)
+{
+    const AssetBytes container = AssetBuildRaceVoiceContainer();
+    const uint32_t header = LeRead32(container.data());
+    const uint32_t size = (uint32_t)container.size();
+    const FieldCase cases[] = {
+        {"header size negative", 0, 4, 0xFFFFFFFF, 0},
+        {"header size not where the body starts", 0, 4, header - 4, 0},
+        {"header offset inside the header", 4, 4, 11, 0},
+        {"body offset not after the header", 8, 4, 12 + header + 4, 0},
+        {"body offset at the end", 8, 4, size, 0},
+    };
+    ExpectCases(container, cases, std::size(cases), OpenVoice);
+    // An empty header with the body right after the container's header.
+    AssetBytes empty = container;
+    LeWrite32(empty.data(), 0);
+    LeWrite32(empty.data() + 8, 12);
+    EXPECT_TRUE(OpenVoice(empty.data(), empty.size()));
+}
+
+} // namespace

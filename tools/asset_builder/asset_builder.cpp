@@ -1,0 +1,450 @@
+#include "tools/asset_builder/asset_builder.h"
+
+#include "data/menu_music.h"
+#include "tools/asset_builder/track_pack_builder.h"
+#include "tools/sound_builder/sound_builder.h"
+
+#include <string.h>
+
+enum {
+    kTextureAreaBytes = 0x38000,
+    kModelVertexBytes = 8,
+    kCarImageBytes = 64 * 256 * 2,
+    kCarSpecificationBytes = 352,
+    kCarParameterBytes = 892,
+    kTeamLogoSampleBytes = 42240,
+};
+
+static void Put16(AssetBytes &bytes, size_t at, uint32_t value)
+{
+    bytes[at] = (uint8_t)value;
+    bytes[at + 1] = (uint8_t)(value >> 8);
+}
+
+static void Put32(AssetBytes &bytes, size_t at, uint32_t value)
+{
+    Put16(bytes, at, value & 0xFFFF);
+    Put16(bytes, at + 2, value >> 16);
+}
+
+static void Append32(AssetBytes &bytes, uint32_t value)
+{
+    bytes.resize(bytes.size() + 4);
+    Put32(bytes, bytes.size() - 4, value);
+}
+
+static void Append(AssetBytes &bytes, const AssetBytes &more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+static void PadTo4(AssetBytes &bytes)
+{
+    bytes.resize((bytes.size() + 3) & ~(size_t)3);
+}
+
+uint16_t AssetImagePixel(uint16_t seed, uint32_t i)
+{
+    return (uint16_t)(seed * 0x9E37u + i * 0x0123u + (i >> 4));
+}
+
+// u32 length (header included), u16 x, y, width, height, pixels.
+static void AppendImageBlock(AssetBytes &bytes, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
+                             uint16_t seed)
+{
+    const uint32_t pixels = (uint32_t)width * height;
+    Append32(bytes, 12 + 2 * pixels);
+    const size_t at = bytes.size();
+    bytes.resize(at + 8 + 2 * (size_t)pixels);
+    Put16(bytes, at, x);
+    Put16(bytes, at + 2, y);
+    Put16(bytes, at + 4, width);
+    Put16(bytes, at + 6, height);
+    for (uint32_t i = 0; i < pixels; i++) {
+        Put16(bytes, at + 8 + 2 * i, AssetImagePixel(seed, i));
+    }
+    PadTo4(bytes);
+}
+
+AssetBytes AssetBuildImageEntry(const AssetImage &image)
+{
+    AssetBytes bytes;
+    Append32(bytes, 0x10);
+    Append32(bytes, image.palette ? 0x08 : 0x02);
+    if (image.palette) {
+        const size_t start = bytes.size();
+        AppendImageBlock(bytes, image.paletteX, image.paletteY, image.paletteWidth, image.paletteHeight,
+                         (uint16_t)(image.seed + 0x100));
+        Put32(bytes, start, (uint32_t)(bytes.size() - start));
+    }
+    const size_t start = bytes.size();
+    AppendImageBlock(bytes, image.x, image.y, image.width, image.height, image.seed);
+    Put32(bytes, start, (uint32_t)(bytes.size() - start));
+    return bytes;
+}
+
+AssetBytes AssetBuildImageAsset(const std::vector<AssetImage> &images)
+{
+    AssetBytes bytes;
+    Append32(bytes, 0);
+    for (const AssetImage &image : images) {
+        const AssetBytes entry = AssetBuildImageEntry(image);
+        Append32(bytes, (uint32_t)entry.size());
+        Append(bytes, entry);
+    }
+    Append32(bytes, 0);
+    return bytes;
+}
+
+static AssetImage ImageAt(uint16_t x, uint16_t y, uint16_t seed)
+{
+    AssetImage image;
+    image.x = x;
+    image.y = y;
+    image.seed = seed;
+    return image;
+}
+
+AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout)
+{
+    AssetImage entry = ImageAt(600, 300, 3);
+    entry.palette = true;
+    entry.paletteX = 576;
+    entry.paletteY = 500;
+    const AssetBytes blocks[5] = {
+        AssetBuildImageAsset({ImageAt(576, 256, 1)}),
+        AssetBuildImageAsset({ImageAt(700, 256, 2)}),
+        AssetBuildImageEntry(entry),
+        AssetBuildImageAsset({ImageAt(800, 400, 4)}),
+        AssetBuildImageAsset({ImageAt(960, 0, 5)}),
+    };
+    AssetBytes bytes(20);
+    AssetTexturePackLayout local;
+    for (int i = 0; i < 5; i++) {
+        if (i == 4) {
+            bytes.resize(kTextureAreaBytes);
+        }
+        local.offsets[i] = (uint32_t)bytes.size();
+        Put32(bytes, 4 * (size_t)i, local.offsets[i]);
+        Append(bytes, blocks[i]);
+    }
+    if (layout != nullptr) {
+        *layout = local;
+    }
+    return bytes;
+}
+
+// count faces of the stride, vertex indices from first on.
+static void AppendFaces(AssetBytes &bytes, const AssetFaceGroup &group, uint32_t stride, uint32_t vertexCount,
+                        uint32_t *next)
+{
+    Put16(bytes, bytes.size() - 4, group.type);
+    Put16(bytes, bytes.size() - 2, group.count);
+    for (uint32_t face = 0; face < group.count; face++) {
+        const size_t at = bytes.size();
+        bytes.resize(at + stride);
+        for (uint32_t k = 0; k < 4; k++) {
+            Put16(bytes, at + 2 * k, vertexCount == 0 ? 0 : (*next + k) % vertexCount);
+        }
+        (*next)++;
+    }
+}
+
+static void AppendModel(AssetBytes &bytes, const AssetModel &model, const uint32_t strides[4], uint32_t vertexCount)
+{
+    uint32_t next = 0;
+    for (const AssetFaceGroup &group : model.groups) {
+        bytes.resize(bytes.size() + 4);
+        AppendFaces(bytes, group, group.type < 4 ? strides[group.type] : 0, vertexCount, &next);
+    }
+    bytes.resize(bytes.size() + 4); // the ending group: type 0, count 0
+}
+
+static void AppendVertices(AssetBytes &bytes, uint32_t count, int32_t scale)
+{
+    for (uint32_t i = 0; i < count; i++) {
+        const size_t at = bytes.size();
+        bytes.resize(at + kModelVertexBytes);
+        Put16(bytes, at, (uint16_t)(int16_t)(scale * (int32_t)(i & 1)));
+        Put16(bytes, at + 2, (uint16_t)(int16_t)(scale * (int32_t)((i >> 1) & 1)));
+        Put16(bytes, at + 4, (uint16_t)(int16_t)(-scale * (int32_t)i));
+    }
+}
+
+AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount,
+                               AssetModelBankLayout *layout)
+{
+    static const uint32_t kStrides[4] = {16, 24, 24, 32};
+    AssetModelBankLayout local;
+    AssetBytes bytes(12 + 4 * models.size());
+    Put32(bytes, 0, (uint32_t)models.size());
+    local.vertexTable = (uint32_t)bytes.size();
+    AppendVertices(bytes, vertexCount, 100);
+    local.normalTable = (uint32_t)bytes.size();
+    AppendVertices(bytes, vertexCount, 4096);
+    Put32(bytes, 4, local.vertexTable);
+    Put32(bytes, 8, local.normalTable);
+    for (size_t i = 0; i < models.size(); i++) {
+        local.models.push_back((uint32_t)bytes.size());
+        Put32(bytes, 12 + 4 * i, (uint32_t)bytes.size());
+        AppendModel(bytes, models[i], kStrides, vertexCount);
+    }
+    if (layout != nullptr) {
+        *layout = local;
+    }
+    return bytes;
+}
+
+AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout)
+{
+    AssetModel first;
+    first.groups = {{0, 1}};
+    AssetModel second;
+    second.groups = {{3, 1}};
+    return AssetBuildModelBank({first, second}, 4, layout);
+}
+
+AssetBytes AssetBuildCourseModels(const std::vector<AssetModel> &models, AssetCourseModelLayout *layout)
+{
+    static const uint32_t kStrides[4] = {16, 28, 32, 32};
+    AssetCourseModelLayout local;
+    AssetBytes bytes(4 + 12 * models.size());
+    Put32(bytes, 0, (uint32_t)models.size());
+    for (size_t i = 0; i < models.size(); i++) {
+        local.vertexTables.push_back((uint32_t)bytes.size());
+        Put32(bytes, 4 + 12 * i, (uint32_t)bytes.size());
+        Put32(bytes, 8 + 12 * i, models[i].vertexCount);
+        AppendVertices(bytes, models[i].vertexCount, 256);
+        local.faceLists.push_back((uint32_t)bytes.size());
+        Put32(bytes, 12 + 12 * i, (uint32_t)bytes.size());
+        AppendModel(bytes, models[i], kStrides, models[i].vertexCount);
+    }
+    if (layout != nullptr) {
+        *layout = local;
+    }
+    return bytes;
+}
+
+AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout)
+{
+    AssetModel first;
+    first.groups = {{0, 1}, {1, 2}};
+    AssetModel second;
+    second.groups = {{2, 1}, {3, 1}};
+    return AssetBuildCourseModels({first, second}, layout);
+}
+
+AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed)
+{
+    AssetBytes bytes(40);
+    for (size_t i = 0; i < 32; i++) {
+        bytes[i] = (uint8_t)(0x40 + i);
+    }
+    bytes[8] = 1;
+    Put32(bytes, 24, (uint32_t)bank.size());
+    Put32(bytes, 32, 40);
+    Put32(bytes, 36, (uint32_t)(40 + bank.size()));
+    Append(bytes, bank);
+    const size_t image = bytes.size();
+    bytes.resize(image + kCarImageBytes);
+    for (uint32_t i = 0; i < kCarImageBytes / 2; i++) {
+        Put16(bytes, image + 2 * i, AssetImagePixel(seed, i));
+    }
+    return bytes;
+}
+
+struct SoundBankPair {
+    AssetBytes header;
+    AssetBytes body;
+};
+
+static SoundBankPair MinimalSoundBank(void)
+{
+    SoundBank bank;
+    SoundProgram program;
+    program.tones.push_back(SoundTone{});
+    bank.programs.push_back(program);
+    bank.samples.push_back(SoundEncodeSample(SoundSine(56, 28.0, 8000), true));
+    return {SoundBuildVabHeader(bank), SoundBuildVabBody(bank)};
+}
+
+AssetBytes AssetBuildSoundBankHeader(void)
+{
+    return MinimalSoundBank().header;
+}
+
+AssetBytes AssetBuildSoundBankBody(void)
+{
+    return MinimalSoundBank().body;
+}
+
+// A header of offsets to blocks placed one after another from the header's
+// end, each padded to 4 bytes.
+static AssetBytes AssetBuildBlocks(const std::vector<AssetBytes> &blocks, size_t header, uint32_t *offsets)
+{
+    AssetBytes bytes(header);
+    for (size_t i = 0; i < blocks.size(); i++) {
+        offsets[i] = (uint32_t)bytes.size();
+        Append(bytes, blocks[i]);
+        PadTo4(bytes);
+    }
+    return bytes;
+}
+
+AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
+{
+    const SoundBankPair bank = MinimalSoundBank();
+    AssetBytes specification(kCarSpecificationBytes);
+    for (size_t i = 0; i < specification.size(); i++) {
+        specification[i] = (uint8_t)(i * 7);
+    }
+    AssetBytes parameters(kCarParameterBytes);
+    for (size_t i = 0; i < parameters.size(); i++) {
+        parameters[i] = (uint8_t)(i * 3 + 1);
+    }
+    AssetCarRuntimeLayout local;
+    AssetBytes bytes = AssetBuildBlocks(
+        {specification, bank.header, parameters, bank.body, AssetBuildImageAsset({ImageAt(768, 256, 9)})}, 20,
+        local.offsets);
+    for (int i = 0; i < 5; i++) {
+        Put32(bytes, 4 * (size_t)i, local.offsets[i]);
+    }
+    if (layout != nullptr) {
+        *layout = local;
+    }
+    return bytes;
+}
+
+AssetBytes AssetBuildMusicSelectPack(void)
+{
+    const SoundBankPair bank = MinimalSoundBank();
+    // The 60 Hz piece's tempo, so the menu music renders it: one note from
+    // MIDI tick 1, the end at MIDI tick 481, in sequencer tick 24.
+    SoundSeq song = SoundSeqBegin(480, kMenuMusicRate60Tempo);
+    SoundSeqNoteOn(&song, 0, 0, 60, 100);
+    SoundSeqNoteOff(&song, 480, 0, 60);
+    SoundSeqEnd(&song, 0);
+    uint32_t offsets[3];
+    AssetBytes bytes = AssetBuildBlocks({bank.header, song.bytes, bank.body}, 12, offsets);
+    for (int i = 0; i < 3; i++) {
+        Put32(bytes, 4 * (size_t)i, offsets[i]);
+    }
+    return bytes;
+}
+
+AssetBytes AssetBuildCarSelectContainer(void)
+{
+    AssetBytes samples(kTeamLogoSampleBytes);
+    for (size_t i = 0; i < samples.size(); i++) {
+        samples[i] = (uint8_t)(i * 5);
+    }
+    uint32_t offsets[4];
+    AssetBytes bytes = AssetBuildBlocks({AssetBuildMinimalModelBank(), samples, AssetBuildMinimalCourseModels(),
+                                         AssetBuildImageAsset({ImageAt(640, 256, 11)})},
+                                        12, offsets);
+    // The model bank starts at 12; h0, h1, h2 are where the next three begin.
+    for (int i = 0; i < 3; i++) {
+        Put32(bytes, 4 * (size_t)i, offsets[i + 1]);
+    }
+    return bytes;
+}
+
+AssetBytes AssetBuildOptionScreenContainer(void)
+{
+    uint32_t offsets[2];
+    AssetBytes bytes = AssetBuildBlocks({AssetBuildMinimalModelBank(), AssetBuildImageAsset({ImageAt(512, 0, 13)})},
+                                        4, offsets);
+    Put32(bytes, 0, offsets[1]);
+    return bytes;
+}
+
+AssetBytes AssetBuildRaceVoiceContainer(void)
+{
+    const SoundBankPair bank = MinimalSoundBank();
+    AssetBytes bytes(12);
+    Put32(bytes, 0, (uint32_t)bank.header.size());
+    Put32(bytes, 4, 12);
+    Put32(bytes, 8, (uint32_t)(12 + bank.header.size()));
+    Append(bytes, bank.header);
+    Append(bytes, bank.body);
+    return bytes;
+}
+
+const char *AssetArchiveEntryKind(int32_t number)
+{
+    if (number < 0 || number > 134) {
+        return "none";
+    }
+    if (number == 0 || number == 1 || number == 5 || number == 6 || (number >= 74 && number <= 85)) {
+        return "image";
+    }
+    switch (number) {
+    case 2:
+        return "sound-bank-header";
+    case 3:
+        return "sound-bank-body";
+    case 4:
+        return "boot-data";
+    case 7:
+        return "music-select";
+    case 8:
+        return "car-select";
+    case 9:
+        return "option-screen";
+    case 86:
+        return "race-voice";
+    default:
+        break;
+    }
+    if (number <= 73) {
+        return number % 2 == 0 ? "car-model" : "car-runtime";
+    }
+    return number % 2 == 1 ? "track-texture-pack" : "track-runtime-pack";
+}
+
+AssetBytes AssetBuildArchiveEntry(int32_t number)
+{
+    const std::string kind = AssetArchiveEntryKind(number);
+    const uint16_t seed = (uint16_t)(number + 1);
+    if (kind == "image") {
+        return AssetBuildImageAsset({ImageAt((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed)});
+    }
+    if (kind == "sound-bank-header") {
+        return AssetBuildSoundBankHeader();
+    }
+    if (kind == "sound-bank-body") {
+        return AssetBuildSoundBankBody();
+    }
+    if (kind == "boot-data") {
+        AssetBytes bytes(64);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            bytes[i] = (uint8_t)(i + 1);
+        }
+        return bytes;
+    }
+    if (kind == "music-select") {
+        return AssetBuildMusicSelectPack();
+    }
+    if (kind == "car-select") {
+        return AssetBuildCarSelectContainer();
+    }
+    if (kind == "option-screen") {
+        return AssetBuildOptionScreenContainer();
+    }
+    if (kind == "race-voice") {
+        return AssetBuildRaceVoiceContainer();
+    }
+    if (kind == "car-model") {
+        return AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), seed);
+    }
+    if (kind == "car-runtime") {
+        return AssetBuildCarRuntimePack();
+    }
+    if (kind == "track-texture-pack") {
+        return AssetBuildTexturePack();
+    }
+    if (kind == "track-runtime-pack") {
+        return TrackPackBuildMinimal(0).bytes;
+    }
+    return {};
+}

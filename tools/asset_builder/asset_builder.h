@@ -1,0 +1,115 @@
+// Game assets built in code: image entries and chains, texture packs, model
+// banks, course models, car model assets and car runtime packs, the
+// music-select, car-select, option-screen and race-voice containers and the
+// sound banks inside them. Each builder writes a small asset that the
+// loader's validators accept; the tests then change one field at a time.
+// Writers only: nothing here checks what it writes.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+using AssetBytes = std::vector<uint8_t>;
+
+// One console TIM image: an optional palette block and a picture block.
+// Pixels follow a pattern of the seed, so two images differ when their
+// seeds do.
+struct AssetImage {
+    bool palette = false;
+    uint16_t paletteX = 0;
+    uint16_t paletteY = 480;
+    uint16_t paletteWidth = 16;
+    uint16_t paletteHeight = 1;
+    uint16_t x = 640;
+    uint16_t y = 0;
+    uint16_t width = 4;
+    uint16_t height = 2;
+    uint16_t seed = 1;
+};
+
+// The 16-bit pixel i of an image's block of the seed (palette blocks use
+// seed + 0x100).
+uint16_t AssetImagePixel(uint16_t seed, uint32_t i);
+
+AssetBytes AssetBuildImageEntry(const AssetImage &image);
+// A chain: an unread word, then each entry behind its length, then a zero
+// length.
+AssetBytes AssetBuildImageAsset(const std::vector<AssetImage> &images);
+
+// A five-block texture pack: blocks 0, 1, 3 and 4 one-image chains, block 2
+// one entry with a palette, block 3 padded so block 4 starts at 0x38000.
+struct AssetTexturePackLayout {
+    uint32_t offsets[5];
+};
+AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout = nullptr);
+
+// Model banks and course models. A face group's faces get the vertex
+// indices i, i + 1, i + 2, i + 3 (mod the vertex count) in their first four
+// u16; the rest of each face is zero.
+struct AssetFaceGroup {
+    uint16_t type = 0;
+    uint16_t count = 1;
+};
+struct AssetModel {
+    std::vector<AssetFaceGroup> groups;
+    uint32_t vertexCount = 4; // course models only
+};
+struct AssetModelBankLayout {
+    uint32_t vertexTable;
+    uint32_t normalTable;
+    std::vector<uint32_t> models; // offset of each model's first group
+};
+// Header, vertex table, normal table (vertexCount 8-byte entries each), then
+// the models, each ended by a group of count 0.
+AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount = 4,
+                               AssetModelBankLayout *layout = nullptr);
+// Two models of one group each (types 0 and 3).
+AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout = nullptr);
+
+struct AssetCourseModelLayout {
+    std::vector<uint32_t> vertexTables;
+    std::vector<uint32_t> faceLists;
+};
+AssetBytes AssetBuildCourseModels(const std::vector<AssetModel> &models, AssetCourseModelLayout *layout = nullptr);
+// Two models (types 0 and 1, then 2 and 3) of four vertices.
+AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout = nullptr);
+
+// A car model asset: 32-byte header (bank size at 24, availability byte 8
+// set to 1), bank and image offsets, the bank, then the 64 x 256 body
+// texture image of the seed.
+AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed = 7);
+
+// Sound banks: one program of one tone over one short sample.
+AssetBytes AssetBuildSoundBankHeader(void);
+AssetBytes AssetBuildSoundBankBody(void);
+
+// A car runtime pack: the 352-byte specification, an engine bank header, a
+// 892-byte parameter table, the bank body and a one-image chain.
+struct AssetCarRuntimeLayout {
+    uint32_t offsets[5];
+};
+AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout = nullptr);
+
+// The front end's containers.
+// Music select: offsets of the bank header, the song and the bank body; the
+// song is a 60 Hz piece of 24 sequencer ticks.
+AssetBytes AssetBuildMusicSelectPack(void);
+// Car select: model bank, 42,240 bytes of team-logo samples, course models,
+// image chain.
+AssetBytes AssetBuildCarSelectContainer(void);
+// Option screen: model bank, then an image chain.
+AssetBytes AssetBuildOptionScreenContainer(void);
+// Race voice: header size, header offset, body offset, bank header, body.
+AssetBytes AssetBuildRaceVoiceContainer(void);
+
+// What an archive entry of the game holds, by its number (0..134), and an
+// asset of that kind (track runtime packs from track_pack_builder.h).
+const char *AssetArchiveEntryKind(int32_t number);
+AssetBytes AssetBuildArchiveEntry(int32_t number);
+
+// Gives the test-disc builder an asset for every archive entry that has a
+// builder; the rest keep their placeholder bytes.
+struct DiscBuilderOptions;
+void AssetBuilderFillDiscArchive(DiscBuilderOptions *options);

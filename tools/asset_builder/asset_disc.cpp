@@ -1,0 +1,19 @@
+// The test-disc builder's archive filled with assets of the builder.
+#include "tools/asset_builder/asset_builder.h"
+#include "tools/disc_builder/disc_builder.h"
+
+#include <string.h>
+
+void AssetBuilderFillDiscArchive(DiscBuilderOptions *options)
+{
+    options->archiveAssets.clear();
+    for (int32_t number = 0; number < kDiscBuilderArchiveIndexEntries; number++) {
+        DiscBuilderArchiveAsset asset;
+        const char *kind = AssetArchiveEntryKind(number);
+        if (strcmp(kind, "placeholder") != 0) {
+            asset.kind = kind;
+            asset.bytes = AssetBuildArchiveEntry(number);
+        }
+        options->archiveAssets.push_back(std::move(asset));
+    }
+}

@@ -1,0 +1,72 @@
+// An oval course built in code: two straights and two half-circle arcs with
+// points on their circles, and the track data a race needs around it (event
+// image with start records, crests, speed keys, AI rows, hints and zones;
+// a camera table using all six modes; an environment script of three cues),
+// joined into a whole track runtime pack. Tests, benchmarks and fuzz seeds
+// use it; it reports the lap length and sections it built.
+#pragma once
+
+#include "tools/asset_builder/track_pack_builder.h"
+
+#include <stdint.h>
+#include <vector>
+
+struct TrackOvalSpec {
+    int32_t straightLength = 2000; // of each straight; a multiple of straightPoints
+    int32_t radius = 1024;
+    int32_t straightPoints = 4; // segments per straight
+    int32_t arcPoints = 8; // segments per half circle
+    int32_t turn = 0; // 0: heading rises (left turns, arc kind 2); 1: falls (kind 1)
+    int32_t startIndex = 2; // the start line lies at point startIndex + 1
+    int16_t grade = 0; // on every point
+    int16_t bank = 0; // on every point
+    int16_t crest = 0; // height of a raised point halfway along the second straight
+    int16_t negativeWidth = 200;
+    int16_t positiveWidth = 200;
+};
+
+struct TrackOvalBuilt {
+    std::vector<uint8_t> road;
+    std::vector<uint8_t> events; // 7412 bytes
+    std::vector<uint8_t> cameras;
+    std::vector<uint8_t> envScript;
+    TrackPackBuilt pack;
+    int32_t pointCount;
+    int32_t lapLength;
+    int32_t sectionCount; // (lap length >> 8) + 1
+    int32_t arcSegmentLength;
+    int32_t straightSegmentLength;
+    int32_t firstArcPoint[2]; // index of each arc's first point
+    int32_t arcCenterX[2], arcCenterZ[2];
+    int32_t crestPoint; // -1 without a crest
+    int32_t startRecordCount; // start records filled per direction
+};
+
+// Geometry of the centre line at a distance along the lap from point 0
+// toward increasing indices (0 .. lap length): position and tangent heading
+// of the ideal curve the points lie on.
+struct TrackOvalPlace {
+    double x, z;
+    int32_t heading;
+};
+TrackOvalPlace TrackOvalCentreLine(const TrackOvalSpec &spec, const TrackOvalBuilt &built, double distance);
+
+TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec);
+// The event image's fixed offsets the builder fills.
+enum {
+    kOvalEventCrestForward = 4,
+    kOvalEventCrestBackward = 68,
+    kOvalEventHintsForward = 132,
+    kOvalEventHintsReverse = 492,
+    kOvalEventStartForward = 852,
+    kOvalEventStartReverse = 996,
+    kOvalEventKeysForward = 1140,
+    kOvalEventKeysReverse = 1716,
+    kOvalEventAiRows = 2292,
+    kOvalEventZones = 2676,
+    kOvalEventSoundRanges = 7036,
+    kOvalEventPointAmbience = 7276,
+    kOvalEventZoneAmbience = 7324,
+    kOvalEventFinalLapCue = 7372,
+    kOvalEventSpeedCues = 7388,
+};
