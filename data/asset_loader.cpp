@@ -238,12 +238,20 @@ void ServiceAssetLoad(void)
         g_AssetLoadFailed = 1;
         return;
     }
-    const int32_t next = kAssetSteps[type](g_AssetLoadState);
+    const int32_t step = g_AssetLoadState;
+    const int32_t next = kAssetSteps[type](step);
     if (next < 0) {
         g_AssetLoadFailed = 1;
         g_AssetLoadState = 0;
     } else {
         g_AssetLoadState = next;
+    }
+    if (next <= 0 && RuntimeConfigEnabled("diagnostics.asset_trace")) {
+        if (next < 0) {
+            fprintf(stderr, "zorv-port: asset load %d failed at step %d\n", (int)type, (int)step);
+        } else {
+            fprintf(stderr, "zorv-port: asset load %d done\n", (int)type);
+        }
     }
 }
 

@@ -32,9 +32,6 @@ enum {
     kAssetRaceVoice = 86,
 };
 
-static RECT s_TeamLogoClutRect = {16, 480, 16, 1};
-static RECT s_TeamLogoRect = {656, 48, 16, 64};
-
 static AssetBlockRef s_keptBlocks[kAssetPublishedBlocks];
 static int s_haveKeptBlocks;
 
@@ -98,8 +95,12 @@ int32_t LoadBootAssets(int32_t step)
         if (size < 0 || !UploadImageAsset(g_AssetLoadCursor, (uint64_t)size)) {
             return kAssetStepFailed;
         }
-        StoreImage(&s_TeamLogoClutRect, g_TeamLogoClut);
-        StoreImage(&s_TeamLogoRect, g_TeamLogoCanvas);
+        {
+            RECT clut = g_TeamLogoClutRect;
+            RECT logo = g_TeamLogoRect;
+            StoreImage(&clut, g_TeamLogoClut);
+            StoreImage(&logo, g_TeamLogoCanvas);
+        }
         DrawSync(0);
         g_AssetBase = g_AssetLoadCursor;
         g_TeamLogoClut[0] = 0;

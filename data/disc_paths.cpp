@@ -104,19 +104,7 @@ int DiscReadSavedPath(const char *file, char *out, size_t size)
 
 int DiscWriteAll(int fd, const void *data, size_t size)
 {
-    const uint8_t *bytes = (const uint8_t *)data;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return 0;
-        }
-        done += (size_t)wrote;
-    }
-    return 1;
+    return Tesk_WriteAll(fd, data, size);
 }
 
 int DiscWriteSavedPath(const char *file, const char *path)
@@ -124,22 +112,12 @@ int DiscWriteSavedPath(const char *file, const char *path)
     if (file == nullptr || file[0] == '\0' || path == nullptr || path[0] == '\0' || strpbrk(path, "\r\n")) {
         return 0;
     }
-    char temporary[kDiscPathSize + 8];
-    int length = snprintf(temporary, sizeof(temporary), "%s.tmp", file);
-    if (length < 0 || (size_t)length >= sizeof(temporary)) {
+    char line[kDiscPathSize + 1];
+    int length = snprintf(line, sizeof(line), "%s\n", path);
+    if (length < 0 || (size_t)length >= sizeof(line)) {
         return 0;
     }
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return 0;
-    }
-    int written = DiscWriteAll(fd, path, strlen(path)) && DiscWriteAll(fd, "\n", 1);
-    int closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary, file) != 0) {
-        remove(temporary);
-        return 0;
-    }
-    return 1;
+    return Tesk_ReplaceFile(file, line, (size_t)length) == 0;
 }
 
 int DiscPathsReferToSameFile(const char *a, const char *b)

@@ -12,6 +12,9 @@ int ModernPresentationActive(void);
 void ModernLogicFrameReady(int32_t logicFrame);
 void ModernFrameWaitTick(int32_t threshold);
 void ModernFrameTexturesReady(void);
+// Starts timing the named phase of the logic frame and ends the previous
+// one; null ends the last phase.
+void PortProfileFramePhase(const char *name);
 int ModernCaptureFrame(const char *path);
 // The settings overlay's pending video settings: 0 while the renderer is not
 // running, else they are put into effect and published as the active ones.

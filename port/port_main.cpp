@@ -20,10 +20,12 @@
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/video.h"
+#include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -135,6 +137,18 @@ static void HoldClosedStandardStreams(void)
     }
 }
 
+// The graphics library's own messages (ResetGraph announces itself on the
+// console) go with the other diagnostics: standard output carries only what
+// the tool modes report.
+static int PrintGraphicsMessage(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const int written = vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    return written;
+}
+
 int PortMain(int argc, char **argv)
 {
     HoldClosedStandardStreams();
@@ -199,6 +213,7 @@ int PortMain(int argc, char **argv)
         return kExitFailed;
     }
 
+    GPU_printf = PrintGraphicsMessage;
     MainLoop();
 
     Tesk_PcmMusicUnload();

@@ -1,15 +1,34 @@
-// The team logo's palette and picture as the boot load reads them back from
-// video memory.
+// The player's team: the logo drawn in the editor and the team name, both
+// saved with the game.
 #pragma once
+
+#include "tesk/src/platform/gpu_rect.h"
 
 #include <stdint.h>
 
 enum {
-    kTeamLogoColours = 16,
-    kTeamLogoCanvasBytes = 64 * 64 / 2,
+    kTeamLogoColourCount = 16,
+    kTeamLogoSize = 64,                                  // pixels a side, 4 bits each
+    kTeamLogoWordCount = kTeamLogoSize * kTeamLogoSize / 8, // 8 pixels a word
+    kTeamNameCapacity = 16,
+    kTeamNameMaxLength = 6,
+    kTeamNameStartLength = 5,
+    kTeamNameCodeMax = 41,     // "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ.-!?@"
+    kTeamNameCodeUnknown = 40, // "?"
 };
 
-extern uint16_t g_TeamLogoClut[kTeamLogoColours];
-// The team-logo sample block of the car-select container (42,240 bytes).
+// 16-bit colours, 5 bits each of red, green and blue from the low bits.
+extern uint16_t g_TeamLogoClut[kTeamLogoColourCount];
+// Pixel (x, y) is bits (x mod 8) * 4 of word y * 8 + x / 8; colour 0 is
+// transparent.
+extern uint32_t g_TeamLogoCanvas[kTeamLogoWordCount];
+// The team-logo sample block of the car-select container (42,240 bytes),
+// null until that container is loaded.
 extern const uint8_t *g_TeamLogoSampleData;
-extern uint8_t g_TeamLogoCanvas[kTeamLogoCanvasBytes];
+// Where the canvas and the palette live in video memory.
+extern const RECT g_TeamLogoRect;
+extern const RECT g_TeamLogoClutRect;
+
+// Keyboard codes 0..41 of the name's characters; length 0..6.
+extern uint8_t g_TeamNameChars[kTeamNameCapacity];
+extern uint8_t g_TeamNameLength;

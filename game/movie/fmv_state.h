@@ -28,3 +28,5 @@ extern int32_t g_StreamFrameCount;
 
 // The movie scene: by the phase, start, play or end the movie.
 void UpdateFmv(void);
+// Starts the intro movie; returnScene follows it.
+void BeginIntroFmv(int32_t returnScene);

@@ -1,6 +1,7 @@
 #include "game/save/host_save_storage.h"
 
 #include "port/base/platform_paths.h"
+#include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/tesk/tesk.h"
 
 #include <stdio.h>
@@ -50,8 +51,9 @@ int HostInitStorage(void)
         return 0;
     }
     // Every card file must map whole: "<directory>/bu00/" and the longest
-    // card file name. A folder that leaves no room would refuse saves later.
-    if (strlen(directory) + sizeof("/bu00/") - 1 + kTeskCardFileNameMax >= (size_t)kTeskCardPathSize) {
+    // name written there, the temporary of a save included. A folder that
+    // leaves no room would refuse saves later.
+    if (strlen(directory) + sizeof("/bu00/") - 1 + kTeskCardTemporaryNameMax >= (size_t)kTeskCardPathSize) {
         fprintf(stderr, "zorv-port: save directory %s leaves no room for card files\n", directory);
         return 0;
     }

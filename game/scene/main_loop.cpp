@@ -1,86 +1,150 @@
+// The main loop. Each pass is one logic frame: it picks the frame context
+// by parity, lets the services step, runs the scene, hands the frame to the
+// port, waits for the frame threshold, presents and draws both ordering
+// tables, then reads the pads.
 #include "game/scene/main_loop.h"
 
 #include "data/asset_loader.h"
+#include "game/camera/game_camera.h"
+#include "game/math/game_math.h"
 #include "game/menu/pad_state.h"
+#include "game/race/class_progress.h"
 #include "game/race/race_records.h"
+#include "game/race/race_state.h"
+#include "game/render/render_state.h"
+#include "game/save/save_data.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
+#include "game/sound/cd_music.h"
+#include "game/sound/sound_runtime.h"
+#include "game/track/track_texture_swap.h"
+#include "modern/modern.h"
 #include "port/analog_pad.h"
 #include "port/force_feedback.h"
 #include "port/frame_hooks.h"
-#include "port/timing_control.h"
 #include "tesk/src/tesk/libapi.h"
+#include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libgpu.h"
-#include "tesk/src/tesk/tesk_sys.h"
+#include "tesk/src/tesk/libgte.h"
 
-#include <stdio.h>
+#include <SDL3/SDL_timer.h>
 
-enum { kBootScene = 1, kMenuFrameSyncThreshold = 128 };
+enum {
+    kCameraStartY = -64,
+    kCameraStartZ = -256,
+    kCameraStartPitch = 256,
+    kWaitSleepNs = 250000, // between looks at the frame clock
+};
 
-// Stand-in until the game's scenes land: the loop starts the pad layer and
-// the record tables, stays in the boot scene, runs the asset loader's boot
-// transaction one step a frame, steps its timer and calls the port's hooks
-// in the order of a real frame; it shows the game's two 320 x 240 display
-// buffers in turn, VSync(0) presents and paces each pass, and the pads are
-// read after the port's analog step.
-static DispEnv s_displayBuffers[2];
-
-static void StartDisplay(void)
+void InitSubsystems(void)
 {
-    ResetGraph(5); // a full reset that prints nothing on standard output
-    SetDefDispEnv(&s_displayBuffers[0], 0, 0, 320, 240);
-    SetDefDispEnv(&s_displayBuffers[1], 0, 240, 320, 240);
-    PutDispEnv(&s_displayBuffers[0]);
-    SetDispMask(1);
+    InitSoundRuntime();
+    ResetGraph(0);
+    SetGraphDebug(0);
+    SetDispMask(0);
+    InitGeom();
+    GameInitPad();
+    RestartMemoryCard();
+    ResetPadState();
+    g_MirrorMode = 0;
+    LoadPadButtonMapping(0, 0);
+    InitRecordTables();
+    InitRenderState(kModelDepthShiftWorld);
+    InitSaveDefaults();
+    g_Camera.x = 0;
+    g_Camera.y = kCameraStartY;
+    g_Camera.z = kCameraStartZ;
+    g_Camera.pitch = kCameraStartPitch;
+    g_Camera.yaw = 0;
+    g_Camera.roll = 0;
+    g_ExtraGrandPrixUnlocked = 0;
+    SetCameraRotMatrix(&g_RenderState, &g_Camera);
 }
 
-// The boot scene's part of the boot load: asks for its outcome each frame,
-// as the scene does, and says once how it ended.
-static void BootSceneCollectAssets(int *reported)
+void MainLoopStart(void)
 {
-    if (*reported) {
-        return;
+    CdInit(); // its result is not needed: the drive model always starts
+    InitSubsystems();
+    InitAssetSystem();
+    ResetGraph(3);
+    InitCdAudio();
+    g_FrameSyncThreshold = kFrameSyncOnePerFrame;
+    SetDispMask(0);
+    SetupDisplay240(0, 0, 0);
+    g_SceneTimer = 0;
+    g_SceneId = kSceneBootLogo;
+    RequestBootAssets();
+    g_FrameCounter = 0;
+}
+
+static void BeginFrameContext(void)
+{
+    g_FrameParity = g_FrameCounter & 1;
+    g_DrawBuffer = &g_FrameContexts[g_FrameParity];
+    g_RenderState.currentOt = g_DrawBuffer->ot0;
+    g_RenderState.primWrite = g_DrawBuffer->primitives;
+    ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
+    ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
+}
+
+// VSync(1) counts whole display frames, so the wait sleeps a little between
+// looks instead of spinning; the pacing stays VSync's.
+static void WaitForFrameThreshold(void)
+{
+    const int32_t threshold = g_FrameSyncThreshold;
+    int32_t elapsed = VSync(1);
+    while (elapsed < threshold) {
+        PortDuringFrameWait(threshold);
+        elapsed = VSync(1);
+        if (elapsed < threshold) {
+            SDL_DelayNS(kWaitSleepNs);
+        }
     }
-    const int outcome = RequestBootAssets();
-    if (outcome != 1) {
-        fprintf(stderr, "zorv-port: boot assets %s\n", outcome == 0 ? "loaded" : "failed to load");
-        *reported = 1;
-    }
+}
+
+int MainLoopPass(void)
+{
+    PortHoldWhilePaused();
+    PortProfileFramePhase("service");
+    BeginFrameContext();
+    TickCdAudio();
+    TickSequenceAudio();
+    ServiceAssetLoad();
+    AdvanceSaveHeaderCounter();
+    PortBeforeSceneHandler();
+    PortProfileFramePhase("scene");
+    DispatchCurrentScene();
+    PortProfileFramePhase("publish");
+    PortAfterSceneHandler();
+    PortProfileFramePhase("draw_sync");
+    DrawSync(0);
+    PortProfileFramePhase("texture_swap");
+    StepTrackTextureSwap();
+    PortProfileFramePhase("presentation_snapshot");
+    PortAfterFrameTransfers();
+    PortProfileFramePhase("wait");
+    WaitForFrameThreshold();
+    PortProfileFramePhase("present_ot");
+    VSync(0);
+    Tesk_GpuTraceContext(g_SceneId, g_SceneTimer);
+    FrameContext *context = &g_FrameContexts[g_FrameParity];
+    PutDrawEnv(&context->draw);
+    PutDispEnv(&context->disp);
+    DrawOTag(&context->ot0[kOrderingTableLast]);
+    DrawOTag(&context->ot1[kOrderingTableLast]);
+    PortSampleAnalogPad();
+    PortUpdateForceFeedback();
+    UpdatePadState();
+    PortProfileFramePhase(nullptr);
+    g_FrameCounter++;
+    return PortShouldExit() != 0;
 }
 
 void MainLoop(void)
 {
-    g_FrameCounter = 0;
-    g_FrameSyncThreshold = kMenuFrameSyncThreshold;
-    g_SceneId = kBootScene;
-    g_SceneTimer = 0;
-    GameInitPad();
-    ResetPadState();
-    LoadPadButtonMapping(0, 0);
-    InitRecordTables();
-    StartDisplay();
-    // After the graphics reset, so the boot logo's upload reaches video
-    // memory.
-    InitAssetSystem();
-    RequestBootAssets();
-    int bootReported = 0;
-    for (;;) {
-        PortHoldWhilePaused();
-        ServiceAssetLoad();
-        PortBeforeSceneHandler();
-        BootSceneCollectAssets(&bootReported);
-        g_SceneTimer++;
-        PortAfterSceneHandler();
-        PortAfterFrameTransfers();
-        PortDuringFrameWait(g_FrameSyncThreshold);
-        VSync(0);
-        PutDispEnv(&s_displayBuffers[g_FrameCounter & 1]);
-        PortSampleAnalogPad();
-        PortUpdateForceFeedback();
-        UpdatePadState();
-        g_FrameCounter++;
-        if (PortShouldExit()) {
-            return;
-        }
+    MainLoopStart();
+    while (!MainLoopPass()) {
     }
 }
 

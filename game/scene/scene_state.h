@@ -3,9 +3,19 @@
 
 #include <stdint.h>
 
-enum { kSceneRace = 12 };
+enum {
+    kSceneBootLogo = 1,
+    kSceneTitle = 3,
+    kSceneFmv = 5,
+    kSceneRace = 12,
+    kSceneSlotCount = 40,
+    kFrameSyncOnePerFrame = 128,  // one logic frame per display frame
+    kFrameSyncOnePerTwo = 384,    // one logic frame per two display frames
+};
 
-extern int32_t g_SceneId;
-extern int32_t g_SceneTimer;
-extern int32_t g_FrameCounter;
-extern int32_t g_FrameSyncThreshold;
+extern int32_t g_SceneId;           // a scene changes scene by storing here
+extern int32_t g_SceneTimer;        // zeroed on a scene change
+extern int32_t g_FrameCounter;      // logic frames since the loop started
+extern int32_t g_FrameSyncThreshold; // compared with VSync(1); the scenes set it
+extern int32_t g_FadeLevel;         // full-screen fade 0..256
+extern int32_t g_FadeStep;          // its change per frame

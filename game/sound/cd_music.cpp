@@ -3,6 +3,7 @@
 int32_t g_CdVolumeFade;
 int32_t g_CdMusicTrack = 2;
 int32_t g_CdMusicRequest;
+int32_t g_CdTrackEnded;
 
 // Stand-in until the game's CD music lands: the fade is stored for the CD
 // tick to apply.
@@ -16,4 +17,13 @@ void ResetCdAudioState(void)
 {
     g_CdMusicRequest = 0;
     g_CdMusicTrack = 2;
+}
+
+// Stand-ins: no track table, nothing to tick.
+void InitCdAudio(void)
+{
+}
+
+void TickCdAudio(void)
+{
 }

@@ -12,3 +12,12 @@ extern int32_t g_CdVolumeFade;
 void ResetCdAudioState(void);
 extern int32_t g_CdMusicTrack;
 extern int32_t g_CdMusicRequest; // pending request, 0 = none
+
+// Set when a CD track ends while the BGM select runs; zeroed on every scene
+// change.
+extern int32_t g_CdTrackEnded;
+
+// Start-up: CD input volume, drive mode, track table, mixer.
+void InitCdAudio(void);
+// Once a frame: play requests, track ends and the volume fade.
+void TickCdAudio(void);

@@ -11,3 +11,8 @@ void ResetTrackTextureSwap(void)
     g_TrackTextureSwap.targetRow = 0;
     g_TrackTextureSwap.cursorRow = 0;
 }
+
+// Stand-in until the environment lands: no page change is ever wanted.
+void StepTrackTextureSwap(void)
+{
+}

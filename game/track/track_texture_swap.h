@@ -18,3 +18,7 @@ extern TrackTextureSwap g_TrackTextureSwap;
 // Every row holds page 1; wanted page, target and cursor rows 0. Called after
 // a track texture pack is installed.
 void ResetTrackTextureSwap(void);
+
+// Once a frame: exchanges rows toward the wanted page until the frame's
+// time is spent.
+void StepTrackTextureSwap(void);

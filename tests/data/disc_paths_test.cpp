@@ -115,14 +115,14 @@ TEST(DiscPaths, WriteSavedPath)
         EXPECT_EQ(DiscWriteSavedPath(c.target.c_str(), c.path), c.result);
     }
     EXPECT_EQ(zvtest::ReadFile(target), "/discs/a b.cue\n");
-    EXPECT_FALSE(zvtest::PathExists(target + ".tmp"));
+    EXPECT_FALSE(zvtest::PathExists(dir.sub(".disc-cue-path.tmp")));
 
     // A target the rename cannot replace (a folder with something in it):
     // the temporary file goes away again.
     const std::string blocked = dir.sub("blocked");
     zvtest::MakeDirectories(blocked + "/inside");
     EXPECT_EQ(DiscWriteSavedPath(blocked.c_str(), "/a.cue"), 0);
-    EXPECT_FALSE(zvtest::PathExists(blocked + ".tmp"));
+    EXPECT_FALSE(zvtest::PathExists(dir.sub(".blocked.tmp")));
     EXPECT_EQ(DiscWriteSavedPath(dir.sub("no/such/folder/file").c_str(), "/a.cue"), 0);
 }
 

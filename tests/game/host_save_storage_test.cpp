@@ -69,8 +69,9 @@ TEST_F(HostSaveStorageTest, PreparesCardFoldersAndInstallsTheMapping)
     EXPECT_EQ(AdjustMemoryCardPath(exact, "bu00:SAVE", 0), -1);
 }
 
-// "<state>/zorv-vekan/bu00/" and a 20-character card file name must fit in
-// 4,095 characters: a state folder of 4,058 characters is the longest.
+// "<state>/zorv-vekan/bu00/" and the 25-character temporary of a 20-character
+// card file name must fit in 4,095 characters: a state folder of 4,053
+// characters is the longest.
 TEST_F(HostSaveStorageTest, RefusesASaveFolderWithNoRoomForCardFiles)
 {
     std::string base = work();
@@ -82,13 +83,13 @@ TEST_F(HostSaveStorageTest, RefusesASaveFolderWithNoRoomForCardFiles)
         }
         return path;
     };
-    for (size_t length : {(size_t)4058, (size_t)4059, (size_t)4075}) {
+    for (size_t length : {(size_t)4053, (size_t)4054, (size_t)4075}) {
         SCOPED_TRACE(length);
         std::string state = stateOf(length);
         ASSERT_EQ(state.size(), length);
         setenv("XDG_STATE_HOME", state.c_str(), 1);
         Tesk_AdjustPathCB(nullptr);
-        int fits = length <= 4058;
+        int fits = length <= 4053;
         zvtest::StderrCapture capture;
         EXPECT_EQ(HostInitStorage(), fits);
         if (!fits) {

@@ -63,7 +63,7 @@ TEST_F(AssetUploadTest, TrackTexturePackLandsAndIsReadBackOverThePack)
     AssetBytes pack = AssetBuildTexturePack();
     const std::vector<uint16_t> paletteRow = Pattern(16, 5);
     UploadVram(1008, 236, 16, 1, paletteRow);
-    for (int i = 0; i < kTeamLogoColours; i++) {
+    for (int i = 0; i < kTeamLogoColourCount; i++) {
         g_TeamLogoClut[i] = (uint16_t)(0x0421 * i);
     }
     g_GrandPrixSeries = 1;
@@ -87,7 +87,7 @@ TEST_F(AssetUploadTest, TrackTexturePackLandsAndIsReadBackOverThePack)
     }
     EXPECT_TRUE(PixelsEqual(Picture(5), ReadVram(960, 0, 4, 2), 4, 2, 960, 0)) << "block 4";
 
-    std::vector<uint16_t> clut(g_TeamLogoClut, g_TeamLogoClut + kTeamLogoColours);
+    std::vector<uint16_t> clut(g_TeamLogoClut, g_TeamLogoClut + kTeamLogoColourCount);
     clut[0] = 0x8000;
     EXPECT_TRUE(PixelsEqual(clut, ReadVram(80, 485, 16, 1), 16, 1, 80, 485)) << "team logo palette";
     EXPECT_EQ(g_TeamLogoClut[0], 0);

@@ -28,7 +28,7 @@ TEST(InputProgram, KeyMapFileAndInputSettingsReachTheLog)
     environment.push_back("ZORV_PORT_INPUT_DEBUG=1");
     const std::vector<std::string> arguments = {
         "--set", "runtime.test_mode=1",          "--set", "stop.scene=1",
-        "--set", "stop.timer=3",                 "--set", "input.l2=J",
+        "--set", "stop.timer=0",                 "--set", "input.l2=J",
         "--set", "input.steering_deadzone=1",    "--set", "input.throttle_scaling=0.5",
         "--set", "input.wheel_brake_axis=40",    "--set", "input.wheel_start_button=x",
         "--set", "input.ffb_gain=3",             "--set", "input.ffb_damper=0.5",
@@ -49,7 +49,7 @@ TEST(InputProgram, KeyMapFileAndInputSettingsReachTheLog)
         "zorv-port: ignoring input.wheel_brake_axis=40 (expected 0..31); using 3",
         "zorv-port: ignoring input.wheel_start_button=x (expected -1..63); using 9",
         "zorv-port: ignoring input.ffb_gain=3 (expected 0..1); using 0.55",
-        "zorv-port: stopping at scene 1 timer 3",
+        "zorv-port: stopping at scene 1 timer 0",
     };
     size_t from = 0;
     for (const std::string &line : lines) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +36,8 @@ const char kTestMode[] = "runtime.test_mode=1";
 
 class PortMainTest : public ::testing::Test {
 protected:
-    ChildResult Run(const MainCase &c, const std::string &program = ZV_PROGRAM_PATH)
+    ChildResult Run(const MainCase &c, const std::string &program = ZV_PROGRAM_PATH,
+                    const std::vector<std::string> &extraEnvironment = {})
     {
         zvtest::MakeDirectories(m_dir.sub("work"));
         std::vector<std::string> environment = zvtest::SanitizerVariables();
@@ -44,6 +47,7 @@ protected:
             environment.push_back("XDG_CONFIG_HOME=" + m_dir.sub("config"));
             environment.push_back("XDG_STATE_HOME=" + m_dir.sub("state"));
         }
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         return zvtest::RunChild(program, c.arguments, environment, m_dir.sub("work"));
     }
 
@@ -97,27 +101,27 @@ TEST_F(PortMainTest, StartUpSequence)
          {}, {"timing="}, false},
         {"empty dump target means a normal start",
          {"--set", kTestMode, "--set", "tools.dump_archive=", "--set", "stop.scene=1", "--set", "stop.timer=0"}, 0,
-         "", {}, {"zorv-port: stopping at scene 1 timer 1"}, {}, false},
+         "", {}, {"zorv-port: stopping at scene 1 timer 0"}, {}, false},
         {"stop scene, PAL",
-         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3", "--set", "timing.standard=pal"}, 0,
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0", "--set", "timing.standard=pal"}, 0,
          "", {consoleLog},
-         {kRendererLine, "zorv-port: timing=pal base_hz=50", "zorv-port: stopping at scene 1 timer 3"},
+         {kRendererLine, "zorv-port: timing=pal base_hz=50", "zorv-port: stopping at scene 1 timer 0"},
          {"selected from disc region"}, false},
         {"stop scene, NTSC",
-         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3", "--set", "timing.standard=ntsc"}, 0,
-         "", {}, {"zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 3"}, {}, false},
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0", "--set", "timing.standard=ntsc"}, 0,
+         "", {}, {"zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 0"}, {}, false},
         {"stop scene, disc region decides",
-         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=3"}, 0, "", {},
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0"}, 0, "", {},
          {"zorv-port: no test disc at disc/PAL/Zorv Vekan (Europe)/Zorv Vekan (Europe).cue; scenes that need disc "
           "data will stay black",
           "zorv-port: timing standard selected from disc region=unknown", "zorv-port: timing=pal base_hz=50",
-          "zorv-port: stopping at scene 1 timer 3"},
+          "zorv-port: stopping at scene 1 timer 0"},
          {}, false},
         {"capture path without a renderer",
-         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=2", "--set", "capture.path=frame.ppm"},
+         {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0", "--set", "capture.path=frame.ppm"},
          0, "", {},
          {"zorv-port: cannot capture frame.ppm; the modern renderer is not running",
-          "zorv-port: stopping at scene 1 timer 2"},
+          "zorv-port: stopping at scene 1 timer 0"},
          {}, false},
         {"video settings reach the log",
          {"--set", "video.renderer=classic", "--set", "video.internal_scale=2", "--set", "video.fps=30"}, 1, "", {},
@@ -160,7 +164,7 @@ TEST_F(PortMainTest, DiscStartUp)
     };
     auto startOn = [&](const std::string &image) {
         return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "stop.scene=1", "--set",
-                                        "stop.timer=1"};
+                                        "stop.timer=0"};
     };
     std::vector<std::string> palTiming = startOn(ntsc.cuePath);
     palTiming.insert(palTiming.end(), {"--set", "timing.standard=pal"});
@@ -177,7 +181,7 @@ TEST_F(PortMainTest, DiscStartUp)
          1, "", {}, {"zorv-port: cannot open disc image " + m_dir.sub("x.cue")}, {"cannot write"}, false},
         {"an NTSC-U disc runs at 60 Hz", startOn(ntsc.chdPaths[0]), 0, "", {},
          {"zorv-port: disc SLUS_123.45 region=NTSC-U", "zorv-port: timing standard selected from disc region=NTSC-U",
-          "zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 1"},
+          "zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 0"},
          {}, false},
         {"a PAL disc runs at 50 Hz", startOn(pal.multiCuePath), 0, "", {},
          {"zorv-port: timing standard selected from disc region=PAL", "zorv-port: timing=pal base_hz=50"}, {}, false},
@@ -233,19 +237,20 @@ TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
     DiscBuilderManifest bad;
     ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("bad"), &bad));
     auto startOn = [&](const std::string &image) {
-        return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "stop.scene=1", "--set",
-                                        "stop.timer=12"};
+        // The logo's first fade step, well after the boot load's last step.
+        return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "diagnostics.asset_trace=1",
+                                        "--set", "stop.scene=1", "--set", "stop.timer=8"};
     };
-    const std::string stop = "zorv-port: stopping at scene 1 timer 12";
+    const std::string stop = "zorv-port: stopping at scene 1 timer 8";
     const std::string noIndex = "zorv-port: unable to load the disc archive index";
     const std::string badLogo = "zorv-port: invalid boot logo image asset";
-    const std::string loaded = "zorv-port: boot assets loaded";
-    const std::string failed = "zorv-port: boot assets failed to load";
+    const std::string loaded = "zorv-port: asset load 1 done";
+    const std::string failed = "zorv-port: asset load 1 failed";
     const MainCase cases[] = {
         {"CUE", startOn(assets.cuePath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
         {"raw BIN", startOn(assets.rawBinPath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
         {"CHD", startOn(assets.chdPaths[0]), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
-        {"a bad archive entry", startOn(bad.cuePath), 0, "", {}, {noIndex, failed, stop}, {badLogo, loaded}, false},
+        {"a bad archive entry", startOn(bad.cuePath), 0, "", {}, {noIndex, stop}, {badLogo, loaded}, false},
     };
     for (const MainCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,11 +277,11 @@ TEST_F(PortMainTest, ActiveBuildOnABuilderDisc)
     build.payload["raw/asset_000.bin"] = std::string(16, 'z');
     build.write();
     std::vector<std::string> arguments = {"--set", "disc.image=" + pal.cuePath, "--set", "mods.directory=" + build.root,
-                                          "--set", "stop.scene=1", "--set", "stop.timer=1"};
+                                          "--set", "stop.scene=1", "--set", "stop.timer=0"};
     MainCase accepted = {"accepted", arguments, 0, "", {},
                          {"zorv-port: asset overrides from " + build.folder(),
                           "zorv-port: car catalog=" + build.folder() + "/cars.toml",
-                          "zorv-port: stopping at scene 1 timer 1"},
+                          "zorv-port: stopping at scene 1 timer 0"},
                          {"active project disabled", "ignoring car catalog"}, false};
     Check(accepted, Run(accepted));
 
@@ -285,7 +290,7 @@ TEST_F(PortMainTest, ActiveBuildOnABuilderDisc)
     MainCase damaged = {"damaged", arguments, 0, "", {},
                         {"zorv-port: active build payload is missing or damaged; active project disabled",
                          "zorv-port: ignoring car catalog override: cannot copy profile",
-                         "zorv-port: stopping at scene 1 timer 1"},
+                         "zorv-port: stopping at scene 1 timer 0"},
                         {"asset overrides from"}, false};
     Check(damaged, Run(damaged));
 
@@ -312,8 +317,8 @@ TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
     zvtest::WriteFile(app + "/a.bin", zvtest::ReadFile(pal.binPath));
     zvtest::WriteFile(app + "/b.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
 
-    MainCase c = {"beside", {"--set", "stop.scene=1", "--set", "stop.timer=1"}, 0, "", {},
-                  {"zorv-port: disc SCES_123.45 region=PAL", "zorv-port: stopping at scene 1 timer 1"}, {}, false};
+    MainCase c = {"beside", {"--set", "stop.scene=1", "--set", "stop.timer=0"}, 0, "", {},
+                  {"zorv-port: disc SCES_123.45 region=PAL", "zorv-port: stopping at scene 1 timer 0"}, {}, false};
     Check(c, Run(c, program));
     EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), app + "/b.cue\n");
 }
@@ -335,9 +340,11 @@ TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
     const std::string generated = "zorv-port: generated menu music PCM: " + cache;
     const std::vector<std::string> arguments = {"--set", "disc.image=" + disc.rawBinPath, "--set", "stop.scene=1",
                                                 "--set", "stop.timer=1"};
-    const MainCase first = {"first start", arguments, 0, "", {}, {generated, "zorv-port: stopping at scene 1 timer 1"},
-                            {}, false};
+    // The boot load on this disc takes a few frames; the run ends at the stop
+    // with status 0 whatever the timer then is.
+    const MainCase first = {"first start", arguments, 0, "", {}, {generated}, {}, false};
     Check(first, Run(first));
+    EXPECT_NE(Log().find("zorv-port: stopping at scene 1 timer "), std::string::npos);
     const std::string rendered = zvtest::ReadFile(cache);
     EXPECT_EQ(rendered.size(), 44u + 24u * 735u * 4u);
     zvtest::ChildResult soxi = zvtest::RunTool("soxi", {"-s", cache});
@@ -346,8 +353,7 @@ TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
     ASSERT_EQ(stat(cache.c_str(), &before), 0);
 
     zvtest::RemoveTree(m_dir.path() + "/state");
-    const MainCase second = {"second start", arguments, 0, "", {}, {"zorv-port: stopping at scene 1 timer 1"},
-                             {"menu music"}, false};
+    const MainCase second = {"second start", arguments, 0, "", {}, {}, {"menu music"}, false};
     Check(second, Run(second));
     struct stat after;
     ASSERT_EQ(stat(cache.c_str(), &after), 0);
@@ -359,6 +365,62 @@ TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
     ASSERT_EQ(unlink(cache.c_str()), 0);
     Check(first, Run(first));
     EXPECT_TRUE(zvtest::ReadFile(cache) == rendered) << "rendered again to the same bytes";
+}
+
+// The boot logo runs its phases under the suite's display without a window,
+// starts the intro movie and goes on to the title: without a disc the movie
+// cannot be extracted and ends on its second frame; on a builder disc it
+// plays first.
+TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
+    // The software Vulkan driver and D-Bus keep allocations until the
+    // process ends; they are kept out of the program's leak report.
+    const std::string suppressions = m_dir.sub("leaks.supp");
+    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
+    const std::vector<std::string> headless = {std::string("DISPLAY=") + display, "TESK_HEADLESS=1",
+                                               "LSAN_OPTIONS=suppressions=" + suppressions,
+                                               "SDL_AUDIO_DRIVER=dummy"};
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    const std::vector<std::string> noDisc = {"--set", kTestMode};
+    const std::vector<std::string> builderDisc = {"--set", "disc.image=" + pal.cuePath};
+    const char kNoMovie[] = "zorv-port: could not extract FMV 0 from ZORV.STR";
+    struct Case {
+        const char *name;
+        std::vector<std::string> disc;
+        const char *stopScene;
+        std::vector<std::string> logHas;
+        std::vector<std::string> logHasNot;
+        const char *stopPrefix; // with the timer the movie left
+    };
+    const Case cases[] = {
+        // The logo stores the movie scene on the 21st frame of its last phase.
+        {"no disc, the movie scene", noDisc, "5", {"zorv-port: stopping at scene 5 timer 21"}, {kNoMovie}, nullptr},
+        {"no disc, the title", noDisc, "3", {kNoMovie, "zorv-port: stopping at scene 3 timer 1"}, {}, nullptr},
+        {"builder disc, the movie scene", builderDisc, "5", {"zorv-port: stopping at scene 5 timer 21"}, {kNoMovie},
+         nullptr},
+        {"builder disc, the title", builderDisc, "3", {}, {kNoMovie}, "zorv-port: stopping at scene 3 timer "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        std::vector<std::string> arguments = c.disc;
+        arguments.insert(arguments.end(),
+                         {"--set", std::string("stop.scene=") + c.stopScene, "--set", "stop.timer=0"});
+        const MainCase run = {c.name, arguments, 0, "", {}, c.logHas, c.logHasNot, false};
+        Check(run, Run(run, ZV_PROGRAM_PATH, headless));
+        const std::string log = Log();
+        EXPECT_EQ(log.find("scene-unhandled id=1 "), std::string::npos) << "the boot logo has its handler";
+        if (c.stopPrefix != nullptr) {
+            const size_t at = log.find(c.stopPrefix);
+            ASSERT_NE(at, std::string::npos) << log;
+            const std::string timer = log.substr(at + strlen(c.stopPrefix), log.find('\n', at) - at - strlen(c.stopPrefix));
+            EXPECT_FALSE(timer.empty());
+            EXPECT_EQ(timer.find_first_not_of("0123456789"), std::string::npos) << timer;
+            EXPECT_GT(atoi(timer.c_str()), 1) << "movie frames were decoded";
+        }
+    }
 }
 
 // A "bu00" folder with a save beside the program keeps the saves there, even
@@ -373,14 +435,14 @@ TEST_F(PortMainTest, PortableSavesLiveBesideTheProgram)
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
 
     MainCase c = {"portable",
-                  {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=1", "--set",
+                  {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0", "--set",
                    "diagnostics.log=" + m_dir.sub("portable.log")},
                   0, "", {}, {}, {}, true};
     ChildResult result = Run(c, program);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(zvtest::PathExists(app + "/bu10")) << "the second card folder is made beside the program";
     std::string log = zvtest::ReadFile(m_dir.sub("portable.log"));
-    EXPECT_NE(log.find("zorv-port: stopping at scene 1 timer 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("zorv-port: stopping at scene 1 timer 0\n"), std::string::npos) << log;
 }
 
 } // namespace

@@ -110,8 +110,9 @@ TEST(PadTraceProgram, HeldArrowIsTracedFromTheFrameItArrives)
     environment.push_back("XDG_CONFIG_HOME=" + dir.sub("config"));
     environment.push_back("XDG_STATE_HOME=" + dir.sub("state"));
     environment.push_back(std::string("DISPLAY=") + x);
-    const std::vector<std::string> arguments = {"--set", "runtime.test_mode=1",       "--set", "stop.scene=1",
-                                                "--set", "stop.timer=300",            "--set",
+    // About 300 frames: the boot logo runs until it starts the intro movie.
+    const std::vector<std::string> arguments = {"--set", "runtime.test_mode=1",       "--set", "stop.scene=5",
+                                                "--set", "stop.timer=0",              "--set",
                                                 "diagnostics.input.debug=1"};
 
     std::atomic<bool> stop(false);

@@ -25,6 +25,20 @@ int Tesk_OpenRegularFileAt(int directory, const char *name, int mode);
 // every byte arrived, else 0.
 int Tesk_ReadAt(int fd, void *out, size_t size, int64_t offset);
 
+// Writes size bytes across short counts and interruptions; 1 when every
+// byte went out, else 0.
+int Tesk_WriteAll(int fd, const void *data, size_t size);
+
+// Replaces the host file path whole or not at all: the bytes go to the
+// temporary "." + name + ".tmp" beside it (a stale one is removed first),
+// created exclusively, synced and closed, then renamed over path and the
+// folder synced. 0, or -1 with path untouched and no temporary left.
+int Tesk_ReplaceFile(const char *path, const void *data, size_t size);
+// The same for a card file ("bu00:NAME"), mapped with Tesk_AdjustPath.
+int Tesk_CardFileReplace(const char *path, const void *data, size_t size);
+// The longest temporary name Tesk_CardFileReplace makes in a card folder.
+enum { kTeskCardTemporaryNameMax = kTeskCardFileNameMax + 5 };
+
 // Open flags in the console's encoding.
 enum {
     kCardOpenRead = 0x0001,

@@ -1,0 +1,139 @@
+// 1,000 passes of the game's main loop with a scene that queues a menu-sized
+// frame (3,000 2D primitives) or nothing, through the real port hooks, the SDK and its
+// pacing: the time of each frame phase (p50 and p99, in microseconds, beside
+// the 16,667 us frame at 60 Hz) and the processor time spent in the wait per
+// pass (the empty frame shows the wait on its own). With DISPLAY set the frame is drawn on the GPU without a window;
+// without it the SDK drops the drawing and still paces.
+#include "game/draw/draw_2d.h"
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/main_loop.h"
+#include "game/scene/scene_handlers.h"
+#include "game/scene/scene_state.h"
+#include "modern/modern.h"
+#include "port/timing_control.h"
+#include "tesk/src/tesk/libgpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPasses = 1000;
+constexpr int kBenchScene = 39; // an empty slot
+
+double Now(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
+
+struct PhaseClock {
+    std::string current;
+    double wallStart = 0.0;
+    double cpuStart = 0.0;
+    std::map<std::string, std::vector<double>> wall; // per pass, microseconds
+    std::map<std::string, double> cpu;               // summed, microseconds
+};
+
+PhaseClock s_clock;
+
+// A menu-sized frame: 16 x 16 sprites over the screen in entry 0, a
+// draw-mode packet after every ninth.
+void QueueMenuFrame(int sprites)
+{
+    PacketTag *entry = &g_DrawBuffer->ot0[0];
+    uint8_t *at = g_RenderState.primWrite;
+    for (int i = 0; i < sprites; i++) {
+        at = GameQueueShadedSprite(entry, at, (i * 16) % 320, (i / 20) % 15 * 16, 16, 16, (i * 8) & 0xF0, 0, 0x3FD7,
+                                   128);
+        if (i % 9 == 8) {
+            at = QueueDrawModePrim(entry, at, 5);
+        }
+    }
+    g_RenderState.primWrite = at;
+}
+
+int Count(uint8_t *end)
+{
+    return (int)((end - g_DrawBuffer->primitives) / 32);
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+} // namespace
+
+// The phase profiler of this benchmark: each call ends the running phase.
+void PortProfileFramePhase(const char *name)
+{
+    const double wall = Now(CLOCK_MONOTONIC);
+    const double cpu = Now(CLOCK_THREAD_CPUTIME_ID);
+    if (!s_clock.current.empty()) {
+        s_clock.wall[s_clock.current].push_back(wall - s_clock.wallStart);
+        s_clock.cpu[s_clock.current] += cpu - s_clock.cpuStart;
+    }
+    s_clock.current = name != nullptr ? name : "";
+    s_clock.wallStart = wall;
+    s_clock.cpuStart = cpu;
+}
+
+static void BM_MainLoopMenuFrame(benchmark::State &state)
+{
+    if (getenv("DISPLAY") != nullptr) {
+        setenv("TESK_HEADLESS", "1", 1);
+    }
+    // Sprites, and a draw-mode packet after every ninth: 2,700 make 3,000.
+    static int s_sprites;
+    static int s_queued;
+    s_sprites = (int)state.range(0);
+    g_SceneHandlers[kBenchScene] = [] {
+        uint8_t *start = g_RenderState.primWrite;
+        QueueMenuFrame(s_sprites);
+        s_queued = Count(g_RenderState.primWrite) - Count(start);
+    };
+    TimingSetStandard(kTimingNtsc); // 60 Hz: the 16,667 us frame
+    MainLoopStart();
+    g_SceneId = kBenchScene;
+    for (auto _ : state) {
+        s_clock = PhaseClock{};
+        for (int pass = 0; pass < kPasses; pass++) {
+            MainLoopPass();
+        }
+    }
+    g_SceneHandlers[kBenchScene] = nullptr;
+    if (s_queued != s_sprites + s_sprites / 9) {
+        state.SkipWithError("the scene did not queue the whole frame");
+        return;
+    }
+    state.counters["primitives"] = s_queued;
+    state.counters["frame_budget_us"] = 1e6 / 60.0;
+    for (const auto &[phase, times] : s_clock.wall) {
+        state.counters[phase + "_p50_us"] = Percentile(times, 0.50);
+        state.counters[phase + "_p99_us"] = Percentile(times, 0.99);
+    }
+    double waitWall = 0.0;
+    for (double t : s_clock.wall["wait"]) {
+        waitWall += t;
+    }
+    // Processor time over elapsed time while waiting: near 0 when the wait
+    // sleeps, near 1 when it spins.
+    state.counters["wait_cpu_us_per_pass"] = s_clock.cpu["wait"] / (double)kPasses;
+    state.counters["wait_cpu_share"] = s_clock.cpu["wait"] / std::max(1.0, waitWall);
+}
+BENCHMARK(BM_MainLoopMenuFrame)->Arg(0)->Arg(2700)->Iterations(1)->Unit(benchmark::kMillisecond);

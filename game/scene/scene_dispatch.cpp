@@ -1,0 +1,31 @@
+// The scene table and the dispatcher.
+#include "game/movie/fmv_state.h"
+#include "game/scene/scene_handlers.h"
+#include "game/scene/scene_runtime.h"
+#include "game/scene/scene_state.h"
+
+#include <stdio.h>
+
+static_assert(kSceneSlotCount == 40, "forty scene slots");
+
+// Slots of scenes still to come stay empty and are traced when reached.
+SceneHandler g_SceneHandlers[kSceneSlotCount] = {
+    nullptr,             // 0
+    UpdateBootLogoScene, // 1
+    nullptr,             // 2 front-end entry
+    nullptr,             // 3 title entry
+    nullptr,             // 4 front end
+    UpdateFmv,           // 5
+};
+
+void DispatchCurrentScene(void)
+{
+    const uint32_t id = (uint32_t)g_SceneId;
+    const SceneHandler handler = id < kSceneSlotCount ? g_SceneHandlers[id] : nullptr;
+    if (handler == nullptr) {
+        fprintf(stderr, "scene-unhandled id=%d timer=%d\n", (int)g_SceneId, (int)g_SceneTimer);
+        return;
+    }
+    SceneRuntimeBeforeDispatch(g_SceneId);
+    handler();
+}
