@@ -6,6 +6,7 @@
 // writes a SEQ header. The bank is opened and uploaded, a few tones are
 // keyed straight from the input, then the song plays for a bounded number of
 // sequencer ticks with the mixer running now and then.
+#include "fuzz/vab_fuzz_shape.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libsnd.h"
 #include "tesk/src/tesk/libspu.h"
@@ -52,18 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s_body.assign(data + at, data + at + bodyBytes);
     at += bodyBytes;
     s_song.assign(data + at, data + size);
-    if ((flags & 1) != 0 && s_header.size() >= 4) {
-        memcpy(s_header.data(), "pBAV", 4);
-    }
-    if ((flags & 2) != 0 && s_header.size() >= 24) {
-        int32_t version = s_header[4] | s_header[5] << 8;
-        size_t entries = s_header[0] == 'p' && version >= 5 ? 128 : 64;
-        size_t programs = (size_t)(s_header[18] | s_header[19] << 8) % (entries + 1);
-        size_t wanted = 32 + 16 * entries + 512 * programs + 512;
-        if (s_header.size() < wanted) {
-            s_header.resize(wanted, 0);
-        }
-    }
+    VabFuzzShapeHeader(&s_header, flags);
     if ((flags & 4) != 0 && s_song.size() >= 15) {
         memcpy(s_song.data(), "pQES", 4);
         s_song[7] = 1;

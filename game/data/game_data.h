@@ -72,3 +72,13 @@ struct UiAuthoredScript {
 // One script for each of the 38 script tables, in the game's table order.
 enum { kUiAuthoredScriptCount = 38 };
 extern const UiAuthoredScript g_UiAuthoredScripts[kUiAuthoredScriptCount];
+
+// ---- Title-menu label pictures (read by data/title_labels) ----
+// 112 x 16 pixels of 4-bit palette indices, two a byte, the even pixel in
+// the low nibble; index 4 is the plate.
+enum {
+    kTitleLabelRetailCount = 5,
+    kTitleLabelPictureBytes = 896,
+};
+extern const uint8_t kTitleLabelRetailPictures[kTitleLabelRetailCount][kTitleLabelPictureBytes];
+extern const uint8_t kTitleLabelCustomPicture[kTitleLabelPictureBytes];

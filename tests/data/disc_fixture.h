@@ -7,6 +7,7 @@
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libcd_cue.h"
+#include "tests/data/menu_music_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/disc_builder/disc_builder.h"
@@ -71,6 +72,7 @@ inline const DiscBuilderManifest &SharedDisc(void)
         s_directory = std::make_unique<TempDir>();
         DiscBuilderOptions options;
         options.chds = EveryChdKind();
+        WithMenuMusic(&options);
         BuildDisc(options, s_directory->sub("disc"), &s_manifest);
     }
     return s_manifest;

@@ -14,6 +14,7 @@
 #include <string.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -143,6 +144,7 @@ TEST_F(PortMainTest, DiscStartUp)
     DiscBuilderOptions ntscOptions;
     ntscOptions.bootName = "SLUS_123.45";
     ntscOptions.chds = {{"cdlz", 0}};
+    zvtest::WithMenuMusic(&ntscOptions);
     DiscBuilderManifest ntsc;
     ASSERT_TRUE(zvtest::BuildDisc(ntscOptions, m_dir.sub("ntsc"), &ntsc));
     DiscBuilderOptions hostileOptions;
@@ -276,6 +278,7 @@ TEST_F(PortMainTest, ScriptImageFromTheBootExecutableOrOurOwn)
     ASSERT_EQ(UiImageBuildAuthored(withImage.bootExecutableInsert.data()), 1);
     withImage.bootExecutableInsertOffset = 6001;
     withImage.outputs = kDiscOutputCue;
+    zvtest::WithMenuMusic(&withImage);
     DiscBuilderManifest carrying;
     ASSERT_TRUE(zvtest::BuildDisc(withImage, m_dir.sub("image"), &carrying));
     const DiscBuilderManifest &plain = zvtest::SharedDisc();
@@ -357,6 +360,50 @@ TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
                   {"zorv-port: disc SCES_123.45 region=PAL", "zorv-port: stopping at scene 1 timer 0"}, {}, false};
     Check(c, Run(c, program));
     EXPECT_EQ(zvtest::ReadFile(m_dir.sub("config/zorv-vekan/disc-cue-path")), app + "/b.cue\n");
+}
+
+// The menu music from a builder disc filled with the asset builder's assets,
+// whose music-select entry is a 60 Hz piece ending on MIDI tick 481: at
+// 480 × 1,000,000 / (394,736 × 60) MIDI ticks a tick, tick 24 reaches it
+// (tick 23 has reached 466), so 24 ticks of 735 frames. The first start
+// renders it into the cache, the next one loads the cache, and a deleted
+// cache is rendered again to the same bytes.
+TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
+{
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputRawBin;
+    AssetBuilderFillDiscArchive(&options);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    const std::string cache = m_dir.sub("config") + "/zorv-vekan/menu_music.v9.PAL.wav";
+    const std::string generated = "zorv-port: generated menu music PCM: " + cache;
+    const std::vector<std::string> arguments = {"--set", "disc.image=" + disc.rawBinPath, "--set", "stop.scene=1",
+                                                "--set", "stop.timer=1"};
+    // The boot load on this disc takes a few frames; the run ends at the stop
+    // with status 0 whatever the timer then is.
+    const MainCase first = {"first start", arguments, 0, "", {}, {generated}, {}, false};
+    Check(first, Run(first));
+    EXPECT_NE(Log().find("zorv-port: stopping at scene 1 timer "), std::string::npos);
+    const std::string rendered = zvtest::ReadFile(cache);
+    EXPECT_EQ(rendered.size(), 44u + 24u * 735u * 4u);
+    zvtest::ChildResult soxi = zvtest::RunTool("soxi", {"-s", cache});
+    EXPECT_EQ(soxi.out, "17640\n") << "24 ticks of 735 frames";
+    struct stat before;
+    ASSERT_EQ(stat(cache.c_str(), &before), 0);
+
+    zvtest::RemoveTree(m_dir.path() + "/state");
+    const MainCase second = {"second start", arguments, 0, "", {}, {}, {"menu music"}, false};
+    Check(second, Run(second));
+    struct stat after;
+    ASSERT_EQ(stat(cache.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    zvtest::RemoveTree(m_dir.path() + "/state");
+    ASSERT_EQ(unlink(cache.c_str()), 0);
+    Check(first, Run(first));
+    EXPECT_TRUE(zvtest::ReadFile(cache) == rendered) << "rendered again to the same bytes";
 }
 
 // The boot logo runs its phases under the suite's display without a window,

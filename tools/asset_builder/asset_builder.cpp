@@ -1,5 +1,6 @@
 #include "tools/asset_builder/asset_builder.h"
 
+#include "data/menu_music.h"
 #include "tools/asset_builder/track_pack_builder.h"
 #include "tools/sound_builder/sound_builder.h"
 
@@ -317,7 +318,9 @@ AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
 AssetBytes AssetBuildMusicSelectPack(void)
 {
     const SoundBankPair bank = MinimalSoundBank();
-    SoundSeq song = SoundSeqBegin(480, 500000);
+    // The 60 Hz piece's tempo, so the menu music renders it: one note from
+    // MIDI tick 1, the end at MIDI tick 481, in sequencer tick 24.
+    SoundSeq song = SoundSeqBegin(480, kMenuMusicRate60Tempo);
     SoundSeqNoteOn(&song, 0, 0, 60, 100);
     SoundSeqNoteOff(&song, 480, 0, 60);
     SoundSeqEnd(&song, 0);

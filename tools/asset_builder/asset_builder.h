@@ -93,7 +93,8 @@ struct AssetCarRuntimeLayout {
 AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout = nullptr);
 
 // The front end's containers.
-// Music select: offsets of the bank header, the song and the bank body.
+// Music select: offsets of the bank header, the song and the bank body; the
+// song is a 60 Hz piece of 24 sequencer ticks.
 AssetBytes AssetBuildMusicSelectPack(void);
 // Car select: model bank, 42,240 bytes of team-logo samples, course models,
 // image chain.

@@ -41,7 +41,18 @@ void Tesk_AudioRender(int16_t *out, int frames);
 // opens no device, so no audio thread pulls; the test pulls by hand.
 void Tesk_AudioSetOfflineForTests(int offline);
 
-// PCM music: one 44,100 Hz stereo 16-bit WAV file held in memory.
+// PCM music: one 44,100 Hz stereo 16-bit WAV file held in memory. The file
+// starts with the canonical 44-byte header ("RIFF", "WAVE", a 16-byte "fmt "
+// chunk of PCM, 2 channels, 44,100 Hz, 16 bits, then "data" and its size);
+// the data size is 1..kPcmMusicMaxDataBytes and a multiple of 4, and bytes
+// after the data are ignored.
+enum {
+    kPcmMusicHeaderBytes = 44,
+    kPcmMusicMaxDataBytes = 134217684, // 128 MiB with the header
+};
+// 0 with the number of stereo frames when the loader would take the file,
+// else -1. Reads only the header.
+int Tesk_PcmMusicFileInfo(const char *path, uint64_t *frames);
 int Tesk_PcmMusicLoad(const char *path);
 void Tesk_PcmMusicUnload(void);
 void Tesk_PcmMusicPlay(int loop);

@@ -7,7 +7,7 @@
 #include <stdio.h>
 
 enum {
-    kWavHeaderBytes = 44,
+    kWavHeaderBytes = kPcmMusicHeaderBytes,
     kWavFrameBytes = 4,
 };
 

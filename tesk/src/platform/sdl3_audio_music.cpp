@@ -32,6 +32,7 @@ static uint32_t wav_u16(const uint8_t *p)
 
 // The RIFF size, byte rate and block alignment are not examined; the data
 // chunk must follow "fmt " directly, and bytes after the data are allowed.
+// The data are at most kPcmMusicMaxDataBytes, so no file asks for more.
 int PcmWavCheckHeader(const uint8_t header[kWavHeaderBytes], uint64_t fileSize, uint32_t *dataSize)
 {
     if (memcmp(header, "RIFF", 4) != 0 || memcmp(header + 8, "WAVE", 4) != 0 || memcmp(header + 12, "fmt ", 4) != 0 ||
@@ -41,16 +42,16 @@ int PcmWavCheckHeader(const uint8_t header[kWavHeaderBytes], uint64_t fileSize, 
         return 0;
     }
     uint32_t size = wav_u32(header + 40);
-    if (size == 0 || size % kWavFrameBytes != 0 || (uint64_t)kWavHeaderBytes + size > fileSize) {
+    if (size == 0 || size % kWavFrameBytes != 0 || size > kPcmMusicMaxDataBytes ||
+        (uint64_t)kWavHeaderBytes + size > fileSize) {
         return 0;
     }
     *dataSize = size;
     return 1;
 }
 
-// The file is read whole before the lock is taken; the old music is only
-// replaced once the new one is complete.
-int Tesk_PcmMusicLoad(const char *path)
+// Opens path and checks its header: the descriptor and the data size, or -1.
+static int pcm_open_checked(const char *path, uint32_t *dataSize)
 {
     if (path == nullptr) {
         return -1;
@@ -61,10 +62,35 @@ int Tesk_PcmMusicLoad(const char *path)
     }
     struct stat info;
     uint8_t header[kWavHeaderBytes];
-    uint32_t dataSize = 0;
     if (fstat(fd, &info) != 0 || !Tesk_ReadAt(fd, header, sizeof(header), 0) ||
-        !PcmWavCheckHeader(header, (uint64_t)info.st_size, &dataSize)) {
+        !PcmWavCheckHeader(header, (uint64_t)info.st_size, dataSize)) {
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int Tesk_PcmMusicFileInfo(const char *path, uint64_t *frames)
+{
+    uint32_t dataSize = 0;
+    int fd = pcm_open_checked(path, &dataSize);
+    if (fd < 0) {
+        return -1;
+    }
+    close(fd);
+    if (frames != nullptr) {
+        *frames = dataSize / kWavFrameBytes;
+    }
+    return 0;
+}
+
+// The file is read whole before the lock is taken; the old music is only
+// replaced once the new one is complete.
+int Tesk_PcmMusicLoad(const char *path)
+{
+    uint32_t dataSize = 0;
+    int fd = pcm_open_checked(path, &dataSize);
+    if (fd < 0) {
         return -1;
     }
     int16_t *samples = (int16_t *)malloc(dataSize);

@@ -1,0 +1,117 @@
+// Start-up step for the menu music: a mod's WAV, else the cached render (or
+// the file the settings name), else a new render from the disc.
+#include "data/menu_music.h"
+
+#include "data/archive_index.h"
+#include "data/host_disc.h"
+#include "data/host_state_asset.h"
+#include "data/mod_assets.h"
+#include "data/mod_file_policy.h"
+#include "port/base/platform_paths.h"
+#include "port/base/runtime_config.h"
+#include "tesk/src/platform/audio.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static const char kOverrideKey[] = "music.course-select";
+static const char kTargetSetting[] = "audio.menu_music";
+
+enum {
+    kEntryMax = kAssetMemoryBytes, // the asset area holds no larger asset
+    kOverrideMax = kPcmMusicHeaderBytes + kPcmMusicMaxDataBytes,
+};
+
+// The mod's override, opened below the mods folder like every mod file.
+static int menu_music_override(void)
+{
+    const ModManifest *manifest = ModAssetsManifest();
+    const char *directory = ModAssetsDirectory();
+    const char *name = manifest != nullptr ? ModManifestFindAudio(manifest, kOverrideKey) : nullptr;
+    if (name == nullptr || directory == nullptr || directory[0] == '\0') {
+        return 0;
+    }
+    char path[kPlatformPathSize];
+    int length = snprintf(path, sizeof(path), "%s/%s", directory, name);
+    int fd = -1;
+    uint64_t size = 0;
+    if (length > 0 && length < (int)sizeof(path) &&
+        ModFileOpenBelow(directory, name, kOverrideMax, &fd, &size) == kModOpenOk) {
+        close(fd);
+        if (WavInfo(path, nullptr) && Tesk_PcmMusicLoad(path) == 0) {
+            fprintf(stderr, "zorv-port: loaded music.course-select override: %s\n", path);
+            return 1;
+        }
+    }
+    fprintf(stderr, "zorv-port: invalid music.course-select override; using original PCM\n");
+    return 0;
+}
+
+// The file named by the setting (an empty one counts as unset), else the
+// cache in the user configuration folder, which is created.
+static int menu_music_target(char *out, size_t size)
+{
+    const char *configured = RuntimeConfigGet(kTargetSetting);
+    if (configured != nullptr && configured[0] != '\0') {
+        return snprintf(out, size, "%s", configured) < (int)size;
+    }
+    char name[kMenuMusicCacheNameMax + 1];
+    int length = snprintf(name, sizeof(name), "menu_music.v9.%s.wav", HostDiscRegion());
+    char directory[kPlatformPathSize];
+    return length > 0 && length <= kMenuMusicCacheNameMax && PlatformUserConfigDirectory(directory, sizeof(directory)) &&
+           PlatformEnsureDirectory(directory) && PlatformUserConfigPath(name, out, size);
+}
+
+static int disc_open(void)
+{
+    return g_ZorvHostDisc.dataFd >= 0 || g_ZorvHostDisc.chd;
+}
+
+// Archive entry 7 rendered to target and loaded.
+static int menu_music_generate(const char *target)
+{
+    ArchiveIndexEntry index[kArchiveIndexEntries];
+    if (!HostLoadArchiveIndex(index, kArchiveIndexEntries)) {
+        return 0;
+    }
+    const ArchiveIndexEntry entry = index[kMenuMusicArchiveEntry];
+    if (entry.size < kMenuMusicContainerMin || entry.size > kEntryMax) {
+        return 0;
+    }
+    uint8_t *bytes = (uint8_t *)malloc(entry.size);
+    MenuMusic music;
+    int32_t rate = 0;
+    int done = bytes != nullptr && HostLoadAsset(entry.offset, (int32_t)entry.size, bytes) == (int32_t)(entry.size & ~3u) &&
+               MenuMusicAssetOpen(bytes, entry.size, &music) && (rate = MenuMusicTickRate(&music)) != 0 &&
+               MenuMusicRenderWav(&music, rate, target) && Tesk_PcmMusicLoad(target) == 0;
+    free(bytes);
+    return done;
+}
+
+int MenuMusicPrepare(void)
+{
+    if (menu_music_override()) {
+        return 1;
+    }
+    char target[kPlatformPathSize];
+    int placed = menu_music_target(target, sizeof(target));
+    if (placed && Tesk_PcmMusicLoad(target) == 0) {
+        return 1;
+    }
+    if (!disc_open() && RuntimeConfigEnabled("runtime.test_mode")) {
+        fprintf(stderr, "zorv-port: no disc to render the menu music from; starting without it\n");
+        return 1;
+    }
+    if (!placed) {
+        fprintf(stderr, "zorv-port: cannot generate menu music PCM: no place for the file\n");
+        return 0;
+    }
+    if (menu_music_generate(target)) {
+        fprintf(stderr, "zorv-port: generated menu music PCM: %s\n", target);
+        return 1;
+    }
+    fprintf(stderr, "zorv-port: cannot generate menu music PCM: %s\n", target);
+    return 0;
+}

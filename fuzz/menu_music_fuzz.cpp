@@ -1,0 +1,93 @@
+// The menu-music container from arbitrary bytes, as archive entry 7 would
+// hand it over. The input starts with a flags byte; with bit 3 set the rest
+// is the container as it stands (three offsets, then the VAB header, the
+// song and the body). Otherwise two bytes give the VAB header's length and
+// two the song's (in units of 4 bytes), the header, the song and the body
+// follow, and the offsets are written for them; bit 0 writes the VAB magic,
+// bit 1 pads the header with zeros to the size its counts ask for, bit 2
+// writes a SEQ header with the 60 Hz tempo. The container is opened, the
+// song's length scanned at both rates, and a short piece is rendered.
+#include "data/menu_music.h"
+#include "fuzz/vab_fuzz_shape.h"
+#include "tesk/src/platform/audio.h"
+#include "tesk/src/tesk/tesk_log.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+enum { kRenderTicksMax = 30, kOffsetsBytes = 12 };
+
+void Put32(std::vector<uint8_t> *bytes, size_t at, uint32_t value)
+{
+    for (int b = 0; b < 4; b++) {
+        (*bytes)[at + (size_t)b] = (uint8_t)(value >> (8 * b));
+    }
+}
+
+// Header, song and body laid out behind offsets written for them.
+std::vector<uint8_t> Assemble(uint8_t flags, const uint8_t *data, size_t size)
+{
+    size_t headerBytes = (size_t)(data[0] | data[1] << 8) * 4;
+    size_t songBytes = (size_t)(data[2] | data[3] << 8) * 4;
+    size_t at = 4;
+    headerBytes = headerBytes < size - at ? headerBytes : size - at;
+    std::vector<uint8_t> header(data + at, data + at + headerBytes);
+    at += headerBytes;
+    songBytes = songBytes < size - at ? songBytes : size - at;
+    std::vector<uint8_t> song(data + at, data + at + songBytes);
+    at += songBytes;
+    VabFuzzShapeHeader(&header, flags);
+    if ((flags & 4) != 0 && song.size() >= 15) {
+        memcpy(song.data(), "pQES\0\0\0\1", 8);
+        song[9] |= 1; // a non-zero resolution
+        song[10] = 0x06; // 394,736 µs a quarter note
+        song[11] = 0x05;
+        song[12] = 0xF0;
+    }
+    std::vector<uint8_t> entry(kOffsetsBytes, 0);
+    Put32(&entry, 0, kOffsetsBytes);
+    Put32(&entry, 4, (uint32_t)(kOffsetsBytes + header.size()));
+    Put32(&entry, 8, (uint32_t)(kOffsetsBytes + header.size() + song.size()));
+    entry.insert(entry.end(), header.begin(), header.end());
+    entry.insert(entry.end(), song.begin(), song.end());
+    entry.insert(entry.end(), data + at, data + size);
+    return entry;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static char s_path[64];
+    static const bool ready = [] {
+        tesk_logLevel = kTeskLogError + 1;
+        Tesk_AudioSetOfflineForTests(1);
+        snprintf(s_path, sizeof(s_path), "/tmp/zv-menu-music-fuzz-%d.wav", (int)getpid());
+        return true;
+    }();
+    (void)ready;
+    if (size < 5) {
+        return 0;
+    }
+    const uint8_t flags = data[0];
+    std::vector<uint8_t> entry =
+        (flags & 8) != 0 ? std::vector<uint8_t>(data + 1, data + size) : Assemble(flags, data + 1, size - 1);
+    MenuMusic music;
+    if (!MenuMusicAssetOpen(entry.data(), entry.size(), &music)) {
+        return 0;
+    }
+    uint32_t ticks = 0;
+    MenuMusicSequenceTicks(&music, 50, &ticks);
+    if (MenuMusicSequenceTicks(&music, 60, &ticks) && ticks <= kRenderTicksMax && MenuMusicTickRate(&music) != 0) {
+        MenuMusicRenderWav(&music, MenuMusicTickRate(&music), s_path);
+        unlink(s_path);
+    }
+    return 0;
+}
