@@ -56,6 +56,43 @@ int32_t CourseQuadVisible(int32_t mirror, int32_t clip012, int32_t clip123);
 // Room for size bytes at write in the buffer [start, start + capacity).
 int32_t GeometryBufferHasSpace(const uint8_t *start, uint64_t capacity, const uint8_t *write, uint64_t size);
 
+// The projected corners of a quad into any four-point packet.
+template <typename Packet>
+inline void SetQuadCorners(Packet *p, const int32_t sxy[4])
+{
+    int16_t *const xy[4][2] = {{&p->x0, &p->y0}, {&p->x1, &p->y1}, {&p->x2, &p->y2}, {&p->x3, &p->y3}};
+    for (int32_t k = 0; k < 4; k++) {
+        *xy[k][0] = (int16_t)(uint16_t)((uint32_t)sxy[k] & 0xFFFF);
+        *xy[k][1] = (int16_t)(uint16_t)((uint32_t)sxy[k] >> 16);
+    }
+}
+// Four corner colours into a shaded packet.
+template <typename Packet>
+inline void SetQuadColours(Packet *p, const GteColor colours[4])
+{
+    uint8_t *const rgb[4][3] = {
+        {&p->r0, &p->g0, &p->b0}, {&p->r1, &p->g1, &p->b1}, {&p->r2, &p->g2, &p->b2}, {&p->r3, &p->g3, &p->b3}};
+    for (int32_t k = 0; k < 4; k++) {
+        *rgb[k][0] = colours[k].r;
+        *rgb[k][1] = colours[k].g;
+        *rgb[k][2] = colours[k].b;
+    }
+}
+// Eight u, v bytes (u0 v0 .. u3 v3), the CLUT and page words into a
+// textured packet.
+template <typename Packet>
+inline void SetQuadTexture(Packet *p, const uint8_t uv[8], uint16_t clut, uint16_t page)
+{
+    p->u0 = uv[0], p->v0 = uv[1], p->u1 = uv[2], p->v1 = uv[3];
+    p->u2 = uv[4], p->v2 = uv[5], p->u3 = uv[6], p->v3 = uv[7];
+    p->clut = clut;
+    p->tpage = page;
+}
+
+// Reads the group header at at: 1 with its type and face count, 0 when it
+// ends the face list (no faces, whatever the type, or a type above 3).
+int32_t NextFaceGroup(const uint8_t *at, uint32_t *type, uint32_t *count);
+
 // The textured quad of a course face, its texture words already resolved.
 struct CourseQuadTexture {
     uint8_t uv[8];       // u0 v0 .. u3 v3

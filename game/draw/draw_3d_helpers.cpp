@@ -2,6 +2,7 @@
 // culling, interpolation over subdivided faces and the room check.
 #include "game/draw/draw_3d.h"
 
+#include "data/le_read.h"
 #include "game/render/prim_buffer.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -169,6 +170,14 @@ uint8_t BilerpByte(const uint8_t corners[4], int32_t columns, int32_t rows, int3
     return (uint8_t)(BilerpComponent(c, columns, rows, i, j) & 0xFF);
 }
 
+int32_t NextFaceGroup(const uint8_t *at, uint32_t *type, uint32_t *count)
+{
+    const uint32_t header = LeRead32(at);
+    *type = header & 0xFFFF;
+    *count = header >> 16;
+    return *count != 0 && *type <= 3 ? 1 : 0;
+}
+
 int32_t DrawGeometryRoom(uint64_t size, int32_t course)
 {
     uint8_t *const write = g_RenderState.primWrite;
@@ -227,22 +236,9 @@ int32_t EmitCourseFt4(void *entry, const int32_t sxy[4], const uint8_t colour[3]
     quad->r0 = colour[0];
     quad->g0 = colour[1];
     quad->b0 = colour[2];
-    int16_t *const xy[4][2] = {
-        {&quad->x0, &quad->y0}, {&quad->x1, &quad->y1}, {&quad->x2, &quad->y2}, {&quad->x3, &quad->y3}};
-    for (int32_t k = 0; k < 4; k++) {
-        *xy[k][0] = (int16_t)SignedX(sxy[k]);
-        *xy[k][1] = (int16_t)SignedY(sxy[k]);
-    }
-    quad->u0 = texture->uv[0];
-    quad->v0 = texture->uv[1];
-    quad->u1 = texture->uv[2];
-    quad->v1 = texture->uv[3];
-    quad->u2 = texture->uv[4];
-    quad->v2 = texture->uv[5];
-    quad->u3 = texture->uv[6];
-    quad->v3 = texture->uv[7];
-    quad->clut = texture->clut;
-    quad->tpage = (uint16_t)(texture->page | (s_auxiliaryModelTextures != 0 ? kAuxiliaryPageBit : 0));
+    SetQuadCorners(quad, sxy);
+    SetQuadTexture(quad, texture->uv, texture->clut,
+                   (uint16_t)(texture->page | (s_auxiliaryModelTextures != 0 ? kAuxiliaryPageBit : 0)));
     // Within an entry the packet linked last is drawn first: reset, quad,
     // set draws the window, the quad, then the reset.
     if (reset != nullptr) {

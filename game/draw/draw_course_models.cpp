@@ -175,11 +175,7 @@ static int32_t SubmitCourseFace(int32_t type, const uint8_t *record, const uint8
         p->r0 = face.colour[0];
         p->g0 = face.colour[1];
         p->b0 = face.colour[2];
-        int16_t *const xy[4][2] = {{&p->x0, &p->y0}, {&p->x1, &p->y1}, {&p->x2, &p->y2}, {&p->x3, &p->y3}};
-        for (int32_t k = 0; k < 4; k++) {
-            *xy[k][0] = (int16_t)(uint16_t)((uint32_t)face.sxy[k] & 0xFFFF);
-            *xy[k][1] = (int16_t)(uint16_t)((uint32_t)face.sxy[k] >> 16);
-        }
+        SetQuadCorners(p, face.sxy);
         AddPrim(entry, p);
         return 1;
     }
@@ -213,13 +209,8 @@ void ZorvSubmitCourseModel(int32_t index, int32_t depthCue)
     }
     CaptureModelBegin(1, index, depthCue);
     const uint8_t *at = model.faces;
-    for (;;) {
-        const uint32_t header = LeRead32(at);
-        const uint32_t type = header & 0xFFFF;
-        const uint32_t count = header >> 16;
-        if (count == 0 || type > 3) {
-            break;
-        }
+    uint32_t type = 0, count = 0;
+    while (NextFaceGroup(at, &type, &count)) {
         int32_t going = 1;
         for (uint32_t k = 0; k < count && going != 0; k++) {
             going = SubmitCourseFace((int32_t)type, at + 4 + (uint64_t)k * kCourseFaceBytes[type], model.vertices,

@@ -49,12 +49,6 @@ static void ReadTexture(const uint8_t *at, uint8_t uv[8], uint16_t *clut, uint16
     uv[7] = at[11];
 }
 
-static void SetXy(int16_t *x, int16_t *y, int32_t sxy)
-{
-    *x = (int16_t)(uint16_t)((uint32_t)sxy & 0xFFFF);
-    *y = (int16_t)(uint16_t)((uint32_t)sxy >> 16);
-}
-
 // Draws one face; 0 when the primitive buffer has no room (stop drawing).
 static int32_t SubmitModelFace(int32_t type, const uint8_t *face, const uint8_t *vertices, const uint8_t *normals)
 {
@@ -93,24 +87,15 @@ static int32_t SubmitModelFace(int32_t type, const uint8_t *face, const uint8_t 
         p->r0 = colours[0] = face[8];
         p->g0 = colours[1] = face[9];
         p->b0 = colours[2] = face[10];
-        SetXy(&p->x0, &p->y0, sxy[0]);
-        SetXy(&p->x1, &p->y1, sxy[1]);
-        SetXy(&p->x2, &p->y2, sxy[2]);
-        SetXy(&p->x3, &p->y3, sxy[3]);
+        SetQuadCorners(p, sxy);
     } else if (type == 1) {
         ReadTexture(face + 8, uv, &clut, &page);
         PolyFT4Packet *p = (PolyFT4Packet *)packet;
         SetPolyFT4(p);
         SetShadeTex(p, 1);
         p->r0 = p->g0 = p->b0 = colours[0] = colours[1] = colours[2] = 128;
-        SetXy(&p->x0, &p->y0, sxy[0]);
-        SetXy(&p->x1, &p->y1, sxy[1]);
-        SetXy(&p->x2, &p->y2, sxy[2]);
-        SetXy(&p->x3, &p->y3, sxy[3]);
-        p->u0 = uv[0], p->v0 = uv[1], p->u1 = uv[2], p->v1 = uv[3];
-        p->u2 = uv[4], p->v2 = uv[5], p->u3 = uv[6], p->v3 = uv[7];
-        p->clut = clut;
-        p->tpage = page;
+        SetQuadCorners(p, sxy);
+        SetQuadTexture(p, uv, clut, page);
     } else {
         GteShortVector n[4];
         for (int32_t k = 0; k < 4; k++) {
@@ -134,30 +119,15 @@ static int32_t SubmitModelFace(int32_t type, const uint8_t *face, const uint8_t 
         if (type == 2) {
             PolyG4Packet *p = (PolyG4Packet *)packet;
             SetPolyG4(p);
-            p->r0 = lit[0].r, p->g0 = lit[0].g, p->b0 = lit[0].b;
-            p->r1 = lit[1].r, p->g1 = lit[1].g, p->b1 = lit[1].b;
-            p->r2 = lit[2].r, p->g2 = lit[2].g, p->b2 = lit[2].b;
-            p->r3 = lit[3].r, p->g3 = lit[3].g, p->b3 = lit[3].b;
-            SetXy(&p->x0, &p->y0, sxy[0]);
-            SetXy(&p->x1, &p->y1, sxy[1]);
-            SetXy(&p->x2, &p->y2, sxy[2]);
-            SetXy(&p->x3, &p->y3, sxy[3]);
+            SetQuadColours(p, lit);
+            SetQuadCorners(p, sxy);
         } else {
             ReadTexture(face + 16, uv, &clut, &page);
             PolyGT4Packet *p = (PolyGT4Packet *)packet;
             SetPolyGT4(p);
-            p->r0 = lit[0].r, p->g0 = lit[0].g, p->b0 = lit[0].b;
-            p->r1 = lit[1].r, p->g1 = lit[1].g, p->b1 = lit[1].b;
-            p->r2 = lit[2].r, p->g2 = lit[2].g, p->b2 = lit[2].b;
-            p->r3 = lit[3].r, p->g3 = lit[3].g, p->b3 = lit[3].b;
-            SetXy(&p->x0, &p->y0, sxy[0]);
-            SetXy(&p->x1, &p->y1, sxy[1]);
-            SetXy(&p->x2, &p->y2, sxy[2]);
-            SetXy(&p->x3, &p->y3, sxy[3]);
-            p->u0 = uv[0], p->v0 = uv[1], p->u1 = uv[2], p->v1 = uv[3];
-            p->u2 = uv[4], p->v2 = uv[5], p->u3 = uv[6], p->v3 = uv[7];
-            p->clut = clut;
-            p->tpage = page;
+            SetQuadColours(p, lit);
+            SetQuadCorners(p, sxy);
+            SetQuadTexture(p, uv, clut, page);
         }
     }
     AddPrim(g_RenderState.currentOt + entry, packet);
@@ -215,15 +185,8 @@ void SubmitModel(int32_t model)
     }
     CaptureModelBegin(0, model, 0);
     const uint8_t *at = table[model];
-    for (;;) {
-        const uint32_t header = LeRead32(at);
-        const uint32_t type = header & 0xFFFF;
-        const uint32_t count = header >> 16;
-        // A group of no faces ends the model whatever its type, as does a
-        // type the drawer does not know.
-        if (count == 0 || type > 3) {
-            break;
-        }
+    uint32_t type = 0, count = 0;
+    while (NextFaceGroup(at, &type, &count)) {
         if (!SubmitModelGroup((int32_t)type, (int32_t)count, at + 4, g_RenderState.sharedVertices,
                               g_RenderState.sharedNormals)) {
             break;

@@ -55,6 +55,14 @@ inline void PutVertex(std::vector<uint8_t> &out, int32_t x, int32_t y, int32_t z
 // top right, bottom left, bottom right; turned round (corners 1, 0, 3, 2)
 // when reversed.
 void PutSquare(std::vector<uint8_t> &out, int32_t cx, int32_t cy, int32_t s, int32_t z, bool reversed = false);
+// Facing cases both drawers share: a square the right way round is drawn
+// without the mirror flag, one turned round only with it.
+struct FacingRow {
+    int32_t mirror;
+    bool reversed, drawn;
+};
+inline constexpr FacingRow kFacingRows[] = {{0, false, true}, {0, true, false}, {1, false, false}, {1, true, true}};
+
 GteShortVector ReadVertex(const std::vector<uint8_t> &table, uint32_t index);
 
 } // namespace zvtest

@@ -132,11 +132,7 @@ TEST_F(DrawCourseModelsTest, DepthIndexBoundsAndBias)
 
 TEST_F(DrawCourseModelsTest, FacingFollowsTheMirrorFlag)
 {
-    struct Row {
-        int32_t mirror;
-        bool reversed, drawn;
-    } rows[] = {{0, false, true}, {0, true, false}, {1, false, false}, {1, true, true}};
-    for (const Row &row : rows) {
+    for (const zvtest::FacingRow &row : zvtest::kFacingRows) {
         SCOPED_TRACE(row.mirror * 10 + row.reversed);
         Reset();
         SetDepth(2048);

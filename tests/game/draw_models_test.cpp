@@ -108,12 +108,7 @@ TEST_F(DrawModelsTest, DepthIndexBoundsAndBias)
 
 TEST_F(DrawModelsTest, FacingFollowsTheMirrorFlag)
 {
-    struct Row {
-        int32_t mirror;
-        bool reversed;
-        bool drawn;
-    } rows[] = {{0, false, true}, {0, true, false}, {1, false, false}, {1, true, true}};
-    for (const Row &row : rows) {
+    for (const zvtest::FacingRow &row : zvtest::kFacingRows) {
         SCOPED_TRACE(row.mirror * 10 + row.reversed);
         UseContext(1);
         m_vertices.clear();
