@@ -27,6 +27,16 @@ int FaceGroupsValid(const uint8_t *block, uint64_t size, uint64_t at, const Face
                 }
             }
         }
+        if ((rules->normalTypes >> type & 1) != 0 && rules->normalCount <= 0xFFFF) {
+            for (uint32_t f = 0; f < count; f++) {
+                const uint8_t *face = block + at + 4 + (uint64_t)f * stride;
+                for (int corner = 0; corner < 4; corner++) {
+                    if (LeRead16(face + 8 + 2 * corner) >= rules->normalCount) {
+                        return 0;
+                    }
+                }
+            }
+        }
         at += 4 + (uint64_t)count * stride;
     }
 }

@@ -9,6 +9,8 @@ struct FaceGroupRules {
     const uint8_t *strides; // face size by type; 0 = invalid type
     uint32_t typeCount;
     uint64_t vertexCount; // the first four u16 of a face must be below it; above 0xFFFF: not checked
+    uint32_t normalTypes; // bit n: faces of type n hold four u16 normal indices at +8
+    uint64_t normalCount; // which must be below it; above 0xFFFF: not checked
 };
 
 // 1 when the groups from byte at fit the block: each group header needs 4

@@ -44,9 +44,11 @@ int IsValidModelBankAsset(const uint8_t *block, uint64_t size)
     }
     // The vertex table runs to the end of the block.
     const uint64_t vertexCount = (size - (uint64_t)LeReadS32(block + 4)) / kModelVertexBytes;
+    // So does the normal table; lit faces (types 2 and 3) index it.
+    const uint64_t normalCount = (size - (uint64_t)LeReadS32(block + 8)) / kModelVertexBytes;
     for (uint32_t i = 0; i < count; i++) {
         int32_t offset = LeReadS32(block + 12 + 4 * i);
-        const FaceGroupRules rules = {k_ModelBankStrides, 4, vertexCount};
+        const FaceGroupRules rules = {k_ModelBankStrides, 4, vertexCount, 1u << 2 | 1u << 3, normalCount};
         if (!TableOffsetValid(offset, header, size) || !FaceGroupsValid(block, size, (uint64_t)offset, &rules)) {
             return 0;
         }
@@ -84,7 +86,7 @@ int IsValidCourseModelAsset(const uint8_t *block, uint64_t size)
         const uint8_t *row = block + 4 + 12 * i;
         int32_t vertexCount = LeReadS32(row + 4);
         int32_t faces = LeReadS32(row + 8);
-        const FaceGroupRules rules = {k_CourseFaceStrides, 4, (uint64_t)(vertexCount < 0 ? 0 : vertexCount)};
+        const FaceGroupRules rules = {k_CourseFaceStrides, 4, (uint64_t)(vertexCount < 0 ? 0 : vertexCount), 0, 0};
         const int32_t vertices = LeReadS32(row);
         if (vertexCount < 0 || !TableOffsetValid(vertices, header, size) || !TableOffsetValid(faces, header, size) ||
             (uint64_t)vertexCount * kModelVertexBytes > size - (uint64_t)vertices ||

@@ -38,7 +38,7 @@ int TerrainOpen(const uint8_t *block, uint64_t size, TerrainView *out)
     uint64_t vertexCount = (room - LeRead32(table + 4)) / kTerrainVertexSize;
     for (uint32_t i = 1; i <= models; i++) {
         uint64_t start = kTerrainModelTable + (uint64_t)LeRead32(table + 4 + 4 * i);
-        const FaceGroupRules rules = {k_TerrainFaceStrides, 6, vertexCount};
+        const FaceGroupRules rules = {k_TerrainFaceStrides, 6, vertexCount, 0, 0};
         if (!FaceGroupsValid(block, size, start, &rules)) {
             return 0;
         }

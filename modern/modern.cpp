@@ -55,6 +55,17 @@ int ModernIsEnabled(void)
     return 0;
 }
 
+// While the renderer is off the game culls and limits depth as the console.
+int32_t ModernCullMarginX(void)
+{
+    return 0;
+}
+
+int32_t ModernDepthLimit(void)
+{
+    return 0;
+}
+
 int ModernPresentationActive(void)
 {
     return 0;

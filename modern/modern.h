@@ -16,6 +16,11 @@ void ModernFrameTexturesReady(void);
 // one; null ends the last phase.
 void PortProfileFramePhase(const char *name);
 int ModernCaptureFrame(const char *path);
+// Extra horizontal culling margin in pixels for the game's own 3D drawing.
+int32_t ModernCullMarginX(void);
+// Far depth limit up to which faces beyond the classic range still reach the
+// capture; 0 draws nothing past the classic range.
+int32_t ModernDepthLimit(void);
 // The settings overlay's pending video settings: 0 while the renderer is not
 // running, else they are put into effect and published as the active ones.
 int ModernApplyConfig(const PortConfig *pending);
