@@ -389,3 +389,78 @@ TEST_F(CarDrivetrain, SteeringGripWithoutTrack)
 }
 
 } // namespace
+
+#include "tests/game/track_model_fixture.h"
+
+namespace {
+
+class CarSteeringGripOnRoad : public TrackModelTest {
+protected:
+    void SetUp() override
+    {
+        TrackModelTest::SetUp();
+        std::vector<uint8_t> bytes = BuildCarSpec(CarSpecBuilderSpec{});
+        memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
+        g_CarSpec = g_CarSpecRuntime;
+        // Point 0 straight with bank 80; point 1 an arc of kind 1 with
+        // bank -60; point 2 straight.
+        TrackPoint p0 = FixturePoint(0, 0, 0, 1000, 100, 100);
+        p0.bank = 80;
+        TrackPoint p1 = FixturePoint(0, 1000, 0, 1000, 100, 100);
+        p1.bank = -60;
+        p1.flags = 1;
+        TrackPoint p2 = FixturePoint(0, 2000, 0, 1000, 100, 100);
+        Install({p0, p1, p2}, {{500, 1000}});
+    }
+    void TearDown() override
+    {
+        g_CarSpec = nullptr;
+        TrackModelTest::TearDown();
+    }
+};
+
+TEST_F(CarSteeringGripOnRoad, BankTermAndSpinBias)
+{
+    struct Case {
+        const char *name;
+        int32_t point;
+        int16_t turn;
+        int32_t grip;
+    };
+    // Response 800, grip 20, a = 100: (a x 800 / 1000 + 20) / 2. Turning
+    // against the segment's kind: bank clamped to +-50, kind 0 adds 3 x b,
+    // kind 1 subtracts it: a = 250 either way, (200 + 20) / 2.
+    const Case cases[] = {
+        {"straight, no turn", 0, 0, 50},
+        {"straight, turning", 0, 1, 110},
+        {"arc, turning the other way", 1, 2, 110},
+        {"arc, turning with it", 1, 1, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CarState car = {};
+        car.trackPoint = c.point;
+        car.player.turnDirection = c.turn;
+        car.player.steeringGrip = 20;
+        car.player.steeringGripResponse = 800;
+        UpdateCarSteeringGrip(&car, g_CarSpec, 100);
+        EXPECT_EQ(car.player.steeringGrip, c.grip);
+    }
+    // Spinning on the arc: turning with it adds 2 to the bias up to 30,
+    // against it takes 1 down to -30; grip = a + 20 - bias x 10.
+    CarState car = {};
+    car.trackPoint = 1;
+    car.player.motionState = 1;
+    car.player.turnDirection = 1;
+    car.player.spinSteerBias = 29;
+    UpdateCarSteeringGrip(&car, g_CarSpec, 100);
+    EXPECT_EQ(car.player.spinSteerBias, 30);
+    EXPECT_EQ(car.player.steeringGrip, 100 + 20 - 300);
+    car.player.turnDirection = 2;
+    car.player.spinSteerBias = -30;
+    UpdateCarSteeringGrip(&car, g_CarSpec, 100);
+    EXPECT_EQ(car.player.spinSteerBias, -30);
+    EXPECT_EQ(car.player.steeringGrip, 100 + 20 + 300);
+}
+
+} // namespace
