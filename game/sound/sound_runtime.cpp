@@ -8,3 +8,13 @@ void InitSoundRuntime(void)
 void TickSequenceAudio(void)
 {
 }
+
+EffectVoiceRequest g_LastEffectVoiceRequest;
+
+void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume)
+{
+    g_LastEffectVoiceRequest.voice = voice;
+    g_LastEffectVoiceRequest.pitch = pitch;
+    g_LastEffectVoiceRequest.volume = volume;
+    g_LastEffectVoiceRequest.count++;
+}

@@ -5,3 +5,14 @@
 void InitSoundRuntime(void);
 // Once a frame: steps the sequenced music.
 void TickSequenceAudio(void);
+
+#include <stdint.h>
+
+// Plays effect voice `voice` at a pitch and volume; voice -1 silences.
+// Stand-in until the voices land: only the last request is kept.
+struct EffectVoiceRequest {
+    int32_t voice, pitch, volume;
+    int32_t count; // requests so far
+};
+extern EffectVoiceRequest g_LastEffectVoiceRequest;
+void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume);
