@@ -237,7 +237,7 @@ void UpdateCarCrestHop(CarState *car)
     }
     if (v > 0) {
         car->hopState = 1;
-        car->hopVelocity = IntWrap16(-((int64_t)car->speed * v / 4800));
+        car->hopVelocity = IntSat16(-((int64_t)car->speed * v / 4800));
     } else {
         car->hopState = 2;
         car->hopVelocity = IntWrap16(-(int64_t)v);

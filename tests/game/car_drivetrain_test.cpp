@@ -3,6 +3,7 @@
 // points every 500 rpm from 1000, loss points every 1000 rpm from 500,
 // ratios 3000/2000/1500/1200/1000/850, rev limit 8000, redline 7500).
 #include "game/car/car_drivetrain.h"
+#include "game/car/car_motion.h"
 #include "game/car/car_spec.h"
 #include "game/car/car_state.h"
 #include "game/menu/pad_state.h"
@@ -386,6 +387,82 @@ TEST_F(CarDrivetrain, SteeringGripWithoutTrack)
     UpdateCarSteeringGrip(&car, g_CarSpec, 100);
     EXPECT_EQ(car.player.steeringGrip, 90);
     EXPECT_EQ(car.player.spinSteerBias, 3);
+}
+
+// Products that pass 2^31 with plausible data are worked in 64 bits and
+// saturated only when stored. Speed 2148 is 294 km/h (2148 x 160 / 1168).
+TEST_F(CarDrivetrain, WideProductsNear294Kmh)
+{
+    // Gear 1: wheel torque (100 - 0) x 2148 x 10000 = 2148000000, past
+    // 2^31 - 1, / 100 = 21480000. Target 294 x 10000 / 3000 = 980; gap
+    // 980 - 3000; thrust 17222 x 980 = 16877560 >> 17 = 128, automatic
+    // 128 x 985 / 1000 = 126.
+    for (int16_t transmission : {0, 1}) {
+        SCOPED_TRACE(transmission);
+        car.speed = 2148;
+        car.player.gear = 1;
+        car.player.lastGear = 1;
+        car.player.engineRpm = 3000;
+        car.player.transmission = transmission;
+        PrepareAirborneDrivetrain(&car);
+        EXPECT_EQ(car.player.wheelTorque, 21480000);
+        EXPECT_EQ(g_ShiftTargetRpm, 980);
+        EXPECT_EQ(car.player.recoveryRpmGap, -2020);
+        EXPECT_EQ(car.player.shiftThrust, transmission == 0 ? 126 : 128);
+    }
+
+    // Torque between points 3 (2500) and 4 (3000) of a row of our own at
+    // 2600 rpm: 400 x 8000000 = 3200000000 is past 2^31;
+    // (3200000000 + 100 x 12000000) / (500 x 10) = 880000.
+    int32_t row[16];
+    for (int32_t &v : row) {
+        v = 8000000;
+    }
+    row[4] = 12000000;
+    car.player.engineRpm = 2600;
+    car.player.gear = 2;
+    int32_t torque = -1;
+    int32_t loss = -1;
+    ReadCarEngineTorque(&car.player, g_CarSpec, row, &torque, &loss);
+    EXPECT_EQ(torque, 880000);
+}
+
+TEST_F(CarDrivetrain, GearFactorTimesRpmSaturates)
+{
+    // Ratio 30000 in gear 1: 30000 x 1168 / 160 = 219000; x 3 = 657000;
+    // / 50 = 13140; x 131072 = 1722286080; / 10000 = 172228.
+    CarSpecBuilderSpec spec;
+    spec.gearRatio[0] = 30000;
+    spec.revLimit = 16000;
+    Install(spec);
+    ASSERT_EQ(CarSpecDriveFactor(g_CarSpec, 1), 172228);
+
+    // Inertia: a = 172228 x 15000 - 2147483647 = 2583420000 - 2147483647
+    // = 435936353. Driving: (435936353 >> 8 = 1702876) x 70 / 200 =
+    // 596006. Spinning: 435936353 / 4096 = 106429.
+    car.player.engineRpm = 15000;
+    car.player.wheelTorque = 2147483647;
+    car.player.motionState = 0;
+    EXPECT_EQ(CalculateCarInitialAcceleration(&car.player, 172228), 596006);
+    car.player.motionState = 1;
+    EXPECT_EQ(CalculateCarInitialAcceleration(&car.player, 172228), 106429);
+
+    // The step at full throttle above every torque point: the preset
+    // torque 172228 x 15000 - 0 is stored as 2^31 - 1, the drive holds the
+    // engine at 15000 and the wheel torque 172228 x 15000 = 2583420000 is
+    // stored as 2^31 - 1.
+    int32_t phase = g_RacePhase;
+    g_RacePhase = 1;
+    car.player.motionState = 0;
+    car.player.gear = 1;
+    car.player.lastGear = 1;
+    car.player.throttle = 256;
+    car.player.wheelTorque = 0;
+    car.speed = 0;
+    UpdateCarDrivetrain(&car);
+    EXPECT_EQ(car.player.engineRpm, 15000);
+    EXPECT_EQ(car.player.wheelTorque, 2147483647);
+    g_RacePhase = phase;
 }
 
 } // namespace

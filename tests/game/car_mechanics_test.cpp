@@ -7,6 +7,8 @@
 #include "game/race/race_state.h"
 #include "game/track/track_events.h"
 #include "game/track/track_points.h"
+#include "game/math/game_math.h"
+#include "track_model_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,52 @@ TEST(CarMechanics, BodyKicks)
     EXPECT_EQ(car.kickFrames, 30);
 }
 
+// Impact kicks on a road whose points 0 and 1 head 0 and 512: halfway
+// along segment 0 the road heads 256.
+class CarImpactKick : public TrackModelTest {};
+
+TEST_F(CarImpactKick, AmplitudeFromTheAngleToTheRoad)
+{
+    Install({FixturePoint(0, 0, 0, 1000, 500, 500), FixturePoint(0, 1000, 512, 1000, 500, 500),
+             FixturePoint(1000, 1000, 512, 1000, 500, 500), FixturePoint(1000, 0, 0, 1000, 500, 500)});
+    struct Case {
+        const char *name;
+        int32_t heading, speed;
+        uint32_t seed;
+        int16_t amplitude;
+    };
+    // Seed 0 draws 12345 >> 16 = 0: kept. Seed 1 draws 1103527590 >> 16 =
+    // 0x41C6, bit 0x80 set: negated.
+    const Case cases[] = {
+        // 1792 - 256 = 1536, folded to 512; 512 x (4416 - 320) / 4096.
+        {"folded", 1792, 4416, 0, 512},
+        {"folded, negated", 1792, 4416, 1, -512},
+        // 700 x 2048 / 4096.
+        {"not folded", 956, 2368, 0, 350},
+        // From 256 to 4000 the short way is 352.
+        {"across zero", 4000, 4416, 0, 352},
+        {"along the road", 256, 4416, 0, 0},
+        {"below 320", 1792, 319, 0, 0},
+        // 512 x 4095 / 4096 = 511.875.
+        {"toward zero", 1792, 4415, 0, 511},
+    };
+    const uint32_t savedSeed = g_RandomSeed;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_RandomSeed = c.seed;
+        CarState car = {};
+        car.trackPoint = 0;
+        car.segmentFraction = 512;
+        car.heading = c.heading;
+        car.speed = c.speed;
+        StartCarBodyKick(&car, kCarKickImpact);
+        EXPECT_EQ(car.kickKind, kCarKickImpact);
+        EXPECT_EQ(car.kickFrames, 30);
+        EXPECT_EQ(car.kickAmplitude, c.amplitude);
+    }
+    g_RandomSeed = savedSeed;
+}
+
 TEST(CarMechanics, JumpArc)
 {
     CarState car = {};
@@ -259,6 +307,21 @@ TEST(CarMechanics, CrestWindow)
             EXPECT_EQ(car.hopBaseY, 321);
             EXPECT_EQ(car.hopPitchBase, 12);
         }
+    }
+    // At 294 km/h (speed 2148) a crest of v 1000000: 2148 x 1000000 =
+    // 2148000000 is past 2^31 - 1; / 4800 = 447500, stored saturated.
+    // v 70000: 150360000 / 4800 = 31325 fits.
+    for (int32_t v : {1000000, 70000}) {
+        SCOPED_TRACE(v);
+        LeWrite32(events.data() + 8, (uint32_t)v);
+        g_RaceSeries = 0;
+        CarState car = {};
+        car.speed = 2148;
+        car.lapPosition = 1100;
+        car.previousLapPosition = 999;
+        UpdateCarCrestHop(&car);
+        EXPECT_EQ(car.hopState, 1);
+        EXPECT_EQ(car.hopVelocity, v == 70000 ? -31325 : -32768);
     }
     // While hopping: frames^2 / 6 onto the pitch base (below 300).
     CarState car = {};

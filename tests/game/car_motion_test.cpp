@@ -281,4 +281,86 @@ TEST_F(CarMotion, DriveOnFlatGroundStaysBounded)
     EXPECT_GT(car.speed, 100);
 }
 
+
+// Products that pass 2^31 at 294 km/h (speed 2148 x 160 / 1168) are
+// worked in 64 bits and saturated only when stored.
+TEST_F(CarMotion, WideProductsNear294Kmh)
+{
+    // A blip sideways (heading 0, travel 1024): side = 2148 x 4096 / 256
+    // = 34368; rate = -(2600 x 34368 / 1000 = 89356) x 2. The measure
+    // off frames x 2148: 1000000 x 2148 = 2148000000 and 999800 x 2148 =
+    // 2147570400 pass 2^31 - 1 and are stored saturated; 999000 x 2148 =
+    // 2145852000 fits.
+    struct Case {
+        int32_t offFrames;
+        int32_t energy;
+    };
+    const Case cases[] = {{1000000, 2147483647}, {999800, 2147483647}, {999000, 2145852000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offFrames);
+        car.player.motionState = 0;
+        car.player.spinRate = 0;
+        car.player.acceleratorState = 1;
+        car.player.brakeState = 0;
+        car.player.throttle = 200;
+        car.player.throttleOffFrames = c.offFrames;
+        car.speed = 2148;
+        car.thrust = 0;
+        car.heading = 0;
+        car.player.steerTarget = 0;
+        car.travelHeading = 1024;
+        UpdateCarDriving(&car);
+        EXPECT_EQ(car.player.spinEnergy, c.energy);
+        EXPECT_EQ(car.player.motionState, 1);
+        EXPECT_EQ(car.player.spinRate, -178712);
+    }
+
+    // A spin ends at a quarter turn of slip either way: d = +-1024, q =
+    // 1024^2 = 1048576; 2148 x 1048576 = 2252341248 >> 20 = 2148. The
+    // recovery set-up in gear 1 then gives wheel torque 21480000.
+    for (int32_t heading : {1024, 0}) {
+        SCOPED_TRACE(heading);
+        car = CarState{};
+        car.player.driveScale = 1;
+        car.player.gear = 1;
+        car.player.lastGear = 1;
+        car.player.motionState = 1;
+        car.player.spinEnergy = 0;
+        car.speed = 2148;
+        car.heading = heading;
+        car.travelHeading = 1024 - heading;
+        UpdateCarLaunch(&car);
+        EXPECT_EQ(car.player.motionState, 2);
+        EXPECT_EQ(car.player.recoveryMomentum, 2148);
+        EXPECT_EQ(car.player.recoveryTurn, heading == 1024 ? 1024 : -1024);
+        EXPECT_EQ(car.player.wheelTorque, 21480000);
+    }
+
+    // Spin thrust facing back (slip 2048) with rate 0: (13824 - 0) x 4 x
+    // thrust x 1024 / 14155776 = 4 x thrust, past 2^31 in the product for
+    // any thrust above 37; plus thrust / 2. 123 (gear 1 at 15000 rpm,
+    // 258330000 >> 21): 492 + 61 = 553. 10^9: 4.5 x 10^9, stored as 2^31 - 1.
+    struct ThrustCase {
+        int32_t thrust, out;
+    };
+    const ThrustCase thrusts[] = {{123, 553}, {1000000000, 2147483647}};
+    for (const ThrustCase &c : thrusts) {
+        SCOPED_TRACE(c.thrust);
+        car = CarState{};
+        car.player.driveScale = 1;
+        car.player.gear = 1;
+        car.player.motionState = 1;
+        car.player.spinEnergy = 1000000000;
+        car.speed = 2148;
+        car.heading = 2048;
+        car.player.steerTarget = 2048;
+        car.travelHeading = 0;
+        car.thrust = c.thrust;
+        UpdateCarLaunch(&car);
+        EXPECT_EQ(car.player.motionState, 1);
+        EXPECT_EQ(car.heading, 2048);
+        EXPECT_EQ(car.thrust, c.out);
+    }
+}
+
 } // namespace
