@@ -139,6 +139,15 @@ static void AppendFaces(AssetBytes &bytes, const AssetFaceGroup &group, uint32_t
                         uint32_t *next)
 {
     Put16(bytes, bytes.size() - 4, group.type);
+    if (!group.faces.empty()) {
+        Put16(bytes, bytes.size() - 2, (uint32_t)group.faces.size());
+        for (const AssetBytes &face : group.faces) {
+            const size_t at = bytes.size();
+            bytes.resize(at + stride);
+            memcpy(&bytes[at], face.data(), face.size() < stride ? face.size() : stride);
+        }
+        return;
+    }
     Put16(bytes, bytes.size() - 2, group.count);
     for (uint32_t face = 0; face < group.count; face++) {
         const size_t at = bytes.size();
@@ -160,6 +169,17 @@ static void AppendModel(AssetBytes &bytes, const AssetModel &model, const uint32
     bytes.resize(bytes.size() + 4); // the ending group: type 0, count 0
 }
 
+static void AppendPlacedVertices(AssetBytes &bytes, const std::vector<AssetVertex> &vertices)
+{
+    for (const AssetVertex &v : vertices) {
+        const size_t at = bytes.size();
+        bytes.resize(at + kModelVertexBytes);
+        Put16(bytes, at, (uint16_t)v.x);
+        Put16(bytes, at + 2, (uint16_t)v.y);
+        Put16(bytes, at + 4, (uint16_t)v.z);
+    }
+}
+
 static void AppendVertices(AssetBytes &bytes, uint32_t count, int32_t scale)
 {
     for (uint32_t i = 0; i < count; i++) {
@@ -171,15 +191,19 @@ static void AppendVertices(AssetBytes &bytes, uint32_t count, int32_t scale)
     }
 }
 
-AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount,
-                               AssetModelBankLayout *layout)
+static AssetBytes BuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount,
+                                 const std::vector<AssetVertex> *placed, AssetModelBankLayout *layout)
 {
     static const uint32_t kStrides[4] = {16, 24, 24, 32};
     AssetModelBankLayout local;
     AssetBytes bytes(12 + 4 * models.size());
     Put32(bytes, 0, (uint32_t)models.size());
     local.vertexTable = (uint32_t)bytes.size();
-    AppendVertices(bytes, vertexCount, 100);
+    if (placed != nullptr) {
+        AppendPlacedVertices(bytes, *placed);
+    } else {
+        AppendVertices(bytes, vertexCount, 100);
+    }
     local.normalTable = (uint32_t)bytes.size();
     AppendVertices(bytes, vertexCount, 4096);
     Put32(bytes, 4, local.vertexTable);
@@ -193,6 +217,18 @@ AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t v
         *layout = local;
     }
     return bytes;
+}
+
+AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount,
+                               AssetModelBankLayout *layout)
+{
+    return BuildModelBank(models, vertexCount, nullptr, layout);
+}
+
+AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, const std::vector<AssetVertex> &vertices,
+                               AssetModelBankLayout *layout)
+{
+    return BuildModelBank(models, (uint32_t)vertices.size(), &vertices, layout);
 }
 
 AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout)
@@ -213,11 +249,17 @@ AssetBytes AssetBuildCourseModels(const std::vector<AssetModel> &models, AssetCo
     for (size_t i = 0; i < models.size(); i++) {
         local.vertexTables.push_back((uint32_t)bytes.size());
         Put32(bytes, 4 + 12 * i, (uint32_t)bytes.size());
-        Put32(bytes, 8 + 12 * i, models[i].vertexCount);
-        AppendVertices(bytes, models[i].vertexCount, 256);
+        if (!models[i].vertices.empty()) {
+            Put32(bytes, 8 + 12 * i, (uint32_t)models[i].vertices.size());
+            AppendPlacedVertices(bytes, models[i].vertices);
+        } else {
+            Put32(bytes, 8 + 12 * i, models[i].vertexCount);
+            AppendVertices(bytes, models[i].vertexCount, 256);
+        }
         local.faceLists.push_back((uint32_t)bytes.size());
         Put32(bytes, 12 + 12 * i, (uint32_t)bytes.size());
-        AppendModel(bytes, models[i], kStrides, models[i].vertexCount);
+        AppendModel(bytes, models[i], kStrides,
+                    models[i].vertices.empty() ? models[i].vertexCount : (uint32_t)models[i].vertices.size());
     }
     if (layout != nullptr) {
         *layout = local;

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using AssetBytes = std::vector<uint8_t>;
@@ -47,14 +48,27 @@ AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout = nullptr);
 
 // Model banks and course models. A face group's faces get the vertex
 // indices i, i + 1, i + 2, i + 3 (mod the vertex count) in their first four
-// u16; the rest of each face is zero.
+// u16; the rest of each face is zero. A group given face records instead
+// holds those, each zero-padded or cut to the type's face size, and as many
+// faces as records. Vertices sit in a fixed pattern unless placed.
 struct AssetFaceGroup {
+    AssetFaceGroup() = default;
+    AssetFaceGroup(uint16_t groupType, uint16_t faceCount) : type(groupType), count(faceCount) {}
+    AssetFaceGroup(uint16_t groupType, std::vector<AssetBytes> records)
+        : type(groupType), count((uint16_t)records.size()), faces(std::move(records))
+    {
+    }
     uint16_t type = 0;
     uint16_t count = 1;
+    std::vector<AssetBytes> faces;
+};
+struct AssetVertex {
+    int16_t x, y, z;
 };
 struct AssetModel {
     std::vector<AssetFaceGroup> groups;
-    uint32_t vertexCount = 4; // course models only
+    uint32_t vertexCount = 4;          // course models only
+    std::vector<AssetVertex> vertices; // course models: placed vertices, the count
 };
 struct AssetModelBankLayout {
     uint32_t vertexTable;
@@ -64,6 +78,9 @@ struct AssetModelBankLayout {
 // Header, vertex table, normal table (vertexCount 8-byte entries each), then
 // the models, each ended by a group of count 0.
 AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount = 4,
+                               AssetModelBankLayout *layout = nullptr);
+// The same with the vertex table placed (the normal table keeps the pattern).
+AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, const std::vector<AssetVertex> &vertices,
                                AssetModelBankLayout *layout = nullptr);
 // Two models of one group each (types 0 and 3).
 AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout = nullptr);

@@ -1,0 +1,302 @@
+// A model bank and a course model from the asset builder, installed through
+// the registries and drawn end to end on the GPU backend into the frame
+// context the 240-line set-up prepared. Expected pixels come from outside
+// the drawers: each face's corners from the geometry library's
+// RotTransPers, its triangles (0, 1, 2) and (1, 2, 3) filled by the console
+// reference (coverage, texel, modulation), deeper faces first. The texture
+// page holds one texel index throughout, so every face's texels are one
+// colour and interpolation cannot matter; the CLUT says which colour.
+#include "data/model_assets.h"
+#include "game/draw/draw_3d.h"
+#include "game/race/race_state.h"
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "tesk/src/tesk/libgpu.h"
+#include "tesk/src/tesk/libgte.h"
+#include "tests/game/gpu/frame_draw.h"
+#include "tests/gpu/console_reference.h"
+#include "tests/gpu/gpu_test_kit.h"
+#include "tests/support/console_span_reference.h"
+#include "tools/asset_builder/asset_builder.h"
+
+#include <vector>
+
+namespace {
+
+using namespace zvgame;
+using namespace zvgpu;
+
+constexpr int16_t kWidth = 384, kHeight = 240;
+constexpr int32_t kDepth = 320; // the set-up's screen distance: one unit a pixel
+
+// A 4-bit page at page word 10 (x 640, y 0), every texel index 1; CLUT n at
+// (0, 480) and n + 1 right of it.
+constexpr int32_t kPageX = 640, kPageWord = 10;
+constexpr uint16_t kClutN = 480 * 64, kClutN1 = kClutN + 1;
+constexpr uint16_t kTexelN = Pixel(31, 20, 4), kTexelN1 = Pixel(3, 12, 30);
+
+// Loads a rectangle through the drawing queue and into the reference; the
+// queue reads the pixels when it runs, so it is waited for.
+void LoadQueued(RefVram &ref, int16_t x, int16_t y, int16_t w, int16_t h, const std::vector<uint16_t> &pixels)
+{
+    RECT rect = {x, y, w, h};
+    LoadImage(&rect, pixels.data());
+    DrawSync(0);
+    for (int32_t row = 0; row < h; row++) {
+        for (int32_t column = 0; column < w; column++) {
+            ref.put(x + column, y + row, pixels[(size_t)row * (size_t)w + (size_t)column]);
+        }
+    }
+}
+
+void LoadTexturePage(RefVram &ref)
+{
+    LoadQueued(ref, kPageX, 0, 64, 256, std::vector<uint16_t>((size_t)64 * 256, 0x1111));
+    std::vector<uint16_t> cluts(32, 0);
+    cluts[1] = kTexelN;
+    cluts[17] = kTexelN1;
+    LoadQueued(ref, 0, 480, 32, 1, cluts);
+}
+
+// The four corners of a screen square from (x0, y0) to (x1, y1) at depth z
+// (corners top left, top right, bottom left, bottom right; turned round
+// when reversed), appended to a vertex table; the first index returned.
+uint16_t PutSquare(std::vector<AssetVertex> &table, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z,
+                   bool reversed = false)
+{
+    const uint16_t first = (uint16_t)table.size();
+    const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1};
+    for (int32_t k = 0; k < 4; k++) {
+        const int32_t c = reversed ? k ^ 1 : k;
+        // Screen point (x, y) at depth z from the centre (160, 120).
+        table.push_back({(int16_t)((xs[c & 1] - 160) * z / kDepth), (int16_t)((ys[c >> 1] - 120) * z / kDepth),
+                         (int16_t)z});
+    }
+    return first;
+}
+
+AssetBytes FaceRecord(uint16_t first, size_t size)
+{
+    AssetBytes face(size, 0);
+    for (uint32_t k = 0; k < 4; k++) {
+        face[2 * k] = (uint8_t)(first + k);
+        face[2 * k + 1] = (uint8_t)((first + k) >> 8);
+    }
+    return face;
+}
+
+void Put16(AssetBytes &face, size_t at, uint32_t value)
+{
+    face[at] = (uint8_t)value;
+    face[at + 1] = (uint8_t)(value >> 8);
+}
+
+// A model bank face of type 0 (colour at 8) or 1 (u, v and CLUT at 8, the
+// page at 14; u, v 0 .. 15).
+AssetBytes FlatFace(uint16_t first, uint8_t r, uint8_t g, uint8_t b)
+{
+    AssetBytes face = FaceRecord(first, 16);
+    face[8] = r, face[9] = g, face[10] = b;
+    return face;
+}
+// The texture words both kinds of face share, from at: u0 v0 and the CLUT,
+// u1 v1, the page, u2 v2, u3 v3, over texels (0, 0) .. (15, 15).
+void PutTexture(AssetBytes &face, size_t at, uint16_t clut)
+{
+    const uint32_t words[6] = {0x0000, clut, 0x000F, kPageWord, 0x0F00, 0x0F0F};
+    for (size_t k = 0; k < 6; k++) {
+        Put16(face, at + 2 * k, words[k]);
+    }
+}
+AssetBytes TexturedFace(uint16_t first, uint16_t clut)
+{
+    AssetBytes face = FaceRecord(first, 24);
+    PutTexture(face, 8, clut);
+    return face;
+}
+// A course face of type 1..3: colour at 8, texture words at 12..23, the
+// subdivision bases at 26 and 27 and the window at 28 for types 2 and 3.
+AssetBytes CourseTexturedFace(uint16_t first, int32_t type, const uint8_t colour[3], uint16_t clut, uint8_t columns,
+                              uint8_t rows)
+{
+    AssetBytes face = FaceRecord(first, type == 1 ? 28 : 32);
+    face[8] = colour[0], face[9] = colour[1], face[10] = colour[2];
+    PutTexture(face, 12, clut);
+    if (type >= 2) {
+        face[26] = columns;
+        face[27] = rows;
+        Put16(face, 28, 0x8421); // a window: any texel of the page is index 1
+    }
+    return face;
+}
+
+// The screen corners of a face, from the geometry library.
+struct Quad {
+    int32_t x[4], y[4];
+};
+Quad Project(const std::vector<AssetVertex> &table, uint16_t first)
+{
+    Quad q{};
+    for (int32_t k = 0; k < 4; k++) {
+        const AssetVertex &v = table[first + (size_t)k];
+        const GteShortVector in = {v.x, v.y, v.z, 0};
+        int32_t sxy = 0, p = 0, flag = 0;
+        RotTransPers(&in, &sxy, &p, &flag);
+        q.x[k] = (int16_t)(sxy & 0xFFFF);
+        q.y[k] = (int16_t)((uint32_t)sxy >> 16);
+    }
+    return q;
+}
+
+BatchVertex Flat(uint8_t r, uint8_t g, uint8_t b)
+{
+    BatchVertex v{};
+    v.tpage = kTexWordUntextured;
+    v.r = r, v.g = g, v.b = b;
+    v.marker = 0xFF;
+    v.twin[0] = v.twin[1] = 0xFF;
+    return v;
+}
+BatchVertex Textured(uint16_t clut, uint8_t r, uint8_t g, uint8_t b, bool dither)
+{
+    BatchVertex v = Flat(r, g, b);
+    v.tpage = (uint16_t)(kPageWord | (dither ? kTexWordDither : 0));
+    v.clut = clut;
+    return v;
+}
+
+// Triangles (0, 1, 2) and (1, 2, 3) of a quad on the reference, the texel
+// read at (0, 0) of the vertex's page and CLUT. An opaque quad covers the
+// console's spans (both end pixels of each row, which the backend's
+// correction draws) and whatever the GPU's own rule covers besides.
+void RefQuad(RefVram &ref, const Quad &q, const BatchVertex &vertex)
+{
+    const bool textured = !(vertex.tpage & kTexWordUntextured);
+    const uint16_t texel = textured ? RefTexel(ref, vertex, 0, 0) : 0;
+    static const int32_t kTriangles[2][3] = {{0, 1, 2}, {1, 2, 3}};
+    for (const int32_t *tri : kTriangles) {
+        const int32_t xs[3] = {q.x[tri[0]], q.x[tri[1]], q.x[tri[2]]};
+        const int32_t ys[3] = {q.y[tri[0]], q.y[tri[1]], q.y[tri[2]]};
+        const RefPoint points[3] = {{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}};
+        for (int32_t y = 0; y < kHeight; y++) {
+            int32_t first = 0, last = -1;
+            if (!RefConsoleSpan(points, y, &first, &last)) {
+                first = 0, last = -1;
+            }
+            for (int32_t x = 0; x < 320; x++) {
+                if ((x >= first && x <= last) || RefCovers(xs, ys, x, y)) {
+                    ref.put(x, y, (uint16_t)(RefShade(ref.at(x, y), vertex, texel, x, y) & 0x7FFF));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
+{
+    GPU_printf = QuietPrintf;
+    ResetGraph(5);
+    RECT everything = {0, 0, 1024, 512};
+    ClearImage(&everything, 8, 8, 8);
+    RefVram ref;
+    for (uint16_t &pixel : ref.pixels) {
+        pixel = kUntouched;
+    }
+    LoadTexturePage(ref);
+    InitGeom();
+    ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
+    g_RenderState.screen.left = 0;
+    g_RenderState.screen.top = 0;
+    g_RenderState.screen.right = 319;
+    g_RenderState.modelDepthShift = kModelDepthShiftMenu;
+    g_RenderState.courseDepthShift = kCourseDepthShift;
+    g_RenderState.mirrorFlag = 0;
+    g_RenderState.objectFlags = 0;
+    g_AnimTimer = 0;
+    UseAuxiliaryModelTextures(0);
+    GteMatrix identity{};
+    identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 4096;
+    SetRotMatrix(&identity);
+    SetTransMatrix(&identity);
+
+    // The model bank: one model of a flat face, textured faces on CLUT n and
+    // n + 1, a back face, and two overlapping flat faces, the far one at
+    // twice the depth.
+    std::vector<AssetVertex> bankVertices;
+    const uint16_t flat = PutSquare(bankVertices, 20, 20, 60, 60, kDepth);
+    const uint16_t onN = PutSquare(bankVertices, 80, 20, 120, 60, kDepth);
+    const uint16_t onN1 = PutSquare(bankVertices, 140, 20, 180, 60, kDepth);
+    const uint16_t back = PutSquare(bankVertices, 200, 20, 240, 60, kDepth, true);
+    const uint16_t far = PutSquare(bankVertices, 40, 100, 120, 180, 2 * kDepth);
+    const uint16_t near = PutSquare(bankVertices, 80, 140, 140, 200, kDepth);
+    AssetModel model;
+    model.groups = {{0, {FlatFace(near, 40, 60, 240), FlatFace(flat, 200, 40, 40), FlatFace(back, 255, 255, 255),
+                            FlatFace(far, 30, 220, 90)}},
+                    {1, {TexturedFace(onN, kClutN), TexturedFace(onN1, kClutN1)}}};
+    const AssetBytes bank = AssetBuildModelBank({model}, bankVertices);
+
+    // The course model, at depth index 2 and face depth 0: a flat face, a
+    // textured one modulated by its colour, a screen-parallel face of type 2
+    // cut 8 × 2 (bases 3, 1; cells 8 × 40 pixels) and a type-3 face whose
+    // bases give one windowed quad.
+    AssetModel course;
+    const uint8_t neutral[3] = {128, 128, 128}, tint[3] = {64, 128, 255};
+    const uint16_t courseFlatAt = PutSquare(course.vertices, 20, 200, 60, 230, kDepth);
+    const uint16_t tinted = PutSquare(course.vertices, 280, 20, 310, 60, kDepth);
+    const uint16_t cut = PutSquare(course.vertices, 200, 120, 264, 200, kDepth);
+    const uint16_t single = PutSquare(course.vertices, 280, 80, 310, 110, kDepth);
+    course.groups = {{0, {FlatFace(courseFlatAt, 250, 230, 10)}},
+                     {1, {CourseTexturedFace(tinted, 1, tint, kClutN1, 0, 0)}},
+                     {2, {CourseTexturedFace(cut, 2, neutral, kClutN, 3, 1)}},
+                     {3, {CourseTexturedFace(single, 3, neutral, kClutN1, 0, 0)}}};
+    const AssetBytes courses = AssetBuildCourseModels({course});
+
+    ASSERT_EQ(RegisterModelBank(bank.data(), bank.size(), kModelBankSlotCustomPreview), 1);
+    SelectModelBank(kModelBankSlotCustomPreview);
+    ASSERT_EQ(RegisterCourseModels(courses.data(), courses.size()), 1);
+    g_RenderState.courseModels = g_NativeCourseModels;
+
+    FrameContext &context = BeginFrame(0);
+    SubmitModel(0);
+    SubmitCourseModel(0);
+    const std::vector<uint16_t> vram = DrawFrameAndRead(context, kWidth, kHeight);
+
+    for (int32_t y = 0; y < 240; y++) {
+        for (int32_t x = 0; x < 320; x++) {
+            ref.put(x, y, kBackground);
+        }
+    }
+    // Deepest first: the far face, then the near one over it, then the rest,
+    // which overlap nothing; the back face leaves the background. The
+    // model's textured faces are raw texels; course faces modulate theirs by
+    // the face colour, dithered as the drawing environment asks. The cut
+    // face is 8 × 2 cells of whole pixels, each its own quad.
+    RefQuad(ref, Project(bankVertices, far), Flat(30, 220, 90));
+    RefQuad(ref, Project(bankVertices, near), Flat(40, 60, 240));
+    RefQuad(ref, Project(bankVertices, flat), Flat(200, 40, 40));
+    RefQuad(ref, Project(bankVertices, onN), Textured(kClutN, 128, 128, 128, false));
+    RefQuad(ref, Project(bankVertices, onN1), Textured(kClutN1, 128, 128, 128, false));
+    RefQuad(ref, Project(course.vertices, courseFlatAt), Flat(250, 230, 10));
+    RefQuad(ref, Project(course.vertices, tinted), Textured(kClutN1, tint[0], tint[1], tint[2], true));
+    RefQuad(ref, Project(course.vertices, single), Textured(kClutN1, 128, 128, 128, true));
+    const Quad whole = Project(course.vertices, cut);
+    const int32_t cellW = (whole.x[1] - whole.x[0]) / 8, cellH = (whole.y[2] - whole.y[0]) / 2;
+    ASSERT_EQ(cellW * 8, whole.x[1] - whole.x[0]);
+    ASSERT_EQ(cellH * 2, whole.y[2] - whole.y[0]);
+    for (int32_t j = 0; j < 2; j++) {
+        for (int32_t i = 0; i < 8; i++) {
+            const int32_t x0 = whole.x[0] + i * cellW, y0 = whole.y[0] + j * cellH;
+            const Quad cell = {{x0, x0 + cellW, x0, x0 + cellW}, {y0, y0, y0 + cellH, y0 + cellH}};
+            RefQuad(ref, cell, Textured(kClutN, 128, 128, 128, true));
+        }
+    }
+    EXPECT_TRUE(PixelsEqual(ref.rect(0, 0, kWidth, kHeight), vram, kWidth, kHeight));
+
+    EndFrame();
+    ClearModelBank(kModelBankSlotCustomPreview);
+    SelectModelBank(kModelBankSlotCustomPreview);
+    g_CourseModelCount = 0;
+    g_RenderState.courseModels = nullptr;
+}
+
+} // namespace
