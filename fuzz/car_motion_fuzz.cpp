@@ -1,5 +1,5 @@
 // The player car's drivetrain and crest hops over a hostile specification,
-// crest table and pedal script: the first 352 bytes are the specification
+// crest table and pedal script: the first 352 bytes are the car specification
 // record, the next 128 the two crest tables (forward, then backwards; eight
 // position/value pairs each), then three bytes a frame (throttle, brake, a
 // byte of gear, pad, direction and steering bits), 300 frames from a

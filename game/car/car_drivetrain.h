@@ -1,4 +1,4 @@
-// The player car's engine model: the specification record read by offset,
+// The player car's engine model: the car specification record read by offset,
 // the per-race performance tables and the arithmetic of the drivetrain step
 // (engine torque and loss, inertia load, the load balance, gear changes and
 // steering grip). Rivals do not use it. Main thread only.

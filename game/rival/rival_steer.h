@@ -9,6 +9,6 @@ struct CarState;
 // line of segment k at fraction f (of 1024), 16-bit.
 int32_t CalculateTrackOffsetHeading(int32_t k, int32_t f, int32_t x, int32_t z, int32_t d);
 // Turns a spinning car's travel toward the road two points ahead in its
-// spin direction at its own lateral offset, by the specification's steer
+// spin direction at its own lateral offset, by the car specification's steer
 // response. Nothing without a track, or while hopping.
 void SteerCarToTrackLine(CarState *car);

@@ -309,7 +309,7 @@ TEST_F(AssetTest, CarRuntimePackRules)
         {"specification inside the header", 0, 19, 0},
         {"specification of 351 bytes", 0, 21, 0},
         {"specification of 352 bytes from 20", 0, 20, 1},
-        {"header before the specification", 4, 20, 0},
+        {"header before the car specification", 4, 20, 0},
         {"table of 891 bytes", 8, layout.offsets[2] + 1, 0},
         {"table of 892 bytes", 8, layout.offsets[2], 1},
         {"body before the table", 12, layout.offsets[2], 0},

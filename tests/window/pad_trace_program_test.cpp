@@ -84,9 +84,11 @@ void HoldKeyInWindow(const char *title, KeySym key, const std::atomic<bool> *sto
 
 TEST(PadTraceProgram, HeldArrowIsTracedFromTheFrameItArrives)
 {
+    // The key goes to a real window: without an X display nothing can be
+    // checked, and that must not pass as a skip.
     const char *x = getenv("DISPLAY");
     if (x == nullptr || x[0] == '\0') {
-        GTEST_SKIP() << "no X display";
+        FAIL() << "needs an X display (scripts/test starts one)";
     }
     zvtest::TempDir dir;
     zvtest::MakeDirectories(dir.sub("work"));
