@@ -4,6 +4,7 @@
 // the frame ("mirror_share") and both report the bytes queued. Terrain and
 // car drawing are stand-ins here until they land, so their own cost is not
 // in these numbers.
+#include "bench/bench_bytes.h"
 #include "data/model_assets.h"
 #include "game/camera/game_camera.h"
 #include "game/draw/draw_world.h"
@@ -28,16 +29,8 @@ constexpr int32_t kObjects = 300;
 constexpr int32_t kFaces = 8;
 constexpr int32_t kCentre = 16 * 2048 + 1024;
 
-void Put16(std::vector<uint8_t> &out, uint32_t value)
-{
-    out.push_back((uint8_t)value);
-    out.push_back((uint8_t)(value >> 8));
-}
-void Put32(std::vector<uint8_t> &out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
+using zvbench::Put16;
+using zvbench::Put32;
 
 struct WorldData {
     std::vector<uint8_t> grid, visibility, vertices, faces, objects;

@@ -115,22 +115,36 @@ static GteColor SlotColour(int32_t slot)
     return {c.r, c.g, c.b, 0};
 }
 
-// Queues one tile; 0 when the buffer is full.
-static int32_t QueueSkyTile(PacketTag *entry, const SkyPoint corners[4], int32_t tile)
+// A cleared packet with the quad's corners, or null: when a corner lies
+// out of reach (the quad is skipped) or when the buffer is full (*full set).
+template <typename Packet>
+static Packet *NewSkyQuad(const SkyPoint corners[4], int32_t *full)
 {
     int32_t sxy[4];
     if (!CornersToScreen(corners, sxy)) {
-        return 1;
+        return nullptr;
     }
-    PolyFT4Packet *p = RenderStateNew<PolyFT4Packet>();
+    Packet *p = RenderStateNew<Packet>();
     if (p == nullptr) {
-        return 0;
+        *full = 1;
+        return nullptr;
     }
     memset(p, 0, sizeof(*p));
+    SetQuadCorners(p, sxy);
+    return p;
+}
+
+// Queues one tile; 0 when the buffer is full.
+static int32_t QueueSkyTile(PacketTag *entry, const SkyPoint corners[4], int32_t tile)
+{
+    int32_t full = 0;
+    PolyFT4Packet *p = NewSkyQuad<PolyFT4Packet>(corners, &full);
+    if (p == nullptr) {
+        return full == 0;
+    }
     SetPolyFT4(p);
     SetShadeTex(p, 0);
     p->r0 = p->g0 = p->b0 = kSkyTileNeutral;
-    SetQuadCorners(p, sxy);
     SetQuadTexture(p, g_SkyTileUV[tile], kSkyTileClut, kSkyTilePage);
     AddPrim(entry, p);
     return 1;
@@ -139,18 +153,13 @@ static int32_t QueueSkyTile(PacketTag *entry, const SkyPoint corners[4], int32_t
 // Queues a band shaded from the top colour to the bottom colour.
 static int32_t QueueShadedBand(PacketTag *entry, const SkyPoint corners[4], GteColor top, GteColor bottom)
 {
-    int32_t sxy[4];
-    if (!CornersToScreen(corners, sxy)) {
-        return 1;
-    }
-    PolyG4Packet *p = RenderStateNew<PolyG4Packet>();
+    int32_t full = 0;
+    PolyG4Packet *p = NewSkyQuad<PolyG4Packet>(corners, &full);
     if (p == nullptr) {
-        return 0;
+        return full == 0;
     }
-    memset(p, 0, sizeof(*p));
     SetPolyG4(p);
     const GteColor colours[4] = {top, top, bottom, bottom};
-    SetQuadCorners(p, sxy);
     SetQuadColours(p, colours);
     AddPrim(entry, p);
     return 1;
@@ -158,18 +167,13 @@ static int32_t QueueShadedBand(PacketTag *entry, const SkyPoint corners[4], GteC
 
 static int32_t QueueFlatBand(PacketTag *entry, const SkyPoint corners[4], GteColor colour)
 {
-    int32_t sxy[4];
-    if (!CornersToScreen(corners, sxy)) {
-        return 1;
-    }
-    PolyF4Packet *p = RenderStateNew<PolyF4Packet>();
+    int32_t full = 0;
+    PolyF4Packet *p = NewSkyQuad<PolyF4Packet>(corners, &full);
     if (p == nullptr) {
-        return 0;
+        return full == 0;
     }
-    memset(p, 0, sizeof(*p));
     SetPolyF4(p);
     p->r0 = colour.r, p->g0 = colour.g, p->b0 = colour.b;
-    SetQuadCorners(p, sxy);
     AddPrim(entry, p);
     return 1;
 }
