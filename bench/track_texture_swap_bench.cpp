@@ -3,16 +3,14 @@
 // as the frame-by-frame swap does it, and a whole page at once as a scene
 // start does it. Each exchange stores the row, waits, loads the shadow row
 // and waits.
+#include "bench/gpu_bench_device.h"
 #include "data/asset_install.h"
 #include "game/track/track_texture_swap.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
 
-#include <SDL3/SDL_hints.h>
 #include <benchmark/benchmark.h>
-
-#include <stdlib.h>
 
 #include <vector>
 
@@ -20,12 +18,7 @@ namespace {
 
 bool StartSwap(benchmark::State &state, std::vector<uint8_t> *shadow)
 {
-    setenv("TESK_HEADLESS", "1", 1);
-    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-    }
-    if (!InitPlatform()) {
-        state.SkipWithError("no GPU device");
+    if (!BenchStartGpuDevice(state)) {
         return false;
     }
     ResetGraph(0);
