@@ -111,7 +111,7 @@ static void QuadCorners(SkyPoint topLeft, const SkyGrid &grid, int64_t across, i
 
 static GteColor SlotColour(int32_t slot)
 {
-    const EnvironmentColour &c = g_EnvironmentColors.slots[slot].current;
+    const EnvColor &c = g_EnvironmentColors.slot[slot].current;
     return {c.r, c.g, c.b, 0};
 }
 

@@ -110,8 +110,8 @@ protected:
         g_MirrorMode = 0;
         g_RenderState.mirrorFlag = 0;
         g_RenderState.screen = {0, 0, 320, 240};
-        for (int32_t n = 0; n < kEnvironmentColourSlots; n++) {
-            g_EnvironmentColors.slots[n].current = {(uint8_t)(10 * n + 1), (uint8_t)(10 * n + 2),
+        for (int32_t n = 0; n < kEnvColorSlots; n++) {
+            g_EnvironmentColors.slot[n].current = {(uint8_t)(10 * n + 1), (uint8_t)(10 * n + 2),
                                                     (uint8_t)(10 * n + 3), 0};
         }
     }
