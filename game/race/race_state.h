@@ -51,6 +51,8 @@ extern int16_t g_RacePhase;
 // Animation counter: advanced every unpaused race frame, and every frame by
 // the screens that animate with it.
 extern int32_t g_AnimTimer;
+// Frames of driving against the race direction; the player car reads it.
+extern int16_t g_WrongWayTimer;
 
 extern int32_t g_DuelConfigEnabled;
 extern int32_t g_DuelEnabled;

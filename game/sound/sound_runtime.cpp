@@ -18,3 +18,19 @@ void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume)
     g_LastEffectVoiceRequest.volume = volume;
     g_LastEffectVoiceRequest.count++;
 }
+
+SoundCueRequest g_LastSoundCueRequest;
+EngineVoiceRequest g_LastEngineVoiceRequest;
+
+void PlaySoundCue(int32_t cue)
+{
+    g_LastSoundCueRequest.cue = cue;
+    g_LastSoundCueRequest.count++;
+}
+
+void UpdateLoadedAudioVoices(int32_t speed, int32_t variant)
+{
+    g_LastEngineVoiceRequest.speed = speed;
+    g_LastEngineVoiceRequest.variant = variant;
+    g_LastEngineVoiceRequest.count++;
+}

@@ -16,3 +16,19 @@ struct EffectVoiceRequest {
 };
 extern EffectVoiceRequest g_LastEffectVoiceRequest;
 void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume);
+
+// A numbered cue of the active cue table, and the engine voices at an
+// engine speed with a variant (0 free, 1 loaded). Stand-ins until the
+// voices land: the last request of each is kept.
+struct SoundCueRequest {
+    int32_t cue;
+    int32_t count; // cues played so far
+};
+struct EngineVoiceRequest {
+    int32_t speed, variant;
+    int32_t count;
+};
+extern SoundCueRequest g_LastSoundCueRequest;
+extern EngineVoiceRequest g_LastEngineVoiceRequest;
+void PlaySoundCue(int32_t cue);
+void UpdateLoadedAudioVoices(int32_t speed, int32_t variant);
