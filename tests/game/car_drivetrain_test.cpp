@@ -30,9 +30,7 @@ protected:
 
     void Install(const CarSpecBuilderSpec &spec)
     {
-        std::vector<uint8_t> bytes = BuildCarSpec(spec);
-        memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(spec);
         car = CarState{};
         car.player.tires = 0;
         car.player.driveScale = 1;

@@ -7,7 +7,19 @@
 // own default can.
 #pragma once
 
+#include "game/car/car_spec.h"
 #include "tools/asset_builder/car_spec_builder.h"
+
+#include <string.h>
+#include <vector>
+
+// Builds the record into the runtime record and points g_CarSpec at it.
+inline void InstallCarSpec(const CarSpecBuilderSpec &spec)
+{
+    const std::vector<uint8_t> bytes = BuildCarSpec(spec);
+    memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
+    g_CarSpec = g_CarSpecRuntime;
+}
 
 inline CarSpecBuilderSpec HandWorkedCarSpec(void)
 {

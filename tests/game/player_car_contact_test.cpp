@@ -14,7 +14,7 @@
 #include "game/sound/sound_runtime.h"
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,7 @@ protected:
         UninstallTrackData();
         m_built = TrackOvalBuild(TrackOvalSpec{});
         ASSERT_EQ(InstallTrackRuntimeAssetPack(m_built.pack.bytes.data(), m_built.pack.bytes.size(), 88, 1), 1);
-        std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
-        memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(CarSpecBuilderSpec{});
         g_RaceSeries = 0;
         g_RacePhase = 2;
         g_GrandPrixMode = 1;
@@ -92,6 +90,17 @@ protected:
         r->lateralOffset = car.lateralOffset + lateral;
         r->lapPosition = (car.lapPosition + ahead + m_built.lapLength) % m_built.lapLength;
         return r;
+    }
+
+    // One cue played since `before` (cue >= 0), or none (cue -1).
+    static void ExpectCue(int32_t before, int32_t cue, const char *name)
+    {
+        if (cue < 0) {
+            EXPECT_EQ(g_LastSoundCueRequest.count, before) << name;
+            return;
+        }
+        EXPECT_EQ(g_LastSoundCueRequest.count, before + 1) << name;
+        EXPECT_EQ(g_LastSoundCueRequest.cue, cue) << name;
     }
 
     TrackOvalBuilt m_built;
@@ -256,12 +265,7 @@ TEST_F(PlayerCarContact, HitSoundsAndGripLoss)
         const int32_t quad = CollidePlayerWithCars(&p);
         ASSERT_NE(quad, 0) << c.name;
         EXPECT_EQ(quad <= 2, c.ahead > 0) << c.name;
-        if (c.cue < 0) {
-            EXPECT_EQ(g_LastSoundCueRequest.count, before) << c.name;
-        } else {
-            EXPECT_EQ(g_LastSoundCueRequest.count, before + 1) << c.name;
-            EXPECT_EQ(g_LastSoundCueRequest.cue, c.cue) << c.name;
-        }
+        ExpectCue(before, c.cue, c.name);
     }
     g_RacePhase = 2;
     g_MirrorMode = 0;
@@ -405,12 +409,7 @@ TEST_F(PlayerCarContact, EdgeResponseAndItsSound)
         EXPECT_EQ(p.speed, c.speedAfter) << c.name;
         EXPECT_EQ(p.player.spinEnergy, -5000) << c.name;
         EXPECT_EQ(p.player.wheelTorque, c.travel == 3072 ? 85000 : 65000) << c.name;
-        if (c.cue < 0) {
-            EXPECT_EQ(g_LastSoundCueRequest.count, before) << c.name;
-        } else {
-            EXPECT_EQ(g_LastSoundCueRequest.count, before + 1) << c.name;
-            EXPECT_EQ(g_LastSoundCueRequest.cue, c.cue) << c.name;
-        }
+        ExpectCue(before, c.cue, c.name);
     }
     g_RacePhase = 2;
     g_MirrorMode = 0;

@@ -14,7 +14,7 @@
 #include "game/race/race_state.h"
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,7 @@ protected:
         m_spec.straightPoints = 32;
         m_built = TrackOvalBuild(m_spec);
         ASSERT_EQ(InstallTrackRuntimeAssetPack(m_built.pack.bytes.data(), m_built.pack.bytes.size(), 88, 1), 1);
-        std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
-        memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(CarSpecBuilderSpec{});
         ResetPadState();
         LoadPadButtonMapping(0, 0);
         g_GrandPrixSeries = 0;

@@ -11,7 +11,7 @@
 #include "game/sound/sound_runtime.h"
 #include "game/track/env_script.h"
 #include "game/track/track_points.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,7 @@ protected:
     }
     void Install(const CarSpecBuilderSpec &spec)
     {
-        std::vector<uint8_t> bytes = BuildCarSpec(spec);
-        memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(spec);
         car = CarState{};
         car.player.gear = 2;
         PrepareCarPerformance(&car.player);

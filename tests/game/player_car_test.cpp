@@ -17,7 +17,7 @@
 #include "game/track/track_events.h"
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +57,7 @@ protected:
 
     void Install(const CarSpecBuilderSpec &spec)
     {
-        std::vector<uint8_t> bytes = BuildCarSpec(spec);
-        memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(spec);
         car = CarState{};
         car.player.driveScale = 1;
         PrepareCarPerformance(&car.player);
