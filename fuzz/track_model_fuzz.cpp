@@ -2,13 +2,19 @@
 // is read twice: as each image on its own, and as a list of byte edits
 // (u16 offset, u8 value) to the oval builder's pack, whose first byte picks
 // the oval's turn and start. Validators and installers must agree; an
-// accepted pack is installed and then every motion block is walked, and
-// cars are searched for and projected at set points with every model call;
-// then the environment script is sought and run, and zones, placed sounds
-// and race cues are asked for across the lap in both directions.
+// accepted pack is installed and then every motion block is walked, cars
+// are searched for and projected at set points with every model call, the
+// player's car starts from the pack's start record and drives, and the
+// environment script is sought and run, and zones, placed sounds and race
+// cues are asked for across the lap in both directions.
 #include "data/le_read.h"
 #include "data/track_pack.h"
+#include "game/car/car_motion.h"
+#include "game/car/car_spec.h"
 #include "game/car/car_state.h"
+#include "game/car/player_car.h"
+#include "game/math/int_wrap.h"
+#include "game/menu/pad_state.h"
 #include "game/race/race_state.h"
 #include "game/sound/track_ambience.h"
 #include "game/track/env_script.h"
@@ -18,10 +24,12 @@
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
 #include "game/track/track_world.h"
+#include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 #include <vector>
 
 // Read back by nothing; a global so the reads are not optimised away.
@@ -96,8 +104,8 @@ static void ExerciseModel(void)
             for (int32_t offset : {0, 37, -190, 9000}) {
                 CarState &car = (i & 1) ? g_PlayerCar : g_Cars[i % kRivalCarCount];
                 car = CarState{};
-                car.x = p.x + offset;
-                car.z = p.z - offset / 2;
+                car.x = IntWrap32((int64_t)p.x + offset);
+                car.z = IntWrap32((int64_t)p.z - offset / 2);
                 car.heading = p.heading + offset;
                 car.speed = offset * 3;
                 car.trackPoint = i;
@@ -152,6 +160,47 @@ static void ExerciseEnvironment(void)
     g_PlayerCar = CarState{};
 }
 
+// The player's start-up on the pack's start record, then frames at full
+// throttle with two rivals about, in both directions.
+static void DriveThePlayer(void)
+{
+    static const std::vector<uint8_t> s_spec = BuildCarSpec(CarSpecBuilderSpec{});
+    memcpy(g_CarSpecRuntime, s_spec.data(), kCarSpecBytes);
+    g_CarSpec = g_CarSpecRuntime;
+    g_GrandPrixMode = 1;
+    g_PadType = kPadTypeDigital;
+    for (int16_t series = 0; series < 2; series++) {
+        g_GrandPrixSeries = series;
+        InitPlayerCar();
+        g_PlayerAutoSteer = 1;
+        for (int32_t i = 0; i < kRivalCarCount; i++) {
+            g_Cars[i] = g_PlayerCar;
+            g_Cars[i].route = i < 2 ? 0 : -1;
+            g_Cars[i].x += 30 * i;
+            g_Cars[i].lapPosition += 40 * i;
+        }
+        g_EngineRpm = 7000;
+        BeginCarStandingStart(&g_PlayerCar);
+        for (int32_t frame = 0; frame < 40; frame++) {
+            g_PadHeld = kPadCross;
+            UpdatePlayerCar(&g_PlayerCar);
+        }
+        g_TrackModelFuzzSink += (uint32_t)(g_PlayerCar.x + g_PlayerCar.z + g_PlayerCar.speed + g_EngineRpm);
+    }
+    for (CarState &rival : g_Cars) {
+        rival = CarState{};
+    }
+    g_PlayerCar = CarState{};
+    g_CarSpec = nullptr;
+    g_GrandPrixMode = 0;
+    g_GrandPrixSeries = 0;
+    g_RaceSeries = 0;
+    g_RacePhase = 0;
+    g_PlayerAutoSteer = 0;
+    g_PadType = 0;
+    g_PadHeld = 0;
+}
+
 static void CheckPack(const std::vector<uint8_t> &bytes)
 {
     const uint8_t *pack = bytes.data();
@@ -162,6 +211,7 @@ static void CheckPack(const std::vector<uint8_t> &bytes)
         WalkMotionBlocks();
         ExerciseModel();
         ExerciseEnvironment();
+        DriveThePlayer();
     }
     UninstallTrackData();
 }

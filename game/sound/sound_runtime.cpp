@@ -19,13 +19,23 @@ void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume)
     g_LastEffectVoiceRequest.count++;
 }
 
-SoundCueRequests g_SoundCueRequests;
+SoundCueRequest g_LastSoundCueRequest;
+EngineVoiceRequest g_LastEngineVoiceRequest;
 
 void PlaySoundCue(int32_t cue)
 {
-    g_SoundCueRequests.cue = cue;
-    g_SoundCueRequests.cueCount++;
+    g_LastSoundCueRequest.cue = cue;
+    g_LastSoundCueRequest.count++;
 }
+
+void UpdateLoadedAudioVoices(int32_t speed, int32_t variant)
+{
+    g_LastEngineVoiceRequest.speed = speed;
+    g_LastEngineVoiceRequest.variant = variant;
+    g_LastEngineVoiceRequest.count++;
+}
+
+SoundCueRequests g_SoundCueRequests;
 
 void SetStereoSoundCue(int32_t cue, int32_t left, int32_t right)
 {

@@ -17,15 +17,29 @@ struct EffectVoiceRequest {
 extern EffectVoiceRequest g_LastEffectVoiceRequest;
 void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume);
 
-// Cue requests. Stand-ins until the cues land: only the last requests are
-// kept.
+// A numbered cue of the active cue table, and the engine voices at an
+// engine speed with a variant (0 free, 1 loaded). Stand-ins until the
+// voices land: the last request of each is kept.
+struct SoundCueRequest {
+    int32_t cue;
+    int32_t count; // cues played so far
+};
+struct EngineVoiceRequest {
+    int32_t speed, variant;
+    int32_t count;
+};
+extern SoundCueRequest g_LastSoundCueRequest;
+extern EngineVoiceRequest g_LastEngineVoiceRequest;
+void PlaySoundCue(int32_t cue);
+void UpdateLoadedAudioVoices(int32_t speed, int32_t variant);
+
+// The ambience channels and the panned voice. Stand-ins until the voices
+// land: only the last requests are kept.
 struct SoundCueRequests {
-    int32_t cue, cueCount;             // PlaySoundCue
     int32_t stereoLeft[4], stereoRight[4], stereoCount[4]; // SetStereoSoundCue per cue 0..3
     int32_t panLeft, panRight, panCount; // SetPanVoiceTargetVolume
 };
 extern SoundCueRequests g_SoundCueRequests;
-void PlaySoundCue(int32_t cue);
 // The stereo ambience channels: cues 0..3, both volumes.
 void SetStereoSoundCue(int32_t cue, int32_t left, int32_t right);
 // The panned effect voice's target volumes.

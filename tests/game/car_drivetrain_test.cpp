@@ -1,7 +1,5 @@
-// The engine model against values worked by hand from the builder's
-// specification (torque 200000..600000 rising by 40000 to points 10 and 11, torque
-// points every 500 rpm from 1000, loss points every 1000 rpm from 500,
-// ratios 3000/2000/1500/1200/1000/850, rev limit 8000, redline 7500).
+// The engine model against values worked by hand from the hand-worked
+// specification of car_spec_fixture.h.
 #include "game/car/car_drivetrain.h"
 #include "game/car/car_motion.h"
 #include "game/car/car_spec.h"
@@ -9,7 +7,7 @@
 #include "game/menu/pad_state.h"
 #include "game/race/race_state.h"
 #include "game/track/track_points.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -22,7 +20,7 @@ protected:
     {
         m_trackPointCount = g_TrackPointCount;
         g_TrackPointCount = 0; // no track unless a test installs one
-        Install(CarSpecBuilderSpec{});
+        Install(HandWorkedCarSpec());
     }
     void TearDown() override
     {
@@ -32,9 +30,7 @@ protected:
 
     void Install(const CarSpecBuilderSpec &spec)
     {
-        std::vector<uint8_t> bytes = BuildCarSpec(spec);
-        memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(spec);
         car = CarState{};
         car.player.tires = 0;
         car.player.driveScale = 1;
@@ -112,7 +108,7 @@ TEST_F(CarDrivetrain, PreparedVariants)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CarSpecBuilderSpec spec;
+        CarSpecBuilderSpec spec = HandWorkedCarSpec();
         spec.gearRatio[0] = c.ratio1;
         spec.torqueScale[0] = c.scale1;
         spec.topGear = c.topGear;
@@ -182,7 +178,7 @@ TEST_F(CarDrivetrain, EngineTorqueAndLoss)
 
 TEST_F(CarDrivetrain, EngineTorqueAboveTenThousand)
 {
-    CarSpecBuilderSpec spec;
+    CarSpecBuilderSpec spec = HandWorkedCarSpec();
     spec.revLimit = 12000;
     spec.redline = 11000;
     Install(spec);
@@ -198,7 +194,7 @@ TEST_F(CarDrivetrain, EngineTorqueAboveTenThousand)
 
 TEST_F(CarDrivetrain, GearOneLossIsLimitedTo100)
 {
-    CarSpecBuilderSpec spec;
+    CarSpecBuilderSpec spec = HandWorkedCarSpec();
     for (int32_t &v : spec.lossValue) {
         v = 60;
     }
@@ -431,7 +427,7 @@ TEST_F(CarDrivetrain, GearFactorTimesRpmSaturates)
 {
     // Ratio 30000 in gear 1: 30000 x 1168 / 160 = 219000; x 3 = 657000;
     // / 50 = 13140; x 131072 = 1722286080; / 10000 = 172228.
-    CarSpecBuilderSpec spec;
+    CarSpecBuilderSpec spec = HandWorkedCarSpec();
     spec.gearRatio[0] = 30000;
     spec.revLimit = 16000;
     Install(spec);
@@ -476,7 +472,7 @@ protected:
     void SetUp() override
     {
         TrackModelTest::SetUp();
-        std::vector<uint8_t> bytes = BuildCarSpec(CarSpecBuilderSpec{});
+        std::vector<uint8_t> bytes = BuildCarSpec(HandWorkedCarSpec());
         memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
         g_CarSpec = g_CarSpecRuntime;
         // Point 0 straight with bank 80; point 1 an arc of kind 1 with

@@ -8,7 +8,7 @@
 #include "game/car/player_car.h"
 #include "game/menu/pad_state.h"
 #include "tests/game/track_model_fixture.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <math.h>
@@ -25,7 +25,7 @@ protected:
         m_spec.straightPoints = 40;
         m_built = TrackOvalBuild(m_spec);
         ASSERT_EQ(InstallTrackRuntimeAssetPack(m_built.pack.bytes.data(), m_built.pack.bytes.size(), 88, 1), 1);
-        std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
+        std::vector<uint8_t> spec = BuildCarSpec(HandWorkedCarSpec());
         memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
         g_CarSpec = g_CarSpecRuntime;
         g_RaceSeries = 0;

@@ -1,5 +1,5 @@
 // The player car's motion states against steps worked by hand, with the
-// builder's specification (tires 0: spin resistance 450 x 14 = 6300; steering
+// hand-worked specification (tires 0: spin resistance 450 x 14 = 6300; steering
 // grip response 800).
 #include "game/car/car_drivetrain.h"
 #include "game/car/car_motion.h"
@@ -9,7 +9,7 @@
 #include "game/race/race_state.h"
 #include "game/sound/sound_runtime.h"
 #include "game/track/track_points.h"
-#include "tools/asset_builder/car_spec_builder.h"
+#include "tests/game/car_spec_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -22,7 +22,7 @@ protected:
     {
         m_trackPointCount = g_TrackPointCount;
         g_TrackPointCount = 0;
-        Install(CarSpecBuilderSpec{});
+        Install(HandWorkedCarSpec());
         g_RacePhase = 2;
     }
     void TearDown() override
@@ -34,9 +34,7 @@ protected:
 
     void Install(const CarSpecBuilderSpec &spec)
     {
-        std::vector<uint8_t> bytes = BuildCarSpec(spec);
-        memcpy(g_CarSpecRuntime, bytes.data(), kCarSpecBytes);
-        g_CarSpec = g_CarSpecRuntime;
+        InstallCarSpec(spec);
         car = CarState{};
         car.player.driveScale = 1;
         car.player.gear = 1;

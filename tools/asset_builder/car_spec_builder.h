@@ -1,21 +1,24 @@
 // A car specification record built in code for tests, benchmarks and fuzz
 // seeds: a rising torque curve whose maximum is repeated, torque points every
-// 500 rpm from 1000, loss points every 1000 rpm from 500, six gear ratios and
-// shift points. Fields can be changed before building to make variants.
+// 600 rpm from 0 (so the engine pulls from rest), loss points every 1000 rpm
+// from 500, six gear ratios in km/h per 10000 rpm (a gear turns ratio x rpm /
+// 10000 km/h) and shift points in internal speed units. A car on it pulls
+// away from a standing start and reaches every gear on a long straight.
+// Fields can be changed before building to make variants.
 #pragma once
 
 #include <stdint.h>
 #include <vector>
 
 struct CarSpecBuilderSpec {
-    int32_t torque[16] = {200000, 240000, 280000, 320000, 360000, 400000, 440000, 480000,
-                          520000, 560000, 600000, 600000, 560000, 520000, 480000, 440000};
-    int32_t bandStart = 1000; // rpm of torque point 0
-    int32_t bandStep = 500;
+    int32_t torque[16] = {100000, 120000, 140000, 160000, 180000, 200000, 220000, 240000,
+                          260000, 280000, 300000, 300000, 280000, 260000, 240000, 220000};
+    int32_t bandStart = 0; // rpm of torque point 0
+    int32_t bandStep = 600;
     int32_t lossValue[10] = {10, 8, 6, 5, 5, 5, 6, 8, 10, 12};
     int32_t lossStart = 500; // rpm of loss point 0
     int32_t lossStep = 1000;
-    int32_t gearRatio[6] = {3000, 2000, 1500, 1200, 1000, 850};
+    int32_t gearRatio[6] = {130, 190, 250, 310, 370, 420}; // km/h per 10000 rpm
     int16_t torqueScale[6] = {100, 100, 100, 100, 100, 100};
     int16_t revLimit = 8000;
     int16_t autoAccelScale = 1000;
@@ -24,10 +27,12 @@ struct CarSpecBuilderSpec {
     int16_t steeringGripResponse = 800;
     int16_t steerResponse = 100;
     int16_t referenceTurnRadius = 1000;
-    int16_t torvaneAssistScale = 1000;
+    int16_t torvaneAssistScale = 2500;
     int16_t speedDragDivisor = 2000;
     int16_t baseSteeringGrip = 20;
-    int16_t shiftPoints[12] = {6500, 2500, 6800, 3500, 7000, 4000, 7200, 4500, 7300, 5000, 7400, 5500};
+    // Per gear {downshift, upshift} speed in internal units: up near 6500
+    // rpm, down where the gear below would turn near 6000 rpm.
+    int16_t shiftPoints[12] = {0, 617, 569, 901, 832, 1186, 1095, 1471, 1358, 1755, 1620, 32767};
     int32_t topSpeed = 280; // km/h
 };
 
