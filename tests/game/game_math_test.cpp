@@ -279,6 +279,29 @@ TEST_F(CameraMatrixTest, AQuarterYawTurnsTheViewAndTheLookBehindNegatesRowsZeroA
     EXPECT_EQ(unit.t[0], 0);
 }
 
+// A mirror-course frame turns the view's x axis round: row 0 of the camera
+// matrix negated, loaded so; the look-behind is built from the unmirrored
+// matrix (the mirror pass mirrors its own copy).
+TEST_F(CameraMatrixTest, TheMirrorFlagNegatesRowZeroOfTheCameraMatrixOnly)
+{
+    m_camera.yaw = 1024;
+    m_state.mirrorFlag = 1;
+    SetCameraRotMatrix(&m_state, &m_camera);
+    const int16_t camera[3][3] = {{0, 0, 4096}, {0, 4096, 0}, {4096, 0, 0}};
+    const int16_t behind[3][3] = {{0, 0, 4096}, {0, 4096, 0}, {-4096, 0, 0}};
+    const Loaded unit = LoadedRotation();
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) {
+            EXPECT_EQ(m_state.cameraMatrix.m[i][j], camera[i][j]);
+            EXPECT_EQ(m_state.lookBehindMatrix.m[i][j], behind[i][j]);
+            EXPECT_EQ(unit.m[i][j], camera[i][j]);
+        }
+    }
+    // Built afresh each time: a second call does not flip it back.
+    SetCameraRotMatrix(&m_state, &m_camera);
+    EXPECT_EQ(m_state.cameraMatrix.m[0][2], 4096);
+}
+
 TEST_F(CameraMatrixTest, FollowsADoublePrecisionRotationOnAGrid)
 {
     int worst = 0;
