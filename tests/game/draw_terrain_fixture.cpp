@@ -27,7 +27,7 @@ void DrawTerrainTest::TearDown()
     ModernSetDrawLimitsForTests(0, 0);
     g_TerrainCellCount = m_savedCellCount;
     memset(g_NativeTerrainCells, 0, sizeof(g_NativeTerrainCells));
-    SetGeomScreen(256);
+    Tesk_GteResetForTests(); // fog and far colour back as a process starts
     Draw3dTest::TearDown();
 }
 

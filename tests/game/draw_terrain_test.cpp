@@ -255,6 +255,7 @@ TEST_F(DrawTerrainFaceTest, VariantsByTypeAndFlagWord)
     const std::vector<AssetVertex> square = zvtest::TerrainSquare(0, 0, 256);
     const TerrainCellDraw cell = Cell(0, 0, 1024);
     SetFogNear(256, 256); // a depth-cue factor well above 0 at depth 1024
+    SetFarColor(20, 40, 60);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.type * 0x100000 + row.flags);
         AssetTerrainFace face = Face();
