@@ -319,6 +319,17 @@ static int32_t DrawTerrainFace(TerrainRun &run, int32_t type, const uint8_t *rec
     }
     columnLevel = columnLevel < 0 ? 0 : columnLevel;
     rowLevel = rowLevel < 0 ? 0 : rowLevel;
+    // A face kept whole though a corner lies behind the camera or too close
+    // for the unit's divide would be drawn torn: it is drawn from its
+    // rescue (a grid rescues its cells one by one instead).
+    if (result == kTerrainProjectKept && (projected.flag & kTerrainDivideOverflow) != 0 && columnLevel == 0 &&
+        rowLevel == 0) {
+        rescued = RescueNearTerrain(face.corners, face.texture.uv, &rescue);
+        if (rescued == 0) {
+            return 1;
+        }
+        clamp = true;
+    }
     if (face.colour[0] == 0 && face.colour[1] == 0 && face.colour[2] == 0) {
         face.colour[0] = face.colour[1] = face.colour[2] = kNeutralGrey;
     }

@@ -22,6 +22,9 @@ enum {
 // The geometry-unit flag bits that mark a vertex too close to or behind the
 // camera (divide overflow, depth and screen saturation).
 constexpr int32_t kTerrainNearFlags = 0x66000;
+// Of them, the divide overflow: a vertex behind the camera or within half
+// the projection distance, whose projected position is wrong.
+constexpr int32_t kTerrainDivideOverflow = 0x20000;
 
 // Up to two quads of a rescued face: four packed screen positions (x low, y
 // high 16 bits) and eight u, v bytes (u0 v0 .. u3 v3) each.
@@ -42,7 +45,7 @@ enum TerrainProjection {
     kTerrainProjectAboveRange, // depth index above 447 (mode 1)
     kTerrainProjectOutside,    // wholly outside the screen rectangle
     kTerrainProjectBackFacing, // neither triangle faces the camera
-    kTerrainProjectNear,       // a grid cell whose projection the unit could not do (mode 2)
+    kTerrainProjectNear,       // a grid cell with a divide overflow (mode 2)
 };
 struct TerrainProjected {
     int32_t sxy[4];
@@ -58,8 +61,8 @@ void SubmitTerrainCells(const TerrainCellDraw *cells, int32_t count);
 
 // Projects a terrain face (mode 1) or grid cell (mode 2) through the
 // geometry unit's current matrices. Mode 1 tests the depth range, the screen
-// and facing; mode 2 the screen and facing, and refuses a cell carrying the
-// near flags, whose corners only the rescue can place.
+// and facing; mode 2 the screen and facing, and refuses a cell whose divide
+// overflowed, whose corners only the rescue can place.
 TerrainProjection ProjectTerrainQuad(const GteShortVector *const vertices[4], int32_t mode, TerrainProjected *out);
 
 // Clips a face crossing the near plane in view space and projects the

@@ -33,7 +33,7 @@ TerrainProjection ProjectTerrainQuad(const GteShortVector *const vertices[4], in
         if (out->depthIndex >= kModelDepthIndexEnd) {
             return kTerrainProjectAboveRange;
         }
-    } else if ((out->flag & kTerrainNearFlags) != 0) {
+    } else if ((out->flag & kTerrainDivideOverflow) != 0) {
         return kTerrainProjectNear;
     }
     const ScreenRect &screen = g_RenderState.screen;

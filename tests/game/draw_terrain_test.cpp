@@ -122,6 +122,12 @@ TEST_F(DrawTerrainFaceTest, RejectionsTakenInOrder)
          kUnderCamera},
         {"rescued, bias clamped", GroundQuad(-20, 20, -40, 200), Cell(0, 0, 0), -3, 256, 0, kScreen, 1, true, 129,
          kUnderCamera},
+        // Index 2 (mean depth 1200 / 16 = 75), kept as projected, but two
+        // corners lie behind the camera: drawn from the rescue, corners
+        // 1 (168, 128), the crossing of 1-3, 0 (152, 128), the crossing of
+        // 2-0.
+        {"kept across the near plane: rescued", GroundQuad(-20, 20, -40, 600), Cell(0, 0, 0), 0, 256, 0, kScreen, 1,
+         true, 130, {Xy(168, 128), Xy(800, 760), Xy(152, 128), Xy(-480, 760)}},
         {"index 0 wholly behind", GroundQuad(-20, 20, -40, 7), Cell(0, 0, 0), 0, 256, 0, kScreen, 0, false, 0, {}},
         {"index 448", TerrainSquare(0, 0, 3584), Cell(0, 0, 57344), 0, 256, 0, kScreen, 0, false, 0, {}},
         {"index 448 under a limit of 500", TerrainSquare(0, 0, 3584), Cell(0, 0, 57344), 0, 256, 500, kScreen, 0,
