@@ -8,9 +8,8 @@
 // exactly its size, so a read past it trips the sanitizer.
 #include "data/le_read.h"
 #include "data/track_pack.h"
+#include "fuzz/draw_fuzz_kit.h"
 #include "game/draw/draw_terrain.h"
-#include "game/render/render_state.h"
-#include "game/scene/frame_context.h"
 #include "game/track/track_points.h"
 #include "game/track/track_world.h"
 #include "tools/asset_builder/track_pack_builder.h"
@@ -26,15 +25,7 @@
 static void DrawInstalledTerrain(void)
 {
     static const int16_t s_cameras[4][2] = {{0, 0}, {0, 2000}, {300, 0}, {300, 2000}}; // pitch, height
-    InitGeom();
-    SetGeomOffset(160, 120);
-    SetGeomScreen(320);
-    g_DrawBuffer = &g_FrameContexts[1];
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.screen = {0, 0, 320, 240};
-    g_RenderState.modelDepthShift = kModelDepthShiftWorld;
-    g_RenderState.courseDepthShift = kCourseDepthShift;
-    g_RenderState.secondDepthShift = kCourseDepthShift;
+    DrawFuzzSetUp();
     for (const int16_t *camera : s_cameras) {
         GteShortVector angles = {camera[0], 0, 0, 0};
         RotMatrix(&angles, &g_RenderState.cameraMatrix);

@@ -108,30 +108,18 @@ AssetBytes CourseTexturedFace(uint16_t first, int32_t type, const uint8_t colour
 // The screen corners of a face, from the geometry library.
 Quad Project(const std::vector<AssetVertex> &table, uint16_t first)
 {
-    Quad q{};
+    GteShortVector corners[4];
     for (int32_t k = 0; k < 4; k++) {
         const AssetVertex &v = table[first + (size_t)k];
-        const GteShortVector in = {v.x, v.y, v.z, 0};
-        int32_t sxy = 0, p = 0, flag = 0;
-        RotTransPers(&in, &sxy, &p, &flag);
-        q.x[k] = (int16_t)(sxy & 0xFFFF);
-        q.y[k] = (int16_t)((uint32_t)sxy >> 16);
+        corners[k] = {v.x, v.y, v.z, 0};
     }
-    return q;
+    return ProjectCorners(corners);
 }
 
 TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
 {
-    GPU_printf = QuietPrintf;
-    ResetGraph(5);
-    RECT everything = {0, 0, 1024, 512};
-    ClearImage(&everything, 8, 8, 8);
     RefVram ref;
-    for (uint16_t &pixel : ref.pixels) {
-        pixel = kUntouched;
-    }
-    LoadTexturePage(ref, {kTexelN, kTexelN1});
-    InitGeom();
+    ResetGoldenVram(ref, {kTexelN, kTexelN1});
     ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
     g_RenderState.screen.left = 0;
     g_RenderState.screen.top = 0;

@@ -1,6 +1,7 @@
 #include "tests/game/gpu/draw_3d_reference.h"
 
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/frame_draw.h"
 #include "tests/support/console_span_reference.h"
 
 namespace zvgame {
@@ -29,6 +30,19 @@ void LoadTexturePage(RefVram &ref, const std::vector<uint16_t> &colours)
     LoadQueued(ref, 0, 480, (int16_t)cluts.size(), 1, cluts);
 }
 
+void ResetGoldenVram(RefVram &ref, const std::vector<uint16_t> &colours)
+{
+    GPU_printf = QuietPrintf;
+    ResetGraph(5);
+    RECT everything = {0, 0, 1024, 512};
+    ClearImage(&everything, 8, 8, 8);
+    for (uint16_t &pixel : ref.pixels) {
+        pixel = kUntouched;
+    }
+    LoadTexturePage(ref, colours);
+    InitGeom();
+}
+
 Quad QuadFromWords(const uint32_t words[4])
 {
     Quad q{};
@@ -37,6 +51,17 @@ Quad QuadFromWords(const uint32_t words[4])
         q.y[k] = (int16_t)(words[k] >> 16);
     }
     return q;
+}
+
+Quad ProjectCorners(const GteShortVector corners[4])
+{
+    uint32_t words[4];
+    for (int32_t k = 0; k < 4; k++) {
+        int32_t sxy = 0, p = 0, flag = 0;
+        RotTransPers(&corners[k], &sxy, &p, &flag);
+        words[k] = (uint32_t)sxy;
+    }
+    return QuadFromWords(words);
 }
 
 BatchVertex Flat(uint8_t r, uint8_t g, uint8_t b)

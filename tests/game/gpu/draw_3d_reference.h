@@ -5,6 +5,7 @@
 // (1, 2, 3).
 #pragma once
 
+#include "tesk/src/tesk/libgte.h"
 #include "tests/gpu/console_reference.h"
 
 #include <stdint.h>
@@ -22,12 +23,19 @@ constexpr uint16_t kClutN = 480 * 64;
 void LoadQueued(zvgpu::RefVram &ref, int16_t x, int16_t y, int16_t w, int16_t h, const std::vector<uint16_t> &pixels);
 // The page and one CLUT per colour (at most 16).
 void LoadTexturePage(zvgpu::RefVram &ref, const std::vector<uint16_t> &colours);
+// A golden test's start: the GPU reset, video memory and the reference
+// cleared to the untouched colour, the page and CLUTs loaded, the geometry
+// unit reset.
+void ResetGoldenVram(zvgpu::RefVram &ref, const std::vector<uint16_t> &colours);
 
 struct Quad {
     int32_t x[4], y[4];
 };
 // A quad from four packed screen words (x low, y high 16 bits).
 Quad QuadFromWords(const uint32_t words[4]);
+// The screen corners of four vertices, from the geometry library's
+// RotTransPers with the unit's current matrices.
+Quad ProjectCorners(const GteShortVector corners[4]);
 
 BatchVertex Flat(uint8_t r, uint8_t g, uint8_t b);
 BatchVertex Textured(uint16_t clut, uint8_t r, uint8_t g, uint8_t b, bool dither);

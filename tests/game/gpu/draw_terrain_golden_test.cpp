@@ -55,13 +55,7 @@ AssetTerrainModel OneFace(uint16_t first, uint16_t clutStep, uint8_t levelBase)
 Quad Projected(const std::vector<GteShortVector> &corners, const GteVector &at)
 {
     SetTransVector(&at);
-    uint32_t words[4];
-    for (int32_t k = 0; k < 4; k++) {
-        int32_t sxy = 0, p = 0, flag = 0;
-        RotTransPers(&corners[(size_t)k], &sxy, &p, &flag);
-        words[k] = (uint32_t)sxy;
-    }
-    return QuadFromWords(words);
+    return ProjectCorners(corners.data());
 }
 
 uint32_t Word(int32_t x, int32_t y)
@@ -71,16 +65,8 @@ uint32_t Word(int32_t x, int32_t y)
 
 TEST_F(GpuTest, ATerrainGridUnderTheCameraDrawsTheExpectedVideoMemory)
 {
-    GPU_printf = QuietPrintf;
-    ResetGraph(5);
-    RECT everything = {0, 0, 1024, 512};
-    ClearImage(&everything, 8, 8, 8);
     RefVram ref;
-    for (uint16_t &pixel : ref.pixels) {
-        pixel = kUntouched;
-    }
-    LoadTexturePage(ref, kColours);
-    InitGeom();
+    ResetGoldenVram(ref, kColours);
     ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
     g_RenderState.screen = {0, 0, 319, 240};
     g_RenderState.modelDepthShift = kModelDepthShiftWorld;
