@@ -322,8 +322,8 @@ static int32_t DrawTerrainFace(TerrainRun &run, int32_t type, const uint8_t *rec
     // A face kept whole though a corner lies behind the camera or too close
     // for the unit's divide would be drawn torn: it is drawn from its
     // rescue (a grid rescues its cells one by one instead).
-    if (result == kTerrainProjectKept && (projected.flag & kTerrainDivideOverflow) != 0 && columnLevel == 0 &&
-        rowLevel == 0) {
+    if (result == kTerrainProjectKept && captureOnly == 0 && (projected.flag & kTerrainDivideOverflow) != 0 &&
+        columnLevel == 0 && rowLevel == 0) {
         rescued = RescueNearTerrain(face.corners, face.texture.uv, &rescue);
         if (rescued == 0) {
             return 1;

@@ -33,8 +33,8 @@ protected:
     // Where the geometry unit puts the vertices with the cell's translation.
     static std::vector<uint32_t> Corners(const TerrainCellDraw &cell, const std::vector<AssetVertex> &vertices);
     // The textured quad's GP0 words.
-    static std::vector<uint32_t> QuadWords(const uint8_t colour[3], const std::vector<uint32_t> &xy, const uint8_t uv[8],
-                                           uint16_t clut, uint16_t page);
+    static std::vector<uint32_t> QuadWords(const uint8_t colour[3], const std::vector<uint32_t> &xy,
+                                           const uint8_t uv[8], uint16_t clut, uint16_t page);
     // The faces the capture got, all scopes together.
     static std::vector<RecordedFace> CapturedFaces(void);
 

@@ -303,7 +303,8 @@ TEST_F(DrawTerrainRescueTest, ClipInterpolatesTowardZero)
     // 24 × 245 / 36 = 10 + 163; v 3 + 24 × 97 / 36 = 3 + 64.
     // 2 -> 0 runs from 2 (depth -4): x -31 + 12 × 1 / 36 = -31; u 0 +
     // 12 × 200 / 36 = 66; v 255 + 12 × -255 / 36 = 255 - 85.
-    const int32_t expected[4][5] = {{30, 5, 32, 10, 3}, {30, 5, 8, 173, 67}, {-31, 5, 8, 66, 170}, {-30, 5, 32, 200, 0}};
+    const int32_t expected[4][5] = {
+        {30, 5, 32, 10, 3}, {30, 5, 8, 173, 67}, {-31, 5, 8, 66, 170}, {-30, 5, 32, 200, 0}};
     for (int32_t k = 0; k < 4; k++) {
         SCOPED_TRACE(k);
         EXPECT_EQ(out[k].x, expected[k][0]);

@@ -58,7 +58,8 @@ AssetBytes AssetBuildTerrain(const std::vector<AssetTerrainModel> &models, const
     const size_t count = models.size();
     AssetBytes out(kModelTable + 8 + 4 * count, 0);
     for (size_t cell = 0; cell < kGridCells; cell++) {
-        const uint32_t model = cell < grid.size() ? grid[cell] : cell < count ? (uint32_t)cell : (uint32_t)kAssetTerrainEmptyCell;
+        uint32_t model = cell < count ? (uint32_t)cell : (uint32_t)kAssetTerrainEmptyCell;
+        model = cell < grid.size() ? grid[cell] : model;
         Put16(out, 2 * cell, model);
     }
     Put32(out, kModelTable, (uint32_t)count);
