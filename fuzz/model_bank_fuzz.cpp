@@ -5,6 +5,7 @@
 // allocation of exactly its size so any read past it trips the sanitizer.
 #include "data/asset_install.h"
 #include "fuzz/asset_fuzz_kit.h"
+#include "fuzz/draw_fuzz_kit.h"
 #include "game/draw/draw_3d.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -17,15 +18,7 @@
 static void ModelFuzzDraw(int32_t modelCount, int32_t courseCount)
 {
     static const int32_t s_placements[3][4] = {{0, 0, 0, 1024}, {1024, 0, -300, 200}, {3072, 800, 200, 20000}};
-    InitGeom();
-    SetGeomOffset(160, 120);
-    SetGeomScreen(256);
-    g_DrawBuffer = &g_FrameContexts[1];
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.screen = {0, 0, 319, 239};
-    g_RenderState.courseDepthShift = kCourseDepthShift;
-    g_RenderState.secondDepthShift = kCourseDepthShift;
-    g_RenderState.modelDepthShift = kModelDepthShiftWorld;
+    DrawFuzzSetUp();
     for (const int32_t *placement : s_placements) {
         GteShortVector angles = {(int16_t)placement[0], (int16_t)placement[1], 0, 0};
         GteMatrix camera{};

@@ -2,15 +2,44 @@
 // bytes. The input is used twice: as a pack of its own, and as a list of
 // byte edits (u16 offset, u8 value) to the builder's minimal valid pack, which
 // reaches the block validators behind the header. The validator and the
-// installer must agree on every pack.
+// installer must agree on every pack. An accepted terrain is drawn: every
+// cell model in lists of 64 cells, from a camera on the ground and one above
+// it, looking ahead and pitched down, from the block in an allocation of
+// exactly its size, so a read past it trips the sanitizer.
 #include "data/le_read.h"
 #include "data/track_pack.h"
+#include "fuzz/draw_fuzz_kit.h"
+#include "game/draw/draw_terrain.h"
 #include "game/track/track_points.h"
+#include "game/track/track_world.h"
 #include "tools/asset_builder/track_pack_builder.h"
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+#include <memory>
 #include <vector>
+
+// Draws every installed cell model, 64 to a list, each camera into a fresh
+// frame.
+static void DrawInstalledTerrain(void)
+{
+    static const int16_t s_cameras[4][2] = {{0, 0}, {0, 2000}, {300, 0}, {300, 2000}}; // pitch, height
+    DrawFuzzSetUp();
+    for (const int16_t *camera : s_cameras) {
+        GteShortVector angles = {camera[0], 0, 0, 0};
+        RotMatrix(&angles, &g_RenderState.cameraMatrix);
+        for (int32_t first = 0; first < g_TerrainCellCount; first += kVisibleCellSlots) {
+            TerrainCellDraw cells[kVisibleCellSlots];
+            for (int32_t i = 0; i < kVisibleCellSlots; i++) {
+                // An 8 × 8 block of cells around and ahead of the camera.
+                cells[i] = {(i % 8 - 4) * 8192, camera[1], (i / 8 - 1) * 8192, (uint32_t)(first + i)};
+            }
+            g_RenderState.primWrite = g_DrawBuffer->primitives;
+            SubmitTerrainCells(cells, kVisibleCellSlots);
+        }
+    }
+}
 
 static void CheckPack(const uint8_t *pack, size_t size)
 {
@@ -18,6 +47,9 @@ static void CheckPack(const uint8_t *pack, size_t size)
         int valid = IsValidTrackRuntimeAssetPack(pack, size, 88, cameraSet);
         if (InstallTrackRuntimeAssetPack(pack, size, 88, cameraSet) != valid) {
             __builtin_trap();
+        }
+        if (valid != 0 && cameraSet == 0) {
+            DrawInstalledTerrain();
         }
     }
 }
@@ -47,6 +79,12 @@ static void CheckBlocks(const uint8_t *data, size_t size)
     }
     TerrainView terrain;
     if (TerrainOpen(block.data(), block.size(), &terrain)) {
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[size]);
+        memcpy(exact.get(), data, size);
+        if (!InstallTerrainCellData(exact.get(), size)) {
+            __builtin_trap();
+        }
+        DrawInstalledTerrain();
         uint16_t cell;
         TerrainRead(&terrain, 0, &cell);
         TerrainWriteModel(block.data(), block.size(), 0, cell & 0x3FF);
@@ -58,10 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const TrackPackBuilt s_minimal = TrackPackBuildMinimal(1);
     CheckPack(data, size);
     CheckBlocks(data, size);
-    std::vector<uint8_t> pack = s_minimal.bytes;
+    std::unique_ptr<uint8_t[]> pack(new uint8_t[s_minimal.bytes.size()]);
+    memcpy(pack.get(), s_minimal.bytes.data(), s_minimal.bytes.size());
     for (size_t i = 0; i + 3 <= size; i += 3) {
-        pack[LeRead16(data + i) % pack.size()] = data[i + 2];
+        pack[LeRead16(data + i) % s_minimal.bytes.size()] = data[i + 2];
     }
-    CheckPack(pack.data(), pack.size());
+    CheckPack(pack.get(), s_minimal.bytes.size());
     return 0;
 }

@@ -55,15 +55,25 @@ int ModernIsEnabled(void)
     return 0;
 }
 
-// While the renderer is off the game culls and limits depth as the console.
+// While the renderer is off the game culls and limits depth as the console;
+// tests put other values in.
+static int32_t s_cullMarginX = 0;
+static int32_t s_depthLimit = 0;
+
 int32_t ModernCullMarginX(void)
 {
-    return 0;
+    return s_cullMarginX;
 }
 
 int32_t ModernDepthLimit(void)
 {
-    return 0;
+    return s_depthLimit;
+}
+
+void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit)
+{
+    s_cullMarginX = cullMarginX;
+    s_depthLimit = depthLimit;
 }
 
 int ModernPresentationActive(void)

@@ -21,6 +21,8 @@ int32_t ModernCullMarginX(void);
 // Far depth limit up to which faces beyond the classic range still reach the
 // capture; 0 draws nothing past the classic range.
 int32_t ModernDepthLimit(void);
+// Tests: the cull margin and depth limit the game's drawing sees.
+void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit);
 // The settings overlay's pending video settings: 0 while the renderer is not
 // running, else they are put into effect and published as the active ones.
 int ModernApplyConfig(const PortConfig *pending);

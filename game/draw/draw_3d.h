@@ -32,7 +32,8 @@ int32_t AuxiliaryModelTextures(void);
 
 // Projects one model face (mode 0) through the geometry unit's current
 // matrices: 1 when it is on screen, facing and within the depth range, with
-// the projected corners, depth index, depth-cue value and flag word.
+// the projected corners, depth index, depth-cue value and flag word. Modes 1
+// (terrain faces) and 2 (terrain grid cells) are ProjectTerrainQuad's.
 int32_t ProjectQuad(const GteShortVector *const vertices[4], int32_t sxy[4], int32_t *depthIndex,
                     int32_t *depthCue, int32_t *flag, int32_t mode);
 // 1 when the quad lies wholly outside the rectangle widened by margin on the
@@ -104,6 +105,13 @@ struct CourseQuadTexture {
 // around it when wrap is set: 1 queued, 0 refused for room (reported).
 int32_t EmitCourseFt4(void *entry, const int32_t sxy[4], const uint8_t colour[3], const CourseQuadTexture *texture,
                       int32_t wrap);
+// The same for any drawer; course 1 adds the course drawer's report when
+// the room runs out.
+int32_t EmitTexturedQuad(void *entry, const int32_t sxy[4], const uint8_t colour[3], const CourseQuadTexture *texture,
+                         int32_t wrap, int32_t course);
+// A texture-window command (0xE2000000 | the 20-bit window, then 0).
+struct TexWindowPacket;
+void TexWindowAt(TexWindowPacket *p, uint32_t window);
 // The drawers' room check for a face's size bytes of packets: 1 when they
 // fit; otherwise the frame's first refusal is reported (course drawing adds
 // its own line) and 0 returned.

@@ -3,6 +3,7 @@
 #include "game/draw/draw_3d.h"
 
 #include "data/le_read.h"
+#include "game/draw/draw_terrain.h"
 #include "game/render/prim_buffer.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -92,7 +93,17 @@ int32_t DrawCullMargin(void)
 int32_t ProjectQuad(const GteShortVector *const vertices[4], int32_t sxy[4], int32_t *depthIndex,
                     int32_t *depthCue, int32_t *flag, int32_t mode)
 {
-    // Terrain's projection modes belong to terrain drawing.
+    if (mode == 1 || mode == 2) {
+        TerrainProjected projected{};
+        const TerrainProjection result = ProjectTerrainQuad(vertices, mode, &projected);
+        for (int32_t k = 0; k < 4; k++) {
+            sxy[k] = projected.sxy[k];
+        }
+        *depthIndex = projected.depthIndex;
+        *depthCue = projected.depthCue;
+        *flag = projected.flag;
+        return result == kTerrainProjectKept ? 1 : 0;
+    }
     if (mode != 0) {
         return 0;
     }
@@ -205,7 +216,7 @@ int32_t DrawGeometryRoom(uint64_t size, int32_t course)
     return 0;
 }
 
-static void TexWindowAt(TexWindowPacket *p, uint32_t window)
+void TexWindowAt(TexWindowPacket *p, uint32_t window)
 {
     SetTexWindow(p, nullptr);
     p->code[0] = 0xE2000000u | (window & 0xFFFFFu);
@@ -215,8 +226,14 @@ static void TexWindowAt(TexWindowPacket *p, uint32_t window)
 int32_t EmitCourseFt4(void *entry, const int32_t sxy[4], const uint8_t colour[3], const CourseQuadTexture *texture,
                       int32_t wrap)
 {
+    return EmitTexturedQuad(entry, sxy, colour, texture, wrap, 1);
+}
+
+int32_t EmitTexturedQuad(void *entry, const int32_t sxy[4], const uint8_t colour[3], const CourseQuadTexture *texture,
+                         int32_t wrap, int32_t course)
+{
     const uint64_t size = sizeof(PolyFT4Packet) + (wrap != 0 ? 2 * sizeof(TexWindowPacket) : 0);
-    if (!DrawGeometryRoom(size, 1)) {
+    if (!DrawGeometryRoom(size, course)) {
         return 0;
     }
     // One reservation for the face's packets, so a refusal leaves nothing.

@@ -13,9 +13,9 @@ struct SkyGrid;
 enum {
     kCellScanSectorCount = 32,          // sectors of 128 angle units
     kCellSize = 2048,                   // world units a cell side
-    kTerrainNearDepth = -12288,
-    kTerrainFarDepth = 81920,
-    kTerrainWideNearDepth = -40960,
+    kCellRangeNear = -12288,            // view depths of the cells drawn
+    kCellRangeFar = 81920,
+    kCellRangeWideNear = -40960,
     kSkyOtEntry = 703,                  // behind everything
     kGroundBandOtEntry = 702,
     kSkyTileClut = 0x798E,

@@ -130,10 +130,10 @@ void DrawTerrainCellsInRange(const GameCamera *camera, int32_t nearDepth, int32_
 
 void DrawTerrainCells(const GameCamera *camera)
 {
-    DrawTerrainCellsInRange(camera, kTerrainNearDepth, kTerrainFarDepth);
+    DrawTerrainCellsInRange(camera, kCellRangeNear, kCellRangeFar);
 }
 
 void DrawTerrainCellsWide(const GameCamera *camera)
 {
-    DrawTerrainCellsInRange(camera, kTerrainWideNearDepth, kTerrainFarDepth);
+    DrawTerrainCellsInRange(camera, kCellRangeWideNear, kCellRangeFar);
 }

@@ -79,5 +79,15 @@ void SetCameraRotMatrix(RenderState *state, const GameCamera *camera)
     BuildRotMatrixY(&turn, kAngleHalfTurn);
     MulMatrix0(&turn, m, &state->lookBehindMatrix);
 
+    // A mirror-course picture is mirrored left to right as a whole: the
+    // view's x axis is turned round here, once, so everything drawn with
+    // the camera matrix this frame (cars, terrain, course objects) agrees.
+    // The look-behind above stays unmirrored; the mirror pass mirrors its
+    // own copy.
+    if (state->mirrorFlag != 0) {
+        for (int column = 0; column < 3; column++) {
+            m->m[0][column] = (int16_t)-m->m[0][column];
+        }
+    }
     SetRotMatrix(m);
 }

@@ -4,7 +4,6 @@
 // matrix: a cell's view offset is its centre minus the camera, times 4.
 #include "game/camera/game_camera.h"
 #include "game/data/game_data.h"
-#include "game/draw/draw_terrain_standin.h"
 #include "game/draw/draw_world.h"
 #include "game/render/render_state.h"
 #include "game/track/track_world.h"
@@ -283,19 +282,15 @@ TEST_F(VisibleCellsTest, TerrainDrawersHandTheirRangeToTheTerrain)
     g_Camera.x = 16 * 2048 + 1024;
     g_Camera.z = 16 * 2048 + 1024;
     g_Camera.yaw = 2048;
-    const int32_t before = g_TerrainStandInCalls;
     DrawTerrainCells(&g_Camera);
-    ASSERT_EQ(g_TerrainStandInCalls, before + 1);
-    EXPECT_EQ(g_TerrainStandInLast.cells, g_MainVisibleCellList);
-    EXPECT_EQ(g_TerrainStandInLast.count, 64);
-    EXPECT_EQ(g_TerrainStandInLast.list[3].model, kNone);
+    EXPECT_EQ(g_MainVisibleCellList[3].model, kNone);
     DrawTerrainCellsWide(&g_Camera);
-    EXPECT_EQ(g_TerrainStandInLast.list[3].model, 0x009u);
-    EXPECT_EQ(g_TerrainStandInLast.list[3].z, -16384);
+    EXPECT_EQ(g_MainVisibleCellList[3].model, 0x009u);
+    EXPECT_EQ(g_MainVisibleCellList[3].z, -16384);
     DrawTerrainCellsInRange(&g_Camera, -16383, 0);
-    EXPECT_EQ(g_TerrainStandInLast.list[3].model, kNone);
+    EXPECT_EQ(g_MainVisibleCellList[3].model, kNone);
     DrawTerrainCellsInRange(&g_Camera, -16384, -16384);
-    EXPECT_EQ(g_TerrainStandInLast.list[3].model, 0x009u);
+    EXPECT_EQ(g_MainVisibleCellList[3].model, 0x009u);
 }
 
 } // namespace

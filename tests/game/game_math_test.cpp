@@ -251,6 +251,23 @@ protected:
     }
     void TearDown() override { Tesk_GteResetForTests(); }
 
+    // The camera and look-behind matrices built, and the camera matrix
+    // loaded into the geometry unit.
+    struct Rows {
+        int16_t m[3][3];
+    };
+    void ExpectMatrices(const Rows &camera, const Rows &behind)
+    {
+        const Loaded unit = LoadedRotation();
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) {
+                EXPECT_EQ(m_state.cameraMatrix.m[i][j], camera.m[i][j]);
+                EXPECT_EQ(m_state.lookBehindMatrix.m[i][j], behind.m[i][j]);
+                EXPECT_EQ(unit.m[i][j], camera.m[i][j]);
+            }
+        }
+    }
+
     RenderState m_state;
     GameCamera m_camera;
 };
@@ -261,22 +278,28 @@ TEST_F(CameraMatrixTest, AQuarterYawTurnsTheViewAndTheLookBehindNegatesRowsZeroA
     m_state.cameraMatrix.t[0] = 123, m_state.cameraMatrix.t[1] = -4, m_state.cameraMatrix.t[2] = 5;
     m_state.lookBehindMatrix.t[0] = 77;
     SetCameraRotMatrix(&m_state, &m_camera);
-    const int16_t camera[3][3] = {{0, 0, -4096}, {0, 4096, 0}, {4096, 0, 0}};
-    const int16_t behind[3][3] = {{0, 0, 4096}, {0, 4096, 0}, {-4096, 0, 0}};
+    ExpectMatrices({{{0, 0, -4096}, {0, 4096, 0}, {4096, 0, 0}}}, {{{0, 0, 4096}, {0, 4096, 0}, {-4096, 0, 0}}});
     const Loaded unit = LoadedRotation();
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) {
-            EXPECT_EQ(m_state.cameraMatrix.m[i][j], camera[i][j]);
-            EXPECT_EQ(m_state.lookBehindMatrix.m[i][j], behind[i][j]);
-            EXPECT_EQ(unit.m[i][j], camera[i][j]);
-        }
-    }
     EXPECT_EQ(m_state.cameraMatrix.t[0], 123);
     EXPECT_EQ(m_state.cameraMatrix.t[1], -4);
     EXPECT_EQ(m_state.cameraMatrix.t[2], 5);
     EXPECT_EQ(m_state.lookBehindMatrix.t[0], 77);
     // Only the rotation is loaded; the unit's translation stays as it was.
     EXPECT_EQ(unit.t[0], 0);
+}
+
+// A mirror-course frame turns the view's x axis round: row 0 of the camera
+// matrix negated, loaded so; the look-behind is built from the unmirrored
+// matrix (the mirror pass mirrors its own copy).
+TEST_F(CameraMatrixTest, TheMirrorFlagNegatesRowZeroOfTheCameraMatrixOnly)
+{
+    m_camera.yaw = 1024;
+    m_state.mirrorFlag = 1;
+    SetCameraRotMatrix(&m_state, &m_camera);
+    ExpectMatrices({{{0, 0, 4096}, {0, 4096, 0}, {4096, 0, 0}}}, {{{0, 0, 4096}, {0, 4096, 0}, {-4096, 0, 0}}});
+    // Built afresh each time: a second call does not flip it back.
+    SetCameraRotMatrix(&m_state, &m_camera);
+    EXPECT_EQ(m_state.cameraMatrix.m[0][2], 4096);
 }
 
 TEST_F(CameraMatrixTest, FollowsADoublePrecisionRotationOnAGrid)

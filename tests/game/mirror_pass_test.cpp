@@ -1,11 +1,10 @@
 // The rear-view mirror pass: when it may start, what it turns round and
 // restores, the panel's clip in both frame contexts, the unlock and slide
-// timeline, and the panel's packets read back through the walker. Terrain
-// and car drawing are recording stand-ins here; they report the render
-// state they were called in.
+// timeline, and the panel's packets read back through the walker. Car
+// drawing is a recording stand-in here; it reports the render state it was
+// called in.
 #include "game/camera/game_camera.h"
 #include "game/car/car_draw_standin.h"
-#include "game/draw/draw_terrain_standin.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -263,13 +262,11 @@ TEST_F(MirrorPassTest, UnlockAndSlideTimeline)
 TEST_F(MirrorPassTest, PanelPacketsAndTheStateItsDrawersSee)
 {
     g_IsEnvironmentMode4 = 1;
-    const int32_t terrainCalls = g_TerrainStandInCalls, carCalls = g_DrawCarsStandInCalls;
+    const int32_t carCalls = g_DrawCarsStandInCalls;
     DrawRearViewMirror(&g_Camera, 400);
-    ASSERT_EQ(g_TerrainStandInCalls, terrainCalls + 1);
     ASSERT_EQ(g_DrawCarsStandInCalls, carCalls + 1);
-    EXPECT_EQ(g_TerrainStandInLast.cells, g_MirrorVisibleCellList);
-    EXPECT_EQ(g_TerrainStandInLast.state.objectFlags, 1);
-    for (const RenderState *seen : {&g_TerrainStandInLast.state, &g_DrawCarsStandInState}) {
+    EXPECT_EQ(g_DrawCarsStandInState.objectFlags, 1);
+    for (const RenderState *seen : {&g_DrawCarsStandInState}) {
         EXPECT_EQ(seen->currentOt, g_DrawBuffer->ot1);
         EXPECT_EQ(seen->mirrorFlag, 1);
         EXPECT_EQ(seen->courseDepthShift, 9);

@@ -13,10 +13,10 @@
 #include "game/scene/frame_context.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
+#include "tests/game/gpu/draw_3d_reference.h"
 #include "tests/game/gpu/frame_draw.h"
 #include "tests/gpu/console_reference.h"
 #include "tests/gpu/gpu_test_kit.h"
-#include "tests/support/console_span_reference.h"
 #include "tools/asset_builder/asset_builder.h"
 
 #include <vector>
@@ -29,34 +29,9 @@ using namespace zvgpu;
 constexpr int16_t kWidth = 384, kHeight = 240;
 constexpr int32_t kDepth = 320; // the set-up's screen distance: one unit a pixel
 
-// A 4-bit page at page word 10 (x 640, y 0), every texel index 1; CLUT n at
-// (0, 480) and n + 1 right of it.
-constexpr int32_t kPageX = 640, kPageWord = 10;
-constexpr uint16_t kClutN = 480 * 64, kClutN1 = kClutN + 1;
+// CLUT n paints kTexelN, n + 1 kTexelN1.
+constexpr uint16_t kClutN1 = kClutN + 1;
 constexpr uint16_t kTexelN = Pixel(31, 20, 4), kTexelN1 = Pixel(3, 12, 30);
-
-// Loads a rectangle through the drawing queue and into the reference; the
-// queue reads the pixels when it runs, so it is waited for.
-void LoadQueued(RefVram &ref, int16_t x, int16_t y, int16_t w, int16_t h, const std::vector<uint16_t> &pixels)
-{
-    RECT rect = {x, y, w, h};
-    LoadImage(&rect, pixels.data());
-    DrawSync(0);
-    for (int32_t row = 0; row < h; row++) {
-        for (int32_t column = 0; column < w; column++) {
-            ref.put(x + column, y + row, pixels[(size_t)row * (size_t)w + (size_t)column]);
-        }
-    }
-}
-
-void LoadTexturePage(RefVram &ref)
-{
-    LoadQueued(ref, kPageX, 0, 64, 256, std::vector<uint16_t>((size_t)64 * 256, 0x1111));
-    std::vector<uint16_t> cluts(32, 0);
-    cluts[1] = kTexelN;
-    cluts[17] = kTexelN1;
-    LoadQueued(ref, 0, 480, 32, 1, cluts);
-}
 
 // The four corners of a screen square from (x0, y0) to (x1, y1) at depth z
 // (corners top left, top right, bottom left, bottom right; turned round
@@ -131,79 +106,20 @@ AssetBytes CourseTexturedFace(uint16_t first, int32_t type, const uint8_t colour
 }
 
 // The screen corners of a face, from the geometry library.
-struct Quad {
-    int32_t x[4], y[4];
-};
 Quad Project(const std::vector<AssetVertex> &table, uint16_t first)
 {
-    Quad q{};
+    GteShortVector corners[4];
     for (int32_t k = 0; k < 4; k++) {
         const AssetVertex &v = table[first + (size_t)k];
-        const GteShortVector in = {v.x, v.y, v.z, 0};
-        int32_t sxy = 0, p = 0, flag = 0;
-        RotTransPers(&in, &sxy, &p, &flag);
-        q.x[k] = (int16_t)(sxy & 0xFFFF);
-        q.y[k] = (int16_t)((uint32_t)sxy >> 16);
+        corners[k] = {v.x, v.y, v.z, 0};
     }
-    return q;
-}
-
-BatchVertex Flat(uint8_t r, uint8_t g, uint8_t b)
-{
-    BatchVertex v{};
-    v.tpage = kTexWordUntextured;
-    v.r = r, v.g = g, v.b = b;
-    v.marker = 0xFF;
-    v.twin[0] = v.twin[1] = 0xFF;
-    return v;
-}
-BatchVertex Textured(uint16_t clut, uint8_t r, uint8_t g, uint8_t b, bool dither)
-{
-    BatchVertex v = Flat(r, g, b);
-    v.tpage = (uint16_t)(kPageWord | (dither ? kTexWordDither : 0));
-    v.clut = clut;
-    return v;
-}
-
-// Triangles (0, 1, 2) and (1, 2, 3) of a quad on the reference, the texel
-// read at (0, 0) of the vertex's page and CLUT. An opaque quad covers the
-// console's spans (both end pixels of each row, which the backend's
-// correction draws) and whatever the GPU's own rule covers besides.
-void RefQuad(RefVram &ref, const Quad &q, const BatchVertex &vertex)
-{
-    const bool textured = !(vertex.tpage & kTexWordUntextured);
-    const uint16_t texel = textured ? RefTexel(ref, vertex, 0, 0) : 0;
-    static const int32_t kTriangles[2][3] = {{0, 1, 2}, {1, 2, 3}};
-    for (const int32_t *tri : kTriangles) {
-        const int32_t xs[3] = {q.x[tri[0]], q.x[tri[1]], q.x[tri[2]]};
-        const int32_t ys[3] = {q.y[tri[0]], q.y[tri[1]], q.y[tri[2]]};
-        const RefPoint points[3] = {{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}};
-        for (int32_t y = 0; y < kHeight; y++) {
-            int32_t first = 0, last = -1;
-            if (!RefConsoleSpan(points, y, &first, &last)) {
-                first = 0, last = -1;
-            }
-            for (int32_t x = 0; x < 320; x++) {
-                if ((x >= first && x <= last) || RefCovers(xs, ys, x, y)) {
-                    ref.put(x, y, (uint16_t)(RefShade(ref.at(x, y), vertex, texel, x, y) & 0x7FFF));
-                }
-            }
-        }
-    }
+    return ProjectCorners(corners);
 }
 
 TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
 {
-    GPU_printf = QuietPrintf;
-    ResetGraph(5);
-    RECT everything = {0, 0, 1024, 512};
-    ClearImage(&everything, 8, 8, 8);
     RefVram ref;
-    for (uint16_t &pixel : ref.pixels) {
-        pixel = kUntouched;
-    }
-    LoadTexturePage(ref);
-    InitGeom();
+    ResetGoldenVram(ref, {kTexelN, kTexelN1});
     ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
     g_RenderState.screen.left = 0;
     g_RenderState.screen.top = 0;
@@ -271,14 +187,14 @@ TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
     // model's textured faces are raw texels; course faces modulate theirs by
     // the face colour, dithered as the drawing environment asks. The cut
     // face is 8 × 2 cells of whole pixels, each its own quad.
-    RefQuad(ref, Project(bankVertices, far), Flat(30, 220, 90));
-    RefQuad(ref, Project(bankVertices, near), Flat(40, 60, 240));
-    RefQuad(ref, Project(bankVertices, flat), Flat(200, 40, 40));
-    RefQuad(ref, Project(bankVertices, onN), Textured(kClutN, 128, 128, 128, false));
-    RefQuad(ref, Project(bankVertices, onN1), Textured(kClutN1, 128, 128, 128, false));
-    RefQuad(ref, Project(course.vertices, courseFlatAt), Flat(250, 230, 10));
-    RefQuad(ref, Project(course.vertices, tinted), Textured(kClutN1, tint[0], tint[1], tint[2], true));
-    RefQuad(ref, Project(course.vertices, single), Textured(kClutN1, 128, 128, 128, true));
+    RefQuad(ref, Project(bankVertices, far), Flat(30, 220, 90), kHeight);
+    RefQuad(ref, Project(bankVertices, near), Flat(40, 60, 240), kHeight);
+    RefQuad(ref, Project(bankVertices, flat), Flat(200, 40, 40), kHeight);
+    RefQuad(ref, Project(bankVertices, onN), Textured(kClutN, 128, 128, 128, false), kHeight);
+    RefQuad(ref, Project(bankVertices, onN1), Textured(kClutN1, 128, 128, 128, false), kHeight);
+    RefQuad(ref, Project(course.vertices, courseFlatAt), Flat(250, 230, 10), kHeight);
+    RefQuad(ref, Project(course.vertices, tinted), Textured(kClutN1, tint[0], tint[1], tint[2], true), kHeight);
+    RefQuad(ref, Project(course.vertices, single), Textured(kClutN1, 128, 128, 128, true), kHeight);
     const Quad whole = Project(course.vertices, cut);
     const int32_t cellW = (whole.x[1] - whole.x[0]) / 8, cellH = (whole.y[2] - whole.y[0]) / 2;
     ASSERT_EQ(cellW * 8, whole.x[1] - whole.x[0]);
@@ -287,7 +203,7 @@ TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
         for (int32_t i = 0; i < 8; i++) {
             const int32_t x0 = whole.x[0] + i * cellW, y0 = whole.y[0] + j * cellH;
             const Quad cell = {{x0, x0 + cellW, x0, x0 + cellW}, {y0, y0, y0 + cellH, y0 + cellH}};
-            RefQuad(ref, cell, Textured(kClutN, 128, 128, 128, true));
+            RefQuad(ref, cell, Textured(kClutN, 128, 128, 128, true), kHeight);
         }
     }
     EXPECT_TRUE(PixelsEqual(ref.rect(0, 0, kWidth, kHeight), vram, kWidth, kHeight));

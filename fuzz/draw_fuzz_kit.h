@@ -1,0 +1,22 @@
+// Shared by the fuzz targets that draw what they accept: the geometry unit
+// and the render state as a world scene leaves them (centre (160, 120),
+// screen distance 256, the world's depth shifts), drawing into frame
+// context 1. The callers place their cameras and reset the write pointer.
+#pragma once
+
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "tesk/src/tesk/libgte.h"
+
+static inline void DrawFuzzSetUp(void)
+{
+    InitGeom();
+    SetGeomOffset(160, 120);
+    SetGeomScreen(256);
+    g_DrawBuffer = &g_FrameContexts[1];
+    g_RenderState.currentOt = g_DrawBuffer->ot0;
+    g_RenderState.screen = {0, 0, 319, 239};
+    g_RenderState.courseDepthShift = kCourseDepthShift;
+    g_RenderState.secondDepthShift = kCourseDepthShift;
+    g_RenderState.modelDepthShift = kModelDepthShiftWorld;
+}

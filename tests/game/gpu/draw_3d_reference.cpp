@@ -1,0 +1,108 @@
+#include "tests/game/gpu/draw_3d_reference.h"
+
+#include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/frame_draw.h"
+#include "tests/support/console_span_reference.h"
+
+namespace zvgame {
+
+using namespace zvgpu;
+
+void LoadQueued(RefVram &ref, int16_t x, int16_t y, int16_t w, int16_t h, const std::vector<uint16_t> &pixels)
+{
+    RECT rect = {x, y, w, h};
+    LoadImage(&rect, pixels.data());
+    DrawSync(0);
+    for (int32_t row = 0; row < h; row++) {
+        for (int32_t column = 0; column < w; column++) {
+            ref.put(x + column, y + row, pixels[(size_t)row * (size_t)w + (size_t)column]);
+        }
+    }
+}
+
+void LoadTexturePage(RefVram &ref, const std::vector<uint16_t> &colours)
+{
+    LoadQueued(ref, kPageX, 0, 64, 256, std::vector<uint16_t>((size_t)64 * 256, 0x1111));
+    std::vector<uint16_t> cluts(16 * colours.size(), 0);
+    for (size_t k = 0; k < colours.size(); k++) {
+        cluts[16 * k + 1] = colours[k];
+    }
+    LoadQueued(ref, 0, 480, (int16_t)cluts.size(), 1, cluts);
+}
+
+void ResetGoldenVram(RefVram &ref, const std::vector<uint16_t> &colours)
+{
+    GPU_printf = QuietPrintf;
+    ResetGraph(5);
+    RECT everything = {0, 0, 1024, 512};
+    ClearImage(&everything, 8, 8, 8);
+    for (uint16_t &pixel : ref.pixels) {
+        pixel = kUntouched;
+    }
+    LoadTexturePage(ref, colours);
+    InitGeom();
+}
+
+Quad QuadFromWords(const uint32_t words[4])
+{
+    Quad q{};
+    for (int32_t k = 0; k < 4; k++) {
+        q.x[k] = (int16_t)(words[k] & 0xFFFF);
+        q.y[k] = (int16_t)(words[k] >> 16);
+    }
+    return q;
+}
+
+Quad ProjectCorners(const GteShortVector corners[4])
+{
+    uint32_t words[4];
+    for (int32_t k = 0; k < 4; k++) {
+        int32_t sxy = 0, p = 0, flag = 0;
+        RotTransPers(&corners[k], &sxy, &p, &flag);
+        words[k] = (uint32_t)sxy;
+    }
+    return QuadFromWords(words);
+}
+
+BatchVertex Flat(uint8_t r, uint8_t g, uint8_t b)
+{
+    BatchVertex v{};
+    v.tpage = kTexWordUntextured;
+    v.r = r, v.g = g, v.b = b;
+    v.marker = 0xFF;
+    v.twin[0] = v.twin[1] = 0xFF;
+    return v;
+}
+
+BatchVertex Textured(uint16_t clut, uint8_t r, uint8_t g, uint8_t b, bool dither)
+{
+    BatchVertex v = Flat(r, g, b);
+    v.tpage = (uint16_t)(kPageWord | (dither ? kTexWordDither : 0));
+    v.clut = clut;
+    return v;
+}
+
+void RefQuad(RefVram &ref, const Quad &q, const BatchVertex &vertex, int32_t height)
+{
+    const bool textured = !(vertex.tpage & kTexWordUntextured);
+    const uint16_t texel = textured ? RefTexel(ref, vertex, 0, 0) : 0;
+    static const int32_t kTriangles[2][3] = {{0, 1, 2}, {1, 2, 3}};
+    for (const int32_t *tri : kTriangles) {
+        const int32_t xs[3] = {q.x[tri[0]], q.x[tri[1]], q.x[tri[2]]};
+        const int32_t ys[3] = {q.y[tri[0]], q.y[tri[1]], q.y[tri[2]]};
+        const RefPoint points[3] = {{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}};
+        for (int32_t y = 0; y < height; y++) {
+            int32_t first = 0, last = -1;
+            if (!RefConsoleSpan(points, y, &first, &last)) {
+                first = 0, last = -1;
+            }
+            for (int32_t x = 0; x < 320; x++) {
+                if ((x >= first && x <= last) || RefCovers(xs, ys, x, y)) {
+                    ref.put(x, y, (uint16_t)(RefShade(ref.at(x, y), vertex, texel, x, y) & 0x7FFF));
+                }
+            }
+        }
+    }
+}
+
+} // namespace zvgame
