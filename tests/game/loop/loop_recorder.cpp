@@ -199,3 +199,6 @@ void UpdateFmv(void)
     Record("UpdateFmv");
     g_loop.handlerCalls++;
 }
+
+void ReturnFromClassFmv(void) { Record("ReturnFromClassFmv"); }
+void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
