@@ -25,9 +25,9 @@ const char *const g_CdAudioFileNames[kCdMusicFiles] = {
 
 // Five minutes in for the tracks that loop; zero for the others.
 const CdPos g_CdTrackLoopPoint[kCdTrackSlots] = {
-    {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},       {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0},
-    {0x05, 0, 0, 0},    {0x05, 0, 0, 0},    {0x05, 0, 0, 0},    {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0},
-    {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},       {0, 0, 0, 0},    {0, 0, 0, 0},    {0x05, 0, 0, 0},
+    {0, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 0, 0},    {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, // 0..5
+    {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, {0x05, 0, 0, 0}, // 6..11
+    {0, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 0, 0},    {0x05, 0, 0, 0}, // 12..17
 };
 
 const int32_t g_CdMixPresets[kCdMixLevels] = {127, 0, 127, 0};
@@ -168,12 +168,24 @@ void ResumeCdAudio(void)
     g_Cd.restartOnResume = 0;
 }
 
-// A seek to the requested track's entry: step + 1 once issued.
+// One command; the step moves on once the drive took it.
+static void CdIssue(uint8_t command, uint8_t *param, uint8_t *result, int32_t *step, int32_t next)
+{
+    if (CdControl(command, param, result)) {
+        *step = next;
+    }
+}
+
+static void CdAwaitIdle(int32_t *step, int32_t next)
+{
+    if (CdDriveIdle()) {
+        *step = next;
+    }
+}
+
 static void CdIssueSeek(int32_t next)
 {
-    if (CdControl(CdlSeekP, (uint8_t *)&g_CdTrackLocs[g_Cd.requestedTrack], nullptr)) {
-        g_Cd.trackStep = next;
-    }
+    CdIssue(CdlSeekP, (uint8_t *)&g_CdTrackLocs[g_Cd.requestedTrack], nullptr, &g_Cd.trackStep, next);
 }
 
 // The last command's end: complete moves on, a disc error goes back to
@@ -224,9 +236,7 @@ static void StepCdTrackRequest(void)
         SetCdVolume(g_Cd.volume);
         break;
     case kCdTrackStepRestart:
-        if (CdDriveIdle()) {
-            g_Cd.trackStep = 5;
-        }
+        CdAwaitIdle(&g_Cd.trackStep, 5);
         break;
     case 5:
         CdIssueSeek(6);
@@ -253,14 +263,10 @@ static void StepCdPlayRequest(void)
 {
     switch (g_Cd.playStep) {
     case 0:
-        if (CdDriveIdle()) {
-            g_Cd.playStep = 1;
-        }
+        CdAwaitIdle(&g_Cd.playStep, 1);
         break;
     case 1:
-        if (CdControl(CdlPlay, nullptr, nullptr)) {
-            g_Cd.playStep = 2;
-        }
+        CdIssue(CdlPlay, nullptr, nullptr, &g_Cd.playStep, 2);
         break;
     case 2:
         CdAwaitCommand(&g_Cd.playStep, 3, 1, nullptr);
@@ -287,14 +293,10 @@ static void StepCdPauseRequest(void)
 {
     switch (g_Cd.playStep) {
     case 0:
-        if (CdDriveIdle()) {
-            g_Cd.playStep = 1;
-        }
+        CdAwaitIdle(&g_Cd.playStep, 1);
         break;
     case 1:
-        if (CdControl(CdlGetlocP, nullptr, g_Cd.locResult)) {
-            g_Cd.playStep = 2;
-        }
+        CdIssue(CdlGetlocP, nullptr, g_Cd.locResult, &g_Cd.playStep, 2);
         break;
     case 2:
         CdAwaitCommand(&g_Cd.playStep, 3, 1, g_Cd.locResult);
@@ -304,9 +306,7 @@ static void StepCdPauseRequest(void)
         g_Cd.playStep = 4;
         break;
     case 4:
-        if (CdControl(CdlPause, nullptr, nullptr)) {
-            g_Cd.playStep = 5;
-        }
+        CdIssue(CdlPause, nullptr, nullptr, &g_Cd.playStep, 5);
         break;
     case 5:
         CdAwaitCommand(&g_Cd.playStep, 6, 4, nullptr);
