@@ -6,7 +6,7 @@
 #include "data/car_model.h"
 #include "data/host_state_asset.h"
 #include "data/mod_assets.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 #include "port/base/runtime_config.h"
 
 #include <stdio.h>

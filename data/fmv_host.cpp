@@ -9,7 +9,7 @@
 #include "game/movie/fmv_state.h"
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_state.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 #include "port/base/runtime_config.h"
 #include "port/base/runtime_parse.h"
 #include "port/timing_control.h"

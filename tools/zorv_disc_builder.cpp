@@ -35,6 +35,7 @@ const char kUsage[] =
     "  --audio S[:KIND[:P]]      an audio track of S sectors, pregap KIND stored, directive\n"
     "                            or none, of P sectors (repeatable; replaces the default two)\n"
     "  --no-audio                no audio tracks\n"
+    "  --music N                 the game's music tracks 2..N+1 (1..16), each a sine tone\n"
     "  --outputs LIST            any of cue,multi,raw,files (default all)\n"
     "  --chd CODEC[:HUNK]        also a CHD (none, cdzl, cdlz, cdfl; hunk bytes, 0 default)\n"
     "  --seed N                  placeholder byte seed\n"
@@ -238,6 +239,10 @@ int main(int argc, char **argv)
             DiscBuilderAudioTrack track;
             ok = ParseAudio(value, &track);
             options.audioTracks.push_back(track);
+        } else if (strcmp(arg, "--music") == 0) {
+            ok = ParseInt(value, 1, 16, &number);
+            options.audioTracks = DiscBuilderMusicTracks(number);
+            audioGiven = true;
         } else if (strcmp(arg, "--outputs") == 0) {
             ok = ParseOutputs(value, &options.outputs);
         } else if (strcmp(arg, "--chd") == 0) {

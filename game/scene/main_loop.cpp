@@ -16,7 +16,7 @@
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 #include "game/sound/sound_runtime.h"
 #include "game/track/track_texture_swap.h"
 #include "modern/modern.h"

@@ -16,6 +16,12 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr,             // 3 title entry
     nullptr,             // 4 front end
     UpdateFmv,           // 5
+    nullptr,             // 6 menu mode entry
+    ReturnFromClassFmv,  // 7
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 8..19
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 20..31
+    nullptr,             // 32 prologue frame
+    ReturnFromEndingFmv, // 33
 };
 
 void DispatchCurrentScene(void)

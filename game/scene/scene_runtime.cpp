@@ -3,7 +3,7 @@
 
 #include "data/asset_loader.h"
 #include "game/scene/scene_state.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 
 #include <string.h>
 

@@ -16,7 +16,7 @@
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
 #include "game/sound/audio_slots.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 #include "port/base/runtime_config.h"
 #include "render/game_render_world.h"
 #include "tesk/src/platform/audio.h"

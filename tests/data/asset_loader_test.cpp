@@ -290,11 +290,13 @@ TEST_F(AssetLoaderTest, ScreenRequestsResetTheCdMusicAndOthersDoNot)
         {"course textures", RequestCourseTextureAssets, 0},
     };
     for (const auto &c : cases) {
-        g_CdMusicTrack = 9;
-        g_CdMusicRequest = 3;
+        g_Cd.currentTrack = 9;
+        g_Cd.requestedTrack = 3;
+        g_Cd.playRequest = 1;
         ASSERT_EQ(c.request(), 1) << c.name;
-        EXPECT_EQ(g_CdMusicTrack, c.resets ? 2 : 9) << c.name;
-        EXPECT_EQ(g_CdMusicRequest, c.resets ? 0 : 3) << c.name;
+        EXPECT_EQ(g_Cd.currentTrack, c.resets ? 2 : 9) << c.name;
+        EXPECT_EQ(g_Cd.requestedTrack, c.resets ? -1 : 3) << c.name;
+        EXPECT_EQ(g_Cd.playRequest, c.resets ? -1 : 1) << c.name;
         ResetAssetLoader();
     }
 }

@@ -8,7 +8,7 @@
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
 #include "game/scene/scene_state.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 #include "port/base/runtime_config.h"
 #include "port/timing_control.h"
 #include "tests/data/disc_fixture.h"
@@ -111,7 +111,7 @@ protected:
         HostFmvSetSeamsForTests(&kRecording);
         g_Fmv = FmvState{0, kFmvPhaseStart, 4};
         g_PadPressed = 0;
-        g_CdVolumeFade = 0;
+        g_Cd.fade = 0;
         g_SceneId = kFmvSceneId;
     }
     void TearDown() override
@@ -216,7 +216,7 @@ TEST_F(FmvPlayback, StartOnTheFirstFrameSkipsWithAFadeAndStopsTheSound)
     UpdateFmv();
     EXPECT_EQ(g_Fmv.phase, kFmvPhaseEnding);
     EXPECT_EQ(g_Fmv.videoDone, 0u);
-    EXPECT_EQ(g_CdVolumeFade, 1);
+    EXPECT_EQ(g_Cd.fade, 1);
     EXPECT_EQ(g_rec.uploads, 1);
     UpdateFmv();
     EXPECT_EQ(g_SceneId, 4);

@@ -6,6 +6,7 @@
 #include "tests/data/mod_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sox_stat.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,53 @@ TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
             EXPECT_GT(atoi(timer.c_str()), 1) << "movie frames were decoded";
         }
     }
+}
+
+// The whole start on a builder disc, headless, with the audio dump: the
+// intro movie plays, its soundtrack (the builder's 1,000 Hz tone) reaches
+// the sound output through the CD input the start switched on, and the run
+// stops at the title with status 0.
+TEST_F(PortMainTest, IntroMovieSoundReachesTheOutput)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
+    const std::string suppressions = m_dir.sub("leaks.supp");
+    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
+    const std::string dump = m_dir.sub("output.pcm");
+    const std::vector<std::string> environment = {std::string("DISPLAY=") + display, "TESK_HEADLESS=1",
+                                                  "LSAN_OPTIONS=suppressions=" + suppressions,
+                                                  "SDL_AUDIO_DRIVER=dummy", "TESK_AUDIO_PCM_DUMP=" + dump};
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    const MainCase run = {"intro movie with sound",
+                          {"--set", "disc.image=" + pal.cuePath, "--set", "stop.scene=3", "--set", "stop.timer=0"},
+                          0, "", {}, {}, {"could not extract FMV"}, false};
+    Check(run, Run(run, ZV_PROGRAM_PATH, environment));
+    EXPECT_NE(Log().find("zorv-port: stopping at scene 3 timer "), std::string::npos) << Log();
+    // The stretch that is not silent: the movie's soundtrack.
+    const std::string bytes = zvtest::ReadFile(dump);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0) {
+        first++;
+    }
+    size_t last = samples.size();
+    while (last > first && samples[last - 1] == 0) {
+        last--;
+    }
+    first &= ~(size_t)1;
+    last = (last + 1) & ~(size_t)1;
+    ASSERT_GT(last - first, 2u * 4410) << "a tenth of a second of sound at least";
+    const std::vector<int16_t> sound(samples.begin() + (ptrdiff_t)first, samples.begin() + (ptrdiff_t)last);
+    const std::string soundPath = m_dir.sub("sound.raw");
+    ASSERT_TRUE(zvtest::WriteRawStereo(soundPath, sound));
+    zvtest::SoxStat stat;
+    std::string error;
+    // Below 2 kHz: the ADPCM's noise would count as crossings.
+    ASSERT_TRUE(zvtest::RunSoxStat(zvtest::SoxRawStereoInput(soundPath), 0, 0, &stat, &error, {"lowpass", "2000"}))
+        << error;
+    EXPECT_NEAR(stat.frequency, (double)kDiscBuilderMovieToneHz, (double)kDiscBuilderMovieToneHz / 30.0);
+    EXPECT_GT(stat.maximum, 0.05);
 }
 
 // A "bu00" folder with a save beside the program keeps the saves there, even

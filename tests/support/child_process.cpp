@@ -13,7 +13,7 @@ namespace zvtest {
 std::vector<std::string> SanitizerVariables(void)
 {
     std::vector<std::string> variables;
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "SDL_AUDIO_DRIVER"}) {
         const char *value = getenv(name);
         if (value != nullptr) {
             variables.push_back(std::string(name) + "=" + value);

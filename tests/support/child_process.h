@@ -28,7 +28,9 @@ ChildResult RunChild(const std::string &program, const std::vector<std::string> 
 // such as where standard error goes. The function's result is the status.
 ChildResult RunFunctionInChild(const std::function<int()> &function);
 
-// The sanitizer settings of this process, to hand on to a child.
+// The sanitizer settings of this process, to hand on to a child, and the
+// audio driver the suite picked (SDL's dummy one): the game opens the audio
+// device at start, and no child may reach for the machine's sound card.
 std::vector<std::string> SanitizerVariables(void);
 
 } // namespace zvtest

@@ -1,6 +1,7 @@
 // Puts the volume's files on a data track, lays out the disc's tracks and
 // writes every output form with the manifest.
 #include "tools/disc_builder/disc_builder_internal.h"
+#include "tools/disc_builder/disc_tone.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -55,6 +56,10 @@ int CheckOptions(const DiscBuilderOptions *o)
         if (track.sectors < 1 || track.sectors > kMaxTrackSectors ||
             (gap && (track.pregapSectors < 1 || track.pregapSectors > kMaxTrackSectors))) {
             problem = "audio tracks need 1.. sectors and a pregap of 1.. sectors when they have one";
+        }
+        if (track.toneHz < 0 || track.toneHz > kDiscToneSampleRate / 2 || track.toneAmplitude < 0 ||
+            track.toneAmplitude > 32767) {
+            problem = "audio tones need 0..22050 Hz and an amplitude of 0..32767";
         }
     }
     if (problem != nullptr) {
@@ -126,6 +131,16 @@ std::vector<uint8_t> EncodeDataPregap(int mode, int32_t count)
         } else {
             DiscSectorMode2Form2(sector, i - count, DiscSubheader{0, 0, kDiscSubmodeForm2, 0}, zeros);
         }
+    }
+    return raw;
+}
+
+// Silence for the stored pregap, then the tone from INDEX 01 on.
+std::vector<uint8_t> EncodeToneAudio(int32_t pregapSectors, int32_t count, int32_t hz, int32_t amplitude)
+{
+    std::vector<uint8_t> raw((size_t)count * kDiscSectorBytes);
+    for (int32_t i = pregapSectors; i < count; i++) {
+        DiscToneSector(raw.data() + (size_t)i * kDiscSectorBytes, i - pregapSectors, hz, amplitude);
     }
     return raw;
 }
@@ -376,7 +391,9 @@ int DiscBuilderWrite(const DiscBuilderOptions *options, const char *directory,
         t.multiBinOffset = (uint64_t)stored * kDiscSectorBytes;
         fileSector += stored + a.sectors;
         multiBase += stored + a.sectors;
-        trackBytes.push_back(EncodeAudio(t.start - stored, stored + a.sectors));
+        t.toneHz = a.toneHz;
+        trackBytes.push_back(a.toneHz > 0 ? EncodeToneAudio(stored, stored + a.sectors, a.toneHz, a.toneAmplitude)
+                                          : EncodeAudio(t.start - stored, stored + a.sectors));
         m.tracks.push_back(t);
     }
     m.leadOut = lba;

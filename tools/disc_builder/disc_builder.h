@@ -68,7 +68,16 @@ struct DiscBuilderAudioTrack {
     int32_t sectors = 150; // from INDEX 01 to the end of the track
     DiscBuilderPregap pregap = kDiscPregapStored;
     int32_t pregapSectors = kDiscBuilderPregapSectors;
+    // 0: the sector-stamped pattern. Else a sine of this frequency at
+    // toneAmplitude from INDEX 01 on, the stored pregap silent.
+    int32_t toneHz = 0;
+    int32_t toneAmplitude = 12000;
 };
+
+// The game's music tracks 2..count+1 (count 1..16): one to two seconds each,
+// track k a sine of DiscBuilderMusicToneHz(k).
+std::vector<DiscBuilderAudioTrack> DiscBuilderMusicTracks(int count);
+int32_t DiscBuilderMusicToneHz(int track);
 
 // An archive entry given whole, with the kind of asset it holds.
 struct DiscBuilderArchiveAsset {
@@ -148,6 +157,7 @@ struct DiscBuilderTrack {
     int32_t sectors = 0;       // INDEX 01 to the end of the track
     DiscBuilderPregap pregap = kDiscPregapNone;
     int32_t pregapSectors = 0;
+    int32_t toneHz = 0; // 0: the sector-stamped pattern
     // Absolute start as a CUE reader sums it (earlier files' sizes plus the
     // INDEX 01 time; PREGAP lines add nothing) for the one-BIN and the
     // per-track sheets.

@@ -130,6 +130,9 @@ std::string DiscBuilderManifestText(const DiscBuilderManifest *m)
         Line(&out, key + "bin_offset", (long long)t.binOffset);
         Line(&out, (key + "multi_bin").c_str(), Relative(m, t.multiBinPath));
         Line(&out, key + "multi_bin_offset", (long long)t.multiBinOffset);
+        if (t.toneHz > 0) {
+            Line(&out, key + "tone_hz", t.toneHz);
+        }
     }
     Line(&out, "boot_name", m->bootName);
     Line(&out, "region", m->region);

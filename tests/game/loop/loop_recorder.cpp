@@ -13,7 +13,7 @@
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_state.h"
-#include "game/sound/cd_music.h"
+#include "game/cd/cd_audio.h"
 #include "game/sound/sound_runtime.h"
 #include "game/track/track_texture_swap.h"
 #include "modern/modern.h"
@@ -199,3 +199,6 @@ void UpdateFmv(void)
     Record("UpdateFmv");
     g_loop.handlerCalls++;
 }
+
+void ReturnFromClassFmv(void) { Record("ReturnFromClassFmv"); }
+void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }

@@ -4,6 +4,7 @@
 // above the first (the source sample's pitch at the centre note), and the
 // same bytes on a second run.
 #include "tests/support/child_process.h"
+#include "tests/support/sox_stat.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tesk/sound/sound_fixture.h"
 
@@ -16,46 +17,11 @@ namespace {
 using zvtest::OpenAndUpload;
 using zvtest::OpenBank;
 using zvtest::SoundTest;
+using zvtest::SoxStat;
 
 constexpr int kFramesPerTick = 735; // 44,100 / 60
 constexpr int kTicks = 140;         // 2.33 seconds
 constexpr double kSourceHz = 441.0; // a period of 100 samples at 44,100 Hz
-
-// sox's statistics of one channel of a stretch of the file.
-struct SoxStat {
-    double maximum = 0;
-    double minimum = 0;
-    double rms = 0;
-    double frequency = 0;
-};
-
-bool RunSoxStat(const std::string &path, double start, double length, SoxStat *out, std::string *error)
-{
-    const char *pathVariable = getenv("PATH");
-    zvtest::ChildResult result = zvtest::RunChild(
-        "/bin/sh",
-        {"-c", "exec sox \"$@\"", "sh", path, "-n", "remix", "1", "trim", std::to_string(start), std::to_string(length),
-         "stat"},
-        {std::string("PATH=") + (pathVariable != nullptr ? pathVariable : "/usr/bin:/bin")}, "/");
-    if (result.status != 0) {
-        *error = "sox exited with " + std::to_string(result.status) + ": " + result.err;
-        return false;
-    }
-    auto field = [&](const char *name, double *value) {
-        size_t at = result.err.find(name);
-        if (at == std::string::npos) {
-            return false;
-        }
-        at = result.err.find(':', at);
-        return at != std::string::npos && sscanf(result.err.c_str() + at + 1, "%lf", value) == 1;
-    };
-    if (!field("Maximum amplitude", &out->maximum) || !field("Minimum amplitude", &out->minimum) ||
-        !field("RMS     amplitude", &out->rms) || !field("Rough   frequency", &out->frequency)) {
-        *error = "unexpected sox output: " + result.err;
-        return false;
-    }
-    return true;
-}
 
 void WriteWav(const std::string &path, const std::vector<int16_t> &frames)
 {
@@ -155,7 +121,7 @@ TEST_F(RenderTest, SongRendersAtTheNotesPitches)
         SCOPED_TRACE(stretches[i].name);
         SoxStat stat;
         std::string error;
-        ASSERT_TRUE(RunSoxStat(path, stretches[i].start, stretches[i].length, &stat, &error)) << error;
+        ASSERT_TRUE(zvtest::RunSoxStat({path}, stretches[i].start, stretches[i].length, &stat, &error)) << error;
         EXPECT_GT(stat.rms, 0.05); // not silent
         EXPECT_LT(stat.maximum, 0.99); // not clipped
         EXPECT_GT(stat.minimum, -0.99);
@@ -166,7 +132,7 @@ TEST_F(RenderTest, SongRendersAtTheNotesPitches)
     // After the last note's release and the song's end: silence.
     SoxStat tail;
     std::string error;
-    ASSERT_TRUE(RunSoxStat(path, 2.2, 0.1, &tail, &error)) << error;
+    ASSERT_TRUE(zvtest::RunSoxStat({path}, 2.2, 0.1, &tail, &error)) << error;
     EXPECT_LT(tail.rms, 0.001);
 }
 
