@@ -179,25 +179,24 @@ std::vector<int32_t> ColourRegister(void)
 {
     return Register(kGteCtrlColor);
 }
-std::vector<int32_t> LightWordsOf(const GteMatrix &m)
+// Loads m into the slot to read its words, then puts the old words back.
+static std::vector<int32_t> WordsOf(int32_t first, void (*set)(const GteMatrix *), const GteMatrix &m)
 {
-    const std::vector<int32_t> saved = LightRegister();
-    SetLightMatrix(&m);
-    const std::vector<int32_t> words = LightRegister();
+    const std::vector<int32_t> saved = Register(first);
+    set(&m);
+    const std::vector<int32_t> words = Register(first);
     for (int32_t i = 0; i < 5; i++) {
-        Tesk_GteCtrlWrite(kGteCtrlLight + i, saved[(size_t)i]);
+        Tesk_GteCtrlWrite(first + i, saved[(size_t)i]);
     }
     return words;
 }
+std::vector<int32_t> LightWordsOf(const GteMatrix &m)
+{
+    return WordsOf(kGteCtrlLight, SetLightMatrix, m);
+}
 std::vector<int32_t> ColourWordsOf(const GteMatrix &m)
 {
-    const std::vector<int32_t> saved = ColourRegister();
-    SetColorMatrix(&m);
-    const std::vector<int32_t> words = ColourRegister();
-    for (int32_t i = 0; i < 5; i++) {
-        Tesk_GteCtrlWrite(kGteCtrlColor + i, saved[(size_t)i]);
-    }
-    return words;
+    return WordsOf(kGteCtrlColor, SetColorMatrix, m);
 }
 
 } // namespace zvtest

@@ -5,6 +5,7 @@
 // come from the tables (entry e's first model 5 x body), placements from
 // the geometry library's projection of hand-placed points.
 #include "data/asset_loader_local.h"
+#include "data/track_pack.h"
 #include "game/car/car_draw.h"
 #include "game/draw/draw_3d.h"
 #include "game/render/render_state.h"
@@ -405,6 +406,44 @@ TEST_F(CarDrawTest, CustomRivalPreviewDrawsFromItsOwnBankAndTable)
     DrawCustomRivalPreview(nullptr, 16);
     EXPECT_TRUE(g_RecordedScopes.empty());
     EXPECT_EQ(g_RenderState.modelTable, secondary.models);
+}
+
+} // namespace
+
+namespace {
+
+// The builder's whole track pack through the track installer: its render
+// table and primary bank are what the rivals are drawn from, one near and
+// one at middle distance, and the player's car from its own model bank.
+TEST_F(CarDrawTest, TheBuilderTrackPackDrawsRivalsNearAndFar)
+{
+    TrackCarRow rows[kTrackCarRenderRows];
+    for (int32_t e = 0; e < kTrackCarRenderRows; e++) {
+        rows[e] = TrackCarRowDefault(e);
+    }
+    // Installed tables point into the pack for the rest of the program.
+    static const TrackPackBuilt s_pack = TrackPackBuildWithCars(TrackCarBankDefault(false), rows, 3);
+    ASSERT_EQ(InstallTrackRuntimeAssetPack(s_pack.bytes.data(), s_pack.bytes.size(), 88, 1), 1);
+    ASSERT_EQ(g_TrackRenderTable, s_pack.bytes.data() + s_pack.offsets[0]);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotTrackPrimary].count, kTrackCarBankModels);
+    CarRenderRow row{};
+    ASSERT_EQ(TrackRenderTableCarRow(g_TrackRenderTable, 10, &row), 1);
+    EXPECT_EQ(row.wheelX, 400);
+    EXPECT_EQ(row.rideHeight, 26);
+    EXPECT_EQ(TrackRenderTableCarRow(g_TrackRenderTable, 11, &row), 0);
+
+    PlaceCamera(2000);
+    PlaceRival(0, 1);           // entry 1: models 5..9, close
+    PlaceRival(6, 9).z += 1500; // entry 9: body 2's middle model 14, 3,500 away
+    SelectModelBank(kModelBankSlotTrackSecondary);
+    DrawCars();
+    std::vector<int32_t> expected = Assembly(5);
+    expected.push_back(14);
+    EXPECT_EQ(ScopeModels(), expected);
+    std::vector<std::pair<int32_t, int32_t>> parts = FlatParts(Packets());
+    std::sort(parts.begin(), parts.end());
+    const std::vector<std::pair<int32_t, int32_t>> drawn = {{1, 0}, {1, 1}, {1, 1}, {1, 2}, {1, 2}, {1, 3}, {2, 4}};
+    EXPECT_EQ(parts, drawn);
 }
 
 } // namespace
