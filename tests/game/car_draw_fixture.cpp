@@ -147,10 +147,15 @@ std::vector<std::pair<int32_t, int32_t>> CarDrawTest::FlatParts(const std::vecto
     return parts;
 }
 
-std::vector<int32_t> CarDrawTest::Projected(int32_t model, int32_t x, int32_t y, int32_t z, bool mirrored) const
+std::vector<int32_t> CarDrawTest::Projected(int32_t model, int32_t x, int32_t y, int32_t z, bool mirrored,
+                                            const GteMatrix *rotation) const
 {
+    GteMatrix placed = g_RenderState.cameraMatrix;
+    if (rotation != nullptr) {
+        MulMatrix0(&g_RenderState.cameraMatrix, rotation, &placed);
+    }
     const GteVector at = {x, y, z, 0};
-    SetGteObjectMatrix(&at, &g_RenderState.cameraMatrix);
+    SetGteObjectMatrix(&at, &placed);
     std::vector<int32_t> out;
     for (int32_t k = 0; k < 4; k++) {
         const AssetVertex &v = m_vertices[(size_t)(4 * model + k)];

@@ -39,8 +39,10 @@ protected:
     // The flat quads' (body, part) in drawing order, from their colours.
     static std::vector<std::pair<int32_t, int32_t>> FlatParts(const std::vector<OtPacket> &packets);
     // The projected words of model vertices placed at a world position with
-    // the camera's rotation, x and z negated when mirrored.
-    std::vector<int32_t> Projected(int32_t model, int32_t x, int32_t y, int32_t z, bool mirrored) const;
+    // the camera's rotation (times rotation when given), the vertices' x and
+    // z negated when mirrored.
+    std::vector<int32_t> Projected(int32_t model, int32_t x, int32_t y, int32_t z, bool mirrored,
+                                   const GteMatrix *rotation = nullptr) const;
     // Reinstalls the bank in slot 1 as flat or textured parts.
     void UseBank(bool textured);
 

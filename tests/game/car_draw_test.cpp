@@ -8,6 +8,7 @@
 #include "data/track_pack.h"
 #include "game/car/car_draw.h"
 #include "game/draw/draw_3d.h"
+#include "game/math/game_math.h"
 #include "game/render/render_state.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_environment.h"
@@ -119,6 +120,45 @@ TEST_F(CarDrawTest, AssemblyPlacesThePartsAndMirrorsTheSingleWheels)
         const zvtest::RecordedScope &scope = g_RecordedScopes[part.scope];
         ASSERT_EQ(scope.faces.size(), 1u) << "drawn";
         const std::vector<int32_t> expected = Projected(part.model, part.x, part.y, part.z, part.mirrored);
+        EXPECT_EQ(std::vector<int32_t>(scope.faces[0].projected, scope.faces[0].projected + 4), expected);
+    }
+}
+
+// Heading 1024 turns the car a quarter turn: Y(1024) has rows (0, 0, -1),
+// (0, 1, 0), (1, 0, 0), so the wheel offset (300, 20, 500) lands at
+// (-500, 20, 300) and (-300, 20, 500) at (-500, 20, -300). The front wheels
+// turn by twice the wheel angle on top; the -x one's points are the +x
+// one's mirrored in x and z.
+TEST_F(CarDrawTest, ATurnedCarTurnsItsWheelOffsetsAndSteersItsFrontWheels)
+{
+    CarState &car = PlaceRival(0, 0);
+    car.heading = car.previousHeading = 1024;
+    car.wheelAngle = 100;
+    PlaceCamera(1000);
+    DrawCar(&car);
+    ASSERT_EQ(ScopeModels(), Assembly(0));
+    GteMatrix quarter{}, steer{}, steered{};
+    BuildRotMatrixY(&quarter, 1024);
+    BuildRotMatrixY(&steer, 200);
+    MulMatrix0(&quarter, &steer, &steered);
+    const int32_t y = kCarY - 16;
+    struct Expected {
+        size_t scope;
+        int32_t model, x, y, z;
+        bool mirrored;
+        const GteMatrix *rotation;
+    } parts[] = {
+        {0, 1, kCarX, y, kCarZ, false, &quarter},
+        {2, 0, kCarX, y, kCarZ, false, &quarter},
+        {3, 3, kCarX, y, kCarZ, false, &quarter},
+        {4, 2, kCarX - 500, y + 20, kCarZ + 300, false, &steered},
+        {5, 2, kCarX - 500, y + 20, kCarZ - 300, true, &steered},
+    };
+    for (const Expected &part : parts) {
+        SCOPED_TRACE(part.scope);
+        const zvtest::RecordedScope &scope = g_RecordedScopes[part.scope];
+        ASSERT_EQ(scope.faces.size(), 1u) << "drawn";
+        const std::vector<int32_t> expected = Projected(part.model, part.x, part.y, part.z, part.mirrored, part.rotation);
         EXPECT_EQ(std::vector<int32_t>(scope.faces[0].projected, scope.faces[0].projected + 4), expected);
     }
 }
