@@ -43,3 +43,23 @@ uint32_t TrackAssetIdentityRevision(void);
 // The race car's variant (0..31, else -1) for the car instances.
 void GameRenderWorldSetTrackCarAsset(int32_t variant);
 extern int32_t g_RenderWorldTrackCarAsset;
+
+struct CarState;
+// The cars drawn this frame: a rival (far 1 beyond close range) and the
+// player's car, each with the pass it was drawn in (1 the mirror's).
+void GameRenderWorldSubmitCar(const CarState *car, int32_t pass, int32_t far);
+void GameRenderWorldSubmitPlayerCar(const CarState *car, int32_t pass, int32_t hidden);
+
+// Stand-in until the render world's car instances land: the submissions
+// are recorded (up to 64 a frame), with the car's y as it was then.
+enum { kRenderWorldCarRecordMax = 64 };
+struct RenderWorldCarRecord {
+    const CarState *car;
+    int32_t player; // 1 from GameRenderWorldSubmitPlayerCar
+    int32_t pass;
+    int32_t flag;   // far, or hidden for the player's car
+    int32_t y, previousY;
+};
+extern RenderWorldCarRecord g_RenderWorldCarRecords[kRenderWorldCarRecordMax];
+extern int32_t g_RenderWorldCarRecordCount;
+void RenderWorldCarRecordsClear(void);

@@ -1,7 +1,9 @@
 // The game's car tables: the car rows of each game mode and the table in
 // use, and what the car catalog writes at start (prices per variant, tune-up
-// prices, class names, maker codes).
+// prices, class names; maker codes live with the cars' identity).
 #pragma once
+
+#include "game/car/car_identity.h"
 
 #include <stdint.h>
 
@@ -9,7 +11,6 @@ enum {
     kCarModelCount = 13,
     kCarVariantCount = 32,
     kCarTuneUpPriceCount = 31,
-    kCarMakerCount = 4,
 };
 
 // One car's row of a game mode's car table.
@@ -31,7 +32,6 @@ struct CarSlotTable {
 extern int32_t g_CarPriceTable[kCarVariantCount];
 extern int32_t g_CarTuneUpPriceTable[kCarTuneUpPriceCount];
 extern const char *g_NativeCarClassNames[kCarModelCount];
-extern int32_t g_CarMakerCodes[kCarModelCount];
 // The car rows of each progress mode (saved) and their new-game values,
 // where only car 3 is owned.
 extern CarSlotTable g_GrandPrixCars;
@@ -41,10 +41,3 @@ extern const CarSlotTable g_SaveDefaults;
 // The table in use: one of the three, or the race session's copy in a
 // custom race; null until the main menu picks one.
 extern CarSlotTable *g_CarTable;
-
-// Sets the maker code of car 0..12 from a maker name: one of the four known
-// names gives 0..3, any other 0. Cars above 12 are ignored.
-void SetCarMaker(int32_t car, const char *name);
-
-// The variant of car 0..12 at a tune-up stage (>= 0), or -1.
-int32_t GetCarAssetIndex(int32_t car, int32_t stage);

@@ -95,12 +95,24 @@ const uint8_t g_MenuOverlayPatternTable[kMenuOverlayPatternRows][kMenuOverlayPat
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},  // 72: the end mark
 };
 
-// ---- Car body colours (read by game/car/car_paint) ----
-// Our own colours.
-const CarBodyColour kCarBodyColours[kCarBodyColourCount] = {
-    {31, 31, 31}, {2, 2, 2},    {28, 3, 3},   {3, 8, 28},   {4, 22, 6},   {30, 26, 4},
-    {30, 14, 2},  {16, 16, 18}, {20, 4, 20},  {4, 24, 26},  {24, 20, 14}, {10, 6, 3},
-    {26, 26, 30}, {14, 2, 6},   {6, 12, 8},   {31, 18, 22},
+// ---- Car makers (read by game/car/car_identity, SetCarMaker) ----
+// Tree names: plain words of our own.
+const char *const g_CarMakerNames[kCarMakerNameCount] = {"Alder", "Birch", "Cedar", "Dogwood"};
+
+// ---- Rival car models (read by game/car/car_draw) ----
+// Every course row names entries 0..10 in order.
+const uint8_t g_CarModelByCourse[kCarModelCourseRows][kCarModelEntryCount] = {
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+};
+// Seven bodies of five models (0..34; scenery uses 35..37) at the entries
+// offered as rival bodies (0, 1, 2, 3, 4, 6, 8); the other four entries
+// reuse a body with the next CLUT.
+const CarModelBankEntry g_CarModelBankTable[kCarModelEntryCount] = {
+    {0, 0},  {5, 0},  {10, 0}, {15, 0}, {20, 0}, {0, 1},
+    {25, 0}, {5, 1},  {30, 0}, {10, 1}, {15, 1},
 };
 
 // ---- UI script image (read by game/draw, the UI image builder) ----

@@ -30,14 +30,26 @@ enum {
 };
 extern const uint8_t g_MenuOverlayPatternTable[kMenuOverlayPatternRows][kMenuOverlayPatternRowBytes];
 
-// ---- Car body colours (read by game/car/car_paint) ----
-// The base colour of each of the 16 body colour choices as 5-bit red, green
-// and blue.
-enum { kCarBodyColourCount = 16 };
-struct CarBodyColour {
-    uint8_t red, green, blue;
+// ---- Car makers (read by game/car/car_identity, SetCarMaker) ----
+// The names of the four makers in maker-code order. A car catalog names a
+// car's maker with exactly one of them; any other name gives code 0.
+enum { kCarMakerNameCount = 4 };
+extern const char *const g_CarMakerNames[kCarMakerNameCount];
+
+// ---- Rival car models (read by game/car/car_draw) ----
+// Per course row (course & 3; custom courses use row 0) the car-model entry
+// 0..10 of each rival model number 0..10.
+enum { kCarModelCourseRows = 4, kCarModelEntryCount = 11 };
+extern const uint8_t g_CarModelByCourse[kCarModelCourseRows][kCarModelEntryCount];
+// Per car-model entry: the first of its five models in the track's primary
+// model bank (lower body, upper body, single wheel, axle wheels, middle
+// distance model) and the CLUT offset its body takes (the per-object flag
+// word is offset << 16).
+struct CarModelBankEntry {
+    int16_t firstModel;
+    uint16_t clutOffset;
 };
-extern const CarBodyColour kCarBodyColours[kCarBodyColourCount];
+extern const CarModelBankEntry g_CarModelBankTable[kCarModelEntryCount];
 
 // ---- UI script image (read by game/draw, the UI image builder) ----
 // One step of an authored draw script; the builder writes its primitive

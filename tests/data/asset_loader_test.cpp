@@ -140,12 +140,14 @@ TEST_F(AssetLoaderTest, EveryImageFormLoadsTheSame)
         ASSERT_EQ(RequestRunCollect(RequestCarSelectAssets), 0);
         EXPECT_EQ(g_CarModelSlotAssetIndex[0], 18);
         const AssetBytes car = AssetBuildArchiveEntry(10 + 2 * 18);
-        // The bank, and the image past its palette area (car 5 takes body
+        // The bank, and the image outside its palette area (car 5 takes body
         // colours; the catalog owns header byte 8).
         const uint8_t *loaded = FindSerializedCarModelAsset(g_CarModelSlots[0]);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(memcmp(loaded + 40, car.data() + 40, 148), 0);
-        EXPECT_EQ(memcmp(loaded + 188 + 64, car.data() + 188 + 64, car.size() - 188 - 64), 0);
+        const size_t paint = 188 + 2 * 14384, paintEnd = 188 + 2 * 15417; // image words 14384 .. 15416
+        EXPECT_EQ(memcmp(loaded + 188, car.data() + 188, paint - 188), 0);
+        EXPECT_EQ(memcmp(loaded + paintEnd, car.data() + paintEnd, car.size() - paintEnd), 0);
         EXPECT_EQ(GpuLogText(), "L 512 0 4 2\nD\nL 520 8 4 2\nD\nL 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n"
                                 "L 640 256 4 2\nD\n");
     }

@@ -107,11 +107,12 @@ TEST_F(AssetTest, BodyColoursOnlyForCarsZeroToNine)
         g_CarTable = c.withTable ? &table : nullptr;
         AssetBytes car = pristine;
         ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 0, c.car)) << c.car;
-        const bool changed = memcmp(car.data() + 188, pristine.data() + 188, 64) != 0;
+        // Only the palette area, image words 14384 .. 15416, is written.
+        const size_t image = 188, first = image + 2 * 14384, end = image + 2 * 15417;
+        const bool changed = memcmp(car.data() + first, pristine.data() + first, end - first) != 0;
         EXPECT_EQ(changed, c.painted) << c.car;
-        // Only the palette area, the image's first 32 pixels, is written.
-        EXPECT_EQ(memcmp(car.data() + 188 + 64, pristine.data() + 188 + 64, 32768 - 64), 0) << c.car;
-        EXPECT_EQ(memcmp(car.data(), pristine.data(), 188), 0) << c.car;
+        EXPECT_EQ(memcmp(car.data() + end, pristine.data() + end, car.size() - end), 0) << c.car;
+        EXPECT_EQ(memcmp(car.data(), pristine.data(), first), 0) << c.car;
     }
     g_CarTable = nullptr;
 }

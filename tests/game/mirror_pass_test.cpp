@@ -1,10 +1,7 @@
 // The rear-view mirror pass: when it may start, what it turns round and
 // restores, the panel's clip in both frame contexts, the unlock and slide
-// timeline, and the panel's packets read back through the walker. Car
-// drawing is a recording stand-in here; it reports the render state it was
-// called in.
+// timeline, and the panel's packets read back through the walker.
 #include "game/camera/game_camera.h"
-#include "game/car/car_draw_standin.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -236,37 +233,35 @@ TEST_F(MirrorPassTest, BeginTurnsTheStateRoundAndEndRestoresIt)
 TEST_F(MirrorPassTest, UnlockAndSlideTimeline)
 {
     ResetMirrorState();
-    int32_t calls = g_DrawCarsStandInCalls;
+    // A pass that ran leaves the panel's packets in table 1.
     for (int32_t timer = 355; timer <= 380; timer++) {
         SCOPED_TRACE(timer);
         UseContext(timer & 1);
         DrawRearViewMirror(&g_Camera, timer);
         EXPECT_EQ(g_MirrorUnlocked, timer > 360 ? 1 : 0);
         EXPECT_EQ(g_MirrorPanelY, timer > 360 ? -44 + (timer - 360) : -44);
-        const int32_t drawn = g_DrawCarsStandInCalls - calls;
-        calls = g_DrawCarsStandInCalls;
-        EXPECT_EQ(drawn, timer >= 369 ? 1 : 0);
+        EXPECT_EQ(Packets(1).empty(), timer < 369);
     }
     DrawRearViewMirror(&g_Camera, 5);
     EXPECT_EQ(g_MirrorUnlocked, 1);
     EXPECT_EQ(g_MirrorPanelY, -23);
     g_RenderState.mirrorVisible = 0;
     for (int32_t y = -24; y >= -40; y--) {
-        calls = g_DrawCarsStandInCalls;
+        UseContext(y & 1);
         DrawRearViewMirror(&g_Camera, 5);
         EXPECT_EQ(g_MirrorPanelY, y);
-        EXPECT_EQ(g_DrawCarsStandInCalls - calls, 0); // hidden: never drawn
+        EXPECT_TRUE(Packets(1).empty()); // hidden: never drawn
     }
 }
 
 TEST_F(MirrorPassTest, PanelPacketsAndTheStateItsDrawersSee)
 {
     g_IsEnvironmentMode4 = 1;
-    const int32_t carCalls = g_DrawCarsStandInCalls;
-    DrawRearViewMirror(&g_Camera, 400);
-    ASSERT_EQ(g_DrawCarsStandInCalls, carCalls + 1);
-    EXPECT_EQ(g_DrawCarsStandInState.objectFlags, 1);
-    for (const RenderState *seen : {&g_DrawCarsStandInState}) {
+    // What the panel's drawers see, between the pass's begin and end.
+    ASSERT_EQ(BeginMirrorPass(), 1);
+    const RenderState inside = g_RenderState;
+    EndMirrorPass();
+    for (const RenderState *seen : {&inside}) {
         EXPECT_EQ(seen->currentOt, g_DrawBuffer->ot1);
         EXPECT_EQ(seen->mirrorFlag, 1);
         EXPECT_EQ(seen->courseDepthShift, 9);
@@ -275,6 +270,8 @@ TEST_F(MirrorPassTest, PanelPacketsAndTheStateItsDrawersSee)
         EXPECT_EQ(seen->cameraMatrix.m[0][0], -300);
         EXPECT_EQ(seen->cameraMatrix.m[1][0], 310);
     }
+    UseContext(g_FrameParity);
+    DrawRearViewMirror(&g_Camera, 400);
     EXPECT_EQ(g_RenderState.currentOt, g_DrawBuffer->ot0);
 
     // Table 0: the frame, a black opaque tile under the panel.

@@ -3,6 +3,7 @@
 // car specification (byte offsets worked by hand from the layout).
 #include "data/mod_assets.h"
 #include "game/car/car_tables.h"
+#include "game/data/game_data.h"
 #include "game/menu/menu_text.h"
 #include "port/car_catalog.h"
 #include "port/car_catalog_profile.h"
@@ -26,7 +27,9 @@ protected:
         memcpy(m_classes, g_NativeCarClassNames, sizeof(m_classes));
         memcpy(m_prices, g_CarPriceTable, sizeof(m_prices));
         memcpy(m_tuneUp, g_CarTuneUpPriceTable, sizeof(m_tuneUp));
-        memcpy(m_makers, g_CarMakerCodes, sizeof(m_makers));
+        for (int32_t car = 0; car < kCarModelCount; car++) {
+            m_makers[car] = GetCarMaker(car);
+        }
     }
     void TearDown() override
     {
@@ -34,7 +37,9 @@ protected:
         memcpy(g_NativeCarClassNames, m_classes, sizeof(m_classes));
         memcpy(g_CarPriceTable, m_prices, sizeof(m_prices));
         memcpy(g_CarTuneUpPriceTable, m_tuneUp, sizeof(m_tuneUp));
-        memcpy(g_CarMakerCodes, m_makers, sizeof(m_makers));
+        for (int32_t car = 0; car < kCarModelCount; car++) {
+            SetCarMaker(car, g_CarMakerNames[m_makers[car]]);
+        }
         g_CarTable = nullptr;
         CarCatalogClearOverrides();
         CarCatalogSetRetailManualOnly(0);
@@ -60,7 +65,7 @@ protected:
 TEST_F(CarCatalogPortTest, Metadata)
 {
     ASSERT_EQ(Load("[[cars]]\nid = \"a\"\nmodel = 1\ngrade = 0\nname = \"Arrow\"\nclass = \"GT\"\n"
-                   "manufacturer = \"Maker 3\"\nprice = 500\nupgrade_price = 50\n"
+                   "manufacturer = \"Cedar\"\nprice = 500\nupgrade_price = 50\n"
                    "[[cars]]\nid = \"b\"\nmodel = 1\ngrade = 2\nname = \"Not Shown\"\nprice = 700\n"
                    "[[cars]]\nid = \"c\"\nmodel = 12\ngrade = 0\nprice = 900\nupgrade_price = 90\n"),
               "ok");
@@ -68,7 +73,7 @@ TEST_F(CarCatalogPortTest, Metadata)
     CarCatalogApplyMetadata();
     EXPECT_STREQ(g_NativeCarNames[1], "Arrow");
     EXPECT_STREQ(g_NativeCarClassNames[1], "GT");
-    EXPECT_EQ(g_CarMakerCodes[1], 2);
+    EXPECT_EQ(GetCarMaker(1), 2);
     EXPECT_EQ(g_CarPriceTable[4], 500);
     EXPECT_EQ(g_CarTuneUpPriceTable[4], 50);
     EXPECT_EQ(g_CarPriceTable[6], 700) << "model 1 grade 2 is variant 6";
