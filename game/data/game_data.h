@@ -82,3 +82,15 @@ enum {
 };
 extern const uint8_t kTitleLabelRetailPictures[kTitleLabelRetailCount][kTitleLabelPictureBytes];
 extern const uint8_t kTitleLabelCustomPicture[kTitleLabelPictureBytes];
+
+// ---- Sound cue tables (read by game/sound, the numbered cues) ----
+enum { kSoundCueFrontEndRows = 30, kSoundCueRaceRows = 70 };
+struct SoundCueRow {
+    int32_t volume;   // 0..128
+    int32_t bankSlot; // 0..3
+    int32_t program;
+    int32_t tone1;
+    int32_t tone2;
+};
+extern const SoundCueRow g_SoundCueParams[kSoundCueFrontEndRows];
+extern const SoundCueRow g_SoundCueParams2[kSoundCueRaceRows];

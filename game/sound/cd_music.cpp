@@ -27,3 +27,11 @@ void InitCdAudio(void)
 void TickCdAudio(void)
 {
 }
+
+int32_t g_CdVolumeSetting = 15;
+
+// Stand-in: the setting is kept for the CD tick.
+void SetCdVolumeSetting(int32_t setting)
+{
+    g_CdVolumeSetting = setting;
+}

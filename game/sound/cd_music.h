@@ -21,3 +21,8 @@ extern int32_t g_CdTrackEnded;
 void InitCdAudio(void);
 // Once a frame: play requests, track ends and the volume fade.
 void TickCdAudio(void);
+
+// The CD music's volume setting, 0..15. Stand-in until the CD music lands:
+// only stored.
+void SetCdVolumeSetting(int32_t setting);
+extern int32_t g_CdVolumeSetting;

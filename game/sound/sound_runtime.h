@@ -1,18 +1,17 @@
-// The game's sound runtime: sound tables, voices and sequenced music.
+// The game's sound runtime: start-up, the race's voice set-up and the
+// per-frame tick of the menu music's fade and the sound library.
 #pragma once
-
-// Start-up: sound table, tick mode, voices, reverb, volumes.
-void InitSoundRuntime(void);
-// Once a frame: steps the sequenced music.
-void TickSequenceAudio(void);
 
 #include <stdint.h>
 
-// Plays effect voice `voice` at a pitch and volume; voice -1 silences.
-// Stand-in until the voices land: only the last request is kept.
-struct EffectVoiceRequest {
-    int32_t voice, pitch, volume;
-    int32_t count; // requests so far
-};
-extern EffectVoiceRequest g_LastEffectVoiceRequest;
-void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume);
+// Start-up: the sound library, the CD input, the score table, voices,
+// reverb, volumes and the menu music's audio.
+void InitSoundRuntime(void);
+// The menus' voice set-up: 18 reserved voices, default reverb, the music
+// volume from its setting. Keeps the opened banks.
+void InitSequenceAudio(void);
+// Race start: 8 reserved voices, the engine slot voices on, reverb type 2
+// and the owned car's engine volume scale.
+void InitEffectVoiceRuntime(void);
+// Once a frame: the music fade outside races, then the damper step.
+void TickSequenceAudio(void);

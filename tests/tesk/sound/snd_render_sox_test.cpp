@@ -4,6 +4,7 @@
 // above the first (the source sample's pitch at the centre note), and the
 // same bytes on a second run.
 #include "tests/support/child_process.h"
+#include "tests/support/sox_stat.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tesk/sound/sound_fixture.h"
 
@@ -15,63 +16,13 @@ namespace {
 
 using zvtest::OpenAndUpload;
 using zvtest::OpenBank;
+using zvtest::RunSoxStat;
 using zvtest::SoundTest;
+using zvtest::SoxStat;
 
 constexpr int kFramesPerTick = 735; // 44,100 / 60
 constexpr int kTicks = 140;         // 2.33 seconds
 constexpr double kSourceHz = 441.0; // a period of 100 samples at 44,100 Hz
-
-// sox's statistics of one channel of a stretch of the file.
-struct SoxStat {
-    double maximum = 0;
-    double minimum = 0;
-    double rms = 0;
-    double frequency = 0;
-};
-
-bool RunSoxStat(const std::string &path, double start, double length, SoxStat *out, std::string *error)
-{
-    const char *pathVariable = getenv("PATH");
-    zvtest::ChildResult result = zvtest::RunChild(
-        "/bin/sh",
-        {"-c", "exec sox \"$@\"", "sh", path, "-n", "remix", "1", "trim", std::to_string(start), std::to_string(length),
-         "stat"},
-        {std::string("PATH=") + (pathVariable != nullptr ? pathVariable : "/usr/bin:/bin")}, "/");
-    if (result.status != 0) {
-        *error = "sox exited with " + std::to_string(result.status) + ": " + result.err;
-        return false;
-    }
-    auto field = [&](const char *name, double *value) {
-        size_t at = result.err.find(name);
-        if (at == std::string::npos) {
-            return false;
-        }
-        at = result.err.find(':', at);
-        return at != std::string::npos && sscanf(result.err.c_str() + at + 1, "%lf", value) == 1;
-    };
-    if (!field("Maximum amplitude", &out->maximum) || !field("Minimum amplitude", &out->minimum) ||
-        !field("RMS     amplitude", &out->rms) || !field("Rough   frequency", &out->frequency)) {
-        *error = "unexpected sox output: " + result.err;
-        return false;
-    }
-    return true;
-}
-
-void WriteWav(const std::string &path, const std::vector<int16_t> &frames)
-{
-    uint32_t data = (uint32_t)(frames.size() * 2);
-    uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
-                          2,   0,   0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
-    for (int i = 0; i < 4; i++) {
-        header[4 + i] = (uint8_t)((data + 36) >> (8 * i));
-        header[40 + i] = (uint8_t)(data >> (8 * i));
-    }
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fwrite(header, 1, sizeof(header), file), sizeof(header));
-    ASSERT_EQ(fwrite(frames.data(), 2, frames.size(), file), frames.size());
-    ASSERT_EQ(fclose(file), 0);
-}
 
 class RenderTest : public SoundTest {
 protected:
@@ -138,8 +89,8 @@ TEST_F(RenderTest, SongRendersAtTheNotesPitches)
     EXPECT_TRUE(first == second) << "the second render differs";
     EXPECT_EQ(Tesk_SeqNoteOnCount(), 2u);
     const std::string path = dir.sub("song.wav");
-    WriteWav(path, first);
-    WriteWav(dir.sub("again.wav"), second);
+    ASSERT_EQ(zvtest::WriteStereoWav(path, first), 1);
+    ASSERT_EQ(zvtest::WriteStereoWav(dir.sub("again.wav"), second), 1);
     EXPECT_EQ(zvtest::ReadFile(path), zvtest::ReadFile(dir.sub("again.wav")));
 
     struct Stretch {
