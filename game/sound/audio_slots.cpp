@@ -27,7 +27,7 @@ enum {
     kParamFullScale = 890,
 };
 
-static const uint32_t kSlotAddress[kAudioSlotCount] = {4096, 131072, 131072, 434176};
+const uint32_t g_VabSpuAddress[kAudioSlotCount] = {4096, 131072, 131072, 434176};
 static const uint64_t kSlotRoom[kAudioSlotCount] = {126976, 303104, 303104, 90112};
 
 // The library writes the waveforms' addresses into an open bank's header,
@@ -104,7 +104,7 @@ int32_t StartAudioSlotLoad(int32_t slot, const AudioSlotLoadRecord *record)
     }
     CloseSlotBank(slot);
     memcpy(s_slotHeaders[slot], record->header, (size_t)headerBytes);
-    const int16_t bank = Tesk_SsVabOpenHeadStickySized(s_slotHeaders[slot], headerBytes, -1, kSlotAddress[slot]);
+    const int16_t bank = Tesk_SsVabOpenHeadStickySized(s_slotHeaders[slot], headerBytes, -1, g_VabSpuAddress[slot]);
     if (bank < 0) {
         printf("SsVabOpenHead Error\n");
         return -1;

@@ -14,6 +14,9 @@ enum {
     kAudioSlotParameterMinBytes = 892,
 };
 
+// Where each slot's bank opens in sound memory.
+extern const uint32_t g_VabSpuAddress[kAudioSlotCount];
+
 struct AudioSlotLoadRecord {
     const uint8_t *header;
     uint64_t headerSize;

@@ -19,9 +19,9 @@ static int ValidBankSlot(int32_t slot)
 
 static int32_t FirstFreeCueVoice(void)
 {
-    for (int32_t voice = kSoundVoiceCueFirst; voice <= kSoundVoiceCueLast; voice++) {
-        if (!SoundVoiceSounding(voice)) {
-            return voice;
+    for (int32_t i = 0; i <= kSoundVoiceCueLast - kSoundVoiceCueFirst; i++) {
+        if (!SoundVoiceMaskSounding(g_SpecialVoiceBits[i])) {
+            return kSoundVoiceCueFirst + i;
         }
     }
     return -1;

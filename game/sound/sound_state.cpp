@@ -23,6 +23,7 @@ const SoundEffectCue g_EffectCueTable[3] = {
     {2, 128, 26, 0, 26, 1},
 };
 const SoundIndexedEffect g_IndexedEffects[3] = {{14, 64}, {14, 64}, {16, 90}};
+const uint32_t g_SpecialVoiceBits[6] = {1u << 18, 1u << 19, 1u << 20, 1u << 21, 1u << 22, 1u << 23};
 
 // Voices keyed since the last damper step: the processor has not seen
 // their key-on yet, so its key status still says silent.
@@ -59,12 +60,17 @@ int32_t SoundKeyOffVoice(int32_t voice)
     return SsUtKeyOffV((int16_t)voice);
 }
 
+int32_t SoundVoiceMaskSounding(uint32_t bit)
+{
+    return (s_pendingKeyOns & bit) != 0 || SpuGetKeyStatus(bit) > 0;
+}
+
 int32_t SoundVoiceSounding(int32_t voice)
 {
     if (voice < 0 || voice >= kSoundVoiceCount) {
         return 0;
     }
-    return (s_pendingKeyOns & (1u << voice)) != 0 || SpuGetKeyStatus(1u << voice) > 0;
+    return SoundVoiceMaskSounding(1u << voice);
 }
 
 void SoundNoteKeyedVoice(int32_t voice)

@@ -112,6 +112,8 @@ struct SoundIndexedEffect {
     int32_t program, volume;
 };
 extern const SoundIndexedEffect g_IndexedEffects[3];
+// The key-status bits of the paired cues' voices 18..23.
+extern const uint32_t g_SpecialVoiceBits[6];
 
 // The bank id of a bank slot, or -1 when the slot is out of range or
 // holds no bank.
@@ -123,6 +125,8 @@ int32_t SoundKeyOnVoice(int32_t voice, int32_t slot, int32_t program, int32_t to
 int32_t SoundKeyOffVoice(int32_t voice);
 // Non-zero while the voice sounds or waits for its key-on.
 int32_t SoundVoiceSounding(int32_t voice);
+// The same for the lowest voice of a key-status mask.
+int32_t SoundVoiceMaskSounding(uint32_t bit);
 // Marks a voice keyed by the library's own allocation.
 void SoundNoteKeyedVoice(int32_t voice);
 // The library's damper step; clears the waiting key-ons.
