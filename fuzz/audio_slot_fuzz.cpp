@@ -37,22 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)ready;
-    if (size < 5) {
+    if (!VabFuzzSplit(data, size, &s_header, &s_body, &s_parameters)) {
         return 0;
     }
-    const uint8_t flags = data[0];
-    const int32_t slot = (flags >> 2) & 3;
-    size_t headerBytes = (size_t)(data[1] | data[2] << 8) * 4;
-    size_t bodyBytes = (size_t)(data[3] | data[4] << 8) * 4;
-    size_t at = 5;
-    headerBytes = headerBytes < size - at ? headerBytes : size - at;
-    s_header.assign(data + at, data + at + headerBytes);
-    at += headerBytes;
-    bodyBytes = bodyBytes < size - at ? bodyBytes : size - at;
-    s_body.assign(data + at, data + at + bodyBytes);
-    at += bodyBytes;
-    s_parameters.assign(data + at, data + size);
-    VabFuzzShapeHeader(&s_header, flags);
+    const int32_t slot = (data[0] >> 2) & 3;
     const uint8_t none = 0;
     const AudioSlotLoadRecord record = {s_header.empty() ? &none : s_header.data(), s_header.size(),
                                         s_body.empty() ? &none : s_body.data(),     s_body.size(),

@@ -79,6 +79,19 @@ protected:
     }
 };
 
+// The voices whose envelope has a level, with their pitch registers.
+std::vector<int> VoicesWithALevel(std::vector<uint16_t> *pitches)
+{
+    std::vector<int> voices;
+    for (int voice = 0; voice < 24; voice++) {
+        if (SoundRuntimeTest::VoiceRegister(voice, 0xC) > 0) {
+            voices.push_back(voice);
+            pitches->push_back(SoundRuntimeTest::VoiceRegister(voice, 4));
+        }
+    }
+    return voices;
+}
+
 // The pitch register of a builder program played at a note.
 double PitchOf(int32_t program, double note)
 {
@@ -228,14 +241,8 @@ TEST_F(SoundEffects, PauseOffAndOnRestoresTheSameVoices)
     InitEffectVoiceRuntime();
     RequestEverything();
     Render(512);
-    std::vector<int> before;
     std::vector<uint16_t> pitches;
-    for (int voice = 0; voice < 24; voice++) {
-        if (VoiceRegister(voice, 0xC) > 0) {
-            before.push_back(voice);
-            pitches.push_back(VoiceRegister(voice, 4));
-        }
-    }
+    const std::vector<int> before = VoicesWithALevel(&pitches);
     EXPECT_EQ(before, (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21}));
 
     ForceAllEffectVoicesEnabled(0);
@@ -261,14 +268,8 @@ TEST_F(SoundEffects, PauseOffAndOnRestoresTheSameVoices)
         nullptr);
     EXPECT_EQ(keyed, before);
     Render(512);
-    std::vector<int> after;
     std::vector<uint16_t> pitchesAfter;
-    for (int voice = 0; voice < 24; voice++) {
-        if (VoiceRegister(voice, 0xC) > 0) {
-            after.push_back(voice);
-            pitchesAfter.push_back(VoiceRegister(voice, 4));
-        }
-    }
+    const std::vector<int> after = VoicesWithALevel(&pitchesAfter);
     EXPECT_EQ(after, before);
     EXPECT_EQ(pitchesAfter, pitches);
 }

@@ -11,30 +11,18 @@
 #include "tesk/src/tesk/libspu.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tesk/src/tesk/tesk_spu.h"
+#include "tests/support/sound_test_state.h"
 #include "tests/support/sox_stat.h"
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace zvtest {
 
 void SoundRuntimeTest::SetUp()
 {
-    char pattern[] = "/tmp/zv-sound-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    Tesk_AudioSetOfflineForTests(1);
-    Tesk_CdResetForTests();
-    Tesk_SpuResetForTests();
-    Tesk_SpuLibResetForTests();
-    Tesk_SndResetForTests();
-    Tesk_RcntResetForTests();
-    Tesk_EventsResetForTests();
-    Tesk_PcmMusicUnload();
-    Tesk_ResetNoticesForTests();
-    Tesk_SpuInit();
+    m_dir = m_temp.path();
+    SoundStartOffline();
     // The runtime's records as at process start.
     g_Audio = AudioState{};
     g_Audio.lastSharedRow = 17;
@@ -52,14 +40,7 @@ void SoundRuntimeTest::TearDown()
 {
     Tesk_SpuSetKeyOnTracePath(nullptr);
     Tesk_PcmMusicUnload();
-    Tesk_SndResetForTests();
-    Tesk_SpuLibResetForTests();
-    Tesk_CdResetForTests();
-    Tesk_SpuResetForTests();
-    Tesk_RcntResetForTests();
-    Tesk_AudioSetOfflineForTests(0);
-    std::string command = "rm -rf '" + m_dir + "'";
-    EXPECT_EQ(system(command.c_str()), 0);
+    SoundStopOffline();
 }
 
 int32_t SoundRuntimeTest::LoadSlot(int32_t slot, const AssetSoundBank &bank, const std::vector<uint8_t> *parameters)

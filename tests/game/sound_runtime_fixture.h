@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/sound/sound_state.h"
+#include "tests/support/temp_dir.h"
 #include "tools/asset_builder/sound_bank_builder.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,15 @@ protected:
     // 64 frames were rendered.
     std::vector<int> KeyOnsDuring(void (*fn)(void *), void *context);
 
+public:
     static uint16_t VoiceRegister(int voice, uint32_t field);
     static int Sounding(int voice);
     // 441 Hz x 2^((60 - centre) / 12) for a builder program.
     static double ProgramHz(int32_t program);
 
+protected:
+
+    TempDir m_temp;
     std::string m_dir;
     AssetSoundBank m_effects, m_race, m_engine;
     std::vector<uint8_t> m_parameters;
