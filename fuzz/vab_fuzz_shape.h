@@ -25,3 +25,26 @@ inline void VabFuzzShapeHeader(std::vector<uint8_t> *header, uint8_t flags)
         }
     }
 }
+
+// Splits a harness's input: after a flags byte, two bytes for the header's
+// length and two for the body's (in units of 4 bytes, cut to what there
+// is); the header, the body and the rest follow. False under 5 bytes.
+inline bool VabFuzzSplit(const uint8_t *data, size_t size, std::vector<uint8_t> *header, std::vector<uint8_t> *body,
+                         std::vector<uint8_t> *rest)
+{
+    if (size < 5) {
+        return false;
+    }
+    size_t headerBytes = (size_t)(data[1] | data[2] << 8) * 4;
+    size_t bodyBytes = (size_t)(data[3] | data[4] << 8) * 4;
+    size_t at = 5;
+    headerBytes = headerBytes < size - at ? headerBytes : size - at;
+    header->assign(data + at, data + at + headerBytes);
+    at += headerBytes;
+    bodyBytes = bodyBytes < size - at ? bodyBytes : size - at;
+    body->assign(data + at, data + at + bodyBytes);
+    at += bodyBytes;
+    rest->assign(data + at, data + size);
+    VabFuzzShapeHeader(header, data[0]);
+    return true;
+}

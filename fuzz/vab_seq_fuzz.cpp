@@ -39,21 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)ready;
-    if (size < 5) {
+    if (!VabFuzzSplit(data, size, &s_header, &s_body, &s_song)) {
         return 0;
     }
     const uint8_t flags = data[0];
-    size_t headerBytes = (size_t)(data[1] | data[2] << 8) * 4;
-    size_t bodyBytes = (size_t)(data[3] | data[4] << 8) * 4;
-    size_t at = 5;
-    headerBytes = headerBytes < size - at ? headerBytes : size - at;
-    s_header.assign(data + at, data + at + headerBytes);
-    at += headerBytes;
-    bodyBytes = bodyBytes < size - at ? bodyBytes : size - at;
-    s_body.assign(data + at, data + at + bodyBytes);
-    at += bodyBytes;
-    s_song.assign(data + at, data + size);
-    VabFuzzShapeHeader(&s_header, flags);
     if ((flags & 4) != 0 && s_song.size() >= 15) {
         memcpy(s_song.data(), "pQES", 4);
         s_song[7] = 1;

@@ -8,7 +8,7 @@
 #include "game/math/int_wrap.h"
 #include "game/race/race_state.h"
 #include "game/rival/rival_steer.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/effect_voices.h"
 
 const CarLaunchSpeeds g_LaunchSpeedThresholds[5] = {{960, 320}, {960, 320}, {960, 320}, {960, 320}, {960, 320}};
 

@@ -14,7 +14,7 @@
 #include "game/menu/pad_state.h"
 #include "game/race/race_hud.h"
 #include "game/race/race_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/sound_cues.h"
 #include "game/track/track_events.h"
 #include "game/track/track_points.h"
 

@@ -10,7 +10,7 @@
 #include "game/math/int_wrap.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/sound_cues.h"
 #include "game/track/track_points.h"
 
 namespace {

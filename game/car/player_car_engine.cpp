@@ -10,7 +10,7 @@
 #include "game/math/int_wrap.h"
 #include "game/race/race_hud.h"
 #include "game/race/race_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/effect_voices.h"
 #include "game/track/env_script.h"
 
 namespace {

@@ -110,3 +110,15 @@ enum {
     kCellScanEntries = 64,
 };
 extern const int8_t g_CellScanOffsets[kCellScanSectors][kCellScanEntries][2];
+
+// ---- Sound cue tables (read by game/sound, the numbered cues) ----
+enum { kSoundCueFrontEndRows = 30, kSoundCueRaceRows = 70 };
+struct SoundCueRow {
+    int32_t volume;   // 0..128
+    int32_t bankSlot; // 0..3
+    int32_t program;
+    int32_t tone1;
+    int32_t tone2;
+};
+extern const SoundCueRow g_SoundCueParams[kSoundCueFrontEndRows];
+extern const SoundCueRow g_SoundCueParams2[kSoundCueRaceRows];

@@ -1,55 +1,95 @@
 #include "game/sound/sound_runtime.h"
 
-// Stand-ins until the sound runtime lands: no sound table, no sequences.
+#include "game/car/car_tables.h"
+#include "game/draw/draw_scripts.h"
+#include "game/race/race_state.h"
+#include "game/scene/scene_state.h"
+#include "game/sound/engine_sound.h"
+#include "game/sound/sound_reverb.h"
+#include "game/sound/sound_state.h"
+#include "tesk/src/tesk/libsnd.h"
+#include "tesk/src/tesk/libspu.h"
+
+enum {
+    kSoundTickMode = 4096,
+    kSoundRaceScene = 12,
+    kSoundMasterVolume = 127, // the library multiplies by 129
+    kSoundCdFullVolume = 0x3FFF,
+    kSoundStartReverbType = 2,
+    kSoundCarVolumeScaleCount = 32,
+    kSoundCarVolumeScaleOutside = 20,
+};
+
+// Engine volume scale by the owned car's model asset index.
+static const int32_t s_carVolumeScales[kSoundCarVolumeScaleCount] = {
+    20, 21, 22, 23, 21, 22, 23, 22, 23, 26, 27, 28, 29, 30, 50, 52,
+    54, 50, 52, 54, 52, 42, 44, 28, 28, 29, 30, 31, 30, 26, 46, 80,
+};
+
 void InitSoundRuntime(void)
 {
+    SpuInit();
+    _SsInit();
+    // The library's start cleared the CD input that the CD library set up:
+    // without it neither CD music nor movie sound would be heard.
+    SpuMixAttributes cd = {};
+    cd.mask = kSpuMixCdLeft | kSpuMixCdRight | kSpuMixCdMix;
+    cd.cdLeft = kSoundCdFullVolume;
+    cd.cdRight = kSoundCdFullVolume;
+    cd.cdMix = 1;
+    SpuSetCommonAttr(&cd);
+
+    PrepareSoundTable(2, 1);
+    SsSetTickMode(kSoundTickMode);
+    SoundReserveVoices(kSoundReservedStart);
+    SetReverbPreset(kSoundStartReverbType, 0, 0);
+    SetSoundSlotVoicesEnabled(0);
+    ResetAudioVoiceState();
+    g_EngineSoundState.variant = -1;
+    g_Audio.pendingSlot = -1;
+    g_Audio.loadedSlots = 1;
+    g_SoundScale.effectScale = 128;
+    g_EngineSoundState.volumeScale = 128;
+    g_Audio.cueTable = kSoundCueTableNone;
+    SsSetMVol(kSoundMasterVolume, kSoundMasterVolume);
+    InitSequenceAudio();
+}
+
+void InitSequenceAudio(void)
+{
+    SoundResetVoiceManager();
+    SoundReserveVoices(kSoundReservedMenus);
+    SetDefaultReverbDepth();
+    g_Audio.reverbFadeStep = 0;
+    RefreshSequenceVolumeScale();
+}
+
+static int32_t OwnedCarVolumeScale(void)
+{
+    const int32_t car = g_PlayerCarIndex;
+    if (g_CarTable == nullptr || car < 0 || car >= kCarModelCount) {
+        return kSoundCarVolumeScaleOutside;
+    }
+    const int32_t index = GetCarAssetIndex(car, g_CarTable->cars[car].tuneUpStage);
+    return index >= 0 && index < kSoundCarVolumeScaleCount ? s_carVolumeScales[index] : kSoundCarVolumeScaleOutside;
+}
+
+void InitEffectVoiceRuntime(void)
+{
+    SetSoundSlotVoicesEnabled(0);
+    SoundResetVoiceManager();
+    SoundReserveVoices(kSoundReservedRace);
+    ResetAudioVoiceState();
+    g_EngineSoundState.variant = -1;
+    SetSoundSlotVoicesEnabled(1);
+    SetReverbPreset(kSoundStartReverbType, 0, 0);
+    SetLoadedTableVolumeScale(OwnedCarVolumeScale());
 }
 
 void TickSequenceAudio(void)
 {
-}
-
-EffectVoiceRequest g_LastEffectVoiceRequest;
-
-void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume)
-{
-    g_LastEffectVoiceRequest.voice = voice;
-    g_LastEffectVoiceRequest.pitch = pitch;
-    g_LastEffectVoiceRequest.volume = volume;
-    g_LastEffectVoiceRequest.count++;
-}
-
-SoundCueRequest g_LastSoundCueRequest;
-EngineVoiceRequest g_LastEngineVoiceRequest;
-
-void PlaySoundCue(int32_t cue)
-{
-    g_LastSoundCueRequest.cue = cue;
-    g_LastSoundCueRequest.count++;
-}
-
-void UpdateLoadedAudioVoices(int32_t speed, int32_t variant)
-{
-    g_LastEngineVoiceRequest.speed = speed;
-    g_LastEngineVoiceRequest.variant = variant;
-    g_LastEngineVoiceRequest.count++;
-}
-
-SoundCueRequests g_SoundCueRequests;
-
-void SetStereoSoundCue(int32_t cue, int32_t left, int32_t right)
-{
-    if (cue < 0 || cue > 3) {
-        return;
+    if (g_SceneId != kSoundRaceScene && (g_Audio.musicFadeStep != 0 || g_Audio.reverbFadeStep != 0)) {
+        UpdateSequenceFadeOut();
     }
-    g_SoundCueRequests.stereoLeft[cue] = left;
-    g_SoundCueRequests.stereoRight[cue] = right;
-    g_SoundCueRequests.stereoCount[cue]++;
-}
-
-void SetPanVoiceTargetVolume(int32_t left, int32_t right)
-{
-    g_SoundCueRequests.panLeft = left;
-    g_SoundCueRequests.panRight = right;
-    g_SoundCueRequests.panCount++;
+    SoundDamperStep();
 }

@@ -1,46 +1,17 @@
-// The game's sound runtime: sound tables, voices and sequenced music.
+// The game's sound runtime: start-up, the race's voice set-up and the
+// per-frame tick of the menu music's fade and the sound library.
 #pragma once
-
-// Start-up: sound table, tick mode, voices, reverb, volumes.
-void InitSoundRuntime(void);
-// Once a frame: steps the sequenced music.
-void TickSequenceAudio(void);
 
 #include <stdint.h>
 
-// Plays effect voice `voice` at a pitch and volume; voice -1 silences.
-// Stand-in until the voices land: only the last request is kept.
-struct EffectVoiceRequest {
-    int32_t voice, pitch, volume;
-    int32_t count; // requests so far
-};
-extern EffectVoiceRequest g_LastEffectVoiceRequest;
-void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume);
-
-// A numbered cue of the active cue table, and the engine voices at an
-// engine speed with a variant (0 free, 1 loaded). Stand-ins until the
-// voices land: the last request of each is kept.
-struct SoundCueRequest {
-    int32_t cue;
-    int32_t count; // cues played so far
-};
-struct EngineVoiceRequest {
-    int32_t speed, variant;
-    int32_t count;
-};
-extern SoundCueRequest g_LastSoundCueRequest;
-extern EngineVoiceRequest g_LastEngineVoiceRequest;
-void PlaySoundCue(int32_t cue);
-void UpdateLoadedAudioVoices(int32_t speed, int32_t variant);
-
-// The ambience channels and the panned voice. Stand-ins until the voices
-// land: only the last requests are kept.
-struct SoundCueRequests {
-    int32_t stereoLeft[4], stereoRight[4], stereoCount[4]; // SetStereoSoundCue per cue 0..3
-    int32_t panLeft, panRight, panCount; // SetPanVoiceTargetVolume
-};
-extern SoundCueRequests g_SoundCueRequests;
-// The stereo ambience channels: cues 0..3, both volumes.
-void SetStereoSoundCue(int32_t cue, int32_t left, int32_t right);
-// The panned effect voice's target volumes.
-void SetPanVoiceTargetVolume(int32_t left, int32_t right);
+// Start-up: the sound library, the CD input, the score table, voices,
+// reverb, volumes and the menu music's audio.
+void InitSoundRuntime(void);
+// The menus' voice set-up: 18 reserved voices, default reverb, the music
+// volume from its setting. Keeps the opened banks.
+void InitSequenceAudio(void);
+// Race start: 8 reserved voices, the engine slot voices on, reverb type 2
+// and the owned car's engine volume scale.
+void InitEffectVoiceRuntime(void);
+// Once a frame: the music fade outside races, then the damper step.
+void TickSequenceAudio(void);

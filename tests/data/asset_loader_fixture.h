@@ -17,6 +17,8 @@
 #include "game/race/race_state.h"
 #include "game/sound/audio_slots.h"
 #include "game/cd/cd_audio.h"
+#include "game/sound/sound_state.h"
+#include "tesk/src/tesk/libsnd.h"
 #include "port/base/runtime_config.h"
 #include "render/game_render_world.h"
 #include "tesk/src/platform/audio.h"
@@ -94,7 +96,13 @@ protected:
         g_RaceSession.courseValue = 0;
         g_RaceSession.classIndex = 0;
         g_CarSpec = nullptr;
-        memset(g_AudioSlotLoaded, 0, sizeof(g_AudioSlotLoaded));
+        // No bank open, none loaded.
+        Tesk_SndResetForTests();
+        g_Audio.loadedSlots = 0;
+        g_Audio.pendingSlot = -1;
+        for (int16_t &id : g_SoundScale.bankIds) {
+            id = -1;
+        }
     }
 
     // Opens the disc (the CUE sheet unless another form is given) and runs

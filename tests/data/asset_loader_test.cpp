@@ -115,7 +115,8 @@ TEST_F(AssetLoaderTest, BootRunsSixStepsAndMovesTheAssetBase)
     EXPECT_EQ(Run(), 6);
     EXPECT_EQ(g_AssetLoadFailed, 0);
     EXPECT_EQ(GpuLogText(), "L 520 8 4 2\nD\nL 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n");
-    EXPECT_EQ(g_AudioSlotLoaded[0], 1);
+    EXPECT_EQ(g_Audio.loadedSlots, 1) << "the effects bank in slot 0";
+    EXPECT_GE(g_SoundScale.bankIds[0], 0);
     const uint64_t image = Size4(AssetBuildArchiveEntry(1));
     EXPECT_EQ(g_LoadBufferImageSize, image);
     EXPECT_EQ(g_AssetBase, g_LoadBuffer + image + Size4(AssetBuildSoundBankHeader()) + 64);
@@ -352,7 +353,7 @@ TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
     const AssetLoadTransaction *music =
         AssetLoadTransactionResult(kAssetRequestMusicSelect, AssetLoadTransactionGeneration());
     ASSERT_NE(music, nullptr);
-    const uint64_t header = AssetBuildSoundBankHeader().size();
+    const uint64_t header = AssetBuildMusicSelectBankHeader().size();
     EXPECT_EQ(music->published[1].pointer, g_AssetBase + 12);
     EXPECT_EQ(music->published[1].size, header);
     uint8_t *body = music->published[3].pointer;

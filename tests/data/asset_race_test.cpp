@@ -2,6 +2,7 @@
 // relocation of the car model as the scenes run them: round screen, race,
 // track data, course textures and the custom rival preview.
 #include "tests/data/asset_loader_fixture.h"
+#include "tools/asset_builder/sound_bank_builder.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ TEST_F(AssetRaceTest, RoundScreenThenRace)
         AssetLoadTransactionResult(kAssetRequestRoundScreen, AssetLoadTransactionGeneration());
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(round->published[0].size, Size4(AssetBuildArchiveEntry(74 + 2 + 6)));
-    EXPECT_EQ(g_RaceVoiceHeaderSize, (int32_t)AssetBuildSoundBankHeader().size());
+    EXPECT_EQ(g_RaceVoiceHeaderSize, (int32_t)AssetBuildRaceVoiceSoundBank().header.size());
 
     g_CourseIndex = AssetCourseValue(1, 1); // the second series' course 1
     uint8_t *cursor = g_AssetLoadCursor;
     ASSERT_EQ(RequestRaceAssets(), 1);
     EXPECT_EQ(Run(), 7);
     ASSERT_EQ(g_AssetLoadFailed, 0);
-    EXPECT_EQ(memcmp(cursor, AssetBuildSoundBankHeader().data(), (size_t)g_RaceVoiceHeaderSize), 0);
-    EXPECT_EQ(g_AudioSlotLoaded[2], 1);
-    EXPECT_EQ(g_AudioSlotLoaded[3], 1);
+    EXPECT_EQ(memcmp(cursor, AssetBuildRaceVoiceSoundBank().header.data(), (size_t)g_RaceVoiceHeaderSize), 0);
+    EXPECT_EQ(g_Audio.loadedSlots & 0xC, 0xC) << "race voice and engine banks";
+    EXPECT_EQ(g_Audio.cueTable, kSoundCueTableRace);
     EXPECT_EQ(g_CarSpec, g_CarSpecRuntime);
     EXPECT_EQ(g_CarSpecRuntime[1], 7) << "the builder's specification bytes";
     EXPECT_EQ(TrackAssetIdentityResolve(-1), 87 + 16 + 2 + 1);

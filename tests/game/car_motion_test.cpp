@@ -7,7 +7,7 @@
 #include "game/car/car_state.h"
 #include "game/car/player_car.h"
 #include "game/race/race_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/sound_state.h"
 #include "game/track/track_points.h"
 #include "tests/game/car_spec_fixture.h"
 
@@ -148,7 +148,7 @@ TEST_F(CarMotion, SpinTriggers)
         if (c.motion == 1) {
             EXPECT_EQ(car.player.spinBackwards, 1);
             EXPECT_EQ(car.player.spinIntensity, 0);
-            EXPECT_EQ(g_LastEffectVoiceRequest.voice, 0);
+            EXPECT_EQ(g_Audio.indexedRequest, 0);
         }
         // The velocity keeps only the part along the heading: none here.
         EXPECT_EQ(car.player.velocityX, 0);
@@ -204,7 +204,7 @@ TEST_F(CarMotion, StandingStartSpendsItsEnergy)
     EXPECT_EQ(car.player.motionState, 0);
     EXPECT_EQ(car.player.startJitter, 0);
     EXPECT_EQ(car.player.startJitterY, 0);
-    EXPECT_EQ(g_LastEffectVoiceRequest.voice, -1);
+    EXPECT_EQ(g_Audio.indexedRequest, -1);
 }
 
 TEST_F(CarMotion, SpinEnding)

@@ -7,7 +7,8 @@
 #include "game/car/car_state.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/effect_voices.h"
+#include "game/sound/sound_state.h"
 #include "game/sound/track_ambience.h"
 #include "game/track/env_script.h"
 #include "game/track/environment.h"
@@ -55,7 +56,7 @@ protected:
         g_RaceCueFlags = 0;
         g_WrongWayTimer = 0;
         g_PlayerCar = CarState{};
-        g_SoundCueRequests = SoundCueRequests{};
+        ResetAudioVoiceState();
     }
     TrackOvalBuilt oval_;
     std::vector<uint8_t> palette_;
@@ -93,6 +94,24 @@ Rgb FarColorRegisters()
 {
     return {Tesk_GteCtrlRead(kGteCtrlFarColor) / 16, Tesk_GteCtrlRead(kGteCtrlFarColor + 1) / 16,
             Tesk_GteCtrlRead(kGteCtrlFarColor + 2) / 16};
+}
+
+// The ambience channels (voices 8 and 9) after a stereo cue request of
+// (cue, left, right): idle for silence, else the cue's programs at the
+// volumes scaled by the cue's own volume.
+void ExpectStereoCue(int32_t cue, int32_t left, int32_t right)
+{
+    const SoundEffectCue &row = g_SoundModes[cue];
+    for (int32_t channel = 0; channel < 2; channel++) {
+        const SoundVoiceRecord &c = g_MusicChannels[channel];
+        if (left == 0 && right == 0) {
+            EXPECT_EQ(c.program, -1) << "channel " << channel;
+            continue;
+        }
+        EXPECT_EQ(c.program, channel == 0 ? row.program1 : row.program2) << "channel " << channel;
+        EXPECT_EQ(c.volumeLeft, left * row.volume / 128) << "channel " << channel;
+        EXPECT_EQ(c.volumeRight, right * row.volume / 128) << "channel " << channel;
+    }
 }
 
 // The script: cue 0 at 0 (mode 0, blend 0 taken as 1), cue 1 at 200 (mode 2,
@@ -357,11 +376,9 @@ TEST_F(EnvironmentTest, ZoneAmbienceFadesAtTheMarkedEnds)
             SCOPED_TRACE(testing::Message() << "series " << series << " class " << c.classIndex << " at "
                                             << c.position);
             g_GrandPrixClass = c.classIndex;
-            g_SoundCueRequests = SoundCueRequests{};
+            ResetAudioVoiceState();
             UpdateZoneAmbience(series == 0 ? c.position : oval_.lapLength - c.position);
-            EXPECT_EQ(g_SoundCueRequests.stereoCount[c.cue], 1);
-            EXPECT_EQ(g_SoundCueRequests.stereoLeft[c.cue], c.volume);
-            EXPECT_EQ(g_SoundCueRequests.stereoRight[c.cue], c.volume);
+            ExpectStereoCue(c.cue, c.volume, c.volume);
         }
     }
 }
@@ -394,14 +411,12 @@ TEST_F(EnvironmentTest, PointAmbiencePansTowardTheSource)
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", series " << series);
             g_MirrorMode = c.mirror;
-            g_SoundCueRequests = SoundCueRequests{};
+            ResetAudioVoiceState();
             GameCamera camera = {};
             camera.x = c.cameraX;
             camera.z = c.cameraZ;
             UpdatePointAmbience(&camera, series == 0 ? c.position : oval_.lapLength - c.position);
-            EXPECT_EQ(g_SoundCueRequests.stereoCount[c.cue], 1);
-            EXPECT_EQ(g_SoundCueRequests.stereoLeft[c.cue], c.left);
-            EXPECT_EQ(g_SoundCueRequests.stereoRight[c.cue], c.right);
+            ExpectStereoCue(c.cue, c.left, c.right);
         }
     }
     // A first record starting at -1 ends the list: the second is not tried.
@@ -410,16 +425,16 @@ TEST_F(EnvironmentTest, PointAmbiencePansTowardTheSource)
     std::vector<uint8_t> events = oval_.events;
     LeWrite32(events.data() + kTrackPointAmbience, 0xFFFFFFFFu);
     ASSERT_EQ(InstallTrackEventData(events.data(), events.size()), 1);
-    g_SoundCueRequests = SoundCueRequests{};
+    SetStereoSoundCue(3, 50, 50);
     GameCamera camera = {};
     UpdatePointAmbience(&camera, 8500);
-    EXPECT_EQ(g_SoundCueRequests.stereoCount[3], 1);
-    EXPECT_EQ(g_SoundCueRequests.stereoLeft[3], 0);
+    ExpectStereoCue(3, 0, 0);
 }
 
 // Sound ranges by section: 2..4 positive side, 8..10 negative, 14..16 both,
-// 20..22 silent. The player drives point 0 (heading 0) at speed 12775, so
-// h is the lateral excess; yaw 0 gives rcos(1024) = 0, yaw 3072 rcos(0).
+// 20..22 silent. The player drives point 0 (heading 0) at speed 2555, so h
+// is a fifth of the lateral excess (toward zero); yaw 0 gives rcos(1024) =
+// 0, yaw 3072 rcos(0). The runtime holds the panned voice's targets.
 TEST_F(EnvironmentTest, TrackEventSoundFollowsTheCarOffTheCentreOfTheRoad)
 {
     struct Case {
@@ -427,24 +442,23 @@ TEST_F(EnvironmentTest, TrackEventSoundFollowsTheCarOffTheCentreOfTheRoad)
         int32_t left, right;
     };
     const Case cases[] = {
-        {3, 512, 0, 0, 256, 256},   {3, 512, 3072, 0, 0, 512},   {3, 512, 3072, 1, 512, 0},
-        {3, -600, 0, 0, 0, 0},      {9, -600, 0, 0, 344, 344},   {9, -600, 3072, 0, 688, 0},
-        {9, 600, 0, 0, 0, 0},       {15, 300, 0, 0, 44, 44},     {15, 200, 0, 0, 0, 0},
-        {21, 900, 0, 0, 0, 0},      {30, 900, 0, 0, 0, 0},
+        {3, 512, 0, 0, 51, 51},   {3, 512, 3072, 0, 0, 102}, {3, 512, 3072, 1, 102, 0},
+        {3, -600, 0, 0, 0, 0},    {9, -400, 0, 0, 28, 28},   {9, -400, 3072, 0, 56, 0},
+        {9, 600, 0, 0, 0, 0},     {15, 300, 0, 0, 8, 8},     {15, 200, 0, 0, 0, 0},
+        {21, 900, 0, 0, 0, 0},    {30, 900, 0, 0, 0, 0},
     };
     g_PlayerCar.trackPoint = 0;
-    g_PlayerCar.speed = 12775;
+    g_PlayerCar.speed = 2555;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "section " << c.section << " lateral " << c.lateral << " yaw " << c.yaw);
         g_MirrorMode = c.mirror;
         g_PlayerCar.lateralFraction = c.lateral;
-        g_SoundCueRequests = SoundCueRequests{};
+        SetPanVoiceTargetVolume(77, 77);
         GameCamera camera = {};
         camera.yaw = c.yaw;
         UpdateTrackEventSound(&camera, c.section);
-        EXPECT_EQ(g_SoundCueRequests.panCount, 1);
-        EXPECT_EQ(g_SoundCueRequests.panLeft, c.left);
-        EXPECT_EQ(g_SoundCueRequests.panRight, c.right);
+        EXPECT_EQ(g_Audio.panTargetLeft, c.left);
+        EXPECT_EQ(g_Audio.panTargetRight, c.right);
     }
 }
 

@@ -8,10 +8,12 @@
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
 #include "game/race/race_state.h"
+#include "game/sound/sound_state.h"
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/audio_slots.h"
+#include "game/sound/sound_state.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
 
@@ -69,6 +71,8 @@ protected:
         Tesk_CdResetForTests();
         Tesk_AudioSetOfflineForTests(0);
         unsetenv("ZORV_PORT_TEST_MODE");
+        g_Audio.loadedSlots = 0;
+        g_Audio.cueTable = kSoundCueTableNone;
     }
 };
 
@@ -110,9 +114,9 @@ TEST_F(MovieScenesTest, ClassMovieRowsByClassAndSeries)
 // the drive and cancels a fade with the mixer back at the stored volume.
 TEST_F(MovieScenesTest, StartingAMovieResetsTheSoundAndTheCdMusic)
 {
-    for (int32_t &loaded : g_AudioSlotLoaded) {
-        loaded = 1;
-    }
+    // The front-end bank loaded and the race's cue table in use.
+    g_Audio.loadedSlots = 1;
+    g_Audio.cueTable = kSoundCueTableRace;
     g_Cd.requestedTrack = 5;
     g_Cd.playRequest = 2;
     g_Cd.currentTrack = 9;
@@ -121,9 +125,7 @@ TEST_F(MovieScenesTest, StartingAMovieResetsTheSoundAndTheCdMusic)
     g_Cd.mixLevel[0] = 0;
     PlaySomething();
     BeginIntroFmv(3);
-    EXPECT_EQ(g_AudioSlotLoaded[0], 1) << "the front-end bank stays";
-    EXPECT_EQ(g_AudioSlotLoaded[2], 0);
-    EXPECT_EQ(g_AudioSlotLoaded[3], 0);
+    EXPECT_EQ(g_Audio.cueTable, kSoundCueTableFrontEnd) << "the race banks closed, the front-end bank stays";
     EXPECT_EQ(g_Cd.requestedTrack, -1);
     EXPECT_EQ(g_Cd.playRequest, -1);
     EXPECT_EQ(g_Cd.currentTrack, 2);

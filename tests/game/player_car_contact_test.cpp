@@ -11,7 +11,7 @@
 #include "game/math/game_math.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/sound_state.h"
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
 #include "tests/game/car_spec_fixture.h"

@@ -8,7 +8,7 @@
 #include "game/math/game_math.h"
 #include "game/race/race_hud.h"
 #include "game/race/race_state.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/sound_state.h"
 #include "game/track/env_script.h"
 #include "game/track/track_points.h"
 #include "tests/game/car_spec_fixture.h"

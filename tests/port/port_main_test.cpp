@@ -425,6 +425,16 @@ TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
     const DiscBuilderManifest &pal = zvtest::SharedDisc();
     const std::vector<std::string> noDisc = {"--set", kTestMode};
     const std::vector<std::string> builderDisc = {"--set", "disc.image=" + pal.cuePath};
+    // A disc with every asset the builder makes: the boot load opens the
+    // effects bank in sound slot 0 on the way to the title.
+    DiscBuilderOptions assetOptions;
+    assetOptions.outputs = kDiscOutputCue;
+    assetOptions.chds.clear();
+    AssetBuilderFillDiscArchive(&assetOptions);
+    DiscBuilderManifest assets;
+    ASSERT_TRUE(zvtest::BuildDisc(assetOptions, m_dir.sub("assets"), &assets));
+    const std::vector<std::string> assetDisc = {"--set", "disc.image=" + assets.cuePath, "--set",
+                                                "diagnostics.asset_trace=1"};
     const char kNoMovie[] = "zorv-port: could not extract FMV 0 from ZORV.STR";
     struct Case {
         const char *name;
@@ -441,6 +451,9 @@ TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
         {"builder disc, the movie scene", builderDisc, "5", {"zorv-port: stopping at scene 5 timer 21"}, {kNoMovie},
          nullptr},
         {"builder disc, the title", builderDisc, "3", {}, {kNoMovie}, "zorv-port: stopping at scene 3 timer "},
+        {"asset disc, the title", assetDisc, "3", {"zorv-port: asset load 1 done"},
+         {"zorv-port: asset load 1 failed", "SsVabOpenHead Error", "SsVabTransBody Error"},
+         "zorv-port: stopping at scene 3 timer "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "tools/asset_builder/asset_builder.h"
 
 #include "data/menu_music.h"
+#include "tools/asset_builder/sound_bank_builder.h"
 #include "tools/asset_builder/track_pack_builder.h"
 #include "tools/sound_builder/sound_builder.h"
 
@@ -11,7 +12,6 @@ enum {
     kModelVertexBytes = 8,
     kCarImageBytes = 64 * 256 * 2,
     kCarSpecificationBytes = 352,
-    kCarParameterBytes = 892,
     kTeamLogoSampleBytes = 42240,
 };
 
@@ -312,12 +312,12 @@ static SoundBankPair MinimalSoundBank(void)
 
 AssetBytes AssetBuildSoundBankHeader(void)
 {
-    return MinimalSoundBank().header;
+    return AssetBuildEffectsSoundBank().header;
 }
 
 AssetBytes AssetBuildSoundBankBody(void)
 {
-    return MinimalSoundBank().body;
+    return AssetBuildEffectsSoundBank().body;
 }
 
 // A header of offsets to blocks placed one after another from the header's
@@ -335,15 +335,12 @@ static AssetBytes AssetBuildBlocks(const std::vector<AssetBytes> &blocks, size_t
 
 AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
 {
-    const SoundBankPair bank = MinimalSoundBank();
+    const AssetSoundBank bank = AssetBuildEngineSoundBank();
     AssetBytes specification(kCarSpecificationBytes);
     for (size_t i = 0; i < specification.size(); i++) {
         specification[i] = (uint8_t)(i * 7);
     }
-    AssetBytes parameters(kCarParameterBytes);
-    for (size_t i = 0; i < parameters.size(); i++) {
-        parameters[i] = (uint8_t)(i * 3 + 1);
-    }
+    const AssetBytes parameters = AssetBuildEngineParameterTable();
     AssetCarRuntimeLayout local;
     AssetBytes bytes = AssetBuildBlocks(
         {specification, bank.header, parameters, bank.body, AssetBuildImageAsset({ImageAt(768, 256, 9)})}, 20,
@@ -355,6 +352,11 @@ AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
         *layout = local;
     }
     return bytes;
+}
+
+AssetBytes AssetBuildMusicSelectBankHeader(void)
+{
+    return MinimalSoundBank().header;
 }
 
 AssetBytes AssetBuildMusicSelectPack(void)
@@ -402,7 +404,7 @@ AssetBytes AssetBuildOptionScreenContainer(void)
 
 AssetBytes AssetBuildRaceVoiceContainer(void)
 {
-    const SoundBankPair bank = MinimalSoundBank();
+    const AssetSoundBank bank = AssetBuildRaceVoiceSoundBank();
     AssetBytes bytes(12);
     Put32(bytes, 0, (uint32_t)bank.header.size());
     Put32(bytes, 4, 12);

@@ -98,7 +98,7 @@ AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout = nullpt
 // texture image of the seed.
 AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed = 7);
 
-// Sound banks: one program of one tone over one short sample.
+// The boot sound bank: the effects bank of sound_bank_builder.h.
 AssetBytes AssetBuildSoundBankHeader(void);
 AssetBytes AssetBuildSoundBankBody(void);
 
@@ -113,6 +113,8 @@ AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout = nullptr);
 // Music select: offsets of the bank header, the song and the bank body; the
 // song is a 60 Hz piece of 24 sequencer ticks.
 AssetBytes AssetBuildMusicSelectPack(void);
+// The music select's bank header: one program of one tone.
+AssetBytes AssetBuildMusicSelectBankHeader(void);
 // Car select: model bank, 42,240 bytes of team-logo samples, course models,
 // image chain.
 AssetBytes AssetBuildCarSelectContainer(void);

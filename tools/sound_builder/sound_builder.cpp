@@ -29,7 +29,11 @@ int SoundBankProgramEntries(const SoundBank &bank)
 std::vector<uint8_t> SoundBuildVabHeader(const SoundBank &bank)
 {
     const size_t entries = (size_t)SoundBankProgramEntries(bank);
-    const size_t programs = bank.programs.size();
+    size_t withTones = 0;
+    for (const SoundProgram &p : bank.programs) {
+        withTones += p.tones.empty() ? 0 : 1;
+    }
+    const size_t programs = bank.sparsePrograms ? withTones : bank.programs.size();
     const size_t toneTable = 32 + 16 * entries;
     const size_t sizeTable = toneTable + 512 * programs;
     std::vector<uint8_t> out(sizeTable + 512, 0);
@@ -48,8 +52,16 @@ std::vector<uint8_t> SoundBuildVabHeader(const SoundBank &bank)
     Put16(&out, 22, bank.sampleCountOverride >= 0 ? (uint32_t)bank.sampleCountOverride : (uint32_t)bank.samples.size());
     out[24] = bank.masterVolume;
     out[25] = 64;
-    for (size_t p = 0; p < programs && p < entries; p++) {
+    size_t block = 0;
+    for (size_t p = 0; p < bank.programs.size() && p < entries; p++) {
         const SoundProgram &program = bank.programs[p];
+        // Tone blocks follow one another; sparse banks give none to a
+        // program without tones.
+        const size_t at0 = toneTable + 512 * (bank.sparsePrograms ? block : p);
+        block += program.tones.empty() ? 0 : 1;
+        if (!bank.sparsePrograms && p >= programs) {
+            break;
+        }
         uint8_t *entry = out.data() + 32 + 16 * p;
         entry[0] = (uint8_t)program.tones.size();
         entry[1] = program.volume;
@@ -57,7 +69,7 @@ std::vector<uint8_t> SoundBuildVabHeader(const SoundBank &bank)
         entry[4] = program.pan;
         for (size_t t = 0; t < program.tones.size() && t < 16; t++) {
             const SoundTone &tone = program.tones[t];
-            size_t at = toneTable + 512 * p + 32 * t;
+            size_t at = at0 + 32 * t;
             out[at + 0] = tone.priority;
             out[at + 1] = tone.mode;
             out[at + 2] = tone.volume;

@@ -36,6 +36,10 @@ struct SoundBank {
     uint8_t masterVolume = 127;
     std::vector<SoundProgram> programs;
     std::vector<std::vector<uint8_t>> samples; // ADPCM bytes of samples 1..n
+    // Programs without tones take no tone block, and the header's program
+    // count is the number of programs with tones (as the library reads
+    // it); otherwise every program has a block.
+    bool sparsePrograms = false;
     int32_t programCountOverride = -1;         // written instead of programs.size() when >= 0
     int32_t sampleCountOverride = -1;          // likewise for the sample count
 };

@@ -4,7 +4,8 @@
 // when the frame's time is spent, every row at once on demand.
 #include "data/asset_install.h"
 #include "data/track_pack.h"
-#include "game/sound/sound_runtime.h"
+#include "game/sound/effect_voices.h"
+#include "game/sound/sound_state.h"
 #include "game/sound/track_ambience.h"
 #include "game/race/race_state.h"
 #include "game/track/env_script.h"
@@ -219,12 +220,12 @@ TEST_F(TextureSwapTest, ACarCarriedRoundTheOvalSwapsAtTheSectionBoundsAndRunsThe
         g_videoPacing.unpacedFrames = 0;
         StepTrackTextureSwap();
         UpdateEnvironment();
-        g_SoundCueRequests = SoundCueRequests{};
+        ResetAudioVoiceState();
         UpdateZoneAmbience(position);
-        UpdatePointAmbience(&camera, position);
-        if (g_SoundCueRequests.stereoLeft[0] > 0) {
+        if (g_MusicChannels[0].volumeLeft > 0) {
             zoneFrames++;
         }
+        UpdatePointAmbience(&camera, position);
     }
     EXPECT_EQ(wantedFrom, oval.sectionCount / 4);
     EXPECT_EQ(wantedTo, oval.sectionCount / 2);

@@ -16,28 +16,13 @@ namespace {
 
 using zvtest::OpenAndUpload;
 using zvtest::OpenBank;
+using zvtest::RunSoxStat;
 using zvtest::SoundTest;
 using zvtest::SoxStat;
 
 constexpr int kFramesPerTick = 735; // 44,100 / 60
 constexpr int kTicks = 140;         // 2.33 seconds
 constexpr double kSourceHz = 441.0; // a period of 100 samples at 44,100 Hz
-
-void WriteWav(const std::string &path, const std::vector<int16_t> &frames)
-{
-    uint32_t data = (uint32_t)(frames.size() * 2);
-    uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0,
-                          2,   0,   0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
-    for (int i = 0; i < 4; i++) {
-        header[4 + i] = (uint8_t)((data + 36) >> (8 * i));
-        header[40 + i] = (uint8_t)(data >> (8 * i));
-    }
-    FILE *file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fwrite(header, 1, sizeof(header), file), sizeof(header));
-    ASSERT_EQ(fwrite(frames.data(), 2, frames.size(), file), frames.size());
-    ASSERT_EQ(fclose(file), 0);
-}
 
 class RenderTest : public SoundTest {
 protected:
@@ -104,8 +89,8 @@ TEST_F(RenderTest, SongRendersAtTheNotesPitches)
     EXPECT_TRUE(first == second) << "the second render differs";
     EXPECT_EQ(Tesk_SeqNoteOnCount(), 2u);
     const std::string path = dir.sub("song.wav");
-    WriteWav(path, first);
-    WriteWav(dir.sub("again.wav"), second);
+    ASSERT_EQ(zvtest::WriteStereoWav(path, first), 1);
+    ASSERT_EQ(zvtest::WriteStereoWav(dir.sub("again.wav"), second), 1);
     EXPECT_EQ(zvtest::ReadFile(path), zvtest::ReadFile(dir.sub("again.wav")));
 
     struct Stretch {
@@ -121,7 +106,7 @@ TEST_F(RenderTest, SongRendersAtTheNotesPitches)
         SCOPED_TRACE(stretches[i].name);
         SoxStat stat;
         std::string error;
-        ASSERT_TRUE(zvtest::RunSoxStat({path}, stretches[i].start, stretches[i].length, &stat, &error)) << error;
+        ASSERT_TRUE(RunSoxStat(path, stretches[i].start, stretches[i].length, &stat, &error)) << error;
         EXPECT_GT(stat.rms, 0.05); // not silent
         EXPECT_LT(stat.maximum, 0.99); // not clipped
         EXPECT_GT(stat.minimum, -0.99);
@@ -132,7 +117,7 @@ TEST_F(RenderTest, SongRendersAtTheNotesPitches)
     // After the last note's release and the song's end: silence.
     SoxStat tail;
     std::string error;
-    ASSERT_TRUE(zvtest::RunSoxStat({path}, 2.2, 0.1, &tail, &error)) << error;
+    ASSERT_TRUE(RunSoxStat(path, 2.2, 0.1, &tail, &error)) << error;
     EXPECT_LT(tail.rms, 0.001);
 }
 

@@ -10,6 +10,7 @@
 #include "tesk/src/tesk/libspu.h"
 #include "tesk/src/tesk/tesk_log.h"
 #include "tesk/src/tesk/tesk_spu.h"
+#include "tests/support/sound_test_state.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,10 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Tesk_AudioSetOfflineForTests(1);
-        Tesk_CdResetForTests();
-        Tesk_SpuResetForTests();
-        Tesk_SpuLibResetForTests();
-        Tesk_SndResetForTests();
-        Tesk_RcntResetForTests();
-        Tesk_EventsResetForTests();
-        Tesk_PcmMusicUnload();
-        Tesk_ResetNoticesForTests();
-        Tesk_SpuInit();
+        SoundStartOffline();
         SpuInit();
     }
-    void TearDown() override
-    {
-        Tesk_SndResetForTests();
-        Tesk_SpuLibResetForTests();
-        Tesk_CdResetForTests();
-        Tesk_SpuResetForTests();
-        Tesk_RcntResetForTests();
-        Tesk_AudioSetOfflineForTests(0);
-    }
+    void TearDown() override { SoundStopOffline(); }
 };
 
 inline uint16_t SpuReg(uint32_t offset)

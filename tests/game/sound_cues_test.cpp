@@ -1,0 +1,160 @@
+// Numbered cues on the real sound library and processor: every authored row
+// sounds at its program's pitch, pairs take the free voices of 18..23, the
+// announcer waits for voice 22, shared cues start once.
+#include "game/data/game_data.h"
+#include "game/sound/sound_cues.h"
+#include "game/sound/sound_runtime.h"
+#include "tesk/src/tesk/libsnd.h"
+#include "tests/game/sound_runtime_fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zvtest::SoundRuntimeTest;
+
+class SoundCues : public SoundRuntimeTest {};
+
+int Count(const std::vector<int> &voices, int voice)
+{
+    return (int)std::count(voices.begin(), voices.end(), voice);
+}
+
+TEST_F(SoundCues, EveryAuthoredRowSoundsAtItsProgramsPitch)
+{
+    LoadFrontEnd();
+    for (int32_t cue = 0; cue < kSoundCueFrontEndRows; cue++) {
+        SCOPED_TRACE("front-end row " + std::to_string(cue));
+        Silence();
+        g_Audio.lastSharedRow = -1;
+        g_Audio.sharedCueRow = -1;
+        PlaySoundCue(cue);
+        Frame();
+        const double hz = ProgramHz(g_SoundCueParams[cue].program);
+        EXPECT_NEAR(RenderedFrequency(), hz, hz * 0.03);
+    }
+    LoadRace();
+    ASSERT_EQ(g_Audio.cueTable, kSoundCueTableRace);
+    for (int32_t cue = 0; cue < kSoundCueRaceRows; cue++) {
+        if (cue >= kSoundCueSharedFirst && cue <= kSoundCueSharedLast) {
+            continue; // always the front end's rows
+        }
+        SCOPED_TRACE("race row " + std::to_string(cue));
+        Silence();
+        PlaySoundCue(cue);
+        Frame();
+        const double hz = ProgramHz(g_SoundCueParams2[cue].program);
+        EXPECT_NEAR(RenderedFrequency(), hz, hz * 0.03);
+    }
+}
+
+TEST_F(SoundCues, PairsTakeTheFirstFreeVoicesOf18To23)
+{
+    LoadFrontEnd();
+    const std::vector<int> keyed = KeyOnsDuring(
+        [](void *) {
+            PlaySoundCue(1);
+            PlaySoundCue(2); // the same frame: the first pair has not reached the processor yet
+            TickSequenceAudio();
+        },
+        nullptr);
+    EXPECT_EQ(keyed, (std::vector<int>{18, 19, 20, 21}));
+    const uint16_t first = VoiceRegister(18, 4);
+    const uint16_t second = VoiceRegister(20, 4);
+    EXPECT_EQ(VoiceRegister(19, 4), first) << "both tones of a row at its program's pitch";
+    EXPECT_NEAR((double)second / first, ProgramHz(g_SoundCueParams[2].program) / ProgramHz(g_SoundCueParams[1].program),
+                0.01);
+    // One pair left; then no free voice.
+    PlaySoundCue(3);
+    Frame();
+    testing::internal::CaptureStdout();
+    PlaySoundCue(4);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Too many voice\n");
+    for (int voice = 18; voice <= 23; voice++) {
+        EXPECT_TRUE(Sounding(voice)) << voice;
+    }
+}
+
+TEST_F(SoundCues, AnnouncerWaitsForVoice22Except43And61)
+{
+    LoadFrontEnd();
+    LoadRace();
+    struct Step {
+        int32_t cue;
+        bool keyed;
+    } steps[] = {{25, true}, {26, false}, {43, true}, {60, false}, {61, true}, {69, false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.cue);
+        int32_t cue = step.cue;
+        const std::vector<int> keyed = KeyOnsDuring(
+            [](void *c) {
+                PlaySoundCue(*(int32_t *)c);
+                TickSequenceAudio();
+            },
+            &cue);
+        EXPECT_EQ(Count(keyed, 22), step.keyed ? 1 : 0);
+        EXPECT_EQ(Count(keyed, 23), step.keyed ? 1 : 0);
+        EXPECT_TRUE(Sounding(22));
+    }
+    // Voice 22 keyed in this frame counts as sounding before the processor
+    // has seen it: a second announcer cue in the same frame is dropped.
+    Silence();
+    const std::vector<int> keyed = KeyOnsDuring(
+        [](void *) {
+            PlaySoundCue(30);
+            PlaySoundCue(31);
+            TickSequenceAudio();
+        },
+        nullptr);
+    EXPECT_EQ(Count(keyed, 22), 1);
+    const uint16_t pitch = VoiceRegister(22, 4);
+    EXPECT_NEAR(pitch, 4096.0 * ProgramHz(g_SoundCueParams2[30].program) / 441.0, 8.0);
+}
+
+TEST_F(SoundCues, SharedCueRequestedEveryFrameStartsOnce)
+{
+    LoadFrontEnd();
+    const std::vector<int> keyed = KeyOnsDuring(
+        [](void *) {
+            for (int frame = 0; frame < 30; frame++) {
+                PlaySoundCue(17);
+                TickSequenceAudio();
+            }
+        },
+        nullptr);
+    EXPECT_EQ(keyed, std::vector<int>{19});
+    // Another shared row takes voice 19 over; the main cue call starts a row
+    // even under the race table.
+    LoadRace();
+    const std::vector<int> again = KeyOnsDuring(
+        [](void *) {
+            PlayMainSoundCue(16);
+            PlayMainSoundCue(16);
+            PlaySoundCue(16);
+            TickSequenceAudio();
+        },
+        nullptr);
+    EXPECT_EQ(again, std::vector<int>{19});
+    const double hz = ProgramHz(g_SoundCueParams[16].program);
+    EXPECT_NEAR(RenderedFrequency(), hz, hz * 0.03);
+}
+
+TEST_F(SoundCues, NothingWithoutATableOrABank)
+{
+    // No table before a bank has loaded.
+    const std::vector<int> keyed = KeyOnsDuring(
+        [](void *) {
+            for (int32_t cue = 0; cue < 30; cue++) {
+                PlaySoundCue(cue);
+            }
+            PlayMainSoundCue(2);
+            TickSequenceAudio();
+        },
+        nullptr);
+    EXPECT_TRUE(keyed.empty());
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "tools/asset_builder/sound_bank_builder.h"
+
+#include "game/data/game_data.h"
+#include "tools/sound_builder/sound_builder.h"
+
+#include <stddef.h>
+
+#include <map>
+#include <utility>
+
+namespace {
+
+// program -> the highest tone named
+using ToneSet = std::map<int32_t, int32_t>;
+
+void Name(ToneSet *set, int32_t program, int32_t tone)
+{
+    auto found = set->find(program);
+    if (found == set->end() || found->second < tone) {
+        (*set)[program] = tone;
+    }
+}
+
+AssetSoundBank BuildBank(const ToneSet &set)
+{
+    SoundBank bank;
+    bank.sparsePrograms = true;
+    bank.samples.push_back(SoundEncodeSample(SoundSine(7 * kAssetSoundSinePeriod, kAssetSoundSinePeriod, 12000), true));
+    const int32_t programs = set.empty() ? 0 : set.rbegin()->first + 1;
+    for (int32_t p = 0; p < programs; p++) {
+        SoundProgram program;
+        auto found = set.find(p);
+        if (found != set.end()) {
+            for (int32_t t = 0; t <= found->second; t++) {
+                SoundTone tone;
+                tone.centre = (uint8_t)AssetSoundProgramCentre(p);
+                program.tones.push_back(tone);
+            }
+        }
+        bank.programs.push_back(program);
+    }
+    return {SoundBuildVabHeader(bank), SoundBuildVabBody(bank)};
+}
+
+void Put16(std::vector<uint8_t> &bytes, size_t at, int32_t value)
+{
+    bytes[at] = (uint8_t)value;
+    bytes[at + 1] = (uint8_t)((uint32_t)value >> 8);
+}
+
+} // namespace
+
+int32_t AssetSoundProgramCentre(int32_t program)
+{
+    return 72 - program % 25;
+}
+
+AssetSoundBank AssetBuildEffectsSoundBank(void)
+{
+    ToneSet set;
+    for (const SoundCueRow &row : g_SoundCueParams) {
+        Name(&set, row.program, row.tone1);
+        Name(&set, row.program, row.tone2);
+    }
+    // Ambience 18..21, pitched effects 22, 17 and 26, indexed effects 14
+    // and 16, the panned voice 15.
+    const std::pair<int32_t, int32_t> fixed[] = {{14, 0}, {15, 0}, {16, 0}, {17, 1}, {18, 1},
+                                                 {19, 1}, {20, 0}, {21, 0}, {22, 0}, {26, 1}};
+    for (const auto &entry : fixed) {
+        Name(&set, entry.first, entry.second);
+    }
+    return BuildBank(set);
+}
+
+AssetSoundBank AssetBuildRaceVoiceSoundBank(void)
+{
+    ToneSet set;
+    for (const SoundCueRow &row : g_SoundCueParams2) {
+        Name(&set, row.program, row.tone1);
+        Name(&set, row.program, row.tone2);
+    }
+    return BuildBank(set);
+}
+
+AssetSoundBank AssetBuildEngineSoundBank(void)
+{
+    ToneSet set;
+    for (int32_t program = 1; program <= 8; program++) {
+        Name(&set, program, 0);
+    }
+    return BuildBank(set);
+}
+
+std::vector<uint8_t> AssetBuildEngineParameterTable(void)
+{
+    std::vector<uint8_t> table(kAssetSoundParameterBytes, 0);
+    for (int variant = 0; variant < 2; variant++) {
+        for (int curve = 0; curve < 12; curve++) {
+            for (int i = 0; i < 9; i++) {
+                const size_t at = (size_t)(variant * 432 + curve * 36 + i * 4);
+                Put16(table, at, kAssetSoundCurveStep * i);
+                Put16(table, at + 2, curve % 2 == 0 ? 16 * i : 40 + 10 * i);
+            }
+        }
+    }
+    Put16(table, 864, 128);
+    const int32_t programs[2][6] = {{1, 2, 3, 5, 7, 8}, {1, 2, 3, 4, 6, 8}};
+    for (int variant = 0; variant < 2; variant++) {
+        for (int slot = 0; slot < 6; slot++) {
+            Put16(table, (size_t)(866 + 12 * variant + 2 * slot), programs[variant][slot]);
+        }
+    }
+    Put16(table, 890, 0);
+    return table;
+}

@@ -1,0 +1,32 @@
+// The sound runtime's banks: the effects bank (slot 0), the race voice
+// (slot 2) and the engine bank (slot 3) with the car's parameter table.
+// Each carries exactly the programs and tones that the cue tables and the
+// runtime's fixed tables name; every tone plays one looped sine, whose
+// pitch at note 60 is its program's own (the centre notes of programs are
+// a semitone apart).
+#pragma once
+
+#include <stdint.h>
+#include <vector>
+
+enum {
+    kAssetSoundSinePeriod = 100, // samples: 441 Hz at the centre note
+    kAssetSoundParameterBytes = 892,
+    kAssetSoundCurveStep = 1280, // x of point i is i x 1280
+};
+
+struct AssetSoundBank {
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> body;
+};
+
+AssetSoundBank AssetBuildEffectsSoundBank(void);
+AssetSoundBank AssetBuildRaceVoiceSoundBank(void);
+AssetSoundBank AssetBuildEngineSoundBank(void);
+// The centre note of every tone of a program: note 60 sounds at
+// 441 Hz x 2^((60 - centre) / 12).
+int32_t AssetSoundProgramCentre(int32_t program);
+// Straight lines for every slot and both variants: pitch y = 16 i (x / 80),
+// volume y = 40 + 10 i (40 + x / 128) at x = 1280 i; volume scale 128; the
+// programs 1, 2, 3, 5, 7, 8 and 1, 2, 3, 4, 6, 8; full-scale speed 0.
+std::vector<uint8_t> AssetBuildEngineParameterTable(void);
