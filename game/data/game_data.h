@@ -82,3 +82,11 @@ enum {
 };
 extern const uint8_t kTitleLabelRetailPictures[kTitleLabelRetailCount][kTitleLabelPictureBytes];
 extern const uint8_t kTitleLabelCustomPicture[kTitleLabelPictureBytes];
+
+// ---- Starting grid slots (read by game/rival, BuildStartingGrid) ----
+// Rival i's car model number, or -1 for no car; entry 11 is not read. Race
+// entry reads the race slots, the track scenes the attract slots. Not const:
+// a scenario writes its own race grid over the first eleven before the race.
+enum { kGridSlotCount = 12 };
+extern int32_t g_RaceGridSlots[kGridSlotCount];
+extern int32_t g_AttractGridSlots[kGridSlotCount];

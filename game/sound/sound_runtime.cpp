@@ -18,3 +18,11 @@ void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume)
     g_LastEffectVoiceRequest.volume = volume;
     g_LastEffectVoiceRequest.count++;
 }
+
+SoundCueLog g_SoundCueLog;
+
+void PlaySoundCue(int32_t cue)
+{
+    g_SoundCueLog.cues[g_SoundCueLog.count % kSoundCueLogSize] = cue;
+    g_SoundCueLog.count++;
+}

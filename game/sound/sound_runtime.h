@@ -16,3 +16,13 @@ struct EffectVoiceRequest {
 };
 extern EffectVoiceRequest g_LastEffectVoiceRequest;
 void SetIndexedEffectVoice(int32_t voice, int32_t pitch, int32_t volume);
+
+// Plays numbered sound cue `cue` of the current table. Stand-in until the
+// cue tables land: the requests are only recorded, the last 16 kept.
+enum { kSoundCueLogSize = 16 };
+struct SoundCueLog {
+    int32_t cues[kSoundCueLogSize]; // cue of request n at n % 16
+    int32_t count; // requests so far
+};
+extern SoundCueLog g_SoundCueLog;
+void PlaySoundCue(int32_t cue);
