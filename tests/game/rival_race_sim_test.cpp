@@ -1,4 +1,4 @@
-// Eleven rivals race three laps of the builder's oval in both directions
+// Eleven rivals race three laps of the builder's rival race oval both ways
 // round a scripted player that the track model carries along the centre
 // line, slower than every rival; and the same field in a background scene.
 // Checked every frame and over the whole run, and run twice for the same
@@ -17,19 +17,6 @@ namespace {
 const int32_t kLaps = 3;
 const int32_t kFrameLimit = 1500;
 
-// A roomier oval than the default: the route steering aims two points ahead
-// at the car's own fraction, which on an arc of radius R with points a
-// apart holds a lane R (1 - cos 2a) inside the aim; with 64 points to the
-// half circle (2.8 degrees apart) that is 10 units.
-TrackOvalSpec SimOval()
-{
-    TrackOvalSpec spec;
-    spec.straightLength = 4000;
-    spec.straightPoints = 8;
-    spec.radius = 2048;
-    spec.arcPoints = 64;
-    return spec;
-}
 const double kPlayerStep = 730 * 0.075; // 100 km/h: speed x 16 x 6 / 1280 a frame
 
 // How far a lap position moved on, the shorter way round.
@@ -72,7 +59,7 @@ protected:
     {
         SimResult result;
         ResetRivalGlobals();
-        InstallRivalOval(SimOval());
+        InstallRivalOval(TrackOvalRivalRaceSpec());
         g_RandomSeed = 0;
         g_GrandPrixSeries = (int16_t)series;
         g_SceneId = race ? kRivalRaceEntryScene : 20;
@@ -230,7 +217,7 @@ TEST_F(RivalRaceSim, LoneRivalHoldsItsLaneRoundTheOval)
         for (int16_t lane : {-100, 0, 100}) {
             SCOPED_TRACE(testing::Message() << "series " << series << " lane " << lane);
             ResetRivalGlobals();
-            InstallRivalOval(SimOval());
+            InstallRivalOval(TrackOvalRivalRaceSpec());
             for (size_t h = 0; h < 3; h++) {
                 Patch16(kOvalEventHintsForward + 12 * h + 8, 0); // hints shift nothing
                 Patch16(kOvalEventHintsReverse + 12 * h + 8, 0);

@@ -65,6 +65,12 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec);
 // 8 x (key % 3) km/h, slide amount 40 on every fourth key); three hints.
 enum { kOvalRivalKeyCount = 13, kOvalRivalHintCount = 3, kOvalRivalGridStep = 150, kOvalRivalGridFront = 100 };
 void TrackOvalPutRivalEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built);
+// A roomier oval with the rivals' race data: straights of 4000 in 8 points,
+// half circles of radius 2048 in 64 points (2.8 degrees apart). The rivals
+// steer at the road two points ahead at their own fraction, which on an arc
+// of radius R with points a apart holds a lane R (1 - cos 2a) inside the aim:
+// 10 units here, where the default oval's 22.5 degrees would cut 300.
+TrackOvalSpec TrackOvalRivalRaceSpec(void);
 // The event image's fixed offsets the builder fills.
 enum {
     kOvalEventCrestForward = 4,

@@ -108,3 +108,14 @@ void TrackOvalPutRivalEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built)
         Put16(built.events, table + 12 * kOvalRivalHintCount, -1);
     }
 }
+
+TrackOvalSpec TrackOvalRivalRaceSpec(void)
+{
+    TrackOvalSpec spec;
+    spec.straightLength = 4000;
+    spec.straightPoints = 8;
+    spec.radius = 2048;
+    spec.arcPoints = 64;
+    spec.rivalGrid = 1;
+    return spec;
+}
