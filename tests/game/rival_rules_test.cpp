@@ -303,3 +303,55 @@ TEST_F(RivalRules, HitRecoveryCoastsThenRampsByItsStep)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RivalRules, MovementStepsPositionRollAndSlide)
+{
+    struct Case {
+        const char *name;
+        int32_t rival;
+        int32_t wheel, rollRate, slideYaw;
+        int32_t z, bodyOffsetZ, rollRateOut, headingOut, wheelOut;
+    };
+    // Speed 1280 along +z: velocity z 1280 x 4096 / 256 = 20480, a step of
+    // 20480 x 6 / 1280 = 96. Contenders also carry the drawn body 50 (plus
+    // a sixth of the slide yaw) behind the point they move.
+    const Case k_Cases[] = {
+        {"rival 5 steering right", 5, 100, 0, 0, 96, 0, -5, 0, 100},
+        {"rival 5 steering left", 5, -100, 16, 0, 96, 0, 19, 0, -100},
+        {"rival 5 straight, roll settles", 5, 64, 16, 0, 96, 0, 14, 0, 64},
+        {"rival 5 sliding", 5, 290, 0, 50, 96, 0, -5, 50, 300},
+        {"rival 5 sliding the other way", 5, -290, 0, -50, 96, 0, 5, -50, -300},
+        {"contender", 0, 0, 0, 0, 46, -50, 0, 0, 0},
+        {"contender sliding", 0, 0, 0, -60, 36, -60, 0, -60, -60},
+    };
+    for (const Case &c : k_Cases) {
+        SCOPED_TRACE(c.name);
+        ResetRivalGlobals();
+        CarState &car = g_Cars[c.rival];
+        car.route = 0;
+        car.speed = 1280;
+        car.wheelAngle = c.wheel;
+        car.rollRate = c.rollRate;
+        car.rival.slideYaw = c.slideYaw;
+        MoveRivalCars();
+        EXPECT_EQ(car.rival.velocityX, 0);
+        EXPECT_EQ(car.rival.velocityZ, 20480);
+        EXPECT_EQ(car.x, 0);
+        EXPECT_EQ(car.z, c.z);
+        EXPECT_EQ(car.bodyOffsetZ, c.bodyOffsetZ);
+        EXPECT_EQ(car.rollRate, c.rollRateOut);
+        EXPECT_EQ(car.rival.baseHeading, 0);
+        EXPECT_EQ(car.heading, c.headingOut);
+        EXPECT_EQ(car.wheelAngle, c.wheelOut);
+        // The next frame takes the old body offset off before the new one.
+        car.speed = 0;
+        car.rival.slideYaw = 0;
+        car.heading = 0;
+        MoveRivalCars();
+        EXPECT_EQ(car.z, c.z - c.bodyOffsetZ + (c.rival < 4 ? -50 : 0));
+    }
+}
+
+} // namespace
