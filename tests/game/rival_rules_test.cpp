@@ -302,9 +302,6 @@ TEST_F(RivalRules, HitRecoveryCoastsThenRampsByItsStep)
     }
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(RivalRules, MovementStepsPositionRollAndSlide)
 {
@@ -351,6 +348,42 @@ TEST_F(RivalRules, MovementStepsPositionRollAndSlide)
         car.heading = 0;
         MoveRivalCars();
         EXPECT_EQ(car.z, c.z - c.bodyOffsetZ + (c.rival < 4 ? -50 : 0));
+    }
+}
+
+
+TEST_F(RivalRules, BodyMotionKeepsLastFrameAndSlowsOnContact)
+{
+    struct Case {
+        const char *name;
+        int16_t contact;
+        int32_t speedOut;
+    };
+    // On contact the speed drops twice by 97 %: 1000, 970, 940.
+    const Case k_Cases[] = {
+        {"free", 0, 1000},
+        {"in contact", 1, 940},
+    };
+    for (const Case &c : k_Cases) {
+        SCOPED_TRACE(c.name);
+        ResetRivalGlobals();
+        CarState &car = g_Cars[2];
+        car.route = 0;
+        car.speed = 1000;
+        car.pitch = 5;
+        car.heading = 600;
+        car.roll = 7;
+        car.rollRate = -3;
+        car.y = -40;
+        car.contact = c.contact;
+        UpdateRivalBodyMotion();
+        EXPECT_EQ(car.speed, c.speedOut);
+        EXPECT_EQ(car.previousPitch, 5);
+        EXPECT_EQ(car.previousHeading, 600);
+        EXPECT_EQ(car.previousRoll, 7);
+        EXPECT_EQ(car.previousY, -40);
+        EXPECT_EQ(car.roll, 4);
+        EXPECT_EQ(car.wheelSpin, 3000 | 4096); // turned by 3 x speed; bit 12 above speed 800
     }
 }
 
