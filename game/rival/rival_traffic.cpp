@@ -15,17 +15,15 @@ struct TrafficSums {
     int64_t nearNegative;
 };
 
-// One other car at lateral offset otherLateral, ahead by `ahead` along the
-// lap. Returns 0 when the candidate list ends here (the player, last).
-int AddTrafficCandidate(CarState *car, TrafficSums *sums, const CarState *other, int isPlayer, int32_t i,
+// One other car seen from car i. The player comes last, so where its
+// candidate list would end the sums are simply done.
+void AddTrafficCandidate(CarState *car, TrafficSums *sums, const CarState *other, int isPlayer, int32_t i,
                         int withPlayer, int32_t length)
 {
     CarRivalBlock *r = &car->rival;
-    const int64_t lat = car->lateralOffset;
-    const int64_t otherLat = other->lateralOffset;
     const int64_t ahead = IntModNonNeg((int64_t)other->lapPosition + length - car->lapPosition, length);
     const int64_t range = isPlayer ? 6144 - 2 * (int64_t)other->speed : (int64_t)car->speed * 2 + 3072;
-    const int64_t diff = otherLat - lat;
+    const int64_t diff = (int64_t)other->lateralOffset - car->lateralOffset;
     const int inLane = diff > -48 && diff < 48;
     int slower;
     if (isPlayer) {
@@ -36,7 +34,7 @@ int AddTrafficCandidate(CarState *car, TrafficSums *sums, const CarState *other,
     const int inRange = ahead > 0 && ahead < range;
     if (inRange) {
         r->carsAhead = IntSat16((int64_t)r->carsAhead + 1);
-    } else if (ahead > (int64_t)length - 1024) {
+    } else if (ahead >= range && ahead > (int64_t)length - 1024) { // just behind
         r->carsAhead = IntSat16((int64_t)r->carsAhead + 1);
     }
     // Background scenes bin every slower car in the lane and keep the near
@@ -47,7 +45,7 @@ int AddTrafficCandidate(CarState *car, TrafficSums *sums, const CarState *other,
         if (isPlayer) {
             sums->lane[bin] += ahead >= 3072 ? 3072 : 3072 - ahead;
             if (ahead > 511) {
-                return 0;
+                return;
             }
         } else {
             sums->lane[bin] += range - ahead;
@@ -60,7 +58,6 @@ int AddTrafficCandidate(CarState *car, TrafficSums *sums, const CarState *other,
             sums->nearNegative += 3072 - ahead;
         }
     }
-    return 1;
 }
 
 // The lane step from the sums, b the blocked flag.
