@@ -12,9 +12,15 @@ int16_t g_RivalCueEnabled;
 
 namespace {
 
-const uint8_t *Table(int32_t forward, int32_t reverseStride, int32_t index, int32_t stride)
+// Record index of a table of count records of the race direction (the
+// reverse table follows the forward one), or null outside it or without
+// event data.
+const uint8_t *Record(int32_t table, int32_t count, int32_t stride, int32_t index)
 {
-    return g_TrackEventData + forward + (g_RaceSeries != 0 ? reverseStride : 0) + (int64_t)index * stride;
+    if (g_TrackEventData == nullptr || index < 0 || index >= count) {
+        return nullptr;
+    }
+    return g_TrackEventData + table + (g_RaceSeries != 0 ? (int64_t)count * stride : 0) + (int64_t)index * stride;
 }
 
 } // namespace
@@ -22,29 +28,25 @@ const uint8_t *Table(int32_t forward, int32_t reverseStride, int32_t index, int3
 RivalStartRecord RivalReadStart(int32_t record)
 {
     RivalStartRecord r = {};
-    if (g_TrackEventData == nullptr || record < 0 || record >= kRivalStartRecordCount) {
-        r.side = -1;
-        return r;
+    r.side = -1;
+    if (const uint8_t *at = Record(kRivalEventStarts, kRivalStartRecordCount, kRivalStartBytes, record)) {
+        r.x = LeReadS32(at);
+        r.z = LeReadS32(at + 4);
+        r.point = LeReadS16(at + 8);
+        r.side = LeReadS16(at + 10);
     }
-    const uint8_t *at = Table(kRivalEventStarts, (int32_t)kRivalStartRecordCount * kRivalStartBytes, record, kRivalStartBytes);
-    r.x = LeReadS32(at);
-    r.z = LeReadS32(at + 4);
-    r.point = LeReadS16(at + 8);
-    r.side = LeReadS16(at + 10);
     return r;
 }
 
 RivalSpeedKey RivalReadKey(int32_t k)
 {
     RivalSpeedKey key = {};
-    if (g_TrackEventData == nullptr || k < 0 || k >= kRivalSpeedKeyCount) {
-        return key;
-    }
-    const uint8_t *at = Table(kRivalEventKeys, (int32_t)kRivalSpeedKeyCount * kRivalKeyBytes, k, kRivalKeyBytes);
-    key.key = LeReadS16(at);
-    key.slide = LeReadS16(at + 2);
-    for (int32_t c = 0; c < kRivalContenderCount; c++) {
-        key.speed[c] = LeReadS16(at + 4 + 2 * c);
+    if (const uint8_t *at = Record(kRivalEventKeys, kRivalSpeedKeyCount, kRivalKeyBytes, k)) {
+        key.key = LeReadS16(at);
+        key.slide = LeReadS16(at + 2);
+        for (int32_t c = 0; c < kRivalContenderCount; c++) {
+            key.speed[c] = LeReadS16(at + 4 + 2 * c);
+        }
     }
     return key;
 }
@@ -52,30 +54,28 @@ RivalSpeedKey RivalReadKey(int32_t k)
 RivalHint RivalReadHint(int32_t h)
 {
     RivalHint hint = {};
-    if (g_TrackEventData == nullptr || h < 0 || h >= kRivalHintCount) {
-        return hint;
+    if (const uint8_t *at = Record(kRivalEventHints, kRivalHintCount, kRivalHintBytes, h)) {
+        hint.start = LeReadS16(at);
+        hint.end = LeReadS16(at + 2);
+        hint.minimum = LeReadS16(at + 4);
+        hint.maximum = LeReadS16(at + 6);
+        hint.shift = LeReadS16(at + 8);
     }
-    const uint8_t *at = Table(kRivalEventHints, (int32_t)kRivalHintCount * kRivalHintBytes, h, kRivalHintBytes);
-    hint.start = LeReadS16(at);
-    hint.end = LeReadS16(at + 2);
-    hint.minimum = LeReadS16(at + 4);
-    hint.maximum = LeReadS16(at + 6);
-    hint.shift = LeReadS16(at + 8);
     return hint;
 }
 
+// Both directions' rows lie in one table, reverse rows from 12 on.
 RivalAiRow RivalReadAiRow(int32_t row)
 {
     RivalAiRow r = {};
-    if (g_TrackEventData == nullptr || row < 0 || row >= 2 * kRivalAiRowsPerSeries) {
-        return r;
+    if (g_TrackEventData != nullptr && row >= 0 && row < 2 * kRivalAiRowsPerSeries) {
+        const uint8_t *at = g_TrackEventData + kRivalEventAiRows + (int64_t)row * kRivalAiRowBytes;
+        r.topSpeed = LeReadS16(at);
+        r.thrustStep = LeReadS16(at + 2);
+        r.coastFrames = LeReadS16(at + 4);
+        r.recoveryFrames = LeReadS16(at + 6);
+        r.recoveryStep = LeReadS16(at + 8);
     }
-    const uint8_t *at = g_TrackEventData + kRivalEventAiRows + (int64_t)row * kRivalAiRowBytes;
-    r.topSpeed = LeReadS16(at);
-    r.thrustStep = LeReadS16(at + 2);
-    r.coastFrames = LeReadS16(at + 4);
-    r.recoveryFrames = LeReadS16(at + 6);
-    r.recoveryStep = LeReadS16(at + 8);
     return r;
 }
 
