@@ -12,7 +12,6 @@ struct CarState;
 
 enum {
     kRivalContenderCount = 4, // rivals 0..3 are ranked and chase the player
-    kRivalGridSlotCount = 12,
     kRivalStartRecordCount = 12,
     kRivalSpeedKeyCount = 48,
     kRivalHintCount = 30,

@@ -75,7 +75,7 @@ void InitRivalCarAi(CarState *car, int32_t i, const int32_t *slots)
 {
     const int32_t slot = slots[i];
     const int32_t series = g_RaceSeries != 0 ? 1 : 0;
-    const RivalAiRow row = RivalReadAiRow(series * kRivalAiRowsPerSeries + (slot >= 0 && slot < 12 ? slot : 0));
+    const RivalAiRow row = RivalReadAiRow(series * kRivalAiRowsPerSeries + (slot >= 0 && slot < kRivalAiRowsPerSeries ? slot : 0));
     CarRivalBlock *r = &car->rival;
     r->topSpeed = IntSat16((int64_t)(row.topSpeed > 0 ? row.topSpeed : 0) * 1168 / 160);
     r->thrustStep = row.thrustStep > 0 ? row.thrustStep : 0;
