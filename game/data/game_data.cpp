@@ -750,3 +750,9 @@ const SoundCueRow g_SoundCueParams2[kSoundCueRaceRows] = {
     {100, 2, 30, 2, 3}, {96, 2, 30, 4, 5}, {104, 2, 30, 6, 7},
     {100, 2, 30, 8, 9},
 };
+
+// ---- Starting grid slots (read by game/rival, BuildStartingGrid) ----
+// Every rival races, its number as its model; the background scenes follow
+// cars up to 10.
+int32_t g_RaceGridSlots[kGridSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1};
+int32_t g_AttractGridSlots[kGridSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1};

@@ -122,3 +122,11 @@ struct SoundCueRow {
 };
 extern const SoundCueRow g_SoundCueParams[kSoundCueFrontEndRows];
 extern const SoundCueRow g_SoundCueParams2[kSoundCueRaceRows];
+
+// ---- Starting grid slots (read by game/rival, BuildStartingGrid) ----
+// Rival i's car model number, or -1 for no car; entry 11 is not read. Race
+// entry reads the race slots, the track scenes the attract slots. Not const:
+// a scenario writes its own race grid over the first eleven before the race.
+enum { kGridSlotCount = 12 };
+extern int32_t g_RaceGridSlots[kGridSlotCount];
+extern int32_t g_AttractGridSlots[kGridSlotCount];

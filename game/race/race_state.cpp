@@ -27,3 +27,5 @@ int32_t g_CpuChaseRivalCar;
 int32_t g_CpuChaseNearDistance;
 int32_t g_CpuChaseFarDistance;
 int32_t g_CpuChaseSpeedPercent;
+
+int32_t g_DuelRaceActive;

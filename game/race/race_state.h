@@ -67,3 +67,6 @@ extern int32_t g_CpuChaseRivalCar;
 extern int32_t g_CpuChaseNearDistance;
 extern int32_t g_CpuChaseFarDistance;
 extern int32_t g_CpuChaseSpeedPercent;
+
+// Non-zero while the race being run is a duel; the starting grid sets it.
+extern int32_t g_DuelRaceActive;

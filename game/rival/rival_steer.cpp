@@ -3,6 +3,8 @@
 #include "game/car/car_drivetrain.h"
 #include "game/car/car_spec.h"
 #include "game/car/car_state.h"
+#include "game/race/race_state.h"
+#include "game/rival/rival_ai.h"
 #include "game/math/game_math.h"
 #include "game/math/int_wrap.h"
 #include "game/track/track_points.h"
@@ -37,4 +39,28 @@ void SteerCarToTrackLine(CarState *car)
                                             car->lateralOffset);
     int32_t response = CarSpecI16(g_CarSpec, kCarSpecSteerResponse);
     car->travelHeading += IntSat32((int64_t)GetAngleDelta(car->travelHeading, h) * 20 / (response < 1 ? 1 : response));
+}
+
+void SteerCarAlongRoute(CarState *car)
+{
+    if (g_TrackPointCount <= 0) {
+        return;
+    }
+    const int32_t k = IntModNonNeg((int64_t)car->trackPoint + (g_RaceSeries != 0 ? 2 : -2), g_TrackPointCount);
+    const TrackPoint point = TrackPointAt(k);
+    const int32_t a = car->rival.targetLateral;
+    int32_t f = a;
+    if (a > point.positiveWidth) {
+        f = IntWrap32((int64_t)car->lateralFraction * point.positiveWidth / 2048);
+    } else if (a < -point.negativeWidth) {
+        f = IntWrap32(-((int64_t)point.negativeWidth * car->lateralFraction) / 2048);
+    }
+    const int32_t g = CalculateTrackOffsetHeading(k, car->segmentFraction, car->x, car->z, f);
+    const int32_t forward = g_RaceSeries == 0 ? 1 : 0;
+    car->wheelAngle = GetAngleDelta(IntWrap32(5120 - 2048 * forward - (int64_t)car->trackHeading), g) * -3;
+    if (car->hopState == 0) {
+        car->travelHeading = g;
+        car->rival.steerHeading = g;
+        car->heading = g;
+    }
 }

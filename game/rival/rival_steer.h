@@ -1,4 +1,4 @@
-// Steering helpers of the computer cars that the player's spin also uses.
+// Steering helpers of the computer cars; the player's spin uses the last.
 #pragma once
 
 #include <stdint.h>

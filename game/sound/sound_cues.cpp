@@ -93,12 +93,12 @@ static void PlayAnnouncerCue(int32_t cue, const SoundCueRow *row)
                     volume, volume);
 }
 
-SoundCueRequest g_LastSoundCueRequest;
+SoundCueLog g_SoundCueLog;
 
 void PlaySoundCue(int32_t cue)
 {
-    g_LastSoundCueRequest.cue = cue;
-    g_LastSoundCueRequest.count++;
+    g_SoundCueLog.cues[g_SoundCueLog.count % kSoundCueLogSize] = cue;
+    g_SoundCueLog.count++;
     if (g_Audio.cueTable == kSoundCueTableNone) {
         return;
     }

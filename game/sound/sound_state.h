@@ -69,18 +69,25 @@ struct AudioState {
 };
 extern AudioState g_Audio;
 
-// The last request of the calls the game makes every frame, kept for
-// diagnostics and tests: PlaySoundCue and UpdateLoadedAudioVoices.
-struct SoundCueRequest {
-    int32_t cue;
-    int32_t count; // requests so far
+// The requests of the calls the game makes every frame, kept for
+// diagnostics and tests: the last 16 cues of PlaySoundCue and the last
+// UpdateLoadedAudioVoices.
+enum { kSoundCueLogSize = 16 };
+struct SoundCueLog {
+    int32_t cues[kSoundCueLogSize]; // cue of request n at n % 16
+    int32_t count;                  // requests so far
 };
 struct EngineVoiceRequest {
     int32_t speed, variant;
     int32_t count;
 };
-extern SoundCueRequest g_LastSoundCueRequest;
+extern SoundCueLog g_SoundCueLog;
 extern EngineVoiceRequest g_LastEngineVoiceRequest;
+// The cue of the latest request; -1 before any.
+inline int32_t SoundCueLogLast(void)
+{
+    return g_SoundCueLog.count > 0 ? g_SoundCueLog.cues[(g_SoundCueLog.count - 1) % kSoundCueLogSize] : -1;
+}
 
 struct SoundScale {
     int32_t effectScale;                     // 0..128

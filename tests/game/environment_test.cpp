@@ -474,9 +474,9 @@ TEST_F(EnvironmentTest, RaceCuesAnnounceTheFinalLapOnceAndEachSpeedGateOnce)
         g_PlayerCar.speed = speed;
         g_PlayerCar.kickKind = kick;
         g_WrongWayTimer = wrongWay;
-        const int32_t before = g_LastSoundCueRequest.count;
+        const int32_t before = g_SoundCueLog.count;
         TriggerRaceCues();
-        return g_LastSoundCueRequest.count > before ? g_LastSoundCueRequest.cue : -1;
+        return g_SoundCueLog.count > before ? SoundCueLogLast() : -1;
     };
     EXPECT_EQ(frame(20, 2, 0, 0, 0), -1) << "not the last lap yet";
     EXPECT_EQ(g_RaceCueFlags, 0);

@@ -96,11 +96,11 @@ protected:
     static void ExpectCue(int32_t before, int32_t cue, const char *name)
     {
         if (cue < 0) {
-            EXPECT_EQ(g_LastSoundCueRequest.count, before) << name;
+            EXPECT_EQ(g_SoundCueLog.count, before) << name;
             return;
         }
-        EXPECT_EQ(g_LastSoundCueRequest.count, before + 1) << name;
-        EXPECT_EQ(g_LastSoundCueRequest.cue, cue) << name;
+        EXPECT_EQ(g_SoundCueLog.count, before + 1) << name;
+        EXPECT_EQ(SoundCueLogLast(), cue) << name;
     }
 
     TrackOvalBuilt m_built;
@@ -261,7 +261,7 @@ TEST_F(PlayerCarContact, HitSoundsAndGripLoss)
         g_RacePhase = c.phase;
         g_MirrorMode = c.mirror;
         Rival(0, c.ahead, c.lateral);
-        const int32_t before = g_LastSoundCueRequest.count;
+        const int32_t before = g_SoundCueLog.count;
         const int32_t quad = CollidePlayerWithCars(&p);
         ASSERT_NE(quad, 0) << c.name;
         EXPECT_EQ(quad <= 2, c.ahead > 0) << c.name;
@@ -404,7 +404,7 @@ TEST_F(PlayerCarContact, EdgeResponseAndItsSound)
         p.player.wheelTorque = 100000;
         g_RacePhase = c.phase;
         g_MirrorMode = c.mirror;
-        const int32_t before = g_LastSoundCueRequest.count;
+        const int32_t before = g_SoundCueLog.count;
         ApplyPlayerContactResponse(&p, c.edge, 0);
         EXPECT_EQ(p.speed, c.speedAfter) << c.name;
         EXPECT_EQ(p.player.spinEnergy, -5000) << c.name;

@@ -291,14 +291,14 @@ TEST_F(PlayerCarEngine, LandingStartsTheRecovery)
         car.hopBaseY = 0;
         car.hopFrames = (int16_t)(c.frames - 1);
         const int32_t groundY = (c.frames * c.frames * 216) / 100;
-        const int32_t cues = g_LastSoundCueRequest.count;
+        const int32_t cues = g_SoundCueLog.count;
         UpdatePlayerJump(&car, groundY);
         ASSERT_EQ(car.hopState, 0) << c.frames;
         EXPECT_EQ(car.y, groundY + 8) << c.frames;
         EXPECT_EQ(car.kickKind, 1) << c.frames;
-        EXPECT_EQ(g_LastSoundCueRequest.count, cues + c.cue) << c.frames << " " << c.phase;
+        EXPECT_EQ(g_SoundCueLog.count, cues + c.cue) << c.frames << " " << c.phase;
         if (c.cue) {
-            EXPECT_EQ(g_LastSoundCueRequest.cue, 14);
+            EXPECT_EQ(SoundCueLogLast(), 14);
         }
         if (c.recovery) {
             EXPECT_EQ(car.player.motionState, kCarMotionRecovery) << c.frames;

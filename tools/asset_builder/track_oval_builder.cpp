@@ -239,6 +239,9 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
     const std::vector<OvalPoint> points = OvalPoints(spec, built);
     built.road = BuildRoad(spec, built, points);
     built.events = BuildEvents(spec, built, points);
+    if (spec.rivalGrid != 0) {
+        TrackOvalPutRivalEvents(spec, built);
+    }
     built.cameras = BuildCameras();
     built.envScript = TrackOvalEnvScript();
     std::vector<uint8_t> blocks[kTrackBuiltBlocks] = {

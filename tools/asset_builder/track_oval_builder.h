@@ -23,6 +23,9 @@ struct TrackOvalSpec {
     int16_t crest = 0; // height of a raised point halfway along the second straight
     int16_t negativeWidth = 200;
     int16_t positiveWidth = 200;
+    // 1: the rivals' race data of TrackOvalPutRivalEvents in place of the
+    // plain start records, speed keys, AI rows and hints.
+    int32_t rivalGrid = 0;
 };
 
 struct TrackOvalBuilt {
@@ -52,6 +55,22 @@ struct TrackOvalPlace {
 TrackOvalPlace TrackOvalCentreLine(const TrackOvalSpec &spec, const TrackOvalBuilt &built, double distance);
 
 TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec);
+
+// The rivals' race data, both directions (track_oval_rivals.cpp): twelve
+// start records staggered behind the line, 150 apart in alternate lanes at
+// a third of the negative width (record 0, the player, 100 behind in the
+// negative lane; record 11 beside it in the positive lane); AI rows whose top
+// speed rises toward the back (150 + 5 x slot km/h); speed keys every twelfth
+// of the lap up to a last key at the lap's end (contenders 180 + 4 x column +
+// 8 x (key % 3) km/h, slide amount 40 on every fourth key); three hints.
+enum { kOvalRivalKeyCount = 13, kOvalRivalHintCount = 3, kOvalRivalGridStep = 150, kOvalRivalGridFront = 100 };
+void TrackOvalPutRivalEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built);
+// A roomier oval with the rivals' race data: straights of 4000 in 8 points,
+// half circles of radius 2048 in 64 points (2.8 degrees apart). The rivals
+// steer at the road two points ahead at their own fraction, which on an arc
+// of radius R with points a apart holds a lane R (1 - cos 2a) inside the aim:
+// 10 units here, where the default oval's 22.5 degrees would cut 300.
+TrackOvalSpec TrackOvalRivalRaceSpec(void);
 // The event image's fixed offsets the builder fills.
 enum {
     kOvalEventCrestForward = 4,
