@@ -82,3 +82,15 @@ enum {
 };
 extern const uint8_t kTitleLabelRetailPictures[kTitleLabelRetailCount][kTitleLabelPictureBytes];
 extern const uint8_t kTitleLabelCustomPicture[kTitleLabelPictureBytes];
+
+// ---- Camera start values (read by game/camera, InitGameCamera) ----
+// The view parameters the one-time start gives the game camera beside its
+// position and rotation: the chase preset, the orbit view's yaw and
+// distance (the look-behind view's distance) and no nearest track camera.
+struct CameraStartValues {
+    int32_t chaseKind;
+    int32_t orbitYaw;
+    int32_t orbitDistance;
+    int32_t nearest;
+};
+extern const CameraStartValues g_CameraStartValues;
