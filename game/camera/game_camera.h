@@ -1,6 +1,7 @@
 // The game's one 3D camera record and the views that move it: in-car,
 // chase with a lagging yaw, the track's placed cameras (fixed node, path,
-// sliding node, orbit). Integers only, main thread only.
+// sliding node, orbit) and the look-behind view. Integers only, main thread
+// only.
 #pragma once
 
 #include "game/car/car_state.h"
@@ -60,6 +61,8 @@ void InitGameCamera(GameCamera *camera);
 // One frame of the camera following car in the given view (0 in-car,
 // 1 chase, 2 and above the track's cameras); builds the camera matrices.
 void UpdateCamera(GameCamera *camera, int32_t view, CarState *car);
+// Behind-the-car view turned round: the camera ahead of the car looking back.
+void UpdateLookBehindCamera(GameCamera *camera, CarState *car);
 // The track camera whose section is nearest the car's, round the lap; the
 // first on a tie; -1 without cameras.
 int32_t FindNearestTrackCamera(const CarState *car);

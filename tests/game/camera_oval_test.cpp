@@ -1,6 +1,6 @@
 // Cameras on the builder's oval: the nearest track camera round the lap,
 // the hand-overs between the six modes as a car is carried round in both
-// directions.
+// directions, and the look-behind view aimed at the car.
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
@@ -253,6 +253,43 @@ TEST_F(CameraOvalTest, APathCameraAfterAnotherModeStartsFromItsRecord)
     EXPECT_EQ(camera.pathYaw, LeReadS32(Record(1) + 4));
     EXPECT_EQ(camera.pathDistance, LeReadS32(Record(1) + 12));
     EXPECT_EQ(camera.frames, 0);
+}
+
+// The car's pivot (50 ahead), 40 up, in the camera's view: z > 0, x and y
+// within a small fraction of z.
+void ExpectOnViewAxis(const GameCamera &camera, double tx, double ty, double tz, double tolerance, const char *what,
+                      int where)
+{
+    const GteMatrix &m = g_RenderState.cameraMatrix;
+    const double d[3] = {tx - camera.x, ty - camera.y, tz - camera.z};
+    double v[3];
+    for (int row = 0; row < 3; row++) {
+        v[row] = (m.m[row][0] * d[0] + m.m[row][1] * d[1] + m.m[row][2] * d[2]) / 4096;
+    }
+    EXPECT_GT(v[2], 0) << what << " " << where;
+    EXPECT_LE(fabs(v[0]), v[2] * tolerance) << what << " " << where;
+    EXPECT_LE(fabs(v[1]), v[2] * tolerance) << what << " " << where;
+}
+
+TEST_F(CameraOvalTest, LookBehindSitsAheadOfTheCarLookingBack)
+{
+    m_spec.grade = 20;
+    m_spec.bank = 12;
+    for (int32_t series = 0; series < 2; series++) {
+        InstallOval(series);
+        CarState car = {};
+        GameCamera camera = {};
+        InitGameCamera(&camera);
+        for (int f = 0; f < 60; f++) {
+            Place(car, 100 + (series ? 1 : -1) * 171.0 * f);
+            UpdateLookBehindCamera(&camera, &car);
+            const double h = car.heading * 2 * M_PI / 4096;
+            const double ahead = (camera.x - car.x) * sin(h) + (camera.z - car.z) * cos(h);
+            EXPECT_GT(ahead, 200) << f; // the pivot 50 ahead plus about 224
+            EXPECT_LT(ahead, 300) << f;
+            ExpectOnViewAxis(camera, car.x + 50 * sin(h), car.y - 40, car.z + 50 * cos(h), 0.04, "look-behind", f);
+        }
+    }
 }
 
 } // namespace

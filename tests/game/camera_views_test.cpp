@@ -108,7 +108,7 @@ TEST_F(CameraViewsTest, EachModePlacesTheCameraAsWorkedByHand)
     struct Case {
         const char *name;
         int32_t heading, pitch, roll;
-        int what; // 0 in-car, 1..4 chase kinds 0, 1, 2, 7, 5 fixed node, 6 sliding, 7 orbit
+        int what; // 0 in-car, 1..4 chase kinds 0, 1, 2, 7, 5 fixed node, 6 sliding, 7 orbit, 8 look-behind
         int32_t parameter; // node weight; sliding frames
         Placement expected;
     };
@@ -139,6 +139,9 @@ TEST_F(CameraViewsTest, EachModePlacesTheCameraAsWorkedByHand)
         // Orbit with the start values (yaw 0, distance 224, height 0): behind the pivot, 40 up.
         {"orbit", 0, 0, 0, 7, 0, {1000, -240, 2826, 0, 0, 0, 5}},
         {"orbit 1024", 1024, 0, 0, 7, 0, {826, -240, 3000, 0, 1024, 0, 5}},
+        // Look-behind: yaw 2048, distance 224, height 80: ahead of the car looking back.
+        {"look-behind", 0, 0, 0, 8, 0, {1000, -320, 3274, 223, -2048, 0, 5}},
+        {"look-behind 1024", 1024, 0, 0, 8, 0, {1274, -320, 3000, 223, -1024, 0, 5}},
     };
     const int32_t k_Kinds[4] = {0, 1, 2, 7};
     for (const Case &c : k_Cases) {
@@ -163,8 +166,10 @@ TEST_F(CameraViewsTest, EachModePlacesTheCameraAsWorkedByHand)
             m_camera.frames = c.parameter - 1;
             CameraViewFromSlidingNode(&m_camera, &car, sliding.data(), c.parameter == 0);
             EXPECT_EQ(m_camera.frames, c.parameter) << c.name;
-        } else {
+        } else if (c.what == 7) {
             CameraViewFromOrbitPosition(&m_camera, &car, 2, m_camera.orbitYaw, m_camera.orbitDistance, 0);
+        } else {
+            UpdateLookBehindCamera(&m_camera, &car);
         }
         EXPECT_EQ(Of(m_camera), c.expected) << c.name;
     }
@@ -427,6 +432,7 @@ TEST_F(CameraViewsTest, ExtremeRecordsAndCarsRunCleanly)
                 EXPECT_LE(m_camera.state, 5);
                 EXPECT_GE(m_camera.nearest, 0);
             }
+            UpdateLookBehindCamera(&m_camera, &car);
         }
     }
     // Mode 0x8003 reads as negative: in-car.
@@ -467,6 +473,11 @@ TEST_F(CameraViewsTest, ThePlayersCarIsDrawnInTheViewsThatShowIt)
     }
     // Views above 1 without track cameras fall back to in-car, and still draw.
     EXPECT_EQ(m_camera.state, 0);
+    g_CarDrawStandin = {};
+    g_ModelBankCount = 99;
+    UpdateLookBehindCamera(&m_camera, &g_PlayerCar);
+    EXPECT_EQ(g_CarDrawStandin.calls, 1);
+    EXPECT_EQ(g_CarDrawStandin.bankCount, 7);
     g_ModelBanks[0].count = 0;
 }
 
