@@ -1,7 +1,7 @@
 // The game's one 3D camera record and the views that move it: in-car,
 // chase with a lagging yaw, the track's placed cameras (fixed node, path,
-// sliding node, orbit) and the look-behind view. Integers only, main thread
-// only.
+// sliding node, orbit), the look-behind view and the finish camera that
+// drives along the track after the race. Integers only, main thread only.
 #pragma once
 
 #include "game/car/car_state.h"
@@ -45,6 +45,17 @@ struct GameCamera {
 
 extern GameCamera g_Camera;
 
+// The car the finish camera drives: a copy of the player's car followed by
+// its own heading, the track point it steers by, a heading copy and the
+// track section whose texture page the race scene asks for.
+struct FinishCamera {
+    CarState car;
+    int32_t driveHeading;
+    int32_t referencePoint;
+    int32_t headingCopy;
+    int32_t textureSection;
+};
+
 // Camera modes, also the values of the state field.
 enum {
     kCameraModeInCar = 0,
@@ -63,6 +74,9 @@ void InitGameCamera(GameCamera *camera);
 void UpdateCamera(GameCamera *camera, int32_t view, CarState *car);
 // Behind-the-car view turned round: the camera ahead of the car looking back.
 void UpdateLookBehindCamera(GameCamera *camera, CarState *car);
+// Drives the finish camera's car one frame along the centre line and looks
+// at the player from it.
+void UpdateFinishCamera(GameCamera *camera, FinishCamera *cameraCar, CarState *player);
 // The track camera whose section is nearest the car's, round the lap; the
 // first on a tie; -1 without cameras.
 int32_t FindNearestTrackCamera(const CarState *car);

@@ -1,6 +1,7 @@
 // Cameras on the builder's oval: the nearest track camera round the lap,
 // the hand-overs between the six modes as a car is carried round in both
-// directions, and the look-behind view aimed at the car.
+// directions, the look-behind view and the finish camera driving after the
+// race, all aimed at the car.
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
@@ -289,6 +290,95 @@ TEST_F(CameraOvalTest, LookBehindSitsAheadOfTheCarLookingBack)
             EXPECT_LT(ahead, 300) << f;
             ExpectOnViewAxis(camera, car.x + 50 * sin(h), car.y - 40, car.z + 50 * cos(h), 0.04, "look-behind", f);
         }
+    }
+}
+
+// The race scene's seed: the player's car copied, put on its track point
+// 64 up, 64 faster, heading along the road the race's way.
+void SeedForTest(FinishCamera *camera, const CarState &player)
+{
+    camera->car = player;
+    const int32_t count = g_TrackPointCount;
+    const TrackPoint p = TrackPointAt(((player.trackPoint % count) + count) % count);
+    camera->car.x = p.x;
+    camera->car.z = p.z;
+    camera->car.y = p.y - 64;
+    camera->car.speed += 64;
+    const int32_t h = 5120 - (player.backwards ? 0 : 2048) - p.heading;
+    camera->car.heading = h;
+    camera->car.travelHeading = h;
+    camera->driveHeading = h;
+    camera->headingCopy = h;
+    camera->referencePoint = player.trackPoint;
+    camera->textureSection = player.trackSection;
+}
+
+TEST_F(CameraOvalTest, TheFinishCameraDrivesTheCentreLineWatchingThePlayer)
+{
+    for (int32_t series = 0; series < 2; series++) {
+        InstallOval(series);
+        const double sign = series == 0 ? -1 : 1;
+        double d = 700;
+        Place(g_PlayerCar, d);
+        g_PlayerCar.speed = 600;
+        FinishCamera finish = {};
+        SeedForTest(&finish, g_PlayerCar);
+        GameCamera camera = {};
+        InitGameCamera(&camera);
+        const int32_t lap = g_TrackLength;
+        int32_t lastLap = -1;
+        int64_t travelled = 0;
+        for (int f = 0; f < 150; f++) {
+            d += sign * 20; // the player rolls on more slowly
+            Place(g_PlayerCar, d);
+            g_CarDrawStandin = {};
+            UpdateFinishCamera(&camera, &finish, &g_PlayerCar);
+            EXPECT_EQ(g_CarDrawStandin.calls, 1);
+            EXPECT_EQ(finish.referencePoint, finish.car.trackPoint);
+            EXPECT_EQ(finish.textureSection, finish.car.trackSection);
+            EXPECT_LE(abs(finish.car.lateralOffset), 200) << series << " frame " << f;
+            EXPECT_EQ(camera.x, finish.car.x);
+            EXPECT_EQ(camera.y, finish.car.y - 64);
+            if (lastLap >= 0) {
+                const int32_t advance = ((finish.car.lapPosition - lastLap) % lap + lap) % lap;
+                EXPECT_LE(advance, 120) << series << " frame " << f;
+                travelled += advance;
+            }
+            lastLap = finish.car.lapPosition;
+            ExpectOnViewAxis(camera, g_PlayerCar.x, g_PlayerCar.y, g_PlayerCar.z, 0.03, "finish", f);
+        }
+        // 664 x 4096 / 65536 = 41.5 a frame; cutting the bends gains a little lap.
+        EXPECT_GT(travelled, 149 * 38) << series;
+        EXPECT_LT(travelled, 149 * 50) << series;
+    }
+}
+
+// Cars, speeds and reference points at the ends of their ranges run without
+// undefined behaviour (the sanitizers watch).
+TEST_F(CameraOvalTest, TheFinishCameraTakesExtremeValuesCleanly)
+{
+    InstallOval(1);
+    const int32_t k_Values[] = {INT32_MAX, INT32_MIN, -1, 0, 77777};
+    for (int32_t v : k_Values) {
+        FinishCamera finish = {};
+        finish.car.x = v;
+        finish.car.y = v;
+        finish.car.z = ~v;
+        finish.car.speed = v;
+        finish.car.segmentFraction = v;
+        finish.car.trackPoint = v;
+        finish.driveHeading = v;
+        finish.referencePoint = v;
+        CarState player = {};
+        player.x = ~v;
+        player.y = v;
+        player.z = v;
+        player.backwards = (int16_t)(v & 1);
+        GameCamera camera = {};
+        for (int f = 0; f < 3; f++) {
+            UpdateFinishCamera(&camera, &finish, &player);
+        }
+        EXPECT_EQ(camera.roll, 0);
     }
 }
 
