@@ -1,6 +1,7 @@
 // The course-model drawer's cost: a scene of 200 course objects of 30
 // textured faces each, and one face cut into 64 × 64 cells under a texture
 // window; time per face (or per cell) and bytes queued are reported.
+#include "bench/bench_bytes.h"
 #include "data/model_assets.h"
 #include "game/draw/draw_3d.h"
 #include "game/render/render_state.h"
@@ -14,17 +15,8 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t> &out, uint32_t value)
-{
-    out.push_back((uint8_t)value);
-    out.push_back((uint8_t)(value >> 8));
-}
-
-void Put32(std::vector<uint8_t> &out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
+using zvbench::Put16;
+using zvbench::Put32;
 
 // A row of squares of half-size 40 at depth 0, faces of the given type;
 // bases for the subdivided types.

@@ -2,12 +2,11 @@
 // waiting for the GPU), the tile test at its worst and the run planner with
 // pipelines alternating every triangle. Read the times against a frame of
 // 16.7 ms: 167 us is one percent.
+#include "bench/gpu_bench_device.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
-#include <SDL3/SDL_hints.h>
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 #include <string.h>
 
 // Quads of mixed textured and untextured primitives across the screen.
@@ -40,12 +39,7 @@ static void FillBatch(int32_t vertices)
 
 static void BM_FlushRecordAndSubmit(benchmark::State &state)
 {
-    setenv("TESK_HEADLESS", "1", 1);
-    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-    }
-    if (!InitPlatform()) {
-        state.SkipWithError("no GPU device");
+    if (!BenchStartGpuDevice(state)) {
         return;
     }
     g_drawState.scissorRect = {0, 0, 320, 240};

@@ -3,25 +3,19 @@
 // the GPU and reads back, a hit copies from host memory; a flush of textured
 // subtractive quads draws two passes per run against one draw of additive
 // quads. Times include the GPU's work: each flush is submitted and waited for.
+#include "bench/gpu_bench_device.h"
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
-#include <SDL3/SDL_hints.h>
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
 static bool StartDevice(benchmark::State &state)
 {
-    setenv("TESK_HEADLESS", "1", 1);
-    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-    }
-    if (!InitPlatform()) {
-        state.SkipWithError("no GPU device");
+    if (!BenchStartGpuDevice(state)) {
         return false;
     }
     g_drawState.scissorRect = {0, 0, kVramWidth, kVramHeight};

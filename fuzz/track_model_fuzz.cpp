@@ -3,15 +3,21 @@
 // (u16 offset, u8 value) to the oval builder's pack, whose first byte picks
 // the oval's turn and start. Validators and installers must agree; an
 // accepted pack is installed and then every motion block is walked, and
-// cars are searched for and projected at set points with every model call.
+// cars are searched for and projected at set points with every model call;
+// then the environment script is sought and run, and zones, placed sounds
+// and race cues are asked for across the lap in both directions.
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "game/car/car_state.h"
+#include "game/race/race_state.h"
+#include "game/sound/track_ambience.h"
 #include "game/track/env_script.h"
+#include "game/track/environment.h"
 #include "game/track/track_cameras.h"
 #include "game/track/track_events.h"
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
+#include "game/track/track_world.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <stddef.h>
@@ -109,6 +115,43 @@ static void ExerciseModel(void)
     g_RaceSeries = 0;
 }
 
+static void ExerciseEnvironment(void)
+{
+    SeekEnvironmentScript(g_TrackLength);
+    for (int32_t frame = 0; frame < 64; frame++) {
+        UpdateEnvironment();
+    }
+    SeekEnvironmentScript(-7);
+    GameCamera camera = {};
+    const int32_t step = g_TrackLength > 64 ? g_TrackLength / 64 : 1;
+    for (int32_t series = 0; series < 3; series++) {
+        g_RaceSeries = series;
+        g_LapCount = series + 1;
+        g_RaceCueFlags = 0;
+        for (int32_t position = -step; position <= g_TrackLength + step; position += step) {
+            const TrackZoneEffect zone = GetTrackZoneEffect(position);
+            g_PlayerCar.lapPosition = position;
+            g_PlayerCar.trackSection = (int16_t)(position >> 8);
+            g_PlayerCar.lap = (int16_t)(position & 3);
+            g_PlayerCar.lateralFraction = (position % 2049) - 1024;
+            g_PlayerCar.speed = position * 3;
+            g_PlayerCar.trackPoint = position;
+            camera.x = position * 5 - 40000;
+            camera.z = 90000 - position * 7;
+            camera.yaw = position;
+            g_GrandPrixClass = position & 7;
+            UpdateZoneAmbience(position);
+            UpdatePointAmbience(&camera, position);
+            UpdateTrackEventSound(&camera, g_PlayerCar.trackSection);
+            TriggerRaceCues();
+            g_TrackModelFuzzSink += (uint32_t)(zone.weight + zone.mode + zone.reverb + zone.tachometerMode);
+        }
+    }
+    g_RaceSeries = 0;
+    g_GrandPrixClass = 0;
+    g_PlayerCar = CarState{};
+}
+
 static void CheckPack(const std::vector<uint8_t> &bytes)
 {
     const uint8_t *pack = bytes.data();
@@ -118,6 +161,7 @@ static void CheckPack(const std::vector<uint8_t> &bytes)
     if (valid) {
         WalkMotionBlocks();
         ExerciseModel();
+        ExerciseEnvironment();
     }
     UninstallTrackData();
 }

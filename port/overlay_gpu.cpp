@@ -109,15 +109,7 @@ int OverlayGpuPrepare(SDL_Window *window, SDL_GPUDevice *device)
             h.pipeline = CreatePipeline(window, device);
         }
         if (h.sampler == nullptr && h.pipeline != nullptr) {
-            SDL_GPUSamplerCreateInfo info;
-            memset(&info, 0, sizeof(info));
-            info.min_filter = SDL_GPU_FILTER_NEAREST;
-            info.mag_filter = SDL_GPU_FILTER_NEAREST;
-            info.mipmap_mode = SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
-            info.address_mode_u = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-            info.address_mode_v = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-            info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-            h.sampler = SDL_CreateGPUSampler(device, &info);
+            h.sampler = Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_NEAREST);
         }
         if (h.pipeline == nullptr || h.sampler == nullptr) {
             fprintf(stderr, "zorv-port: graphics overlay pipeline failed: %s\n", SDL_GetError());
@@ -131,17 +123,8 @@ int OverlayGpuPrepare(SDL_Window *window, SDL_GPUDevice *device)
         if (h.texture != nullptr) {
             SDL_ReleaseGPUTexture(device, h.texture);
         }
-        SDL_GPUTextureCreateInfo info;
-        memset(&info, 0, sizeof(info));
-        info.type = SDL_GPU_TEXTURETYPE_2D;
-        info.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
-        info.usage = SDL_GPU_TEXTUREUSAGE_SAMPLER;
-        info.width = width;
-        info.height = height;
-        info.layer_count_or_depth = 1;
-        info.num_levels = 1;
-        info.sample_count = SDL_GPU_SAMPLECOUNT_1;
-        h.texture = SDL_CreateGPUTexture(device, &info);
+        h.texture = Tesk_CreateTexture2D_SDL3GPU(device, width, height, SDL_GPU_TEXTUREUSAGE_SAMPLER,
+                                                 SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
         h.textureWidth = h.texture != nullptr ? width : 0;
         h.textureHeight = h.texture != nullptr ? height : 0;
         if (h.texture == nullptr) {

@@ -36,6 +36,19 @@ void GameRenderWorldSetCamera(int32_t x, int32_t y, int32_t z, int32_t pitch, in
     (void)x, (void)y, (void)z, (void)pitch, (void)yaw, (void)roll;
 }
 
+void GameRenderWorldSetSkyGrid(const SkyGrid *grid, int32_t view)
+{
+    (void)grid, (void)view;
+}
+
+void GameRenderWorldBeginSkyPackets(void)
+{
+}
+
+void GameRenderWorldEndSkyPackets(void)
+{
+}
+
 static int32_t s_TrackAssetOverride = -1;
 static uint32_t s_TrackAssetRevision;
 

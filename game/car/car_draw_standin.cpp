@@ -1,10 +1,16 @@
-// Stand-in for the player's car drawing until car drawing lands: it only
-// records its calls.
+// Stand-in car drawers: they draw nothing and record what they saw.
 #include "game/car/car_draw.h"
 #include "game/car/car_draw_standin.h"
-#include "game/render/render_state.h"
 
+int32_t g_DrawCarsStandInCalls;
+RenderState g_DrawCarsStandInState;
 CarDrawStandinRecord g_CarDrawStandin;
+
+void DrawCars(void)
+{
+    g_DrawCarsStandInCalls++;
+    g_DrawCarsStandInState = g_RenderState;
+}
 
 void DrawRacePlayerCarModel(CarState *car)
 {

@@ -83,6 +83,22 @@ enum {
 extern const uint8_t kTitleLabelRetailPictures[kTitleLabelRetailCount][kTitleLabelPictureBytes];
 extern const uint8_t kTitleLabelCustomPicture[kTitleLabelPictureBytes];
 
+// ---- Terrain cell scan offsets (read by game/draw, the visible-cell scan) ----
+// Nine table sectors of 64 cell offsets {dx, dz}, the cells to try in order
+// for a camera heading in that sector; sector k looks along heading
+// k x 128, direction (rsin, rcos) in (x, z). Sector 0 opens with the
+// game's own first 13 entries; everything else is ours, built once by one
+// rule: of the cells with |dx|, |dz| <= 7 whose centre lies within 50
+// degrees of the heading or within 1.5 cells, take (0, 0), then the cells on
+// the heading line at distances 1, -1, 2 .. 7 (rounded half away from zero,
+// each once), then the rest by distance, then by angle from the heading,
+// the side of positive dx rcos - dz rsin first; keep the first 64.
+enum {
+    kCellScanSectors = 9,
+    kCellScanEntries = 64,
+};
+extern const int8_t g_CellScanOffsets[kCellScanSectors][kCellScanEntries][2];
+
 // ---- Camera start values (read by game/camera, InitGameCamera) ----
 // The view parameters the one-time start gives the game camera beside its
 // position and rotation: the chase preset, the orbit view's yaw and

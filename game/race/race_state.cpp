@@ -15,6 +15,9 @@ int16_t g_ExtraGrandPrixUnlocked;
 int32_t g_RacePaused;
 int16_t g_RacePhase;
 int32_t g_AnimTimer;
+int32_t g_LapCount;
+int32_t g_RaceCueFlags;
+int16_t g_WrongWayTimer;
 
 int32_t g_DuelConfigEnabled;
 int32_t g_DuelEnabled;

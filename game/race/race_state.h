@@ -51,6 +51,13 @@ extern int16_t g_RacePhase;
 // Animation counter: advanced every unpaused race frame, and every frame by
 // the screens that animate with it.
 extern int32_t g_AnimTimer;
+// Laps of the running race.
+extern int32_t g_LapCount;
+// The race cues already played this race (bit 8 the final lap, 0x10..0x40
+// the speed gates); cleared at race entry.
+extern int32_t g_RaceCueFlags;
+// Frames the player has driven the wrong way.
+extern int16_t g_WrongWayTimer;
 
 extern int32_t g_DuelConfigEnabled;
 extern int32_t g_DuelEnabled;

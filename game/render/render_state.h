@@ -81,6 +81,24 @@ void SetGteObjectMatrix(const GteVector *position, const GteMatrix *objectMatrix
 
 void ResetMirrorState(void);
 int32_t AdvanceMirrorPanelY(int32_t y, int32_t show);
+
+// The rear-view mirror pass: the world drawn a second time, seen backwards
+// and mirrored, into the panel at the top of the screen (ordering table 1).
+// Begin refuses (0, nothing changed) unless the mirror is unlocked and
+// shown, the view is the in-car one, the race has a mirror and is running,
+// some of the panel is on screen and no pass is open; End restores what
+// Begin changed and does nothing without an open pass.
+int32_t BeginMirrorPass(void);
+void EndMirrorPass(void);
+// Per race frame: unlocks the mirror after 360 frames, slides the panel
+// and draws sky, frame, badge, terrain, course objects and cars into it.
+struct GameCamera;
+void DrawRearViewMirror(const GameCamera *camera, int32_t sceneTimer);
+// 1 in the races that show the mirror: a grand prix or a custom race.
+int32_t RaceHasRearViewMirror(void);
+// The panel's clip in frame context 0 or 1 for a panel top: the top
+// clamped at 0 (plus 240 in context 1) and the rows left above row 0 cut.
+void MirrorPanelClip(int32_t top, int32_t context, int16_t *y, int16_t *h);
 int32_t ResolveMirrorBadgeStyle(int32_t car, const uint8_t *table, int32_t length);
 
 // Car drawing's rules.

@@ -130,7 +130,10 @@ RegistrySnapshot TakeRegistrySnapshot(void)
     SnapshotAdd(&snapshot, g_ModelBankCount);
     SnapshotAdd(&snapshot, g_TrackTextureShadow);
     SnapshotAdd(&snapshot, g_AssetLoadCursor);
-    SnapshotAdd(&snapshot, g_TrackTextureSwap);
+    SnapshotAdd(&snapshot, g_TrackTextureShadowPage);
+    SnapshotAdd(&snapshot, g_TrackTexturePageWanted);
+    SnapshotAdd(&snapshot, g_TrackTextureTargetRow);
+    SnapshotAdd(&snapshot, g_TrackTextureCursorRow);
     SnapshotAdd(&snapshot, g_TeamLogoClut);
     SnapshotAdd(&snapshot, g_CarModelSlots);
     SnapshotAdd(&snapshot, g_CarImageSlots);
@@ -151,6 +154,14 @@ bool operator==(const RegistrySnapshot &a, const RegistrySnapshot &b)
     return a.bytes == b.bytes;
 }
 
+void ZeroTrackTextureSwap(void)
+{
+    memset(g_TrackTextureShadowPage, 0, sizeof(g_TrackTextureShadowPage));
+    g_TrackTexturePageWanted = 0;
+    g_TrackTextureTargetRow = 0;
+    g_TrackTextureCursorRow = 0;
+}
+
 void ResetInstallations(void)
 {
     for (int32_t slot = 0; slot < kModelBankSlots; slot++) {
@@ -165,7 +176,7 @@ void ResetInstallations(void)
     g_ModelBankCount = 0;
     g_TrackTextureShadow = nullptr;
     g_AssetLoadCursor = nullptr;
-    g_TrackTextureSwap = TrackTextureSwap{};
+    ZeroTrackTextureSwap();
     memset(g_TeamLogoClut, 0, sizeof(g_TeamLogoClut));
     g_CarModelAsset = nullptr;
     g_CarModelSlot = 0;

@@ -51,6 +51,8 @@ protected:
 
 // All registries and installations back to empty.
 void ResetInstallations(void);
+// The texture page swap as at program start: all zero.
+void ZeroTrackTextureSwap(void);
 
 // One field of an asset set to a value, and the verdict expected then.
 struct FieldCase {

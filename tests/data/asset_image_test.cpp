@@ -256,7 +256,7 @@ TEST_F(TexturePackTest, TrackPackUploadsReadsBackAndBecomesTheShadow)
     EXPECT_EQ(g_AssetLoadCursor, pack.data() + 0x38000);
     EXPECT_EQ(TrackAssetIdentityRevision(), revision + 1);
     for (int row = 0; row < kTrackTextureRows; row++) {
-        ASSERT_EQ(g_TrackTextureSwap.rowPage[row], 1) << row;
+        ASSERT_EQ(g_TrackTextureShadowPage[row], 1) << row;
     }
 }
 

@@ -83,7 +83,7 @@ static void RestoreTexturePack(void)
 {
     g_TrackTextureShadow = nullptr;
     g_AssetLoadCursor = nullptr;
-    g_TrackTextureSwap = TrackTextureSwap{};
+    assettest::ZeroTrackTextureSwap();
 }
 
 static int InstallEntry(uint8_t *asset, uint64_t size)

@@ -1,7 +1,8 @@
 #include "tools/asset_builder/track_oval_builder.h"
-#include "tools/asset_builder/track_oval_cameras.h"
 
 #include "data/le_read.h"
+#include "tools/asset_builder/track_environment_builder.h"
+#include "tools/asset_builder/track_oval_cameras.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -196,40 +197,8 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
             Put16(events, at + 2 * f, k_Values[f]);
         }
     }
-    // One zone over the first quarter of the lap, then -1.
-    Put32(events, kOvalEventZones, 0);
-    Put32(events, kOvalEventZones + 4, built.lapLength / 4);
-    Put16(events, kOvalEventZones + 8, 1);
-    Put16(events, kOvalEventZones + 10, 30);
-    Put32(events, kOvalEventZones + 12, -1);
-    Put16(events, kOvalEventSoundRanges, 1);
-    Put16(events, kOvalEventSoundRanges + 2, 3);
-    Put16(events, kOvalEventSoundRanges + 4, 1);
-    Put16(events, kOvalEventSoundRanges + 8, -1);
-    Put32(events, kOvalEventPointAmbience, -1);
-    Put32(events, kOvalEventPointAmbience + 24, -1);
-    Put32(events, kOvalEventZoneAmbience, -1);
-    Put16(events, kOvalEventFinalLapCue, built.sectionCount / 2);
-    Put16(events, kOvalEventFinalLapCue + 4, built.sectionCount / 2);
-    for (int32_t k = 0; k < 6; k++) {
-        Put16(events, kOvalEventSpeedCues + 4 * (size_t)k, k % 3 + 1);
-        Put16(events, kOvalEventSpeedCues + 4 * (size_t)k + 2, 90 + k);
-    }
+    TrackOvalEnvironmentEvents(events);
     return events;
-}
-
-// 600 frames, sky row base 2, cues at 0, 200, 400 in modes 0, 2, 4.
-std::vector<uint8_t> BuildEnvScript(void)
-{
-    std::vector<uint8_t> script(8 + 4 * 48);
-    Put32(script, 0, 2);
-    Put32(script, 4, 600);
-    for (int32_t k = 0; k < 3; k++) {
-        Put32(script, 8 + 48 * (size_t)k, 200 * k);
-        Put16(script, 8 + 48 * (size_t)k + 44, 2 * k);
-    }
-    Put32(script, 8 + 48 * 3, -1);
-    return script;
 }
 
 } // namespace
@@ -253,9 +222,9 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
     built.road = BuildRoad(spec, built, points);
     built.events = BuildEvents(spec, built, points);
     built.cameras = TrackOvalBuildCameras(spec, built);
-    built.envScript = BuildEnvScript();
+    built.envScript = TrackOvalEnvScript();
     std::vector<uint8_t> blocks[kTrackBuiltBlocks] = {
-        TrackBuildRenderTable(), TrackBuildEnvPalette(),   built.envScript,
+        TrackOvalRenderTable(built.sectionCount), TrackOvalEnvPalette(), built.envScript,
         TrackBuildModelBank(1),  built.road,               TrackBuildCourseModels(),
         TrackBuildModelBank(2),  TrackBuildTerrain(),      TrackBuildPlacements(),
         built.events,            built.cameras,

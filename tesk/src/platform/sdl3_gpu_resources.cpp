@@ -1,5 +1,6 @@
 // GPU resources of emulated video memory, the pending command buffer, the
 // read-back, the scaled render target and the texture-upload context.
+#include "tesk/src/platform/gpu_shader.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/tesk_log.h"
@@ -13,28 +14,12 @@ static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 static SDL_GPUTexture *CreateVramTexture(uint32_t width, uint32_t height, SDL_GPUTextureUsageFlags usage,
                                          SDL_GPUTextureFormat format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM)
 {
-    SDL_GPUTextureCreateInfo info = {};
-    info.type = SDL_GPU_TEXTURETYPE_2D;
-    info.format = format;
-    info.usage = usage;
-    info.width = width;
-    info.height = height;
-    info.layer_count_or_depth = 1;
-    info.num_levels = 1;
-    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
-    return SDL_CreateGPUTexture(g_platform.device, &info);
+    return Tesk_CreateTexture2D_SDL3GPU(g_platform.device, width, height, usage, format);
 }
 
 static SDL_GPUSampler *CreateClampSampler(SDL_GPUFilter filter)
 {
-    SDL_GPUSamplerCreateInfo info = {};
-    info.min_filter = filter;
-    info.mag_filter = filter;
-    info.mipmap_mode = SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
-    info.address_mode_u = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-    info.address_mode_v = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-    info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-    return SDL_CreateGPUSampler(g_platform.device, &info);
+    return Tesk_CreateClampSampler_SDL3GPU(g_platform.device, filter);
 }
 
 static SDL_GPUBuffer *CreateBuffer(SDL_GPUBufferUsageFlags usage, uint32_t size)

@@ -141,3 +141,30 @@ SDL_GPUGraphicsPipeline *CreatePresentPipeline(SDL_GPUShader *vertexShader, SDL_
     }
     return pipeline;
 }
+
+SDL_GPUTexture *Tesk_CreateTexture2D_SDL3GPU(SDL_GPUDevice *device, uint32_t width, uint32_t height,
+                                            SDL_GPUTextureUsageFlags usage, SDL_GPUTextureFormat format)
+{
+    SDL_GPUTextureCreateInfo info = {};
+    info.type = SDL_GPU_TEXTURETYPE_2D;
+    info.format = format;
+    info.usage = usage;
+    info.width = width;
+    info.height = height;
+    info.layer_count_or_depth = 1;
+    info.num_levels = 1;
+    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
+    return SDL_CreateGPUTexture(device, &info);
+}
+
+SDL_GPUSampler *Tesk_CreateClampSampler_SDL3GPU(SDL_GPUDevice *device, SDL_GPUFilter filter)
+{
+    SDL_GPUSamplerCreateInfo info = {};
+    info.min_filter = filter;
+    info.mag_filter = filter;
+    info.mipmap_mode = SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
+    info.address_mode_u = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
+    info.address_mode_v = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
+    info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
+    return SDL_CreateGPUSampler(device, &info);
+}
