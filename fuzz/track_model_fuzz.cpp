@@ -9,6 +9,7 @@
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "game/car/car_state.h"
+#include "game/math/int_wrap.h"
 #include "game/race/race_state.h"
 #include "game/sound/track_ambience.h"
 #include "game/track/env_script.h"
@@ -96,8 +97,8 @@ static void ExerciseModel(void)
             for (int32_t offset : {0, 37, -190, 9000}) {
                 CarState &car = (i & 1) ? g_PlayerCar : g_Cars[i % kRivalCarCount];
                 car = CarState{};
-                car.x = p.x + offset;
-                car.z = p.z - offset / 2;
+                car.x = IntWrap32((int64_t)p.x + offset); // points may lie at the ends of the range
+                car.z = IntWrap32((int64_t)p.z - offset / 2);
                 car.heading = p.heading + offset;
                 car.speed = offset * 3;
                 car.trackPoint = i;
