@@ -756,3 +756,6 @@ const SoundCueRow g_SoundCueParams2[kSoundCueRaceRows] = {
 // cars up to 10.
 int32_t g_RaceGridSlots[kGridSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1};
 int32_t g_AttractGridSlots[kGridSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1};
+
+// ---- Camera start values (read by game/camera, InitGameCamera) ----
+const CameraStartValues g_CameraStartValues = {0, 0, 224, -1};

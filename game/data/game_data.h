@@ -130,3 +130,15 @@ extern const SoundCueRow g_SoundCueParams2[kSoundCueRaceRows];
 enum { kGridSlotCount = 12 };
 extern int32_t g_RaceGridSlots[kGridSlotCount];
 extern int32_t g_AttractGridSlots[kGridSlotCount];
+
+// ---- Camera start values (read by game/camera, InitGameCamera) ----
+// The view parameters the one-time start gives the game camera beside its
+// position and rotation: the chase preset, the orbit view's yaw and
+// distance (the look-behind view's distance) and no nearest track camera.
+struct CameraStartValues {
+    int32_t chaseKind;
+    int32_t orbitYaw;
+    int32_t orbitDistance;
+    int32_t nearest;
+};
+extern const CameraStartValues g_CameraStartValues;

@@ -31,9 +31,6 @@
 #include <SDL3/SDL_timer.h>
 
 enum {
-    kCameraStartY = -64,
-    kCameraStartZ = -256,
-    kCameraStartPitch = 256,
     kWaitSleepNs = 250000, // between looks at the frame clock
 };
 
@@ -52,12 +49,7 @@ void InitSubsystems(void)
     InitRecordTables();
     InitRenderState(kModelDepthShiftWorld);
     InitSaveDefaults();
-    g_Camera.x = 0;
-    g_Camera.y = kCameraStartY;
-    g_Camera.z = kCameraStartZ;
-    g_Camera.pitch = kCameraStartPitch;
-    g_Camera.yaw = 0;
-    g_Camera.roll = 0;
+    InitGameCamera(&g_Camera);
     g_ExtraGrandPrixUnlocked = 0;
     SetCameraRotMatrix(&g_RenderState, &g_Camera);
 }

@@ -13,6 +13,7 @@
 #include "game/track/track_points.h"
 #include "tests/data/track_pack_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
+#include "tools/asset_builder/track_oval_cameras.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +143,9 @@ const Row k_Rows[] = {
     {"camera list at the last record", kCameras, [](Bytes &b) { W32(b, 8, (int32_t)b.size() - 36); }, 1},
     {"camera list at 13", kCameras, [](Bytes &b) { W32(b, 8, 13); }, 0},
     {"camera list at 8", kCameras, [](Bytes &b) { W32(b, 8, 8); }, 0},
-    {"camera mode 6", kCameras, [](Bytes &b) { W16(b, 228 + 32, 6); }, 0},
-    {"camera list without an end", kCameras, [](Bytes &b) { W16(b, 228 + 72 + 34, 0); }, 0},
+    {"camera mode 6", kCameras, [](Bytes &b) { W16(b, (size_t)LeReadS32(b.data() + 8) + 32, 6); }, 0},
+    {"camera list without an end", kCameras,
+     [](Bytes &b) { W16(b, (size_t)LeReadS32(b.data() + 8) + kOvalCameraListBytes - 2, 0); }, 0},
 
     {"script as built", kScript, [](Bytes &) {}, 1},
     {"first cue at frame 1", kScript, [](Bytes &b) { W32(b, 8, 1); }, 0},

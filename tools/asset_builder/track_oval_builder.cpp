@@ -2,6 +2,7 @@
 
 #include "data/le_read.h"
 #include "tools/asset_builder/track_environment_builder.h"
+#include "tools/asset_builder/track_oval_cameras.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -200,25 +201,6 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
     return events;
 }
 
-// Three lists (forward races, reverse races, outside races) of two cameras
-// each, modes 0..5 in turn, each list ended by a terminator.
-std::vector<uint8_t> BuildCameras(void)
-{
-    std::vector<uint8_t> cameras(12 + 3 * 3 * 36);
-    for (int32_t list = 0; list < 3; list++) {
-        const size_t at = 12 + 108 * (size_t)list;
-        Put32(cameras, 4 * (size_t)list, (int32_t)at);
-        for (int32_t k = 0; k < 2; k++) {
-            const size_t record = at + 36 * (size_t)k;
-            Put32(cameras, record, 100 * (list * 2 + k + 1)); // tells the records apart
-            Put16(cameras, record + 32, list * 2 + k);
-            Put16(cameras, record + 34, k);
-        }
-        Put16(cameras, at + 72 + 34, -1);
-    }
-    return cameras;
-}
-
 } // namespace
 
 TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
@@ -242,7 +224,7 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
     if (spec.rivalGrid != 0) {
         TrackOvalPutRivalEvents(spec, built);
     }
-    built.cameras = BuildCameras();
+    built.cameras = TrackOvalBuildCameras(spec, built);
     built.envScript = TrackOvalEnvScript();
     std::vector<uint8_t> blocks[kTrackBuiltBlocks] = {
         TrackOvalRenderTable(built.sectionCount), TrackOvalEnvPalette(), built.envScript,
