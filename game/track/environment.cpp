@@ -37,7 +37,7 @@ static int32_t CueStart(const uint8_t *cue)
 static int16_t CueBlendFrames(const uint8_t *cue)
 {
     const int16_t frames = LeReadS16(cue + kCueBlendFrames);
-    return frames == 0 ? 1 : frames < 0 ? kBlendFramesLongest : frames;
+    return frames == 0 ? 1 : frames < 0 ? (int16_t)kBlendFramesLongest : frames;
 }
 
 static int16_t CueMode(const uint8_t *cue)

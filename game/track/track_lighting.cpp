@@ -42,7 +42,7 @@ TrackZoneEffect GetTrackZoneEffect(int32_t position)
             continue;
         }
         const bool leaving = !(p - start < kZoneRamp) && end - p < kZoneRamp;
-        const int32_t ramped = (int32_t)(p - start < kZoneRamp ? p - start : leaving ? end - p : kZoneRamp);
+        const int32_t ramped = (int32_t)(p - start < kZoneRamp ? p - start : leaving ? end - p : (int64_t)kZoneRamp);
         const uint16_t kind = LeRead16(zone + 8);
         effect.reverb = LeReadS16(zone + 10);
         if (kind == kZoneKindLit) {
