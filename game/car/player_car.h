@@ -49,7 +49,7 @@ void InitPlayerCar(void);
 void UpdatePlayerCar(CarState *car);
 
 // Gear selection: manual from the pad's (or the twist controller's) shift
-// buttons, automatic from the specification's shift points.
+// buttons, automatic from the car specification's shift points.
 void ShiftPlayerGears(CarState *car, int32_t twist);
 // Throttle and brake (0..256) from the pad, by pad type and mapping.
 void ReadPlayerCarInput(CarState *car);

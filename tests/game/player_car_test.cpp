@@ -110,7 +110,7 @@ TEST_F(PlayerCarTest, ManualGearsFromTheHalfOfTheMapping)
         EXPECT_EQ(car.player.gear, c.expected) << c.name;
         EXPECT_EQ(g_SteerHoldFrames, c.holdAfter) << c.name;
     }
-    // A top gear of 4 in the specification holds gear 6 at 4.
+    // A top gear of 4 in the car specification holds gear 6 at 4.
     CarSpecBuilderSpec spec;
     spec.topGear = 4;
     Install(spec);
