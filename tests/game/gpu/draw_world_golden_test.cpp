@@ -1,17 +1,23 @@
 // A race frame's world drawn end to end on the GPU backend: a track runtime
-// pack from the asset builder, installed by the pack installer, with three
-// course objects (one ahead, one behind, one ahead in a cell the camera's
-// group cannot see), the sky and the terrain of the visible cells, seen
-// from a camera above the grid looking along +z; then the same frame with
-// the rear-view mirror at panel top 18.
+// pack from the asset builder, installed by the pack installer, with ground
+// in every cell, three course objects (one ahead, one behind, one ahead in
+// cell (16, 18), which the camera's group cannot see), the sky and the
+// terrain of the visible cells, seen from a camera 256 units above the
+// ground looking along +z; then the same frame with the rear-view mirror at
+// panel top 18.
 //
-// The camera has no rotation, so placements are worked by hand: the
-// object ahead sits 2048 units on at view depth 8192 and spans 40 pixels
-// each way of (160, 160); the one behind, turned half a turn, shows in the
-// mirror around (160, 36). The pack's terrain has no cell models yet, so
-// terrain draws nothing; once terrain drawing lands the same checks hold
-// (they compare the two frames outside the panel and look at pixels no
-// ground reaches).
+// The camera has no rotation, so placements are worked by hand in view
+// units (world units × 4): the ground lies 1024 below the camera, each cell
+// a flat square 8192 a side in two halves across depth, a checkerboard of
+// two colours. The object ahead sits at view depth 8192, centred on the
+// ground, and spans 40 pixels each way of (160, 160); the near half of its
+// cell, nearer in the ordering table, covers its lower half, and the far
+// half lies behind it. The one behind, turned half a turn and standing on
+// the ground, shows in the mirror around (160, 36). Checked: outside the
+// panel and its frame the two frames are equal, the frame's ring is black,
+// the object behind shows only in the panel and the hidden one nowhere;
+// ground pixels of known cells, in the main view and the panel, hold their
+// cell's colour, and cell (16, 18)'s ground is not drawn.
 #include "data/model_assets.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
@@ -30,8 +36,10 @@
 #include "tests/gpu/console_reference.h"
 #include "tests/gpu/gpu_test_kit.h"
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/terrain_builder.h"
 #include "tools/asset_builder/track_pack_builder.h"
 
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -43,7 +51,11 @@ constexpr int16_t kWidth = 320, kHeight = 240;
 constexpr int32_t kCentre = 16 * 2048 + 1024; // the camera's cell (16, 16), at its middle
 constexpr int32_t kCameraY = -256;
 // The sky page (page word 24: x 512, y 256, 4-bit) and CLUT 0x798E (224, 486).
-constexpr uint16_t kSkyTexel = Pixel(6, 14, 28);
+constexpr uint16_t kSkyPage = 24, kSkyTexel = Pixel(6, 14, 28);
+// The ground's CLUTs (240, 486) and (256, 486) on the same page, one colour
+// each: (x + z) even cells, then odd.
+constexpr uint16_t kGroundCluts[2] = {0x798F, 0x7990};
+constexpr uint16_t kGroundTexels[2] = {Pixel(22, 17, 8), Pixel(9, 21, 7)};
 // Face colours whose 5-bit store rounds as it truncates (8n + 4).
 constexpr uint8_t kAhead[3] = {204, 44, 44}, kBehind[3] = {44, 204, 44}, kHidden[3] = {44, 44, 204};
 
@@ -72,17 +84,39 @@ AssetModel SquareModel(const uint8_t colour[3])
     return model;
 }
 
-// Terrain: every cell empty in group 0, seen by group 0 except cell (16, 18);
-// no cell models, one shared vertex.
+// Terrain: every cell holds ground at y 0 in two flat halves, the far one
+// (model z 0..4096, view units) and the near one (-4096..0), so a course
+// object standing in the middle of a cell lies between them in the ordering
+// table; ground in a checkerboard of two colours, (x + z) even taking the
+// first. Type 3: not depth-cued, the face's CLUT + 1. Every cell is in group
+// 0 and seen by group 0 except cell (16, 18). Cell (x, z)'s model is read at
+// grid row 31 - z, the camera's group at row z.
 std::vector<uint8_t> Terrain(void)
 {
-    std::vector<uint8_t> block(6160, 0);
+    const std::vector<AssetVertex> vertices = {{-4096, 0, 4096}, {4096, 0, 4096}, {-4096, 0, 0},
+                                               {4096, 0, 0},     {-4096, 0, -4096}, {4096, 0, -4096}};
+    std::vector<AssetTerrainModel> models;
+    for (uint16_t clut : kGroundCluts) {
+        AssetTerrainFace farHalf;
+        const uint8_t uv[8] = {0, 0, 15, 0, 0, 15, 15, 15};
+        memcpy(farHalf.uv, uv, sizeof(uv));
+        farHalf.clut = (uint16_t)(clut - 1);
+        farHalf.page = kSkyPage;
+        AssetTerrainFace nearHalf = farHalf;
+        const uint16_t nearCorners[4] = {2, 3, 4, 5};
+        memcpy(nearHalf.vertices, nearCorners, sizeof(nearCorners));
+        models.push_back({{3, {farHalf, nearHalf}}});
+    }
+    std::vector<uint16_t> grid(1024);
+    for (size_t z = 0; z < 32; z++) {
+        for (size_t x = 0; x < 32; x++) {
+            grid[(31 - z) * 32 + x] = (uint16_t)((x + z) & 1);
+        }
+    }
+    std::vector<uint8_t> block = AssetBuildTerrain(models, vertices, grid);
     for (size_t cell = 0; cell < 1024; cell++) {
-        Put16(block, 2 * cell, 0x3FF);
         Put32(block, 2048 + 4 * cell, (cell == 18 * 32 + 16) ? 0u : 1u);
     }
-    Put32(block, 6144, 0);
-    Put32(block, 6148, 8);
     return block;
 }
 
@@ -110,15 +144,21 @@ std::vector<uint8_t> Placements(void)
     return block;
 }
 
+// The page and the sky's and the ground's CLUTs; the uploads read their
+// pixels when the queue runs, so every buffer lives until the sync.
 void LoadSkyPage(void)
 {
     const std::vector<uint16_t> page((size_t)64 * 256, 0x1111);
     RECT pageRect = {512, 256, 64, 256};
     LoadImage(&pageRect, page.data());
-    std::vector<uint16_t> clut(16, 0);
-    clut[1] = kSkyTexel;
-    RECT clutRect = {224, 486, 16, 1};
-    LoadImage(&clutRect, clut.data());
+    std::vector<uint16_t> cluts[3];
+    const uint16_t texels[3] = {kSkyTexel, kGroundTexels[0], kGroundTexels[1]};
+    for (size_t k = 0; k < 3; k++) {
+        cluts[k].assign(16, 0);
+        cluts[k][1] = texels[k];
+        RECT clutRect = {(int16_t)(224 + 16 * k), 486, 16, 1};
+        LoadImage(&clutRect, cluts[k].data());
+    }
     DrawSync(0);
 }
 
@@ -183,18 +223,53 @@ TEST_F(GpuTest, TheWorldAndItsRearViewMirrorDrawTheExpectedVideoMemory)
     };
     const uint16_t ahead = Pixel(25, 5, 5), behind = Pixel(5, 25, 5), hidden = Pixel(5, 5, 25);
 
-    // The object ahead fills (120..199, 120..199); the sky's tile row
-    // (rows 8..135) shows at (10, 20), its texel modulated by 128.
-    EXPECT_EQ(at(plain, 160, 160), ahead);
+    // The object ahead stands half in the ground, columns 120..199 and rows
+    // 120..159 above it; the ground in front of it (its cell's near half,
+    // view depth 4096..8192, rows 160..199, ordering entry 128 + 48 against
+    // its 128 + 64) covers its lower half. The sky's tile row (rows
+    // 8..135) shows at (10, 20), its texel modulated by 128.
+    EXPECT_EQ(at(plain, 160, 150), ahead);
     EXPECT_EQ(at(plain, 121, 121), ahead);
-    EXPECT_NE(at(plain, 118, 160), ahead);
+    EXPECT_NE(at(plain, 118, 140), ahead);
     BatchVertex tile{};
-    tile.tpage = (uint16_t)(24 | kTexWordDither);
+    tile.tpage = (uint16_t)(kSkyPage | kTexWordDither);
     tile.clut = 0x798E;
     tile.r = tile.g = tile.b = 128;
     tile.marker = 0xFF;
     tile.twin[0] = tile.twin[1] = 0xFF;
     EXPECT_EQ(at(plain, 10, 20), (uint16_t)(RefShade(0, tile, kSkyTexel, 10, 20) & 0x7FFF));
+
+    // The ground at y 0, 1024 view units below the camera: row y shows view
+    // depth 320 × 1024 / (y - 120), column x view x (x - 160) × depth / 320;
+    // in the mirror (distance 192, centre (160, 36)) 192 × 1024 / (y - 36)
+    // behind. Cells run 8192 view units, cell (16, 16) centred on the
+    // camera. A ground pixel is its colour modulated by 128. The mirror
+    // scans the camera's own heading, so behind it lists only the cells
+    // within one and a half cells, row 15, whose far halves (depth 8192..
+    // 12288) reach the panel's rows 52..53.
+    const auto ground = [&tile](int32_t parity, int32_t x, int32_t y) {
+        BatchVertex face = tile;
+        face.clut = kGroundCluts[parity];
+        return (uint16_t)(RefShade(0, face, kGroundTexels[parity], x, y) & 0x7FFF);
+    };
+    const struct {
+        int32_t x, y, parity;
+        bool mirror;
+    } groundPixels[] = {
+        {160, 180, 1, false}, // depth 5461, x 0: cell (16, 17), over the object's lower half
+        {100, 150, 1, false}, // depth 10923, x -2048: cell (16, 17)
+        {10, 150, 0, false},  // depth 10923, x -5120: cell (15, 17)
+        {40, 141, 1, false},  // depth 15604, x -5851: cell (15, 18)
+        {110, 53, 1, true},   // depth 11565 behind, x ±3012: cell (16, 15) beside the object behind
+        {88, 53, 0, true},    // depth 11565 behind, x ±4337: cell (15, 15) or (17, 15)
+    };
+    for (const auto &p : groundPixels) {
+        EXPECT_EQ(at(p.mirror ? mirrored : plain, p.x, p.y), ground(p.parity, p.x, p.y)) << p.x << ", " << p.y;
+    }
+    // Depth 15604, x -2926: cell (16, 18), which the camera's group does not
+    // see, between the ground of (16, 17) below and (15, 18) beside it.
+    EXPECT_NE(at(plain, 100, 141), ground(0, 100, 141));
+    EXPECT_NE(at(plain, 100, 141), ground(1, 100, 141));
 
     // Outside the panel's frame the mirror changes nothing; the ring of the
     // frame around the panel is black; the object behind shows in the panel
