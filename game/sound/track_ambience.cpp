@@ -82,12 +82,12 @@ static void SetStereoMirrored(int32_t cue, int32_t left, int32_t right)
 
 void UpdatePointAmbience(const GameCamera *camera, int32_t position)
 {
-    const uint8_t *record = g_TrackEventData != nullptr ? PointSourceAt(TrackEventPosition(position)) : nullptr;
+    const int64_t p = TrackEventPosition(position);
+    const uint8_t *record = g_TrackEventData != nullptr ? PointSourceAt(p) : nullptr;
     if (record == nullptr || camera == nullptr) {
         SetStereoSoundCue(kStereoCueFar, 0, 0);
         return;
     }
-    const int64_t p = TrackEventPosition(position);
     const int64_t start = LeReadS32(record), end = LeReadS32(record + 4);
     const int64_t fadeIn = LeReadS16(record + 8), fadeOut = LeReadS16(record + 10);
     const int32_t sourceX = LeReadS32(record + 12), sourceZ = LeReadS32(record + 16);
