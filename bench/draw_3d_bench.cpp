@@ -1,11 +1,11 @@
 // The course-model drawer's cost: a scene of 200 course objects of 30
 // textured faces each, and one face cut into 64 × 64 cells under a texture
 // window; time per face (or per cell) and bytes queued are reported.
-#include "bench/bench_bytes.h"
 #include "data/model_assets.h"
 #include "game/draw/draw_3d.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
+#include "tools/asset_builder/asset_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +14,6 @@
 #include <vector>
 
 namespace {
-
-using zvbench::Put16;
-using zvbench::Put32;
 
 // A row of squares of half-size 40 at depth 0, faces of the given type;
 // bases for the subdivided types.
@@ -31,30 +28,30 @@ BenchModel BuildModel(uint32_t type, uint32_t count, uint8_t base)
         const int32_t cx = (int32_t)(f % 6) * 100 - 250, cy = (int32_t)(f / 6) * 100 - 200;
         const int32_t xs[4] = {cx - 40, cx + 40, cx - 40, cx + 40}, ys[4] = {cy - 40, cy - 40, cy + 40, cy + 40};
         for (int32_t k = 0; k < 4; k++) {
-            Put16(model.vertices, (uint16_t)xs[k]);
-            Put16(model.vertices, (uint16_t)ys[k]);
-            Put32(model.vertices, 0);
+            AssetAppend16(model.vertices, (uint16_t)xs[k]);
+            AssetAppend16(model.vertices, (uint16_t)ys[k]);
+            AssetAppend32(model.vertices, 0);
         }
     }
-    Put32(model.faces, count << 16 | type);
+    AssetAppend32(model.faces, count << 16 | type);
     for (uint32_t f = 0; f < count; f++) {
         for (uint32_t k = 0; k < 4; k++) {
-            Put16(model.faces, f * 4 + k);
+            AssetAppend16(model.faces, f * 4 + k);
         }
         const uint8_t colour[4] = {128, 128, 128, 0};
         model.faces.insert(model.faces.end(), colour, colour + 4);
-        Put32(model.faces, 0x7F400000);
-        Put16(model.faces, 0x003F);
-        Put16(model.faces, 0x001F);
-        Put16(model.faces, 0x3F00);
-        Put16(model.faces, 0x3F3F);
+        AssetAppend32(model.faces, 0x7F400000);
+        AssetAppend16(model.faces, 0x003F);
+        AssetAppend16(model.faces, 0x001F);
+        AssetAppend16(model.faces, 0x3F00);
+        AssetAppend16(model.faces, 0x3F3F);
         const uint8_t tail[4] = {0, 0, base, base};
         model.faces.insert(model.faces.end(), tail, tail + 4);
         if (type != 1) {
-            Put32(model.faces, 0x12345);
+            AssetAppend32(model.faces, 0x12345);
         }
     }
-    Put32(model.faces, 0);
+    AssetAppend32(model.faces, 0);
     return model;
 }
 

@@ -4,7 +4,6 @@
 // the frame ("mirror_share") and both report the bytes queued. Terrain and
 // car drawing are stand-ins here until they land, so their own cost is not
 // in these numbers.
-#include "bench/bench_bytes.h"
 #include "data/model_assets.h"
 #include "game/camera/game_camera.h"
 #include "game/draw/draw_world.h"
@@ -15,6 +14,7 @@
 #include "game/track/env_script.h"
 #include "game/track/track_world.h"
 #include "game/track/visible_cells.h"
+#include "tools/asset_builder/asset_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +28,6 @@ namespace {
 constexpr int32_t kObjects = 300;
 constexpr int32_t kFaces = 8;
 constexpr int32_t kCentre = 16 * 2048 + 1024;
-
-using zvbench::Put16;
-using zvbench::Put32;
 
 struct WorldData {
     std::vector<uint8_t> grid, visibility, vertices, faces, objects;
@@ -46,38 +43,38 @@ WorldData &World(void)
         return world;
     }
     for (int32_t cell = 0; cell < 1024; cell++) {
-        Put16(world.grid, 1);
+        AssetAppend16(world.grid, 1);
     }
     for (int32_t cell = 0; cell < 1024; cell++) {
-        Put32(world.visibility, 1);
+        AssetAppend32(world.visibility, 1);
     }
     for (int32_t f = 0; f < kFaces; f++) {
         const int32_t cx = (f % 4) * 300 - 450, cy = (f / 4) * 300 - 300;
         const int32_t xs[4] = {cx - 100, cx + 100, cx - 100, cx + 100}, ys[4] = {cy - 100, cy - 100, cy + 100, cy + 100};
         for (int32_t k = 0; k < 4; k++) {
-            Put16(world.vertices, (uint16_t)xs[k]);
-            Put16(world.vertices, (uint16_t)ys[k]);
-            Put32(world.vertices, 0);
+            AssetAppend16(world.vertices, (uint16_t)xs[k]);
+            AssetAppend16(world.vertices, (uint16_t)ys[k]);
+            AssetAppend32(world.vertices, 0);
         }
     }
-    Put32(world.faces, (uint32_t)kFaces << 16);
+    AssetAppend32(world.faces, (uint32_t)kFaces << 16);
     for (int32_t f = 0; f < kFaces; f++) {
         for (int32_t k = 0; k < 4; k++) {
-            Put16(world.faces, (uint32_t)(f * 4 + k));
+            AssetAppend16(world.faces, (uint32_t)(f * 4 + k));
         }
-        Put32(world.faces, 0x00406080);
-        Put32(world.faces, 0);
+        AssetAppend32(world.faces, 0x00406080);
+        AssetAppend32(world.faces, 0);
     }
-    Put32(world.faces, 0);
+    AssetAppend32(world.faces, 0);
     world.row = {world.vertices.data(), (uint32_t)(world.vertices.size() / 8), world.faces.data()};
     for (int32_t i = 0; i < kObjects; i++) {
         const int32_t x = kCentre + ((i % 20) - 10) * 600, z = kCentre + ((i / 20) - 5) * 1500;
-        Put16(world.objects, 0);
-        Put16(world.objects, (uint32_t)(i * 97) & 0xFFF);
-        Put32(world.objects, (uint32_t)x);
-        Put32(world.objects, 0);
-        Put32(world.objects, (uint32_t)z);
-        Put32(world.objects, (uint32_t)(i & 5));
+        AssetAppend16(world.objects, 0);
+        AssetAppend16(world.objects, (uint32_t)(i * 97) & 0xFFF);
+        AssetAppend32(world.objects, (uint32_t)x);
+        AssetAppend32(world.objects, 0);
+        AssetAppend32(world.objects, (uint32_t)z);
+        AssetAppend32(world.objects, (uint32_t)(i & 5));
     }
     return world;
 }

@@ -9,6 +9,7 @@
 #include "game/draw/draw_3d.h"
 #include "tests/game/frame_context_fixture.h"
 #include "tests/game/recording_capture.h"
+#include "tools/asset_builder/asset_builder.h"
 
 #include <stdint.h>
 #include <vector>
@@ -36,13 +37,11 @@ private:
 // Little-endian writers for hand-built records.
 inline void Put16(std::vector<uint8_t> &out, uint32_t value)
 {
-    out.push_back((uint8_t)value);
-    out.push_back((uint8_t)(value >> 8));
+    AssetAppend16(out, value);
 }
 inline void Put32(std::vector<uint8_t> &out, uint32_t value)
 {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
+    AssetAppend32(out, value);
 }
 inline void PutVertex(std::vector<uint8_t> &out, int32_t x, int32_t y, int32_t z)
 {

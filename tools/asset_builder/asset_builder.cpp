@@ -1,5 +1,7 @@
 #include "tools/asset_builder/asset_builder.h"
 
+#include "data/le_read.h"
+
 #include "data/menu_music.h"
 #include "tools/asset_builder/sound_bank_builder.h"
 #include "tools/asset_builder/track_pack_builder.h"
@@ -15,22 +17,26 @@ enum {
     kTeamLogoSampleBytes = 42240,
 };
 
-static void Put16(AssetBytes &bytes, size_t at, uint32_t value)
+void AssetPut16(AssetBytes &bytes, size_t at, uint32_t value)
 {
-    bytes[at] = (uint8_t)value;
-    bytes[at + 1] = (uint8_t)(value >> 8);
+    LeWrite16(bytes.data() + at, value);
 }
 
-static void Put32(AssetBytes &bytes, size_t at, uint32_t value)
+void AssetPut32(AssetBytes &bytes, size_t at, uint32_t value)
 {
-    Put16(bytes, at, value & 0xFFFF);
-    Put16(bytes, at + 2, value >> 16);
+    LeWrite32(bytes.data() + at, value);
 }
 
-static void Append32(AssetBytes &bytes, uint32_t value)
+void AssetAppend16(AssetBytes &bytes, uint32_t value)
+{
+    bytes.resize(bytes.size() + 2);
+    AssetPut16(bytes, bytes.size() - 2, value);
+}
+
+void AssetAppend32(AssetBytes &bytes, uint32_t value)
 {
     bytes.resize(bytes.size() + 4);
-    Put32(bytes, bytes.size() - 4, value);
+    AssetPut32(bytes, bytes.size() - 4, value);
 }
 
 static void Append(AssetBytes &bytes, const AssetBytes &more)
@@ -53,15 +59,15 @@ static void AppendImageBlock(AssetBytes &bytes, uint16_t x, uint16_t y, uint16_t
                              uint16_t seed)
 {
     const uint32_t pixels = (uint32_t)width * height;
-    Append32(bytes, 12 + 2 * pixels);
+    AssetAppend32(bytes, 12 + 2 * pixels);
     const size_t at = bytes.size();
     bytes.resize(at + 8 + 2 * (size_t)pixels);
-    Put16(bytes, at, x);
-    Put16(bytes, at + 2, y);
-    Put16(bytes, at + 4, width);
-    Put16(bytes, at + 6, height);
+    AssetPut16(bytes, at, x);
+    AssetPut16(bytes, at + 2, y);
+    AssetPut16(bytes, at + 4, width);
+    AssetPut16(bytes, at + 6, height);
     for (uint32_t i = 0; i < pixels; i++) {
-        Put16(bytes, at + 8 + 2 * i, AssetImagePixel(seed, i));
+        AssetPut16(bytes, at + 8 + 2 * i, AssetImagePixel(seed, i));
     }
     PadTo4(bytes);
 }
@@ -69,30 +75,30 @@ static void AppendImageBlock(AssetBytes &bytes, uint16_t x, uint16_t y, uint16_t
 AssetBytes AssetBuildImageEntry(const AssetImage &image)
 {
     AssetBytes bytes;
-    Append32(bytes, 0x10);
-    Append32(bytes, image.palette ? 0x08 : 0x02);
+    AssetAppend32(bytes, 0x10);
+    AssetAppend32(bytes, image.palette ? 0x08 : 0x02);
     if (image.palette) {
         const size_t start = bytes.size();
         AppendImageBlock(bytes, image.paletteX, image.paletteY, image.paletteWidth, image.paletteHeight,
                          (uint16_t)(image.seed + 0x100));
-        Put32(bytes, start, (uint32_t)(bytes.size() - start));
+        AssetPut32(bytes, start, (uint32_t)(bytes.size() - start));
     }
     const size_t start = bytes.size();
     AppendImageBlock(bytes, image.x, image.y, image.width, image.height, image.seed);
-    Put32(bytes, start, (uint32_t)(bytes.size() - start));
+    AssetPut32(bytes, start, (uint32_t)(bytes.size() - start));
     return bytes;
 }
 
 AssetBytes AssetBuildImageAsset(const std::vector<AssetImage> &images)
 {
     AssetBytes bytes;
-    Append32(bytes, 0);
+    AssetAppend32(bytes, 0);
     for (const AssetImage &image : images) {
         const AssetBytes entry = AssetBuildImageEntry(image);
-        Append32(bytes, (uint32_t)entry.size());
+        AssetAppend32(bytes, (uint32_t)entry.size());
         Append(bytes, entry);
     }
-    Append32(bytes, 0);
+    AssetAppend32(bytes, 0);
     return bytes;
 }
 
@@ -125,7 +131,7 @@ AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout)
             bytes.resize(kTextureAreaBytes);
         }
         local.offsets[i] = (uint32_t)bytes.size();
-        Put32(bytes, 4 * (size_t)i, local.offsets[i]);
+        AssetPut32(bytes, 4 * (size_t)i, local.offsets[i]);
         Append(bytes, blocks[i]);
     }
     if (layout != nullptr) {
@@ -138,9 +144,9 @@ AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout)
 static void AppendFaces(AssetBytes &bytes, const AssetFaceGroup &group, uint32_t stride, uint32_t vertexCount,
                         uint32_t *next)
 {
-    Put16(bytes, bytes.size() - 4, group.type);
+    AssetPut16(bytes, bytes.size() - 4, group.type);
     if (!group.faces.empty()) {
-        Put16(bytes, bytes.size() - 2, (uint32_t)group.faces.size());
+        AssetPut16(bytes, bytes.size() - 2, (uint32_t)group.faces.size());
         for (const AssetBytes &face : group.faces) {
             const size_t at = bytes.size();
             bytes.resize(at + stride);
@@ -148,12 +154,12 @@ static void AppendFaces(AssetBytes &bytes, const AssetFaceGroup &group, uint32_t
         }
         return;
     }
-    Put16(bytes, bytes.size() - 2, group.count);
+    AssetPut16(bytes, bytes.size() - 2, group.count);
     for (uint32_t face = 0; face < group.count; face++) {
         const size_t at = bytes.size();
         bytes.resize(at + stride);
         for (uint32_t k = 0; k < 4; k++) {
-            Put16(bytes, at + 2 * k, vertexCount == 0 ? 0 : (*next + k) % vertexCount);
+            AssetPut16(bytes, at + 2 * k, vertexCount == 0 ? 0 : (*next + k) % vertexCount);
         }
         (*next)++;
     }
@@ -174,9 +180,9 @@ static void AppendPlacedVertices(AssetBytes &bytes, const std::vector<AssetVerte
     for (const AssetVertex &v : vertices) {
         const size_t at = bytes.size();
         bytes.resize(at + kModelVertexBytes);
-        Put16(bytes, at, (uint16_t)v.x);
-        Put16(bytes, at + 2, (uint16_t)v.y);
-        Put16(bytes, at + 4, (uint16_t)v.z);
+        AssetPut16(bytes, at, (uint16_t)v.x);
+        AssetPut16(bytes, at + 2, (uint16_t)v.y);
+        AssetPut16(bytes, at + 4, (uint16_t)v.z);
     }
 }
 
@@ -185,9 +191,9 @@ static void AppendVertices(AssetBytes &bytes, uint32_t count, int32_t scale)
     for (uint32_t i = 0; i < count; i++) {
         const size_t at = bytes.size();
         bytes.resize(at + kModelVertexBytes);
-        Put16(bytes, at, (uint16_t)(int16_t)(scale * (int32_t)(i & 1)));
-        Put16(bytes, at + 2, (uint16_t)(int16_t)(scale * (int32_t)((i >> 1) & 1)));
-        Put16(bytes, at + 4, (uint16_t)(int16_t)(-scale * (int32_t)i));
+        AssetPut16(bytes, at, (uint16_t)(int16_t)(scale * (int32_t)(i & 1)));
+        AssetPut16(bytes, at + 2, (uint16_t)(int16_t)(scale * (int32_t)((i >> 1) & 1)));
+        AssetPut16(bytes, at + 4, (uint16_t)(int16_t)(-scale * (int32_t)i));
     }
 }
 
@@ -197,7 +203,7 @@ static AssetBytes BuildModelBank(const std::vector<AssetModel> &models, uint32_t
     static const uint32_t kStrides[4] = {16, 24, 24, 32};
     AssetModelBankLayout local;
     AssetBytes bytes(12 + 4 * models.size());
-    Put32(bytes, 0, (uint32_t)models.size());
+    AssetPut32(bytes, 0, (uint32_t)models.size());
     local.vertexTable = (uint32_t)bytes.size();
     if (placed != nullptr) {
         AppendPlacedVertices(bytes, *placed);
@@ -206,11 +212,11 @@ static AssetBytes BuildModelBank(const std::vector<AssetModel> &models, uint32_t
     }
     local.normalTable = (uint32_t)bytes.size();
     AppendVertices(bytes, vertexCount, 4096);
-    Put32(bytes, 4, local.vertexTable);
-    Put32(bytes, 8, local.normalTable);
+    AssetPut32(bytes, 4, local.vertexTable);
+    AssetPut32(bytes, 8, local.normalTable);
     for (size_t i = 0; i < models.size(); i++) {
         local.models.push_back((uint32_t)bytes.size());
-        Put32(bytes, 12 + 4 * i, (uint32_t)bytes.size());
+        AssetPut32(bytes, 12 + 4 * i, (uint32_t)bytes.size());
         AppendModel(bytes, models[i], kStrides, vertexCount);
     }
     if (layout != nullptr) {
@@ -245,19 +251,19 @@ AssetBytes AssetBuildCourseModels(const std::vector<AssetModel> &models, AssetCo
     static const uint32_t kStrides[4] = {16, 28, 32, 32};
     AssetCourseModelLayout local;
     AssetBytes bytes(4 + 12 * models.size());
-    Put32(bytes, 0, (uint32_t)models.size());
+    AssetPut32(bytes, 0, (uint32_t)models.size());
     for (size_t i = 0; i < models.size(); i++) {
         local.vertexTables.push_back((uint32_t)bytes.size());
-        Put32(bytes, 4 + 12 * i, (uint32_t)bytes.size());
+        AssetPut32(bytes, 4 + 12 * i, (uint32_t)bytes.size());
         if (!models[i].vertices.empty()) {
-            Put32(bytes, 8 + 12 * i, (uint32_t)models[i].vertices.size());
+            AssetPut32(bytes, 8 + 12 * i, (uint32_t)models[i].vertices.size());
             AppendPlacedVertices(bytes, models[i].vertices);
         } else {
-            Put32(bytes, 8 + 12 * i, models[i].vertexCount);
+            AssetPut32(bytes, 8 + 12 * i, models[i].vertexCount);
             AppendVertices(bytes, models[i].vertexCount, 256);
         }
         local.faceLists.push_back((uint32_t)bytes.size());
-        Put32(bytes, 12 + 12 * i, (uint32_t)bytes.size());
+        AssetPut32(bytes, 12 + 12 * i, (uint32_t)bytes.size());
         AppendModel(bytes, models[i], kStrides,
                     models[i].vertices.empty() ? models[i].vertexCount : (uint32_t)models[i].vertices.size());
     }
@@ -283,14 +289,14 @@ AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed)
         bytes[i] = (uint8_t)(0x40 + i);
     }
     bytes[8] = 1;
-    Put32(bytes, 24, (uint32_t)bank.size());
-    Put32(bytes, 32, 40);
-    Put32(bytes, 36, (uint32_t)(40 + bank.size()));
+    AssetPut32(bytes, 24, (uint32_t)bank.size());
+    AssetPut32(bytes, 32, 40);
+    AssetPut32(bytes, 36, (uint32_t)(40 + bank.size()));
     Append(bytes, bank);
     const size_t image = bytes.size();
     bytes.resize(image + kCarImageBytes);
     for (uint32_t i = 0; i < kCarImageBytes / 2; i++) {
-        Put16(bytes, image + 2 * i, AssetImagePixel(seed, i));
+        AssetPut16(bytes, image + 2 * i, AssetImagePixel(seed, i));
     }
     return bytes;
 }
@@ -346,7 +352,7 @@ AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
         {specification, bank.header, parameters, bank.body, AssetBuildImageAsset({ImageAt(768, 256, 9)})}, 20,
         local.offsets);
     for (int i = 0; i < 5; i++) {
-        Put32(bytes, 4 * (size_t)i, local.offsets[i]);
+        AssetPut32(bytes, 4 * (size_t)i, local.offsets[i]);
     }
     if (layout != nullptr) {
         *layout = local;
@@ -371,7 +377,7 @@ AssetBytes AssetBuildMusicSelectPack(void)
     uint32_t offsets[3];
     AssetBytes bytes = AssetBuildBlocks({bank.header, song.bytes, bank.body}, 12, offsets);
     for (int i = 0; i < 3; i++) {
-        Put32(bytes, 4 * (size_t)i, offsets[i]);
+        AssetPut32(bytes, 4 * (size_t)i, offsets[i]);
     }
     return bytes;
 }
@@ -388,7 +394,7 @@ AssetBytes AssetBuildCarSelectContainer(void)
                                         12, offsets);
     // The model bank starts at 12; h0, h1, h2 are where the next three begin.
     for (int i = 0; i < 3; i++) {
-        Put32(bytes, 4 * (size_t)i, offsets[i + 1]);
+        AssetPut32(bytes, 4 * (size_t)i, offsets[i + 1]);
     }
     return bytes;
 }
@@ -398,7 +404,7 @@ AssetBytes AssetBuildOptionScreenContainer(void)
     uint32_t offsets[2];
     AssetBytes bytes = AssetBuildBlocks({AssetBuildMinimalModelBank(), AssetBuildImageAsset({ImageAt(512, 0, 13)})},
                                         4, offsets);
-    Put32(bytes, 0, offsets[1]);
+    AssetPut32(bytes, 0, offsets[1]);
     return bytes;
 }
 
@@ -406,9 +412,9 @@ AssetBytes AssetBuildRaceVoiceContainer(void)
 {
     const AssetSoundBank bank = AssetBuildRaceVoiceSoundBank();
     AssetBytes bytes(12);
-    Put32(bytes, 0, (uint32_t)bank.header.size());
-    Put32(bytes, 4, 12);
-    Put32(bytes, 8, (uint32_t)(12 + bank.header.size()));
+    AssetPut32(bytes, 0, (uint32_t)bank.header.size());
+    AssetPut32(bytes, 4, 12);
+    AssetPut32(bytes, 8, (uint32_t)(12 + bank.header.size()));
     Append(bytes, bank.header);
     Append(bytes, bank.body);
     return bytes;

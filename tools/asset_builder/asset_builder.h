@@ -6,6 +6,7 @@
 // Writers only: nothing here checks what it writes.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -13,6 +14,13 @@
 #include <vector>
 
 using AssetBytes = std::vector<uint8_t>;
+
+// Little-endian words written into bytes at an offset (which must lie
+// inside), or appended at the end.
+void AssetPut16(AssetBytes &bytes, size_t at, uint32_t value);
+void AssetPut32(AssetBytes &bytes, size_t at, uint32_t value);
+void AssetAppend16(AssetBytes &bytes, uint32_t value);
+void AssetAppend32(AssetBytes &bytes, uint32_t value);
 
 // One console TIM image: an optional palette block and a picture block.
 // Pixels follow a pattern of the seed, so two images differ when their

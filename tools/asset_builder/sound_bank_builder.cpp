@@ -1,6 +1,7 @@
 #include "tools/asset_builder/sound_bank_builder.h"
 
 #include "game/data/game_data.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/sound_builder/sound_builder.h"
 
 #include <stddef.h>
@@ -40,12 +41,6 @@ AssetSoundBank BuildBank(const ToneSet &set)
         bank.programs.push_back(program);
     }
     return {SoundBuildVabHeader(bank), SoundBuildVabBody(bank)};
-}
-
-void Put16(std::vector<uint8_t> &bytes, size_t at, int32_t value)
-{
-    bytes[at] = (uint8_t)value;
-    bytes[at + 1] = (uint8_t)((uint32_t)value >> 8);
 }
 
 } // namespace
@@ -98,18 +93,18 @@ std::vector<uint8_t> AssetBuildEngineParameterTable(void)
         for (int curve = 0; curve < 12; curve++) {
             for (int i = 0; i < 9; i++) {
                 const size_t at = (size_t)(variant * 432 + curve * 36 + i * 4);
-                Put16(table, at, kAssetSoundCurveStep * i);
-                Put16(table, at + 2, curve % 2 == 0 ? 16 * i : 40 + 10 * i);
+                AssetPut16(table, at, kAssetSoundCurveStep * i);
+                AssetPut16(table, at + 2, curve % 2 == 0 ? 16 * i : 40 + 10 * i);
             }
         }
     }
-    Put16(table, 864, 128);
+    AssetPut16(table, 864, 128);
     const int32_t programs[2][6] = {{1, 2, 3, 5, 7, 8}, {1, 2, 3, 4, 6, 8}};
     for (int variant = 0; variant < 2; variant++) {
         for (int slot = 0; slot < 6; slot++) {
-            Put16(table, (size_t)(866 + 12 * variant + 2 * slot), programs[variant][slot]);
+            AssetPut16(table, (size_t)(866 + 12 * variant + 2 * slot), programs[variant][slot]);
         }
     }
-    Put16(table, 890, 0);
+    AssetPut16(table, 890, 0);
     return table;
 }

@@ -7,18 +7,6 @@ enum {
     kModelTable = 6144,
 };
 
-void Put16(AssetBytes &out, size_t at, uint32_t value)
-{
-    out[at] = (uint8_t)value;
-    out[at + 1] = (uint8_t)(value >> 8);
-}
-
-void Put32(AssetBytes &out, size_t at, uint32_t value)
-{
-    Put16(out, at, value & 0xFFFF);
-    Put16(out, at + 2, value >> 16);
-}
-
 size_t FaceBytes(uint16_t type)
 {
     return type == 1 || type == 4 || type == 5 ? 36 : 32;
@@ -30,24 +18,24 @@ AssetBytes AssetTerrainFaceRecord(uint16_t type, const AssetTerrainFace &face)
 {
     AssetBytes out(FaceBytes(type), 0);
     for (size_t k = 0; k < 4; k++) {
-        Put16(out, 2 * k, face.vertices[k]);
+        AssetPut16(out, 2 * k, face.vertices[k]);
     }
     static const size_t kUvAt[8] = {8, 9, 12, 13, 16, 17, 18, 19};
     for (size_t k = 0; k < 8; k++) {
         out[kUvAt[k]] = face.uv[k];
     }
-    Put16(out, 10, face.clut);
-    Put16(out, 14, face.page);
+    AssetPut16(out, 10, face.clut);
+    AssetPut16(out, 14, face.page);
     out[20] = face.flags;
     out[21] = (uint8_t)face.bias;
     out[22] = face.columnBase;
     out[23] = face.rowBase;
-    Put32(out, 24, face.seam);
+    AssetPut32(out, 24, face.seam);
     out[28] = face.r;
     out[29] = face.g;
     out[30] = face.b;
     if (out.size() == 36) {
-        Put32(out, 32, face.window);
+        AssetPut32(out, 32, face.window);
     }
     return out;
 }
@@ -60,16 +48,16 @@ AssetBytes AssetBuildTerrain(const std::vector<AssetTerrainModel> &models, const
     for (size_t cell = 0; cell < kGridCells; cell++) {
         uint32_t model = cell < count ? (uint32_t)cell : (uint32_t)kAssetTerrainEmptyCell;
         model = cell < grid.size() ? grid[cell] : model;
-        Put16(out, 2 * cell, model);
+        AssetPut16(out, 2 * cell, model);
     }
-    Put32(out, kModelTable, (uint32_t)count);
+    AssetPut32(out, kModelTable, (uint32_t)count);
     for (size_t m = 0; m < count; m++) {
-        Put32(out, kModelTable + 8 + 4 * m, (uint32_t)(out.size() - kModelTable));
+        AssetPut32(out, kModelTable + 8 + 4 * m, (uint32_t)(out.size() - kModelTable));
         for (const AssetTerrainGroup &group : models[m]) {
             const size_t header = out.size();
             out.resize(header + 4);
-            Put16(out, header, group.type);
-            Put16(out, header + 2, (uint32_t)group.faces.size());
+            AssetPut16(out, header, group.type);
+            AssetPut16(out, header + 2, (uint32_t)group.faces.size());
             for (const AssetTerrainFace &face : group.faces) {
                 const AssetBytes record = AssetTerrainFaceRecord(group.type, face);
                 out.insert(out.end(), record.begin(), record.end());
@@ -77,13 +65,13 @@ AssetBytes AssetBuildTerrain(const std::vector<AssetTerrainModel> &models, const
         }
         out.resize(out.size() + 4, 0); // the ending group
     }
-    Put32(out, kModelTable + 4, (uint32_t)(out.size() - kModelTable));
+    AssetPut32(out, kModelTable + 4, (uint32_t)(out.size() - kModelTable));
     for (const AssetVertex &v : vertices) {
         const size_t at = out.size();
         out.resize(at + 8, 0);
-        Put16(out, at, (uint16_t)v.x);
-        Put16(out, at + 2, (uint16_t)v.y);
-        Put16(out, at + 4, (uint16_t)v.z);
+        AssetPut16(out, at, (uint16_t)v.x);
+        AssetPut16(out, at + 2, (uint16_t)v.y);
+        AssetPut16(out, at + 4, (uint16_t)v.z);
     }
     return out;
 }

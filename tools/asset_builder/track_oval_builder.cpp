@@ -1,6 +1,7 @@
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include "data/le_read.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_environment_builder.h"
 #include "tools/asset_builder/track_oval_cameras.h"
 
@@ -10,16 +11,6 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-void Put16(std::vector<uint8_t> &bytes, size_t at, int32_t value)
-{
-    LeWrite16(bytes.data() + at, (uint32_t)value);
-}
-
-void Put32(std::vector<uint8_t> &bytes, size_t at, int32_t value)
-{
-    LeWrite32(bytes.data() + at, (uint32_t)value);
-}
 
 double Radians(double angle)
 {
@@ -87,30 +78,30 @@ std::vector<uint8_t> BuildRoad(const TrackOvalSpec &spec, TrackOvalBuilt &built,
 {
     const size_t n = points.size();
     std::vector<uint8_t> road(4 + 24 * n + 24);
-    Put32(road, 0, (int32_t)n);
+    AssetPut32(road, 0, (int32_t)n);
     for (size_t i = 0; i < n; i++) {
         const OvalPoint &p = points[i];
         const size_t at = 4 + 24 * i;
         const double z = spec.turn == 0 ? p.z : -p.z;
-        Put32(road, at, (int32_t)lround(p.x));
-        Put32(road, at + 4, (int32_t)lround(z));
-        Put16(road, at + 8, (int32_t)i == built.crestPoint ? -spec.crest : 0);
-        Put16(road, at + 10, spec.turn == 0 ? p.heading : (4096 - p.heading) & 0xFFF);
-        Put16(road, at + 12, spec.grade);
-        Put16(road, at + 14, spec.bank);
-        Put16(road, at + 16, spec.negativeWidth);
-        Put16(road, at + 18, spec.positiveWidth);
+        AssetPut32(road, at, (int32_t)lround(p.x));
+        AssetPut32(road, at + 4, (int32_t)lround(z));
+        AssetPut16(road, at + 8, (int32_t)i == built.crestPoint ? -spec.crest : 0);
+        AssetPut16(road, at + 10, spec.turn == 0 ? p.heading : (4096 - p.heading) & 0xFFF);
+        AssetPut16(road, at + 12, spec.grade);
+        AssetPut16(road, at + 14, spec.bank);
+        AssetPut16(road, at + 16, spec.negativeWidth);
+        AssetPut16(road, at + 18, spec.positiveWidth);
         int32_t flags = 0;
         if (p.kind != 0) {
             flags = (spec.turn == 0 ? 2 : 1) | ((p.kind - 1) << 4);
         }
-        Put16(road, at + 20, flags);
-        Put16(road, at + 22, p.length);
+        AssetPut16(road, at + 20, flags);
+        AssetPut16(road, at + 22, p.length);
     }
     for (int arc = 0; arc < 2; arc++) {
         const size_t at = 4 + 24 * n + 12 * (size_t)arc;
-        Put32(road, at, built.arcCenterX[arc]);
-        Put32(road, at + 4, built.arcCenterZ[arc]);
+        AssetPut32(road, at, built.arcCenterX[arc]);
+        AssetPut32(road, at + 4, built.arcCenterZ[arc]);
     }
     return road;
 }
@@ -129,10 +120,10 @@ void PutStartRecord(std::vector<uint8_t> &events, size_t at, const std::vector<u
     const double h = Radians(LeReadS16(p + 10));
     const double x = px + (qx - px) * f - sin(h) * lateral;
     const double z = pz + (qz - pz) * f + cos(h) * lateral;
-    Put32(events, at, (int32_t)lround(x));
-    Put32(events, at + 4, (int32_t)lround(z));
-    Put16(events, at + 8, j);
-    Put16(events, at + 10, side);
+    AssetPut32(events, at, (int32_t)lround(x));
+    AssetPut32(events, at + 4, (int32_t)lround(z));
+    AssetPut16(events, at + 8, j);
+    AssetPut16(events, at + 10, side);
 }
 
 std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built, const std::vector<OvalPoint> &points)
@@ -140,26 +131,26 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
     std::vector<uint8_t> events = TrackBuildEvents(); // the minimal motion region
     const int32_t n = (int32_t)points.size();
     const int32_t s = spec.startIndex;
-    Put32(events, 0, s);
+    AssetPut32(events, 0, s);
     // Crests in forward lap positions, both tables; -1 ends.
     for (size_t table : {(size_t)kOvalEventCrestForward, (size_t)kOvalEventCrestBackward}) {
         size_t at = table;
         if (built.crestPoint >= 0) {
-            Put32(events, at, ForwardLapAt(points, s, built.crestPoint));
-            Put32(events, at + 4, 24);
+            AssetPut32(events, at, ForwardLapAt(points, s, built.crestPoint));
+            AssetPut32(events, at + 4, 24);
             at += 8;
         }
-        Put32(events, at + 4, -1);
+        AssetPut32(events, at + 4, -1);
     }
     // Hints: two records, the third's start -1.
     for (size_t table : {(size_t)kOvalEventHintsForward, (size_t)kOvalEventHintsReverse}) {
         const int16_t k_Hint[2][5] = {{40, 120, -150, 150, 8}, {200, 300, -100, 100, -8}};
         for (size_t r = 0; r < 2; r++) {
             for (size_t f = 0; f < 5; f++) {
-                Put16(events, table + 12 * r + 2 * f, k_Hint[r][f]);
+                AssetPut16(events, table + 12 * r + 2 * f, k_Hint[r][f]);
             }
         }
-        Put16(events, table + 24, -1);
+        AssetPut16(events, table + 24, -1);
     }
     // Start records: six cars per direction behind the line, two abreast.
     built.startRecordCount = 6;
@@ -168,7 +159,7 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
         for (int32_t r = 0; r < 12; r++) {
             const size_t at = table + 12 * (size_t)r;
             if (r >= built.startRecordCount) {
-                Put16(events, at + 10, -1);
+                AssetPut16(events, at + 10, -1);
                 continue;
             }
             const int32_t row = r / 2;
@@ -181,20 +172,20 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
     for (size_t table : {(size_t)kOvalEventKeysForward, (size_t)kOvalEventKeysReverse}) {
         for (int32_t k = 0; k < 3; k++) {
             const size_t at = table + 12 * (size_t)k;
-            Put16(events, at, k * built.lapLength / 3 / 16);
-            Put16(events, at + 2, k == 1 ? 40 : 0);
+            AssetPut16(events, at, k * built.lapLength / 3 / 16);
+            AssetPut16(events, at + 2, k == 1 ? 40 : 0);
             for (int32_t rival = 0; rival < 4; rival++) {
-                Put16(events, at + 4 + 2 * (size_t)rival, 150 + 10 * k + rival);
+                AssetPut16(events, at + 4 + 2 * (size_t)rival, 150 + 10 * k + rival);
             }
         }
-        Put16(events, table + 36, -1);
+        AssetPut16(events, table + 36, -1);
     }
     // AI rows: 2 directions x 12 slots x 16 bytes.
     for (int32_t row = 0; row < 24; row++) {
         const size_t at = kOvalEventAiRows + 16 * (size_t)row;
         const int16_t k_Values[5] = {(int16_t)(160 + row), 12, 5, 30, 4};
         for (size_t f = 0; f < 5; f++) {
-            Put16(events, at + 2 * f, k_Values[f]);
+            AssetPut16(events, at + 2 * f, k_Values[f]);
         }
     }
     TrackOvalEnvironmentEvents(events);

@@ -1,22 +1,13 @@
 // The oval's race data for the rivals: start records, AI rows, speed keys
 // and racing-line hints of both directions.
 #include "data/le_read.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <math.h>
 #include <stddef.h>
 
 namespace {
-
-void Put16(std::vector<uint8_t> &bytes, size_t at, int32_t value)
-{
-    LeWrite16(bytes.data() + at, (uint32_t)value);
-}
-
-void Put32(std::vector<uint8_t> &bytes, size_t at, int32_t value)
-{
-    LeWrite32(bytes.data() + at, (uint32_t)value);
-}
 
 // The segment holding distance d (0 .. lap) from point 0 toward increasing
 // indices.
@@ -52,10 +43,10 @@ void PutStart(const TrackOvalSpec &spec, TrackOvalBuilt &built, size_t at, int r
     }
     const TrackOvalPlace place = TrackOvalCentreLine(spec, built, d);
     const double h = place.heading * 2.0 * 3.14159265358979323846 / 4096.0;
-    Put32(built.events, at, (int32_t)lround(place.x - sin(h) * lateral));
-    Put32(built.events, at + 4, (int32_t)lround(place.z + cos(h) * lateral));
-    Put16(built.events, at + 8, SegmentAt(built, d));
-    Put16(built.events, at + 10, 0); // behind the line
+    AssetPut32(built.events, at, (int32_t)lround(place.x - sin(h) * lateral));
+    AssetPut32(built.events, at + 4, (int32_t)lround(place.z + cos(h) * lateral));
+    AssetPut16(built.events, at + 8, SegmentAt(built, d));
+    AssetPut16(built.events, at + 10, 0); // behind the line
 }
 
 } // namespace
@@ -77,20 +68,20 @@ void TrackOvalPutRivalEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built)
         const size_t at = kOvalEventAiRows + 16 * (size_t)row;
         const int32_t values[5] = {150 + 5 * (row % 12), 12, 5, 30, 4};
         for (size_t f = 0; f < 5; f++) {
-            Put16(built.events, at + 2 * f, values[f]);
+            AssetPut16(built.events, at + 2 * f, values[f]);
         }
     }
     for (size_t table : {(size_t)kOvalEventKeysForward, (size_t)kOvalEventKeysReverse}) {
         for (int32_t k = 0; k < kOvalRivalKeyCount; k++) {
             const size_t at = table + 12 * (size_t)k;
             const int32_t position = k == kOvalRivalKeyCount - 1 ? built.lapLength - 1 : k * built.lapLength / 12;
-            Put16(built.events, at, position / 16);
-            Put16(built.events, at + 2, k % 4 == 1 ? 40 : 0);
+            AssetPut16(built.events, at, position / 16);
+            AssetPut16(built.events, at + 2, k % 4 == 1 ? 40 : 0);
             for (int32_t column = 0; column < 4; column++) {
-                Put16(built.events, at + 4 + 2 * (size_t)column, 180 + 4 * column + 8 * (k % 3));
+                AssetPut16(built.events, at + 4 + 2 * (size_t)column, 180 + 4 * column + 8 * (k % 3));
             }
         }
-        Put16(built.events, table + 12 * kOvalRivalKeyCount, -1);
+        AssetPut16(built.events, table + 12 * kOvalRivalKeyCount, -1);
     }
     for (size_t table : {(size_t)kOvalEventHintsForward, (size_t)kOvalEventHintsReverse}) {
         const int32_t p = built.lapLength / 16;
@@ -101,11 +92,11 @@ void TrackOvalPutRivalEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built)
         };
         for (size_t r = 0; r < kOvalRivalHintCount; r++) {
             for (size_t f = 0; f < 5; f++) {
-                Put16(built.events, table + 12 * r + 2 * f, hints[r][f]);
+                AssetPut16(built.events, table + 12 * r + 2 * f, hints[r][f]);
             }
-            Put16(built.events, table + 12 * r + 10, 0);
+            AssetPut16(built.events, table + 12 * r + 10, 0);
         }
-        Put16(built.events, table + 12 * kOvalRivalHintCount, -1);
+        AssetPut16(built.events, table + 12 * kOvalRivalHintCount, -1);
     }
 }
 

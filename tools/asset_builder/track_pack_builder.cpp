@@ -1,18 +1,8 @@
 #include "tools/asset_builder/track_pack_builder.h"
 
-#include "data/le_read.h"
+#include "tools/asset_builder/asset_builder.h"
 
 #include <stddef.h>
-
-static void Put16(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
-{
-    LeWrite16(bytes.data() + at, value);
-}
-
-static void Put32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
-{
-    LeWrite32(bytes.data() + at, value);
-}
 
 std::vector<uint8_t> TrackBuildRenderTable(void)
 {
@@ -37,13 +27,13 @@ std::vector<uint8_t> TrackBuildEnvPalette(void)
 std::vector<uint8_t> TrackBuildEnvScript(void)
 {
     std::vector<uint8_t> block(152);
-    Put32(block, 0, 1);
-    Put32(block, 4, 600);
-    Put32(block, 8, 0);
-    Put16(block, 8 + 44, 2);
-    Put32(block, 56, 300);
-    Put16(block, 56 + 44, 4);
-    Put32(block, 104, 0xFFFFFFFFu);
+    AssetPut32(block, 0, 1);
+    AssetPut32(block, 4, 600);
+    AssetPut32(block, 8, 0);
+    AssetPut16(block, 8 + 44, 2);
+    AssetPut32(block, 56, 300);
+    AssetPut16(block, 56 + 44, 4);
+    AssetPut32(block, 104, 0xFFFFFFFFu);
     return block;
 }
 
@@ -57,20 +47,20 @@ std::vector<uint8_t> TrackBuildModelBank(uint32_t models)
     uint32_t header = 12 + 4 * models;
     uint32_t at = header + 32 + 8;
     std::vector<uint8_t> block(at);
-    Put32(block, 0, models);
-    Put32(block, 4, header);
-    Put32(block, 8, header + 32);
+    AssetPut32(block, 0, models);
+    AssetPut32(block, 4, header);
+    AssetPut32(block, 8, header + 32);
     for (uint32_t v = 0; v < 4; v++) {
-        Put16(block, header + 8 * v, 100 * v);
+        AssetPut16(block, header + 8 * v, 100 * v);
     }
     for (uint32_t i = 0; i < models; i++) {
-        Put32(block, 12 + 4 * i, at);
+        AssetPut32(block, 12 + 4 * i, at);
         uint32_t stride = k_Strides[i % 4];
         block.resize(at + 4 + stride + 4);
-        Put16(block, at, i % 4);
-        Put16(block, at + 2, 1);
+        AssetPut16(block, at, i % 4);
+        AssetPut16(block, at + 2, 1);
         for (uint32_t corner = 0; corner < 4; corner++) {
-            Put16(block, at + 4 + 2 * corner, corner);
+            AssetPut16(block, at + 4 + 2 * corner, corner);
         }
         at += 4 + stride + 4;
     }
@@ -88,23 +78,23 @@ std::vector<uint8_t> TrackBuildRoad(void)
     static const uint16_t k_Flags[4] = {0, 1, 0, 2};
     static const int16_t k_Length[4] = {1000, 1500, 1000, 1500};
     std::vector<uint8_t> block(112);
-    Put32(block, 0, 4);
+    AssetPut32(block, 0, 4);
     for (int i = 0; i < 4; i++) {
         size_t at = 4 + 24 * (size_t)i;
-        Put32(block, at, (uint32_t)k_X[i]);
-        Put32(block, at + 4, (uint32_t)k_Z[i]);
-        Put16(block, at + 8, (uint16_t)(int16_t)(-10 * i)); // height
-        Put16(block, at + 10, (uint16_t)(1024 * i)); // heading
-        Put16(block, at + 12, (uint16_t)(int16_t)(8 * i - 12)); // grade
-        Put16(block, at + 14, 3); // bank
-        Put16(block, at + 16, 400);
-        Put16(block, at + 18, 420);
-        Put16(block, at + 20, k_Flags[i]);
-        Put16(block, at + 22, (uint16_t)k_Length[i]);
+        AssetPut32(block, at, (uint32_t)k_X[i]);
+        AssetPut32(block, at + 4, (uint32_t)k_Z[i]);
+        AssetPut16(block, at + 8, (uint16_t)(int16_t)(-10 * i)); // height
+        AssetPut16(block, at + 10, (uint16_t)(1024 * i)); // heading
+        AssetPut16(block, at + 12, (uint16_t)(int16_t)(8 * i - 12)); // grade
+        AssetPut16(block, at + 14, 3); // bank
+        AssetPut16(block, at + 16, 400);
+        AssetPut16(block, at + 18, 420);
+        AssetPut16(block, at + 20, k_Flags[i]);
+        AssetPut16(block, at + 22, (uint16_t)k_Length[i]);
     }
-    Put32(block, 100, 500);
-    Put32(block, 104, (uint32_t)-500);
-    Put32(block, 108, 0xDEADBEEFu); // unused
+    AssetPut32(block, 100, 500);
+    AssetPut32(block, 104, (uint32_t)-500);
+    AssetPut32(block, 108, 0xDEADBEEFu); // unused
     return block;
 }
 
@@ -115,23 +105,23 @@ std::vector<uint8_t> TrackBuildRoad(void)
 std::vector<uint8_t> TrackBuildCourseModels(void)
 {
     std::vector<uint8_t> block(120);
-    Put32(block, 0, 2);
-    Put32(block, 4, 28);
-    Put32(block, 8, 4);
-    Put32(block, 12, 60);
-    Put32(block, 16, 28);
-    Put32(block, 20, 4);
-    Put32(block, 24, 84);
+    AssetPut32(block, 0, 2);
+    AssetPut32(block, 4, 28);
+    AssetPut32(block, 8, 4);
+    AssetPut32(block, 12, 60);
+    AssetPut32(block, 16, 28);
+    AssetPut32(block, 20, 4);
+    AssetPut32(block, 24, 84);
     for (uint32_t v = 0; v < 4; v++) {
-        Put16(block, 28 + 8 * v, 50 * v);
+        AssetPut16(block, 28 + 8 * v, 50 * v);
     }
-    Put16(block, 60, 0);
-    Put16(block, 62, 1);
-    Put16(block, 84, 1);
-    Put16(block, 86, 1);
+    AssetPut16(block, 60, 0);
+    AssetPut16(block, 62, 1);
+    AssetPut16(block, 84, 1);
+    AssetPut16(block, 86, 1);
     for (uint32_t corner = 0; corner < 4; corner++) {
-        Put16(block, 64 + 2 * corner, corner);
-        Put16(block, 88 + 2 * corner, 3 - corner);
+        AssetPut16(block, 64 + 2 * corner, corner);
+        AssetPut16(block, 88 + 2 * corner, 3 - corner);
     }
     return block;
 }
@@ -148,28 +138,28 @@ std::vector<uint8_t> TrackBuildTerrain(void)
 {
     std::vector<uint8_t> block(6276);
     for (uint32_t cell = 0; cell < 1024; cell++) {
-        Put16(block, 2 * cell, 0x3FF);
+        AssetPut16(block, 2 * cell, 0x3FF);
     }
-    Put16(block, 0, 0);
-    Put16(block, 2 * 33, 0x0401);
-    Put16(block, 2 * 1023, 0xFFFF);
+    AssetPut16(block, 0, 0);
+    AssetPut16(block, 2 * 33, 0x0401);
+    AssetPut16(block, 2 * 1023, 0xFFFF);
     for (uint32_t i = 0; i < 1024; i++) {
-        Put32(block, 2048 + 4 * i, i * 0x01010101u);
+        AssetPut32(block, 2048 + 4 * i, i * 0x01010101u);
     }
-    Put32(block, 6144, 2);
-    Put32(block, 6148, 16);
-    Put32(block, 6152, 48);
-    Put32(block, 6156, 88);
+    AssetPut32(block, 6144, 2);
+    AssetPut32(block, 6148, 16);
+    AssetPut32(block, 6152, 48);
+    AssetPut32(block, 6156, 88);
     for (uint32_t v = 0; v < 4; v++) {
-        Put16(block, 6160 + 8 * v, 2048 * v);
+        AssetPut16(block, 6160 + 8 * v, 2048 * v);
     }
-    Put16(block, 6192, 0);
-    Put16(block, 6194, 1);
-    Put16(block, 6232, 4);
-    Put16(block, 6234, 1);
+    AssetPut16(block, 6192, 0);
+    AssetPut16(block, 6194, 1);
+    AssetPut16(block, 6232, 4);
+    AssetPut16(block, 6234, 1);
     for (uint32_t corner = 0; corner < 4; corner++) {
-        Put16(block, 6196 + 2 * corner, corner);
-        Put16(block, 6236 + 2 * corner, 13 - corner);
+        AssetPut16(block, 6196 + 2 * corner, corner);
+        AssetPut16(block, 6236 + 2 * corner, 13 - corner);
     }
     return block;
 }
@@ -179,19 +169,19 @@ std::vector<uint8_t> TrackBuildTerrain(void)
 std::vector<uint8_t> TrackBuildPlacements(void)
 {
     std::vector<uint8_t> block(44);
-    Put32(block, 0, 2);
-    Put16(block, 4, 1);
-    Put16(block, 6, 1024);
-    Put32(block, 8, 100);
-    Put32(block, 12, (uint32_t)-20);
-    Put32(block, 16, 300);
-    Put32(block, 20, 1);
-    Put16(block, 24, 0xFFFF);
-    Put16(block, 26, 0);
-    Put32(block, 28, (uint32_t)-5);
-    Put32(block, 32, 0);
-    Put32(block, 36, 7);
-    Put32(block, 40, 15);
+    AssetPut32(block, 0, 2);
+    AssetPut16(block, 4, 1);
+    AssetPut16(block, 6, 1024);
+    AssetPut32(block, 8, 100);
+    AssetPut32(block, 12, (uint32_t)-20);
+    AssetPut32(block, 16, 300);
+    AssetPut32(block, 20, 1);
+    AssetPut16(block, 24, 0xFFFF);
+    AssetPut16(block, 26, 0);
+    AssetPut32(block, 28, (uint32_t)-5);
+    AssetPut32(block, 32, 0);
+    AssetPut32(block, 36, 7);
+    AssetPut32(block, 40, 15);
     return block;
 }
 
@@ -204,20 +194,20 @@ std::vector<uint8_t> TrackBuildEvents(void)
 {
     std::vector<uint8_t> block(7412);
     const size_t region = 2916;
-    Put32(block, 0, 2); // start point
-    Put32(block, region + 0, 128);
-    Put32(block, region + 4, 232);
-    Put32(block, region + 8, 276);
-    Put32(block, region + 12, 320);
-    Put32(block, region + 20, 24);
+    AssetPut32(block, 0, 2); // start point
+    AssetPut32(block, region + 0, 128);
+    AssetPut32(block, region + 4, 232);
+    AssetPut32(block, region + 8, 276);
+    AssetPut32(block, region + 12, 320);
+    AssetPut32(block, region + 20, 24);
     for (size_t scenery : {(size_t)24, (size_t)128}) {
         size_t at = region + scenery;
-        Put16(block, at + 80 + 6, 5);
-        Put16(block, at + 80 + 12 + 6, 0xFFFF);
+        AssetPut16(block, at + 80 + 6, 5);
+        AssetPut16(block, at + 80 + 12 + 6, 0xFFFF);
     }
-    Put32(block, region + 232 + 4 + 12, 1); // camera record 0: kind 1, i16 at +18 = 0
-    Put16(block, region + 276 + 4 + 20 + 16, 0xFFFF); // position record 1: key -1
-    Put16(block, region + 320 + 4 + 12 + 8, 0xFFFF); // rotation record 1: key -1
+    AssetPut32(block, region + 232 + 4 + 12, 1); // camera record 0: kind 1, i16 at +18 = 0
+    AssetPut16(block, region + 276 + 4 + 20 + 16, 0xFFFF); // position record 1: key -1
+    AssetPut16(block, region + 320 + 4 + 12 + 8, 0xFFFF); // rotation record 1: key -1
     return block;
 }
 
@@ -229,10 +219,10 @@ std::vector<uint8_t> TrackBuildCameras(void)
     std::vector<uint8_t> block(228);
     for (uint32_t list = 0; list < 3; list++) {
         uint32_t at = 12 + 72 * list;
-        Put32(block, 4 * list, at);
-        Put32(block, at, 1000 * (list + 1)); // a field of the camera for telling lists apart
-        Put16(block, at + 32, k_Modes[list]);
-        Put16(block, at + 36 + 34, 0xFFFF);
+        AssetPut32(block, 4 * list, at);
+        AssetPut32(block, at, 1000 * (list + 1)); // a field of the camera for telling lists apart
+        AssetPut16(block, at + 32, k_Modes[list]);
+        AssetPut16(block, at + 36 + 34, 0xFFFF);
     }
     return block;
 }
@@ -240,9 +230,9 @@ std::vector<uint8_t> TrackBuildCameras(void)
 std::vector<uint8_t> TrackBuildRoadSized(uint32_t points)
 {
     std::vector<uint8_t> block(4 + 24 * (size_t)points);
-    Put32(block, 0, points);
+    AssetPut32(block, 0, points);
     for (uint32_t i = 0; i < points; i++) {
-        Put16(block, 4 + 24 * (size_t)i + 22, 100);
+        AssetPut16(block, 4 + 24 * (size_t)i + 22, 100);
     }
     return block;
 }
@@ -255,18 +245,18 @@ std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces)
     uint32_t modelSize = 4 + 36 * faces + 4;
     std::vector<uint8_t> block(6144 + (size_t)model + (size_t)models * modelSize);
     for (uint32_t cell = 0; cell < 1024; cell++) {
-        Put16(block, 2 * cell, models > 0 ? cell % models : 0x3FF);
+        AssetPut16(block, 2 * cell, models > 0 ? cell % models : 0x3FF);
     }
-    Put32(block, 6144, models);
-    Put32(block, 6148, table);
+    AssetPut32(block, 6144, models);
+    AssetPut32(block, 6148, table);
     for (uint32_t i = 0; i < models; i++) {
         uint32_t at = model + i * modelSize;
-        Put32(block, 6152 + 4 * (size_t)i, at);
-        Put16(block, 6144 + (size_t)at, 5);
-        Put16(block, 6144 + (size_t)at + 2, faces);
+        AssetPut32(block, 6152 + 4 * (size_t)i, at);
+        AssetPut16(block, 6144 + (size_t)at, 5);
+        AssetPut16(block, 6144 + (size_t)at + 2, faces);
         for (uint32_t f = 0; f < faces; f++) {
             for (uint32_t corner = 0; corner < 4; corner++) {
-                Put16(block, 6144 + (size_t)at + 4 + 36 * f + 2 * corner, (f + corner) % vertices);
+                AssetPut16(block, 6144 + (size_t)at + 4 + 36 * f + 2 * corner, (f + corner) % vertices);
             }
         }
     }
@@ -280,7 +270,7 @@ TrackPackBuilt TrackPackAssemble(const std::vector<uint8_t> blocks[kTrackBuiltBl
     for (int i = 0; i < kTrackBuiltBlocks; i++) {
         built.offsets[i] = (uint32_t)built.bytes.size();
         built.sizes[i] = (uint32_t)blocks[i].size() + gap;
-        Put32(built.bytes, 4 * (size_t)i, built.offsets[i]);
+        AssetPut32(built.bytes, 4 * (size_t)i, built.offsets[i]);
         built.bytes.insert(built.bytes.end(), blocks[i].begin(), blocks[i].end());
         built.bytes.insert(built.bytes.end(), gap, 0xA5);
     }

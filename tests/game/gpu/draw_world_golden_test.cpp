@@ -59,17 +59,6 @@ constexpr uint16_t kGroundTexels[2] = {Pixel(22, 17, 8), Pixel(9, 21, 7)};
 // Face colours whose 5-bit store rounds as it truncates (8n + 4).
 constexpr uint8_t kAhead[3] = {204, 44, 44}, kBehind[3] = {44, 204, 44}, kHidden[3] = {44, 44, 204};
 
-void Put16(std::vector<uint8_t> &out, size_t at, uint32_t value)
-{
-    out[at] = (uint8_t)value;
-    out[at + 1] = (uint8_t)(value >> 8);
-}
-void Put32(std::vector<uint8_t> &out, size_t at, uint32_t value)
-{
-    Put16(out, at, value & 0xFFFF);
-    Put16(out, at + 2, value >> 16);
-}
-
 // A square 2048 units a side facing -z at the model's origin, one flat face.
 AssetModel SquareModel(const uint8_t colour[3])
 {
@@ -115,7 +104,7 @@ std::vector<uint8_t> Terrain(void)
     }
     std::vector<uint8_t> block = AssetBuildTerrain(models, vertices, grid);
     for (size_t cell = 0; cell < 1024; cell++) {
-        Put32(block, 2048 + 4 * cell, (cell == 18 * 32 + 16) ? 0u : 1u);
+        AssetPut32(block, 2048 + 4 * cell, (cell == 18 * 32 + 16) ? 0u : 1u);
     }
     return block;
 }
@@ -132,14 +121,14 @@ std::vector<uint8_t> Placements(void)
         {2, 0, kCentre + 1000, 0, kCentre + 4096},    // ahead in cell (16, 18), not seen
     };
     std::vector<uint8_t> block(4 + 3 * 20, 0);
-    Put32(block, 0, 3);
+    AssetPut32(block, 0, 3);
     for (size_t i = 0; i < 3; i++) {
         const size_t at = 4 + 20 * i;
-        Put16(block, at, (uint16_t)objects[i].model);
-        Put16(block, at + 2, (uint16_t)objects[i].yaw);
-        Put32(block, at + 4, (uint32_t)objects[i].x);
-        Put32(block, at + 8, (uint32_t)objects[i].y);
-        Put32(block, at + 12, (uint32_t)objects[i].z);
+        AssetPut16(block, at, (uint16_t)objects[i].model);
+        AssetPut16(block, at + 2, (uint16_t)objects[i].yaw);
+        AssetPut32(block, at + 4, (uint32_t)objects[i].x);
+        AssetPut32(block, at + 8, (uint32_t)objects[i].y);
+        AssetPut32(block, at + 12, (uint32_t)objects[i].z);
     }
     return block;
 }
