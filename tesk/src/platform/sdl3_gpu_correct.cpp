@@ -79,6 +79,14 @@ static void StartGpuRows(QuadSetup *setup)
     setup->gpuRows = true;
 }
 
+// Flat spans' stepping from the first row on.
+static void StartPlaneRows(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        PlaneWalkStart(&setup->planeWalk[t], setup->plane[t], setup->prepared[t], setup->top);
+    }
+}
+
 // gpuRows: the GPU's row intervals are asked for; planeRows: flat spans'
 // stepping is.
 static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bool gpuRows, bool planeRows)
@@ -105,9 +113,9 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bo
     for (int32_t t = 0; t < 2; t++) {
         TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
         out->planeWalk[t].usable = false;
-        if (planeRows) {
-            PlaneWalkStart(&out->planeWalk[t], out->plane[t], out->prepared[t], out->top);
-        }
+    }
+    if (planeRows) {
+        StartPlaneRows(out);
     }
     out->gpuRows = false;
     if (gpuRows) {
@@ -320,14 +328,6 @@ static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int
     return true;
 }
 
-// The steps, the same on every row.
-static PlaneRow PlaneSteps(const TextureGradient &g)
-{
-    PlaneRow row = {0, 0, 0, 0, false};
-    row.usable = !g.degenerate && ToPlaneFixed(g.dudx, &row.stepU) && ToPlaneFixed(g.dvdx, &row.stepV);
-    return row;
-}
-
 // Whether the GPU's texel from a plane value matches the console's texel
 // (both through the window); false too when the value lies within the band
 // of a texel boundary.
@@ -349,14 +349,14 @@ static bool SameTexel(int64_t plane, int32_t console, uint8_t mask, uint8_t offs
 // pixel-by-pixel rule), which cuts the row into at most nine pieces with
 // one console triangle and one GPU triangle each; along a piece the
 // console's texel and the GPU's plane are stepped in integers.
-static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                                const BatchVertex &templ, const QuadRow &row, int32_t y)
+static bool CorrectPredictedRow(const QuadSetup &setup, const GpuPlane planes[2], const BatchVertex &templ,
+                                const QuadRow &row, int32_t y)
 {
     int32_t drawnLo[2], drawnHi[2], spanLo[2], spanHi[2];
-    PlaneRow plane[2] = {steps[kTriA], steps[kTriB]};
+    PlaneRow plane[2];
     for (int32_t t = 0; t < 2; t++) {
         if (GpuWalkRowInterval(setup.gpu[t], setup.gpuWalk[t], y, &drawnLo[t], &drawnHi[t])) {
-            plane[t] = PlaneAlongRow(gradient[t], steps[t], y);
+            plane[t] = PlaneAlongRow(planes[t], y);
         } else {
             drawnLo[t] = 1; // the plane is not asked for
             drawnHi[t] = 0;
@@ -430,23 +430,25 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const TextureGradient gr
 // range, or the tests ask for the general rows.
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
-    const VramPoint &offset = g_drawState.drawOffsetSigned;
+    QuadSetup setup;
+    PrepareQuad(&setup, quad, false, false);
     TextureGradient gradient[2];
-    PlaneRow steps[2];
+    GpuPlane planes[2];
     for (int32_t t = 0; t < 2; t++) {
-        ModernTexturePrepare(&gradient[t], &quad[t], &quad[t + 1], &quad[t + 2], offset.x, offset.y);
-        steps[t] = PlaneSteps(gradient[t]);
+        TextureGradientFromPlane(&gradient[t], setup.plane[t], quad[t].u, quad[t].v);
+        planes[t] = GpuPlanePrepare(gradient[t]);
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
     const bool predicted = !gouraud && !integral;
-    QuadSetup setup;
-    PrepareQuad(&setup, quad, predicted && s_generalPathOnly, !gouraud);
-    if (predicted && !s_generalPathOnly) {
-        if (FlatWalkUsable(setup, steps)) {
-            CorrectFlatWalk(&setup, gradient, steps, quad[0]);
+    if (predicted) {
+        if (!s_generalPathOnly && FlatWalkUsable(setup, planes)) {
+            CorrectFlatWalk(&setup, planes, quad[0]);
             return;
         }
         StartGpuRows(&setup); // the general rows walk the GPU's edges
+    }
+    if (!gouraud) {
+        StartPlaneRows(&setup);
     }
     if (gouraud && !s_generalPathOnly && EndsWalkUsable(setup)) {
         // The GPU's interpolated colours stand inside the spans.
@@ -466,7 +468,7 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
         } else if (integral) {
             room = CorrectIntegralRow(quad[0], row, y, reference);
         } else {
-            room = CorrectPredictedRow(setup, gradient, steps, quad[0], row, y);
+            room = CorrectPredictedRow(setup, planes, quad[0], row, y);
         }
         if (!room) {
             return; // a flush could not empty the batch: the rest is dropped

@@ -158,8 +158,22 @@ struct PlaneRow {
     bool usable; // within range; else every pixel it draws is drawn again
 };
 
+// The same plane over a triangle's rows: at x 0 the value on row y is
+// base + down (y - anchorY).
+struct GpuPlane {
+    int64_t baseU, baseV; // on the anchor row
+    int64_t stepU, stepV; // a column along
+    int64_t downU, downV; // a row down
+    int32_t anchorY;
+    bool usable;     // the steps are in range
+    bool rowsUsable; // and so are base and down, for every row of video memory
+};
+
 static const double kPlaneOne = 4294967296.0; // 2^32
 static const uint32_t kPlaneBand = (uint32_t)(kTexelUncertainty * 4294967296.0);
+// 2^30 texels: a row's values and a column's step stay below it, so a step
+// times any column of video memory added to a base stays inside 64 bits.
+static const int64_t kPlaneLimit = (int64_t)1 << 62;
 
 static inline bool ToPlaneFixed(double value, int64_t *out)
 {
@@ -171,13 +185,38 @@ static inline bool ToPlaneFixed(double value, int64_t *out)
     return true;
 }
 
-static inline PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &steps, int32_t y)
+static inline GpuPlane GpuPlanePrepare(const TextureGradient &g)
 {
+    // Rows lie in video memory and the anchor within 2^13 of it, so with a
+    // row's change below 2^16 texels, down (y - anchorY) stays below 2^62.
+    static const double kDownLimit = 65536.0;
+    static const double kAnchorLimit = 8192.0;
+    GpuPlane p = {};
+    p.usable = !g.degenerate && ToPlaneFixed(g.dudx, &p.stepU) && ToPlaneFixed(g.dvdx, &p.stepV);
+    p.anchorY = (int32_t)(g.ya > kAnchorLimit ? kAnchorLimit : g.ya < -kAnchorLimit ? -kAnchorLimit : g.ya);
     // u = ua + du/dx (x - xa) + du/dy (y - ya), with the shader's bias.
-    const double dy = (double)y - g.ya;
-    PlaneRow row = steps;
-    row.usable = steps.usable && ToPlaneFixed(g.ua + g.dudy * dy - g.dudx * g.xa + kShaderTexelBias, &row.baseU) &&
-                 ToPlaneFixed(g.va + g.dvdy * dy - g.dvdx * g.xa + kShaderTexelBias, &row.baseV);
+    p.rowsUsable = p.usable && g.ya == (double)p.anchorY && g.dudy > -kDownLimit && g.dudy < kDownLimit &&
+                   g.dvdy > -kDownLimit && g.dvdy < kDownLimit &&
+                   ToPlaneFixed(g.ua - g.dudx * g.xa + kShaderTexelBias, &p.baseU) &&
+                   ToPlaneFixed(g.va - g.dvdx * g.xa + kShaderTexelBias, &p.baseV) && ToPlaneFixed(g.dudy, &p.downU) &&
+                   ToPlaneFixed(g.dvdy, &p.downV);
+    return p;
+}
+
+static inline bool InPlaneRange(int64_t value)
+{
+    return value > -kPlaneLimit && value < kPlaneLimit;
+}
+
+static inline PlaneRow PlaneAlongRow(const GpuPlane &p, int32_t y)
+{
+    PlaneRow row = {0, p.stepU, 0, p.stepV, false};
+    if (p.rowsUsable) {
+        const int64_t dy = (int64_t)y - p.anchorY;
+        row.baseU = p.baseU + p.downU * dy;
+        row.baseV = p.baseV + p.downV * dy;
+        row.usable = InPlaneRange(row.baseU) && InPlaneRange(row.baseV);
+    }
     return row;
 }
 
@@ -185,9 +224,8 @@ static inline PlaneRow PlaneAlongRow(const TextureGradient &g, const PlaneRow &s
 // as the general rows (a test compares them) with less work a row.
 // A flat quad with a fractional texel step, when FlatWalkUsable: both
 // triangles with area and one colour, walks and planes in range.
-bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2]);
-void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                     const BatchVertex &templ);
+bool FlatWalkUsable(const QuadSetup &setup, const GpuPlane planes[2]);
+void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVertex &templ);
 // The span ends of untextured and Gouraud textured quads (CorrectRowEnds'
 // rows), when EndsWalkUsable: both triangles with area.
 bool EndsWalkUsable(const QuadSetup &setup);

@@ -208,12 +208,16 @@ bool EndsWalkUsable(const QuadSetup &setup)
 }
 
 // Whether the flat walk below may stand in for the general rows: both
-// triangles with area, one colour, and walks and planes in range.
-bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2])
+// triangles with area, one colour, the GPU's plane in range, and the quad
+// within 2047 pixels each way (where the exact planes' values fit).
+bool FlatWalkUsable(const QuadSetup &setup, const GpuPlane planes[2])
 {
+    static const int32_t kPlaneReach = 2047;
     for (int32_t t = 0; t < 2; t++) {
-        if (!setup.prepared[t].flat || !setup.planeWalk[t].usable || !steps[t].usable || setup.gpu[t].empty ||
-            setup.plane[t].den == 0) {
+        const PreparedTriangle &p = setup.prepared[t];
+        if (!p.flat || !planes[t].usable || setup.gpu[t].empty || !setup.plane[t].stepsFit ||
+            p.y[2] - p.y[0] > kPlaneReach ||
+            Max32(Max32(p.x[0], p.x[1]), p.x[2]) - Min32(Min32(p.x[0], p.x[1]), p.x[2]) > kPlaneReach) {
             return false;
         }
     }
@@ -226,22 +230,37 @@ bool FlatWalkUsable(const QuadSetup &setup, const PlaneRow steps[2])
 struct FlatRow {
     int32_t spanLo, spanHi;
     int32_t drawnLo, drawnHi;
-    int64_t startU, startV;
+    int64_t startU, startV; // once started
+    bool started;
     PlaneRow plane;
 };
 
-enum { kMaskPixels = 64 };
-
-// The pixels of [from, to) from `first` on in a mask of 64.
-static uint64_t MaskRange(int32_t from, int32_t to, int32_t first)
+// The console's u and v at the first pixel of a row's span, worked out the
+// first time they are asked for.
+static inline void FlatRowStart(FlatRow *row, const ExactPlane &plane, int32_t y)
 {
-    const int32_t count = to - from;
-    const uint64_t ones = count >= kMaskPixels ? ~(uint64_t)0 : ((uint64_t)1 << count) - 1;
-    return ones << (from - first);
+    if (!row->started) {
+        ExactPlaneAt(plane, row->spanLo, y, &row->startU, &row->startV);
+        row->started = true;
+    }
 }
 
-// SameTexel with the window as one mask: (a & and) | or equals
-// (b & and) | or exactly where a and b agree on the bits kept = and & ~or.
+enum { kMaskPixels = 64 };
+
+// The pixels of [lo, hi] inside [first, last] (at most 64), as a mask
+// from first.
+static inline uint64_t RangeBits(int32_t lo, int32_t hi, int32_t first, int32_t last)
+{
+    lo = Max32(lo, first);
+    hi = Min32(hi, last);
+    if (lo > hi) {
+        return 0;
+    }
+    const int32_t count = hi - lo + 1;
+    const uint64_t ones = count >= kMaskPixels ? ~(uint64_t)0 : ((uint64_t)1 << count) - 1;
+    return ones << (lo - first);
+}
+
 // Whether a plane value lies outside the band around a texel boundary.
 static inline bool ClearOfBoundary(int64_t plane)
 {
@@ -298,115 +317,232 @@ static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t cons
     return bits;
 }
 
-// The pixels of [first, last] (at most 64) whose GPU texel may differ from
-// the console's, as a mask. The row is cut into pieces with one console
-// triangle and one GPU triangle each, as the general rows cut it; along a
-// piece both texels are stepped in integers and compared without a branch.
-static uint64_t FlatRowMismatches(const FlatRow tri[2], const int64_t stepU[2], const int64_t stepV[2],
-                                  const uint8_t twin[4], int32_t first, int32_t last)
+// Whether a linear plane value keeps clear of the band from its first
+// value to its last: the same texel at both ends, and clear of the band at
+// both (so everywhere between).
+static inline bool ClearAlong(int64_t firstValue, int64_t lastValue)
 {
-    // Where pieces may begin besides the row's ends. A piece runs to the
-    // nearest break after its first pixel: the least b - from - 1 taken
-    // unsigned, where breaks at or before from wrap to the largest values.
-    // Every break lies within 2^25 of the row (spans come from vertices,
-    // the GPU's interval ends are brought within 2^24): only those wrap.
-    const int32_t breaks[kRowBreaks - 2] = {tri[0].spanLo,  tri[0].spanHi + 1,  tri[1].spanLo,  tri[1].spanHi + 1,
-                                            tri[0].drawnLo, tri[0].drawnHi + 1, tri[1].drawnLo, tri[1].drawnHi + 1};
+    return (firstValue >> 32) == (lastValue >> 32) && ClearOfBoundary(firstValue) && ClearOfBoundary(lastValue);
+}
+
+// The pixels of a piece whose GPU value lies in the band of a texel
+// boundary along one channel.
+static uint64_t PieceNearBoundary1(int64_t value, int64_t step, int32_t count)
+{
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < count; i++) {
+        bits |= (uint64_t)!ClearOfBoundary(value) << i;
+        value += step;
+    }
+    return bits;
+}
+
+// The same along u or v; a channel that keeps clear all along is not
+// stepped.
+static uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, int64_t gpuULast, int64_t gpuVLast, const PlaneRow &p,
+                                  int32_t count)
+{
+    const bool clearU = ClearAlong(gpuU, gpuULast), clearV = ClearAlong(gpuV, gpuVLast);
+    if (clearU || clearV) {
+        return clearU && clearV ? 0 : clearU ? PieceNearBoundary1(gpuV, p.stepV, count)
+                                             : PieceNearBoundary1(gpuU, p.stepU, count);
+    }
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < count; i++) {
+        bits |= (uint64_t)(((int32_t)ClearOfBoundary(gpuU) & (int32_t)ClearOfBoundary(gpuV)) ^ 1) << i;
+        gpuU += p.stepU;
+        gpuV += p.stepV;
+    }
+    return bits;
+}
+
+// How far from its span's first pixel a pixel may lie for the console's
+// stepped value and the GPU's to differ by less than the band: the
+// console's start and step are each truncated from the exact plane (under
+// 1/65536 each, the step's loss growing with the distance), and the GPU's
+// value is the same plane, biased by 1/65536 and rounded by far less. With
+// the distance at most 48, the two lie within 50/65536 of each other, less
+// than the band (about 65.5/65536): where the GPU's value clears the band,
+// both take the same texel.
+enum { kNearReach = 48 };
+
+// The pixels of [first, last] (at most 64) whose GPU texel may differ from
+// the console's, as a mask. The console takes B's values where B's span
+// holds the pixel, else A's; the GPU draws it with B where B's interval
+// holds it, else with A, else not at all (then it is drawn again). Each
+// pairing of the two is compared over its pixels, the texels stepped in
+// integers without a branch; where the same triangle gives both near its
+// span's start only the GPU's distance to a texel boundary decides.
+static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
+                                  int32_t first, int32_t last)
+{
+    const int64_t stepU[2] = {planes[kTriA].stepU, planes[kTriB].stepU};
+    const int64_t stepV[2] = {planes[kTriA].stepV, planes[kTriB].stepV};
+    const uint64_t spanB = RangeBits(tri[kTriB].spanLo, tri[kTriB].spanHi, first, last);
+    const uint64_t spanA = RangeBits(tri[kTriA].spanLo, tri[kTriA].spanHi, first, last) & ~spanB;
+    const uint64_t drawnB = RangeBits(tri[kTriB].drawnLo, tri[kTriB].drawnHi, first, last);
+    const uint64_t drawnA = RangeBits(tri[kTriA].drawnLo, tri[kTriA].drawnHi, first, last) & ~drawnB;
+    const uint64_t console[2] = {spanA, spanB}, drawn[2] = {drawnA, drawnB};
+    uint64_t mask = (spanA | spanB) & ~(drawnA | drawnB);
     const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
-    uint64_t mask = 0;
-    for (int32_t from = first, to; from <= last; from = to) {
-        uint32_t gap = (uint32_t)(last - from); // to last + 1
-        for (int32_t b : breaks) {
-            const uint32_t d = (uint32_t)b - (uint32_t)from - 1u;
-            gap = d < gap ? d : gap;
+    for (int32_t d = 0; d < 2; d++) {
+        for (int32_t c = 0; c < 2; c++) {
+            const uint64_t piece = console[c] & drawn[d];
+            if (piece == 0) {
+                continue;
+            }
+            const PlaneRow &p = tri[d].plane;
+            if (!p.usable) {
+                mask |= piece;
+                continue;
+            }
+            const int32_t from = first + __builtin_ctzll(piece);
+            const int32_t to = first + kMaskPixels - __builtin_clzll(piece); // past its last pixel
+            const int32_t count = to - from;
+            const int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+            const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
+            // The GPU's texels lie in 0..255 all along where they do at both
+            // ends.
+            const bool inPage = InPage(gpuU) && InPage(gpuULast) && InPage(gpuV) && InPage(gpuVLast);
+            if (c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach) {
+                mask |= (PieceNearBoundary(gpuU, gpuV, gpuULast, gpuVLast, p, count) << (from - first)) & piece;
+                continue;
+            }
+            FlatRowStart(&tri[c], planes[c], y);
+            const int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
+            const int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
+            // Both v values step linearly: where each keeps its texel from the
+            // piece's first pixel to its last and the GPU's stays clear of the
+            // band at both (so everywhere between), v compares the same on the
+            // whole piece and only u is stepped.
+            const int64_t consoleVLast = consoleV + stepV[c] * (count - 1);
+            const bool vFixed = (consoleV >> 16) == (consoleVLast >> 16) && ClearAlong(gpuV, gpuVLast);
+            if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
+                mask |= piece;
+                continue;
+            }
+            const uint64_t bits =
+                inPage ? PieceMismatches<true>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU,
+                                               keptV, vFixed)
+                       : PieceMismatches<false>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU,
+                                                keptV, vFixed);
+            mask |= (bits << (from - first)) & piece;
         }
-        to = from + 1 + (int32_t)gap;
-        const bool inB = from >= tri[kTriB].spanLo && from <= tri[kTriB].spanHi;
-        if (!inB && !(from >= tri[kTriA].spanLo && from <= tri[kTriA].spanHi)) {
-            continue;
-        }
-        const int32_t drawnBy = from >= tri[kTriB].drawnLo && from <= tri[kTriB].drawnHi   ? kTriB
-                                : from >= tri[kTriA].drawnLo && from <= tri[kTriA].drawnHi ? kTriA
-                                                                                           : -1;
-        if (drawnBy < 0 || !tri[drawnBy].plane.usable) {
-            mask |= MaskRange(from, to, first);
-            continue;
-        }
-        const int32_t c = inB ? kTriB : kTriA;
-        const PlaneRow &p = tri[drawnBy].plane;
-        const int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
-        const int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
-        const int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
-        // Both v values step linearly: where each keeps its texel from the
-        // piece's first pixel to its last and the GPU's stays clear of the
-        // band at both (so everywhere between), v compares the same on the
-        // whole piece and only u is stepped. Likewise the GPU's texels lie in
-        // 0..255 all along where they do at both ends.
-        const int32_t count = to - from;
-        const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
-        const int64_t consoleVLast = consoleV + stepV[c] * (count - 1);
-        const bool vFixed = (gpuV >> 32) == (gpuVLast >> 32) && (consoleV >> 16) == (consoleVLast >> 16) &&
-                            ClearOfBoundary(gpuV) && ClearOfBoundary(gpuVLast);
-        if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
-            mask |= MaskRange(from, to, first);
-            continue;
-        }
-        const bool inPage = InPage(gpuU) && InPage(gpuULast) && InPage(gpuV) && InPage(gpuVLast);
-        const uint64_t bits =
-            inPage ? PieceMismatches<true>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU, keptV,
-                                           vFixed)
-                   : PieceMismatches<false>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU, keptV,
-                                            vFixed);
-        mask |= bits << (from - first);
     }
     return mask;
 }
 
-// NextQuadRow for the flat walk: the console's edges and the planes.
+// NextQuadRow for the flat walk: the console's edges alone.
 static inline void NextFlatRow(QuadSetup *setup)
 {
     for (int32_t t = 0; t < 2; t++) {
         for (int32_t i = 0; i < 3; i++) {
             RowWalkNext(&setup->walk[t].edge[i]);
         }
-        RowWalkNext(&setup->planeWalk[t].u);
-        RowWalkNext(&setup->planeWalk[t].v);
+    }
+}
+
+// A triangle with area, for its rows from the walks alone: the console's
+// span is bounded by the short edge (0-1 above vertex 1, else 1-2) and the
+// long one (0-2), on sides fixed by which side of the long edge vertex 1
+// lies (where the two meet, on a vertex, either order gives the same
+// pixels). The GPU's interval is bounded by the edges with height that
+// face its start and its end (FlatGpuEdges, each list filled to two so a
+// row takes a fixed number of steps) and by the rows its edges without
+// height keep.
+struct WalkTriangle {
+    WalkRows rows;
+    bool shortLeft;
+    int64_t rowFirst, rowLast;
+    int32_t startEdge[2], endEdge[2];
+    int64_t startExclusive[2], endExclusive[2];
+    bool bounded; // edges face both ways: else the GPU draws no row
+};
+
+static void WalkTrianglePrepare(WalkTriangle *out, const GpuTriangle &g, const PreparedTriangle &p)
+{
+    out->rows = WalkRowsOf(p);
+    const int64_t cross = ((int64_t)p.x[2] - p.x[0]) * ((int64_t)p.y[1] - p.y[0]) -
+                          ((int64_t)p.y[2] - p.y[0]) * ((int64_t)p.x[1] - p.x[0]);
+    out->shortLeft = cross > 0;
+    FlatGpuEdges edges;
+    FlatGpuEdgesPrepare(&edges, g, p);
+    out->rowFirst = edges.rowFirst;
+    out->rowLast = edges.rowLast;
+    out->bounded = edges.starts > 0 && edges.ends > 0;
+    for (int32_t i = 0; i < 2; i++) {
+        const int32_t s = i < edges.starts ? i : 0, e = i < edges.ends ? i : 0;
+        out->startEdge[i] = edges.startEdge[s];
+        out->startExclusive[i] = edges.startExclusive[s];
+        out->endEdge[i] = edges.endEdge[e];
+        out->endExclusive[i] = edges.endExclusive[e];
+    }
+}
+
+// Row y of a walked triangle: the console's span and the GPU's interval
+// (WalkRowSpan and FlatGpuRowInterval), empty ones as lo > hi.
+static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, const TriangleWalk &walk, int32_t y,
+                                   int32_t *spanLo, int32_t *spanHi, int32_t *drawnLo, int32_t *drawnHi)
+{
+    *spanLo = 1;
+    *spanHi = 0;
+    if (y >= w.rows.first && y <= w.rows.last) {
+        const RowWalk &s = walk.edge[y < w.rows.middle ? 0 : 1], &l = walk.edge[2];
+        const RowWalk &left = w.shortLeft ? s : l, &right = w.shortLeft ? l : s;
+        const int32_t first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0)), last = (int32_t)right.quotient;
+        if (first <= last) {
+            *spanLo = first;
+            *spanHi = last;
+        }
+    }
+    *drawnLo = 1;
+    *drawnHi = 0;
+    if (!w.bounded || y < w.rowFirst || y > w.rowLast) {
+        return;
+    }
+    const RowWalk &s0 = walk.edge[w.startEdge[0]], &s1 = walk.edge[w.startEdge[1]];
+    const RowWalk &e0 = walk.edge[w.endEdge[0]], &e1 = walk.edge[w.endEdge[1]];
+    const int64_t lo = Max64(s0.quotient + (w.startExclusive[0] | (int64_t)(s0.rest != 0)),
+                             s1.quotient + (w.startExclusive[1] | (int64_t)(s1.rest != 0)));
+    const int64_t hi = Min64(e0.quotient - (w.endExclusive[0] & (int64_t)(e0.rest == 0)),
+                             e1.quotient - (w.endExclusive[1] & (int64_t)(e1.rest == 0)));
+    if (!GpuIntervalInside(g, y, lo, hi, drawnLo, drawnHi)) {
+        *drawnLo = 1;
+        *drawnHi = 0;
     }
 }
 
 // A flat quad with a fractional step, rows walked without the spans'
 // values: the same pixels and runs as the general rows. The console's u and
-// v at a span's first pixel come from the plane walk on every row. Where a
+// v at a span's first pixel come from its exact plane, on the rows that
+// need them (a pixel drawn again, a piece compared texel by texel). Where a
 // span has no width (the row of vertex 0 or 2, both edges meeting on the
 // vertex) the general rows take the edges' values and no step instead;
 // both are the vertex's own texel exactly, and a single pixel is never
 // stepped.
-void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const PlaneRow steps[2],
-                                     const BatchVertex &templ)
+void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVertex &templ)
 {
     g_correctionCounters.walkedQuads++;
-    const int64_t stepU[2] = {setup->plane[kTriA].stepU, setup->plane[kTriB].stepU};
-    const int64_t stepV[2] = {setup->plane[kTriA].stepV, setup->plane[kTriB].stepV};
+    const ExactPlane *exact = setup->plane;
     // Both triangles are flat and share two vertices: one colour.
     const PreparedTriangle &a = setup->prepared[kTriA];
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
     const PixelWords words = Draw_CompatibilityPixelWords(templ, texel.r, texel.g, texel.b);
-    FlatGpuEdges gpuEdges[2];
-    WalkRows rows[2];
+    WalkTriangle walked[2];
     for (int32_t t = 0; t < 2; t++) {
-        FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
-        rows[t] = WalkRowsOf(setup->prepared[t]);
+        WalkTrianglePrepare(&walked[t], setup->gpu[t], setup->prepared[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
         FlatRow tri[2];
+        for (int32_t t = 0; t < 2; t++) {
+            WalkTriangleRow(walked[t], setup->gpu[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi,
+                            &tri[t].drawnLo, &tri[t].drawnHi);
+        }
         int32_t lo = INT32_MAX, hi = INT32_MIN;
         for (int32_t t = 0; t < 2; t++) {
-            if (WalkRowSpan(rows[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi)) {
+            if (tri[t].spanLo <= tri[t].spanHi) {
                 lo = Min32(lo, tri[t].spanLo);
                 hi = Max32(hi, tri[t].spanHi);
-            } else {
-                tri[t].spanLo = 1;
-                tri[t].spanHi = 0;
             }
         }
         lo = Max32(lo, setup->area.left);
@@ -415,26 +551,21 @@ void CorrectFlatWalk(QuadSetup *setup, const TextureGradient gradient[2], const 
             continue;
         }
         for (int32_t t = 0; t < 2; t++) {
-            if (tri[t].spanLo <= tri[t].spanHi) {
-                PlaneWalkAt(&setup->planeWalk[t], tri[t].spanLo, &tri[t].startU, &tri[t].startV);
-            }
-            tri[t].plane = steps[t];
-            if (FlatGpuRowInterval(setup->gpu[t], gpuEdges[t], setup->walk[t], y, &tri[t].drawnLo, &tri[t].drawnHi)) {
-                tri[t].plane = PlaneAlongRow(gradient[t], steps[t], y);
-            } else {
-                tri[t].drawnLo = 1;
-                tri[t].drawnHi = 0;
+            tri[t].started = false;
+            if (tri[t].drawnLo <= tri[t].drawnHi) {
+                tri[t].plane = PlaneAlongRow(planes[t], y);
             }
         }
         for (int32_t first = lo; first <= hi; first += kMaskPixels) {
             const int32_t last = Min32(hi, first + kMaskPixels - 1);
-            for (uint64_t mask = FlatRowMismatches(tri, stepU, stepV, templ.twin, first, last); mask != 0;
+            for (uint64_t mask = FlatRowMismatches(tri, exact, y, templ.twin, first, last); mask != 0;
                  mask &= mask - 1) {
                 const int32_t x = first + __builtin_ctzll(mask);
                 const int32_t c = x >= tri[kTriB].spanLo && x <= tri[kTriB].spanHi ? kTriB : kTriA;
+                FlatRowStart(&tri[c], exact[c], y);
                 const int64_t along = (int64_t)x - tri[c].spanLo;
-                texel.u = (int32_t)(((tri[c].startU + stepU[c] * along) >> 16) & kLastTexel);
-                texel.v = (int32_t)(((tri[c].startV + stepV[c] * along) >> 16) & kLastTexel);
+                texel.u = (int32_t)(((tri[c].startU + exact[c].stepU * along) >> 16) & kLastTexel);
+                texel.v = (int32_t)(((tri[c].startV + exact[c].stepV * along) >> 16) & kLastTexel);
                 if (!QueueTexturedPixel(templ, words, x, y, texel)) {
                     return; // a flush could not empty the batch: the rest is dropped
                 }

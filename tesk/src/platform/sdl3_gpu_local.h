@@ -475,6 +475,11 @@ struct ExactPlane {
 };
 void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
                        int32_t offsetX, int32_t offsetY);
+// The console's 16.16 u and v at pixel (x, y) of the plane's triangle
+// (truncated toward zero, held): the same as the plane walk's. The
+// triangle's vertices and the pixel lie within 2047 of each other along x
+// and along y, its den is above 0.
+void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v);
 // The same stepping as SpanStepperInit for row y of the plane's triangle,
 // with u and v taken from the plane where the span has width.
 void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
@@ -496,6 +501,8 @@ struct TextureGradient {
 };
 void ModernTexturePrepare(TextureGradient *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
                           int32_t offsetX, int32_t offsetY);
+// The same from the triangle's exact plane and vertex a's u and v.
+void TextureGradientFromPlane(TextureGradient *out, const ExactPlane &plane, int32_t u, int32_t v);
 
 // The GPU's coverage of a triangle: top-left rule on pixel centres, a pixel
 // exactly on a vertex taken as not drawn. 64-bit integer arithmetic.

@@ -79,15 +79,20 @@ static int64_t TruncDiv(int64_t num, int64_t den)
     return num / den;
 }
 
-// A walk at the row where the numerator is num, moving by step a row.
-static void RowWalkStart(RowWalk *out, int64_t num, int64_t step, int64_t den)
+// A walk at the row where the numerator is num, moving by step a row, with
+// 1 / den known.
+static void RowWalkStartBy(RowWalk *out, int64_t num, int64_t step, int64_t den, double inverse)
 {
-    const double inverse = 1.0 / (double)den;
     out->den = den;
     out->quotient = FloorDivBy(num, den, inverse);
     out->rest = num - out->quotient * den;
     out->stepQuotient = FloorDivBy(step, den, inverse);
     out->stepRest = step - out->stepQuotient * den;
+}
+
+static void RowWalkStart(RowWalk *out, int64_t num, int64_t step, int64_t den)
+{
+    RowWalkStartBy(out, num, step, den, 1.0 / (double)den);
 }
 
 static EdgeX EdgeAtRow(int64_t xs, int64_t ys, int64_t xe, int64_t ye, int64_t y)
@@ -444,6 +449,17 @@ static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t 
     return true;
 }
 
+void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v)
+{
+    // Within the box each numerator stays below 2^33 and its 65536 times
+    // below 2^49: exact in a double, so the quotient is settled exactly.
+    const int64_t dx = (int64_t)x - plane.x0, dy = (int64_t)y - plane.y0;
+    const int64_t fixedU = (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne;
+    const int64_t fixedV = (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne;
+    *u = SpanHoldFixed(TruncQuotient(fixedU, plane.den, (double)fixedU * plane.inverseDen));
+    *v = SpanHoldFixed(TruncQuotient(fixedV, plane.den, (double)fixedV * plane.inverseDen));
+}
+
 // u and v from the plane; false where the span has no width or the values
 // do not fit 64 bits.
 static bool PlaneUV(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y)
@@ -517,8 +533,10 @@ void PlaneWalkStart(PlaneWalk *out, const ExactPlane &plane, const PreparedTrian
     }
     out->x = minX;
     const int64_t dx = minX - plane.x0, dy = (int64_t)y - plane.y0;
-    RowWalkStart(&out->u, (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne, plane.uy * kFixedOne, plane.den);
-    RowWalkStart(&out->v, (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne, plane.vy * kFixedOne, plane.den);
+    RowWalkStartBy(&out->u, (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne, plane.uy * kFixedOne, plane.den,
+                   plane.inverseDen);
+    RowWalkStartBy(&out->v, (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne, plane.vy * kFixedOne, plane.den,
+                   plane.inverseDen);
     out->uxQuotient = FloorDivBy(plane.ux * kFixedOne, plane.den, plane.inverseDen);
     out->uxRest = plane.ux * kFixedOne - out->uxQuotient * plane.den;
     out->vxQuotient = FloorDivBy(plane.vx * kFixedOne, plane.den, plane.inverseDen);
@@ -559,29 +577,28 @@ ConsoleTexel SpanStepperAt(const SpanStepper &stepper, int32_t x)
             ClampColour(at[kSpanG]), ClampColour(at[kSpanB])};
 }
 
+void TextureGradientFromPlane(TextureGradient *out, const ExactPlane &plane, int32_t u, int32_t v)
+{
+    // The plane's numerators are the gradient's over den: one reciprocal
+    // for the four (the GPU's own float interpolation is further off).
+    out->xa = (double)plane.x0;
+    out->ya = (double)plane.y0;
+    out->ua = u;
+    out->va = v;
+    out->degenerate = plane.den == 0;
+    const double inverse = plane.inverseDen;
+    out->dudx = (double)plane.ux * inverse;
+    out->dudy = (double)plane.uy * inverse;
+    out->dvdx = (double)plane.vx * inverse;
+    out->dvdy = (double)plane.vy * inverse;
+}
+
 void ModernTexturePrepare(TextureGradient *out, const BatchVertex *a, const BatchVertex *b, const BatchVertex *c,
                           int32_t offsetX, int32_t offsetY)
 {
-    const int64_t xa = a->x + offsetX, ya = a->y + offsetY;
-    const int64_t x1 = b->x + offsetX - xa, y1 = b->y + offsetY - ya;
-    const int64_t x2 = c->x + offsetX - xa, y2 = c->y + offsetY - ya;
-    const int64_t u1 = (int64_t)b->u - a->u, u2 = (int64_t)c->u - a->u;
-    const int64_t v1 = (int64_t)b->v - a->v, v2 = (int64_t)c->v - a->v;
-    const int64_t det = x1 * y2 - y1 * x2;
-    out->xa = (double)xa;
-    out->ya = (double)ya;
-    out->ua = a->u;
-    out->va = a->v;
-    out->degenerate = det == 0;
-    if (det == 0) {
-        out->dudx = out->dudy = out->dvdx = out->dvdy = 0.0;
-        return;
-    }
-    const double d = (double)det;
-    out->dudx = (double)(y2 * u1 - y1 * u2) / d;
-    out->dudy = (double)(x1 * u2 - x2 * u1) / d;
-    out->dvdx = (double)(y2 * v1 - y1 * v2) / d;
-    out->dvdy = (double)(x1 * v2 - x2 * v1) / d;
+    ExactPlane plane;
+    ExactPlanePrepare(&plane, a, b, c, offsetX, offsetY);
+    TextureGradientFromPlane(out, plane, a->u, a->v);
 }
 
 // ---------------------------------------------------------------------------
