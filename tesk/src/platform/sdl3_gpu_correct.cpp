@@ -297,7 +297,7 @@ static int32_t IntegralRunWidth(const QuadRow &row, int32_t x, const ConsoleTexe
     }
     int64_t width = Min32(end - x + 1, kTexels - texel.u);
     const int64_t stepU = s.step[kSpanU];
-    if (stepU != kFixedOne) {
+    if (width > 1 && stepU != kFixedOne) {
         const int64_t f = (s.start[kSpanU] + stepU * ((int64_t)x - s.first)) & kFixedFraction;
         const int64_t limit = stepU > kFixedOne ? 1 + (kFixedFraction - f) / (stepU - kFixedOne)
                                                 : 1 + f / (kFixedOne - stepU);
@@ -432,9 +432,10 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
 {
     QuadSetup setup;
     PrepareQuad(&setup, quad, false, false);
+    // Gouraud quads compare span ends alone: no texel is predicted.
     TextureGradient gradient[2];
-    GpuPlane planes[2];
-    for (int32_t t = 0; t < 2; t++) {
+    GpuPlane planes[2] = {};
+    for (int32_t t = 0; t < 2 && !gouraud; t++) {
         TextureGradientFromPlane(&gradient[t], setup.plane[t], quad[t].u, quad[t].v);
         planes[t] = GpuPlanePrepare(gradient[t]);
     }

@@ -7,6 +7,10 @@
 // randomized test checks quad by quad.
 #include "tesk/src/platform/sdl3_gpu_correct_local.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The rows a prepared triangle draws, worked out once: from its top vertex
 // to its bottom one, without the bottom row where that edge is flat (a flat
 // bottom edge is never drawn), none where it has no height; the short edge
@@ -322,36 +326,65 @@ static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t cons
 // both (so everywhere between).
 static inline bool ClearAlong(int64_t firstValue, int64_t lastValue)
 {
-    return (firstValue >> 32) == (lastValue >> 32) && ClearOfBoundary(firstValue) && ClearOfBoundary(lastValue);
+    return ((firstValue >> 32) == (lastValue >> 32)) & ClearOfBoundary(firstValue) & ClearOfBoundary(lastValue);
 }
 
 // The pixels of a piece whose GPU value lies in the band of a texel
-// boundary along one channel.
-static uint64_t PieceNearBoundary1(int64_t value, int64_t step, int32_t count)
+// boundary along u or v; a channel that keeps clear all along is not
+// stepped. Pieces are mostly short and of every length: the pixels go in
+// blocks of a fixed 16 (those past the piece are masked off by the
+// caller), so the loops' ends are foreseeable.
+enum { kNearBlock = 8 };
+
+// The pixels of one block whose fraction of u or of v (the 32.32 values'
+// low words, stepped modulo 2^32) lies in the band.
+static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_t stepV)
 {
-    uint64_t bits = 0;
-    for (int32_t i = 0; i < count; i++) {
-        bits |= (uint64_t)!ClearOfBoundary(value) << i;
-        value += step;
+#if defined(__SSE2__)
+    // Four pixels a vector: band <= f <= ~band as a signed comparison of
+    // f - band, sign bit flipped, with ~band - band.
+    const __m128i flip = _mm_set1_epi32((int32_t)0x80000000u);
+    const __m128i band = _mm_set1_epi32((int32_t)kPlaneBand);
+    const __m128i limit = _mm_set1_epi32((int32_t)((~kPlaneBand - kPlaneBand) ^ 0x80000000u));
+    const __m128i fourU = _mm_set1_epi32((int32_t)(stepU * 4)), fourV = _mm_set1_epi32((int32_t)(stepV * 4));
+    __m128i lanesU = _mm_setr_epi32((int32_t)u, (int32_t)(u + stepU), (int32_t)(u + 2 * stepU), (int32_t)(u + 3 * stepU));
+    __m128i lanesV = _mm_setr_epi32((int32_t)v, (int32_t)(v + stepV), (int32_t)(v + 2 * stepV), (int32_t)(v + 3 * stepV));
+    uint32_t near = 0;
+    for (int32_t i = 0; i < kNearBlock; i += 4) {
+        const __m128i nearU = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(lanesU, band), flip), limit);
+        const __m128i nearV = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(lanesV, band), flip), limit);
+        near |= (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(nearU, nearV))) << i;
+        lanesU = _mm_add_epi32(lanesU, fourU);
+        lanesV = _mm_add_epi32(lanesV, fourV);
     }
-    return bits;
+    return near;
+#else
+    uint32_t near = 0;
+    for (int32_t i = 0; i < kNearBlock; i++) {
+        near |= (uint32_t)((u - kPlaneBand > ~kPlaneBand - kPlaneBand) | (v - kPlaneBand > ~kPlaneBand - kPlaneBand))
+                << i;
+        u += stepU;
+        v += stepV;
+    }
+    return near;
+#endif
 }
 
-// The same along u or v; a channel that keeps clear all along is not
-// stepped.
 static uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, int64_t gpuULast, int64_t gpuVLast, const PlaneRow &p,
                                   int32_t count)
 {
     const bool clearU = ClearAlong(gpuU, gpuULast), clearV = ClearAlong(gpuV, gpuVLast);
-    if (clearU || clearV) {
-        return clearU && clearV ? 0 : clearU ? PieceNearBoundary1(gpuV, p.stepV, count)
-                                             : PieceNearBoundary1(gpuU, p.stepU, count);
+    if (clearU & clearV) {
+        return 0;
     }
+    // A channel clear all along steps by nothing and stays clear.
+    const uint32_t stepU = clearU ? 0 : (uint32_t)p.stepU, stepV = clearV ? 0 : (uint32_t)p.stepV;
+    uint32_t u = (uint32_t)gpuU, v = (uint32_t)gpuV;
     uint64_t bits = 0;
-    for (int32_t i = 0; i < count; i++) {
-        bits |= (uint64_t)(((int32_t)ClearOfBoundary(gpuU) & (int32_t)ClearOfBoundary(gpuV)) ^ 1) << i;
-        gpuU += p.stepU;
-        gpuV += p.stepV;
+    for (int32_t block = 0; block < count; block += kNearBlock) {
+        bits |= (uint64_t)NearBlock(u, stepU, v, stepV) << block;
+        u += stepU * kNearBlock;
+        v += stepV * kNearBlock;
     }
     return bits;
 }
@@ -373,61 +406,66 @@ enum { kNearReach = 48 };
 // pairing of the two is compared over its pixels, the texels stepped in
 // integers without a branch; where the same triangle gives both near its
 // span's start only the GPU's distance to a texel boundary decides.
+// The pixels of a piece (a mask from first) whose console values come
+// from triangle c and the GPU draws with triangle d, where their texels
+// may differ.
+static uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
+                               int32_t first, int32_t c, int32_t d, uint64_t piece)
+{
+    if (piece == 0) {
+        return 0;
+    }
+    const PlaneRow &p = tri[d].plane;
+    if (!p.usable) {
+        return piece;
+    }
+    const int32_t from = first + __builtin_ctzll(piece);
+    const int32_t to = first + kMaskPixels - __builtin_clzll(piece); // past its last pixel
+    const int32_t count = to - from;
+    const int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
+    const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
+    // The GPU's texels lie in 0..255 all along where they do at both ends.
+    const bool inPage = InPage(gpuU) & InPage(gpuULast) & InPage(gpuV) & InPage(gpuVLast);
+    if (c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach) {
+        return (PieceNearBoundary(gpuU, gpuV, gpuULast, gpuVLast, p, count) << (from - first)) & piece;
+    }
+    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
+    const int64_t stepU = planes[c].stepU, stepV = planes[c].stepV;
+    FlatRowStart(&tri[c], planes[c], y);
+    const int64_t consoleU = tri[c].startU + stepU * ((int64_t)from - tri[c].spanLo);
+    const int64_t consoleV = tri[c].startV + stepV * ((int64_t)from - tri[c].spanLo);
+    // Both v values step linearly: where each keeps its texel from the
+    // piece's first pixel to its last and the GPU's stays clear of the band
+    // at both (so everywhere between), v compares the same on the whole
+    // piece and only u is stepped.
+    const int64_t consoleVLast = consoleV + stepV * (count - 1);
+    const bool vFixed = (consoleV >> 16) == (consoleVLast >> 16) && ClearAlong(gpuV, gpuVLast);
+    if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
+        return piece;
+    }
+    const uint64_t bits =
+        inPage ? PieceMismatches<true>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed)
+               : PieceMismatches<false>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed);
+    return (bits << (from - first)) & piece;
+}
+
 static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
                                   int32_t first, int32_t last)
 {
-    const int64_t stepU[2] = {planes[kTriA].stepU, planes[kTriB].stepU};
-    const int64_t stepV[2] = {planes[kTriA].stepV, planes[kTriB].stepV};
     const uint64_t spanB = RangeBits(tri[kTriB].spanLo, tri[kTriB].spanHi, first, last);
     const uint64_t spanA = RangeBits(tri[kTriA].spanLo, tri[kTriA].spanHi, first, last) & ~spanB;
     const uint64_t drawnB = RangeBits(tri[kTriB].drawnLo, tri[kTriB].drawnHi, first, last);
     const uint64_t drawnA = RangeBits(tri[kTriA].drawnLo, tri[kTriA].drawnHi, first, last) & ~drawnB;
     const uint64_t console[2] = {spanA, spanB}, drawn[2] = {drawnA, drawnB};
     uint64_t mask = (spanA | spanB) & ~(drawnA | drawnB);
-    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
-    for (int32_t d = 0; d < 2; d++) {
-        for (int32_t c = 0; c < 2; c++) {
-            const uint64_t piece = console[c] & drawn[d];
-            if (piece == 0) {
-                continue;
-            }
-            const PlaneRow &p = tri[d].plane;
-            if (!p.usable) {
-                mask |= piece;
-                continue;
-            }
-            const int32_t from = first + __builtin_ctzll(piece);
-            const int32_t to = first + kMaskPixels - __builtin_clzll(piece); // past its last pixel
-            const int32_t count = to - from;
-            const int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
-            const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
-            // The GPU's texels lie in 0..255 all along where they do at both
-            // ends.
-            const bool inPage = InPage(gpuU) && InPage(gpuULast) && InPage(gpuV) && InPage(gpuVLast);
-            if (c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach) {
-                mask |= (PieceNearBoundary(gpuU, gpuV, gpuULast, gpuVLast, p, count) << (from - first)) & piece;
-                continue;
-            }
-            FlatRowStart(&tri[c], planes[c], y);
-            const int64_t consoleU = tri[c].startU + stepU[c] * ((int64_t)from - tri[c].spanLo);
-            const int64_t consoleV = tri[c].startV + stepV[c] * ((int64_t)from - tri[c].spanLo);
-            // Both v values step linearly: where each keeps its texel from the
-            // piece's first pixel to its last and the GPU's stays clear of the
-            // band at both (so everywhere between), v compares the same on the
-            // whole piece and only u is stepped.
-            const int64_t consoleVLast = consoleV + stepV[c] * (count - 1);
-            const bool vFixed = (consoleV >> 16) == (consoleVLast >> 16) && ClearAlong(gpuV, gpuVLast);
-            if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
-                mask |= piece;
-                continue;
-            }
-            const uint64_t bits =
-                inPage ? PieceMismatches<true>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU,
-                                               keptV, vFixed)
-                       : PieceMismatches<false>(consoleU, consoleV, stepU[c], stepV[c], gpuU, gpuV, p, count, keptU,
-                                                keptV, vFixed);
-            mask |= (bits << (from - first)) & piece;
-        }
+    // Each triangle with itself, then the pixels one triangle's values
+    // stand for and the other draws (along the diagonal, seldom).
+    for (int32_t t = 0; t < 2; t++) {
+        mask |= PairMismatches(tri, planes, y, twin, first, t, t, console[t] & drawn[t]);
+    }
+    if (((spanA & drawnB) | (spanB & drawnA)) != 0) {
+        mask |= PairMismatches(tri, planes, y, twin, first, kTriA, kTriB, spanA & drawnB);
+        mask |= PairMismatches(tri, planes, y, twin, first, kTriB, kTriA, spanB & drawnA);
     }
     return mask;
 }
@@ -484,17 +522,12 @@ static void WalkTrianglePrepare(WalkTriangle *out, const GpuTriangle &g, const P
 static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, const TriangleWalk &walk, int32_t y,
                                    int32_t *spanLo, int32_t *spanHi, int32_t *drawnLo, int32_t *drawnHi)
 {
-    *spanLo = 1;
-    *spanHi = 0;
-    if (y >= w.rows.first && y <= w.rows.last) {
-        const RowWalk &s = walk.edge[y < w.rows.middle ? 0 : 1], &l = walk.edge[2];
-        const RowWalk &left = w.shortLeft ? s : l, &right = w.shortLeft ? l : s;
-        const int32_t first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0)), last = (int32_t)right.quotient;
-        if (first <= last) {
-            *spanLo = first;
-            *spanHi = last;
-        }
-    }
+    // Outside its rows the walks still give a span; it is emptied.
+    const RowWalk &s = walk.edge[y < w.rows.middle ? 0 : 1], &l = walk.edge[2];
+    const RowWalk &left = w.shortLeft ? s : l, &right = w.shortLeft ? l : s;
+    const bool inRows = (y >= w.rows.first) & (y <= w.rows.last);
+    *spanLo = inRows ? (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0)) : 1;
+    *spanHi = inRows ? (int32_t)right.quotient : 0;
     *drawnLo = 1;
     *drawnHi = 0;
     if (!w.bounded || y < w.rowFirst || y > w.rowLast) {
@@ -506,10 +539,7 @@ static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, 
                              s1.quotient + (w.startExclusive[1] | (int64_t)(s1.rest != 0)));
     const int64_t hi = Min64(e0.quotient - (w.endExclusive[0] & (int64_t)(e0.rest == 0)),
                              e1.quotient - (w.endExclusive[1] & (int64_t)(e1.rest == 0)));
-    if (!GpuIntervalInside(g, y, lo, hi, drawnLo, drawnHi)) {
-        *drawnLo = 1;
-        *drawnHi = 0;
-    }
+    GpuIntervalInside(g, y, lo, hi, drawnLo, drawnHi); // lo > hi where empty
 }
 
 // A flat quad with a fractional step, rows walked without the spans'
@@ -538,30 +568,25 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
             WalkTriangleRow(walked[t], setup->gpu[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi,
                             &tri[t].drawnLo, &tri[t].drawnHi);
         }
-        int32_t lo = INT32_MAX, hi = INT32_MIN;
-        for (int32_t t = 0; t < 2; t++) {
-            if (tri[t].spanLo <= tri[t].spanHi) {
-                lo = Min32(lo, tri[t].spanLo);
-                hi = Max32(hi, tri[t].spanHi);
-            }
-        }
-        lo = Max32(lo, setup->area.left);
-        hi = Min32(hi, setup->area.right);
+        // The row's pixels: both spans, the empty ones left out.
+        const bool hasA = tri[kTriA].spanLo <= tri[kTriA].spanHi, hasB = tri[kTriB].spanLo <= tri[kTriB].spanHi;
+        const int32_t lo = Max32(Min32(hasA ? tri[kTriA].spanLo : INT32_MAX, hasB ? tri[kTriB].spanLo : INT32_MAX),
+                                 setup->area.left);
+        const int32_t hi = Min32(Max32(hasA ? tri[kTriA].spanHi : INT32_MIN, hasB ? tri[kTriB].spanHi : INT32_MIN),
+                                 setup->area.right);
         if (lo > hi) {
             continue;
         }
         for (int32_t t = 0; t < 2; t++) {
             tri[t].started = false;
-            if (tri[t].drawnLo <= tri[t].drawnHi) {
-                tri[t].plane = PlaneAlongRow(planes[t], y);
-            }
+            tri[t].plane = PlaneAlongRow(planes[t], y); // asked for only where the GPU draws
         }
         for (int32_t first = lo; first <= hi; first += kMaskPixels) {
             const int32_t last = Min32(hi, first + kMaskPixels - 1);
             for (uint64_t mask = FlatRowMismatches(tri, exact, y, templ.twin, first, last); mask != 0;
                  mask &= mask - 1) {
                 const int32_t x = first + __builtin_ctzll(mask);
-                const int32_t c = x >= tri[kTriB].spanLo && x <= tri[kTriB].spanHi ? kTriB : kTriA;
+                const int32_t c = (int32_t)((x >= tri[kTriB].spanLo) & (x <= tri[kTriB].spanHi)); // B's where it holds x
                 FlatRowStart(&tri[c], exact[c], y);
                 const int64_t along = (int64_t)x - tri[c].spanLo;
                 texel.u = (int32_t)(((tri[c].startU + exact[c].stepU * along) >> 16) & kLastTexel);

@@ -605,10 +605,12 @@ static inline void PlaneWalkAt(PlaneWalk *walk, int32_t x, int64_t *u, int64_t *
 }
 
 // The GPU's row interval from the bounds its edges set, lo and hi, less the
-// vertices; false when empty.
-static inline bool GpuIsVertex(const GpuTriangle &t, int64_t x, int64_t y)
+// vertices; false when empty. Worked out without branches: rows are short
+// and each test falls either way.
+static inline int64_t GpuIsVertex(const GpuTriangle &t, int64_t x, int64_t y)
 {
-    return (t.x[0] == x && t.y[0] == y) || (t.x[1] == x && t.y[1] == y) || (t.x[2] == x && t.y[2] == y);
+    return (int64_t)(((t.x[0] == x) & (t.y[0] == y)) | ((t.x[1] == x) & (t.y[1] == y)) |
+                     ((t.x[2] == x) & (t.y[2] == y)));
 }
 static inline bool GpuIntervalInside(const GpuTriangle &t, int32_t y, int64_t lo, int64_t hi, int32_t *left,
                                      int32_t *right)
@@ -622,21 +624,16 @@ static inline bool GpuIntervalInside(const GpuTriangle &t, int32_t y, int64_t lo
     lo = lo < -kIntervalReach ? -kIntervalReach : lo > kIntervalReach ? kIntervalReach : lo;
     hi = hi < -kIntervalReach ? -kIntervalReach : hi > kIntervalReach ? kIntervalReach : hi;
     // Inside the solved interval every edge passes, so only a pixel on two
-    // edges at once fails the full rule: a vertex, and vertices lie at the
-    // interval's ends (two at most on one row).
-    const bool vertexRow = t.y[0] == y || t.y[1] == y || t.y[2] == y;
-    while (vertexRow && lo <= hi && GpuIsVertex(t, lo, y)) {
-        lo++;
-    }
-    while (vertexRow && lo <= hi && GpuIsVertex(t, hi, y)) {
-        hi--;
-    }
-    if (lo > hi) {
-        return false;
-    }
+    // edges at once fails the full rule: a vertex. The triangle has area
+    // (callers ask nothing of an empty one), so a row meets at most two
+    // vertices, at the ends of its cross-section: one step in from each end
+    // leaves none (where both ends are vertices one pixel apart, the second
+    // step empties the interval).
+    lo += GpuIsVertex(t, lo, y);
+    hi -= (int64_t)(lo <= hi) & GpuIsVertex(t, hi, y);
     *left = (int32_t)lo;
     *right = (int32_t)hi;
-    return true;
+    return lo <= hi;
 }
 // GpuTriangleRowInterval of the walk's row y.
 static inline bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk, int32_t y, int32_t *left,

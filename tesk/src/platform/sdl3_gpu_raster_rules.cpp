@@ -318,6 +318,24 @@ static int64_t HoldFixedWide(WideInt value)
 // that its rounding could decide, then settled by one multiplication.
 static int64_t TruncQuotient(int64_t num, int64_t den, double q)
 {
+    // Below 2^50 the estimate is off by under one, so its floor is within
+    // one of the true floor: settled by one multiplication, without a
+    // branch (quotients land on whole numbers as often as not).
+    // The rest is worked out modulo 2^64: it lies within 2 den of 0.
+    static const double kSettled = 1125899906842624.0; // 2^50
+    static const int64_t kSettledDen = (int64_t)1 << 60;
+    if (q > -kSettled && q < kSettled && den < kSettledDen) {
+        int64_t k = (int64_t)q;
+        k -= (int64_t)((double)k > q); // the estimate's floor
+        int64_t rest = (int64_t)((uint64_t)num - (uint64_t)k * (uint64_t)den);
+        const int64_t up = (int64_t)(rest >= den);
+        k += up;
+        rest -= den & -up;
+        const int64_t down = (int64_t)(rest < 0);
+        k -= down;
+        rest += den & -down;
+        return k + (int64_t)((num < 0) & (rest != 0)); // toward zero
+    }
     const double nearest = (double)(int64_t)(q + (q < 0 ? -0.5 : 0.5));
     const double off = q > nearest ? q - nearest : nearest - q;
     if (off > 1e-9 * ((q < 0 ? -q : q) + 1.0)) {
@@ -452,12 +470,13 @@ static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t 
 void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v)
 {
     // Within the box each numerator stays below 2^33 and its 65536 times
-    // below 2^49: exact in a double, so the quotient is settled exactly.
+    // below 2^49. The integer division truncates toward zero as the
+    // console does, in fewer steps than settling a double's estimate.
     const int64_t dx = (int64_t)x - plane.x0, dy = (int64_t)y - plane.y0;
     const int64_t fixedU = (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne;
     const int64_t fixedV = (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne;
-    *u = SpanHoldFixed(TruncQuotient(fixedU, plane.den, (double)fixedU * plane.inverseDen));
-    *v = SpanHoldFixed(TruncQuotient(fixedV, plane.den, (double)fixedV * plane.inverseDen));
+    *u = SpanHoldFixed(fixedU / plane.den);
+    *v = SpanHoldFixed(fixedV / plane.den);
 }
 
 // u and v from the plane; false where the span has no width or the values
