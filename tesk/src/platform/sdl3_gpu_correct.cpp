@@ -271,7 +271,9 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
 
 static bool Whole(double value)
 {
-    return value == floor(value);
+    // Beyond 2^52 every double is whole.
+    static const double kAllWhole = 4503599627370496.0;
+    return !(value > -kAllWhole && value < kAllWhole) || (double)(int64_t)value == value;
 }
 
 // A triangle whose texel advances by whole numbers along u or along v.

@@ -409,7 +409,7 @@ enum { kNearReach = 48 };
 // The pixels of a piece (a mask from first) whose console values come
 // from triangle c and the GPU draws with triangle d, where their texels
 // may differ.
-static uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
+static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
                                int32_t first, int32_t c, int32_t d, uint64_t piece)
 {
     if (piece == 0) {
@@ -450,13 +450,14 @@ static uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2], int32
 }
 
 static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
-                                  int32_t first, int32_t last)
+                                  int32_t first, int32_t last, uint64_t *consoleB)
 {
     const uint64_t spanB = RangeBits(tri[kTriB].spanLo, tri[kTriB].spanHi, first, last);
     const uint64_t spanA = RangeBits(tri[kTriA].spanLo, tri[kTriA].spanHi, first, last) & ~spanB;
     const uint64_t drawnB = RangeBits(tri[kTriB].drawnLo, tri[kTriB].drawnHi, first, last);
     const uint64_t drawnA = RangeBits(tri[kTriA].drawnLo, tri[kTriA].drawnHi, first, last) & ~drawnB;
     const uint64_t console[2] = {spanA, spanB}, drawn[2] = {drawnA, drawnB};
+    *consoleB = spanB;
     uint64_t mask = (spanA | spanB) & ~(drawnA | drawnB);
     // Each triangle with itself, then the pixels one triangle's values
     // stand for and the other draws (along the diagonal, seldom).
@@ -471,11 +472,11 @@ static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], in
 }
 
 // NextQuadRow for the flat walk: the console's edges alone.
-static inline void NextFlatRow(QuadSetup *setup)
+static inline void NextFlatRow(TriangleWalk walk[2])
 {
     for (int32_t t = 0; t < 2; t++) {
         for (int32_t i = 0; i < 3; i++) {
-            RowWalkNext(&setup->walk[t].edge[i]);
+            RowWalkNext(&walk[t].edge[i]);
         }
     }
 }
@@ -562,7 +563,7 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
     for (int32_t t = 0; t < 2; t++) {
         WalkTrianglePrepare(&walked[t], setup->gpu[t], setup->prepared[t]);
     }
-    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup)) {
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup->walk)) {
         FlatRow tri[2];
         for (int32_t t = 0; t < 2; t++) {
             WalkTriangleRow(walked[t], setup->gpu[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi,
@@ -583,11 +584,20 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
         }
         for (int32_t first = lo; first <= hi; first += kMaskPixels) {
             const int32_t last = Min32(hi, first + kMaskPixels - 1);
-            for (uint64_t mask = FlatRowMismatches(tri, exact, y, templ.twin, first, last); mask != 0;
-                 mask &= mask - 1) {
-                const int32_t x = first + __builtin_ctzll(mask);
-                const int32_t c = (int32_t)((x >= tri[kTriB].spanLo) & (x <= tri[kTriB].spanHi)); // B's where it holds x
-                FlatRowStart(&tri[c], exact[c], y);
+            uint64_t consoleB;
+            uint64_t mask = FlatRowMismatches(tri, exact, y, templ.twin, first, last, &consoleB);
+            // The pixels drawn again take B's values where B's span holds
+            // them, else A's.
+            if ((mask & consoleB) != 0) {
+                FlatRowStart(&tri[kTriB], exact[kTriB], y);
+            }
+            if ((mask & ~consoleB) != 0) {
+                FlatRowStart(&tri[kTriA], exact[kTriA], y);
+            }
+            for (; mask != 0; mask &= mask - 1) {
+                const int32_t bit = __builtin_ctzll(mask);
+                const int32_t x = first + bit;
+                const int32_t c = (int32_t)((consoleB >> bit) & 1);
                 const int64_t along = (int64_t)x - tri[c].spanLo;
                 texel.u = (int32_t)(((tri[c].startU + exact[c].stepU * along) >> 16) & kLastTexel);
                 texel.v = (int32_t)(((tri[c].startV + exact[c].stepV * along) >> 16) & kLastTexel);

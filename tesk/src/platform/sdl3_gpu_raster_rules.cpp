@@ -22,50 +22,27 @@ struct EdgeX {
     int64_t num, den;
 };
 
-// floor(num / den) for den > 0, from a double estimate corrected by one
-// multiplication either way (integer division is slow, and the estimate is
-// off by at most one).
+// floor(num / den) and its rest (0 <= rest < den) for den > 0: the
+// division's quotient and remainder, moved down by one where the remainder
+// is below 0.
+static inline void FloorDivRest(int64_t num, int64_t den, int64_t *quotient, int64_t *rest)
+{
+    const int64_t q = num / den, r = num % den;
+    const int64_t below = r >> 63; // -1 where the quotient was rounded up
+    *quotient = q + below;
+    *rest = r + (den & below);
+}
+
 static int64_t FloorDiv(int64_t num, int64_t den)
 {
-    static const double kSafe = 4503599627370496.0; // 2^52
-    const double q = (double)num / (double)den;
-    if (!(q > -kSafe && q < kSafe)) {
-        const int64_t whole = num / den;
-        return (num % den != 0 && num < 0) ? whole - 1 : whole;
-    }
-    int64_t k = (int64_t)q;
-    k = (double)k > q ? k - 1 : k;
-    if (k * den > num) {
-        k--;
-    } else if ((k + 1) * den <= num) {
-        k++;
-    }
-    return k;
+    int64_t quotient, rest;
+    FloorDivRest(num, den, &quotient, &rest);
+    return quotient;
 }
 
 static int64_t CeilDiv(int64_t num, int64_t den)
 {
     return -FloorDiv(-num, den);
-}
-
-// The same with 1 / den known: one multiplication for the estimate, then
-// settled by multiplications, so the answer is the exact one.
-static int64_t FloorDivBy(int64_t num, int64_t den, double inverse)
-{
-    static const double kSafe = 1125899906842624.0; // 2^50
-    const double q = (double)num * inverse;
-    if (!(q > -kSafe && q < kSafe)) {
-        return FloorDiv(num, den);
-    }
-    int64_t k = (int64_t)q;
-    k = (double)k > q ? k - 1 : k;
-    while (k * den > num) {
-        k--;
-    }
-    while ((k + 1) * den <= num) {
-        k++;
-    }
-    return k;
 }
 
 // num / den truncated toward zero, den > 0: a double division is exact
@@ -79,20 +56,12 @@ static int64_t TruncDiv(int64_t num, int64_t den)
     return num / den;
 }
 
-// A walk at the row where the numerator is num, moving by step a row, with
-// 1 / den known.
-static void RowWalkStartBy(RowWalk *out, int64_t num, int64_t step, int64_t den, double inverse)
-{
-    out->den = den;
-    out->quotient = FloorDivBy(num, den, inverse);
-    out->rest = num - out->quotient * den;
-    out->stepQuotient = FloorDivBy(step, den, inverse);
-    out->stepRest = step - out->stepQuotient * den;
-}
-
+// A walk at the row where the numerator is num, moving by step a row.
 static void RowWalkStart(RowWalk *out, int64_t num, int64_t step, int64_t den)
 {
-    RowWalkStartBy(out, num, step, den, 1.0 / (double)den);
+    out->den = den;
+    FloorDivRest(num, den, &out->quotient, &out->rest);
+    FloorDivRest(step, den, &out->stepQuotient, &out->stepRest);
 }
 
 static EdgeX EdgeAtRow(int64_t xs, int64_t ys, int64_t xe, int64_t ye, int64_t y)
@@ -316,26 +285,9 @@ static int64_t HoldFixedWide(WideInt value)
 // num / den truncated toward zero, den > 0, with q = num / den already
 // estimated in doubles: used as it is unless it lies so near a whole number
 // that its rounding could decide, then settled by one multiplication.
-static int64_t TruncQuotient(int64_t num, int64_t den, double q)
+// Far quotients, and those of the largest denominators.
+static int64_t TruncQuotientFar(int64_t num, int64_t den, double q)
 {
-    // Below 2^50 the estimate is off by under one, so its floor is within
-    // one of the true floor: settled by one multiplication, without a
-    // branch (quotients land on whole numbers as often as not).
-    // The rest is worked out modulo 2^64: it lies within 2 den of 0.
-    static const double kSettled = 1125899906842624.0; // 2^50
-    static const int64_t kSettledDen = (int64_t)1 << 60;
-    if (q > -kSettled && q < kSettled && den < kSettledDen) {
-        int64_t k = (int64_t)q;
-        k -= (int64_t)((double)k > q); // the estimate's floor
-        int64_t rest = (int64_t)((uint64_t)num - (uint64_t)k * (uint64_t)den);
-        const int64_t up = (int64_t)(rest >= den);
-        k += up;
-        rest -= den & -up;
-        const int64_t down = (int64_t)(rest < 0);
-        k -= down;
-        rest += den & -down;
-        return k + (int64_t)((num < 0) & (rest != 0)); // toward zero
-    }
     const double nearest = (double)(int64_t)(q + (q < 0 ? -0.5 : 0.5));
     const double off = q > nearest ? q - nearest : nearest - q;
     if (off > 1e-9 * ((q < 0 ? -q : q) + 1.0)) {
@@ -347,6 +299,29 @@ static int64_t TruncQuotient(int64_t num, int64_t den, double q)
         return rest >= 0 ? k : k - 1;
     }
     return rest <= 0 ? k : k + 1;
+}
+
+static inline int64_t TruncQuotient(int64_t num, int64_t den, double q)
+{
+    // Below 2^50 the estimate is off by under one, so its floor is within
+    // one of the true floor: settled by one multiplication, without a
+    // branch (quotients land on whole numbers as often as not). The rest is
+    // worked out modulo 2^64: it lies within 2 den of 0.
+    static const double kSettled = 1125899906842624.0; // 2^50
+    static const int64_t kSettledDen = (int64_t)1 << 60;
+    if (!(q > -kSettled && q < kSettled && den < kSettledDen)) {
+        return TruncQuotientFar(num, den, q);
+    }
+    int64_t k = (int64_t)q;
+    k -= (int64_t)((double)k > q); // the estimate's floor
+    int64_t rest = (int64_t)((uint64_t)num - (uint64_t)k * (uint64_t)den);
+    const int64_t up = (int64_t)(rest >= den);
+    k += up;
+    rest -= den & -up;
+    const int64_t down = (int64_t)(rest < 0);
+    k -= down;
+    rest += den & -down;
+    return k + (int64_t)((num < 0) & (rest != 0)); // toward zero
 }
 
 static void SpanStepperExact(SpanStepper *out, const TriangleSpan &span, int32_t i)
@@ -445,8 +420,9 @@ void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex 
                     !__builtin_mul_overflow(out->vx, (int64_t)kFixedOne, &fixedV);
     out->stepU = out->stepV = 0;
     if (out->stepsFit) {
-        out->stepU = SpanHoldFixed(TruncQuotient(fixedU, out->den, (double)fixedU * out->inverseDen));
-        out->stepV = SpanHoldFixed(TruncQuotient(fixedV, out->den, (double)fixedV * out->inverseDen));
+        // The integer division truncates toward zero, as the console does.
+        out->stepU = SpanHoldFixed(fixedU / out->den);
+        out->stepV = SpanHoldFixed(fixedV / out->den);
     }
 }
 
@@ -552,14 +528,10 @@ void PlaneWalkStart(PlaneWalk *out, const ExactPlane &plane, const PreparedTrian
     }
     out->x = minX;
     const int64_t dx = minX - plane.x0, dy = (int64_t)y - plane.y0;
-    RowWalkStartBy(&out->u, (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne, plane.uy * kFixedOne, plane.den,
-                   plane.inverseDen);
-    RowWalkStartBy(&out->v, (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne, plane.vy * kFixedOne, plane.den,
-                   plane.inverseDen);
-    out->uxQuotient = FloorDivBy(plane.ux * kFixedOne, plane.den, plane.inverseDen);
-    out->uxRest = plane.ux * kFixedOne - out->uxQuotient * plane.den;
-    out->vxQuotient = FloorDivBy(plane.vx * kFixedOne, plane.den, plane.inverseDen);
-    out->vxRest = plane.vx * kFixedOne - out->vxQuotient * plane.den;
+    RowWalkStart(&out->u, (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne, plane.uy * kFixedOne, plane.den);
+    RowWalkStart(&out->v, (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne, plane.vy * kFixedOne, plane.den);
+    FloorDivRest(plane.ux * kFixedOne, plane.den, &out->uxQuotient, &out->uxRest);
+    FloorDivRest(plane.vx * kFixedOne, plane.den, &out->vxQuotient, &out->vxRest);
 }
 
 bool PlaneWalkStepper(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, PlaneWalk *walk)
