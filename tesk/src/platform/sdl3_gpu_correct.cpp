@@ -87,9 +87,8 @@ static void StartPlaneRows(QuadSetup *setup)
     }
 }
 
-// gpuRows: the GPU's row intervals are asked for; planeRows: flat spans'
-// stepping is.
-static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bool gpuRows, bool planeRows)
+// The triangles, their planes and coverage, and the rows to walk.
+static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners])
 {
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     for (int32_t t = 0; t < 2; t++) {
@@ -101,6 +100,7 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bo
             ys[i] = quad[t + i].y + offset.y;
         }
         GpuTrianglePrepare(&out->gpu[t], xs, ys);
+        out->planeWalk[t].usable = false;
     }
     int32_t low = quad[0].y, high = quad[0].y;
     for (int32_t i = 1; i < kQuadCorners; i++) {
@@ -110,16 +110,14 @@ static void PrepareQuad(QuadSetup *out, const BatchVertex quad[kQuadCorners], bo
     out->area = AreaForCorrection();
     out->top = Max32(low + offset.y, out->area.top);
     out->bottom = Min32(high + offset.y, out->area.bottom);
-    for (int32_t t = 0; t < 2; t++) {
-        TriangleWalkStart(&out->walk[t], out->prepared[t], out->top);
-        out->planeWalk[t].usable = false;
-    }
-    if (planeRows) {
-        StartPlaneRows(out);
-    }
     out->gpuRows = false;
-    if (gpuRows) {
-        StartGpuRows(out);
+}
+
+// The console's edges from the first row on.
+static void StartQuadWalks(QuadSetup *setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        TriangleWalkStart(&setup->walk[t], setup->prepared[t], setup->top);
     }
 }
 
@@ -254,7 +252,8 @@ static bool CorrectRowEnds(QuadSetup *setup, const BatchVertex &templ, QuadRow &
 static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     QuadSetup setup;
-    PrepareQuad(&setup, quad, false, false);
+    PrepareQuad(&setup, quad);
+    StartQuadWalks(&setup);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
     if (!s_generalPathOnly && EndsWalkUsable(setup)) {
         CorrectEndsWalk(&setup, quad[0], gouraud, gouraud ? nullptr : &flatColour);
@@ -433,7 +432,7 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const GpuPlane planes[2]
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     QuadSetup setup;
-    PrepareQuad(&setup, quad, false, false);
+    PrepareQuad(&setup, quad);
     // Gouraud quads compare span ends alone: no texel is predicted.
     TextureGradient gradient[2];
     GpuPlane planes[2] = {};
@@ -443,11 +442,12 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
     }
     const bool integral = !gouraud && IntegralTriangle(gradient[kTriA]) && IntegralTriangle(gradient[kTriB]);
     const bool predicted = !gouraud && !integral;
+    if (predicted && !s_generalPathOnly && FlatWalkUsable(setup, planes)) {
+        CorrectFlatWalk(&setup, planes, quad[0]); // its own edges
+        return;
+    }
+    StartQuadWalks(&setup);
     if (predicted) {
-        if (!s_generalPathOnly && FlatWalkUsable(setup, planes)) {
-            CorrectFlatWalk(&setup, planes, quad[0]);
-            return;
-        }
         StartGpuRows(&setup); // the general rows walk the GPU's edges
     }
     if (!gouraud) {

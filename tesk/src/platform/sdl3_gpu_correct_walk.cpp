@@ -239,6 +239,13 @@ struct FlatRow {
     PlaneRow plane;
 };
 
+// An end of a row's span, or the given value where the span is empty,
+// chosen without a branch.
+static inline int32_t SpanOrEmpty(const FlatRow &row, int32_t end, int32_t empty)
+{
+    return row.spanLo <= row.spanHi ? end : empty;
+}
+
 // The console's u and v at the first pixel of a row's span, worked out the
 // first time they are asked for.
 static inline void FlatRowStart(FlatRow *row, const ExactPlane &plane, int32_t y)
@@ -471,12 +478,59 @@ static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], in
     return mask;
 }
 
-// NextQuadRow for the flat walk: the console's edges alone.
-static inline void NextFlatRow(TriangleWalk walk[2])
+// The flat walk's edges: x on the row in 32.32 fixed point, stepped by one
+// addition a row. Start and step are rounded to the nearest, so after the
+// at most 512 rows of video memory x is off by under 2^-23; an edge's x is
+// a fraction over its height (below 2048 here), so it lies on a whole
+// number or at least 2^-11 from one. With a margin of 2^-20 added, the
+// integer part is x's floor exactly, and the fraction is below 2^-19 just
+// where x is whole.
+struct FixedEdge {
+    int64_t x, step;
+};
+static const int64_t kEdgeMargin = (int64_t)1 << 12;
+static const uint32_t kEdgeWhole = 1u << 13;
+
+static inline int64_t EdgeFloor(int64_t x)
+{
+    return (x + kEdgeMargin) >> 32;
+}
+
+static inline int64_t EdgeWhole(int64_t x)
+{
+    return (int64_t)((uint32_t)(x + kEdgeMargin) < kEdgeWhole);
+}
+
+// num / den rounded to the nearest 2^-32, den > 0.
+static inline int64_t FixedQuotient(int64_t num, int64_t den)
+{
+    int64_t quotient, rest;
+    FloorDivRest(num * ((int64_t)1 << 33) + den, 2 * den, &quotient, &rest);
+    return quotient;
+}
+
+static inline void NextFixedRow(FixedEdge edges[2][3])
 {
     for (int32_t t = 0; t < 2; t++) {
         for (int32_t i = 0; i < 3; i++) {
-            RowWalkNext(&walk[t].edge[i]);
+            edges[t][i].x += edges[t][i].step;
+        }
+    }
+}
+
+// A triangle's sorted edges 0-1, 1-2 and 0-2 at row y (those without
+// height stay at 0: no row asks for them).
+static void FixedEdgesStart(FixedEdge out[3], const PreparedTriangle &t, int32_t y)
+{
+    static const int32_t kEdges[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+    for (int32_t i = 0; i < 3; i++) {
+        const int32_t s = kEdges[i][0], e = kEdges[i][1];
+        const int64_t den = (int64_t)t.y[e] - t.y[s];
+        out[i].x = out[i].step = 0;
+        if (den != 0) {
+            const int64_t dx = (int64_t)t.x[e] - t.x[s];
+            out[i].x = FixedQuotient((int64_t)t.x[s] * den + ((int64_t)y - t.y[s]) * dx, den);
+            out[i].step = FixedQuotient(dx, den);
         }
     }
 }
@@ -520,26 +574,26 @@ static void WalkTrianglePrepare(WalkTriangle *out, const GpuTriangle &g, const P
 
 // Row y of a walked triangle: the console's span and the GPU's interval
 // (WalkRowSpan and FlatGpuRowInterval), empty ones as lo > hi.
-static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, const TriangleWalk &walk, int32_t y,
+static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, const FixedEdge edge[3], int32_t y,
                                    int32_t *spanLo, int32_t *spanHi, int32_t *drawnLo, int32_t *drawnHi)
 {
-    // Outside its rows the walks still give a span; it is emptied.
-    const RowWalk &s = walk.edge[y < w.rows.middle ? 0 : 1], &l = walk.edge[2];
-    const RowWalk &left = w.shortLeft ? s : l, &right = w.shortLeft ? l : s;
+    // Outside its rows the edges still give a span; it is emptied.
+    const int64_t s = edge[y < w.rows.middle ? 0 : 1].x, l = edge[2].x;
+    const int64_t left = w.shortLeft ? s : l, right = w.shortLeft ? l : s;
     const bool inRows = (y >= w.rows.first) & (y <= w.rows.last);
-    *spanLo = inRows ? (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0)) : 1;
-    *spanHi = inRows ? (int32_t)right.quotient : 0;
+    *spanLo = inRows ? (int32_t)(EdgeFloor(left) + (EdgeWhole(left) ^ 1)) : 1;
+    *spanHi = inRows ? (int32_t)EdgeFloor(right) : 0;
     *drawnLo = 1;
     *drawnHi = 0;
     if (!w.bounded || y < w.rowFirst || y > w.rowLast) {
         return;
     }
-    const RowWalk &s0 = walk.edge[w.startEdge[0]], &s1 = walk.edge[w.startEdge[1]];
-    const RowWalk &e0 = walk.edge[w.endEdge[0]], &e1 = walk.edge[w.endEdge[1]];
-    const int64_t lo = Max64(s0.quotient + (w.startExclusive[0] | (int64_t)(s0.rest != 0)),
-                             s1.quotient + (w.startExclusive[1] | (int64_t)(s1.rest != 0)));
-    const int64_t hi = Min64(e0.quotient - (w.endExclusive[0] & (int64_t)(e0.rest == 0)),
-                             e1.quotient - (w.endExclusive[1] & (int64_t)(e1.rest == 0)));
+    const int64_t s0 = edge[w.startEdge[0]].x, s1 = edge[w.startEdge[1]].x;
+    const int64_t e0 = edge[w.endEdge[0]].x, e1 = edge[w.endEdge[1]].x;
+    const int64_t lo = Max64(EdgeFloor(s0) + (w.startExclusive[0] | (EdgeWhole(s0) ^ 1)),
+                             EdgeFloor(s1) + (w.startExclusive[1] | (EdgeWhole(s1) ^ 1)));
+    const int64_t hi = Min64(EdgeFloor(e0) - (w.endExclusive[0] & EdgeWhole(e0)),
+                             EdgeFloor(e1) - (w.endExclusive[1] & EdgeWhole(e1)));
     GpuIntervalInside(g, y, lo, hi, drawnLo, drawnHi); // lo > hi where empty
 }
 
@@ -560,20 +614,23 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
     ConsoleTexel texel = {0, 0, a.r[0], a.g[0], a.b[0]};
     const PixelWords words = Draw_CompatibilityPixelWords(templ, texel.r, texel.g, texel.b);
     WalkTriangle walked[2];
+    FixedEdge edges[2][3];
     for (int32_t t = 0; t < 2; t++) {
         WalkTrianglePrepare(&walked[t], setup->gpu[t], setup->prepared[t]);
+        FixedEdgesStart(edges[t], setup->prepared[t], setup->top);
     }
-    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFlatRow(setup->walk)) {
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
         FlatRow tri[2];
         for (int32_t t = 0; t < 2; t++) {
-            WalkTriangleRow(walked[t], setup->gpu[t], setup->walk[t], y, &tri[t].spanLo, &tri[t].spanHi,
+            WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &tri[t].spanLo, &tri[t].spanHi,
                             &tri[t].drawnLo, &tri[t].drawnHi);
         }
         // The row's pixels: both spans, the empty ones left out.
-        const bool hasA = tri[kTriA].spanLo <= tri[kTriA].spanHi, hasB = tri[kTriB].spanLo <= tri[kTriB].spanHi;
-        const int32_t lo = Max32(Min32(hasA ? tri[kTriA].spanLo : INT32_MAX, hasB ? tri[kTriB].spanLo : INT32_MAX),
+        const int32_t lo = Max32(Min32(SpanOrEmpty(tri[kTriA], tri[kTriA].spanLo, INT32_MAX),
+                                       SpanOrEmpty(tri[kTriB], tri[kTriB].spanLo, INT32_MAX)),
                                  setup->area.left);
-        const int32_t hi = Min32(Max32(hasA ? tri[kTriA].spanHi : INT32_MIN, hasB ? tri[kTriB].spanHi : INT32_MIN),
+        const int32_t hi = Min32(Max32(SpanOrEmpty(tri[kTriA], tri[kTriA].spanHi, INT32_MIN),
+                                       SpanOrEmpty(tri[kTriB], tri[kTriB].spanHi, INT32_MIN)),
                                  setup->area.right);
         if (lo > hi) {
             continue;

@@ -522,6 +522,17 @@ bool GpuTriangleCovers(const GpuTriangle &triangle, int32_t x, int32_t y);
 // The pixels of row y the GPU draws, as one interval; false when none.
 bool GpuTriangleRowInterval(const GpuTriangle &triangle, int32_t y, int32_t *left, int32_t *right);
 
+// floor(num / den) and its rest (0 <= rest < den) for den > 0: the
+// division's quotient and remainder, moved down by one where the remainder
+// is below 0.
+static inline void FloorDivRest(int64_t num, int64_t den, int64_t *quotient, int64_t *rest)
+{
+    const int64_t q = num / den, r = num % den;
+    const int64_t below = r >> 63; // -1 where the quotient was rounded up
+    *quotient = q + below;
+    *rest = r + (den & below);
+}
+
 // Walking a triangle down its rows: floor((n0 + s y) / den), den > 0, kept
 // as quotient and remainder and stepped to the next row exactly with an
 // addition, instead of a division a row.

@@ -22,17 +22,6 @@ struct EdgeX {
     int64_t num, den;
 };
 
-// floor(num / den) and its rest (0 <= rest < den) for den > 0: the
-// division's quotient and remainder, moved down by one where the remainder
-// is below 0.
-static inline void FloorDivRest(int64_t num, int64_t den, int64_t *quotient, int64_t *rest)
-{
-    const int64_t q = num / den, r = num % den;
-    const int64_t below = r >> 63; // -1 where the quotient was rounded up
-    *quotient = q + below;
-    *rest = r + (den & below);
-}
-
 static int64_t FloorDiv(int64_t num, int64_t den)
 {
     int64_t quotient, rest;
