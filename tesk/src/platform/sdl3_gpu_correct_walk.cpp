@@ -337,10 +337,9 @@ static inline bool ClearAlong(int64_t firstValue, int64_t lastValue)
 }
 
 // The pixels of a piece whose GPU value lies in the band of a texel
-// boundary along u or v; a channel that keeps clear all along is not
-// stepped. Pieces are mostly short and of every length: the pixels go in
-// blocks of a fixed 16 (those past the piece are masked off by the
-// caller), so the loops' ends are foreseeable.
+// boundary along u or v. Pieces are mostly short and of every length: the
+// pixels go in blocks of a fixed 8 (those past the piece are masked off by
+// the caller), so the loops' ends are mostly foreseeable.
 enum { kNearBlock = 8 };
 
 // The pixels of one block whose fraction of u or of v (the 32.32 values'
@@ -377,21 +376,15 @@ static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_
 #endif
 }
 
-static uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, int64_t gpuULast, int64_t gpuVLast, const PlaneRow &p,
-                                  int32_t count)
+static inline uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, const PlaneRow &p, int32_t count)
 {
-    const bool clearU = ClearAlong(gpuU, gpuULast), clearV = ClearAlong(gpuV, gpuVLast);
-    if (clearU & clearV) {
-        return 0;
-    }
-    // A channel clear all along steps by nothing and stays clear.
-    const uint32_t stepU = clearU ? 0 : (uint32_t)p.stepU, stepV = clearV ? 0 : (uint32_t)p.stepV;
+    const uint32_t stepU = (uint32_t)p.stepU, stepV = (uint32_t)p.stepV;
     uint32_t u = (uint32_t)gpuU, v = (uint32_t)gpuV;
-    uint64_t bits = 0;
-    for (int32_t block = 0; block < count; block += kNearBlock) {
-        bits |= (uint64_t)NearBlock(u, stepU, v, stepV) << block;
+    uint64_t bits = NearBlock(u, stepU, v, stepV);
+    for (int32_t block = kNearBlock; block < count; block += kNearBlock) {
         u += stepU * kNearBlock;
         v += stepV * kNearBlock;
+        bits |= (uint64_t)NearBlock(u, stepU, v, stepV) << block;
     }
     return bits;
 }
@@ -434,7 +427,7 @@ static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2]
     // The GPU's texels lie in 0..255 all along where they do at both ends.
     const bool inPage = InPage(gpuU) & InPage(gpuULast) & InPage(gpuV) & InPage(gpuVLast);
     if (c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach) {
-        return (PieceNearBoundary(gpuU, gpuV, gpuULast, gpuVLast, p, count) << (from - first)) & piece;
+        return (PieceNearBoundary(gpuU, gpuV, p, count) << (from - first)) & piece;
     }
     const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
     const int64_t stepU = planes[c].stepU, stepV = planes[c].stepV;
