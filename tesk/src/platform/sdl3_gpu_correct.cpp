@@ -278,7 +278,7 @@ static bool Whole(double value)
 // A triangle whose texel advances by whole numbers along u or along v.
 static bool IntegralTriangle(const TextureGradient &g)
 {
-    return g.degenerate || (Whole(g.dudx) && Whole(g.dudy)) || (Whole(g.dvdx) && Whole(g.dvdy));
+    return g.degenerate | (Whole(g.dudx) & Whole(g.dudy)) | (Whole(g.dvdx) & Whole(g.dvdy));
 }
 
 // How many pixels from x one run of an integral quad may cover: to the end

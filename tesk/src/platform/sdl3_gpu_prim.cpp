@@ -165,23 +165,26 @@ static void PushPolygon(const uint64_t *slots, uint32_t code)
         tpage |= kTexWordDither;
     }
     const BatchVertex base = PrimTemplate(tpage, clut, Marker(code));
+    // Built apart and copied in whole: the correction reads them after the
+    // batch may have been flushed and refilled.
+    BatchVertex corrected[kQuadVertices];
     BatchVertex *out = g_batch.vertexCur;
     for (int32_t i = 0; i < count; i++) {
-        out[i] = base;
-        SetPosition(&out[i], positions[i]);
+        BatchVertex &vertex = corrected[i];
+        vertex = base;
+        SetPosition(&vertex, positions[i]);
         if (textured) {
-            out[i].u = (uint16_t)(texels[i] & 0xFF);
-            out[i].v = (uint16_t)((texels[i] >> 8) & 0xFF);
+            vertex.u = (uint16_t)(texels[i] & 0xFF);
+            vertex.v = (uint16_t)((texels[i] >> 8) & 0xFF);
         }
         if (raw) {
-            out[i].r = out[i].g = out[i].b = kPrimRawColour;
+            vertex.r = vertex.g = vertex.b = kPrimRawColour;
         } else {
-            SetColour(&out[i], colours[i]);
+            SetColour(&vertex, colours[i]);
         }
+        out[i] = vertex;
     }
     TracePrimitive(out, count, code);
-    BatchVertex corrected[kQuadVertices];
-    memcpy(corrected, out, sizeof(BatchVertex) * (size_t)count);
     CommitVertices(count, quad ? kQuadPattern : kTrianglePattern, indices);
     if (textured) {
         g_batch.hasTexture = 1;

@@ -68,16 +68,14 @@ static bool EdgeLess(const EdgeX &a, const EdgeX &b)
 // strictly greater y, so ties keep their order.
 static void SortByY(int32_t order[3], const int32_t ys[3])
 {
-    order[0] = 0;
-    order[1] = 1;
-    order[2] = 2;
-    for (int32_t i = 1; i < 3; i++) {
-        for (int32_t j = i; j > 0 && ys[order[j - 1]] > ys[order[j]]; j--) {
-            const int32_t t = order[j];
-            order[j] = order[j - 1];
-            order[j - 1] = t;
-        }
-    }
+    // Each vertex's place is the count of those before it: lower ones, and
+    // equal ones given earlier. Worked out without a branch.
+    const int32_t place0 = (int32_t)(ys[1] < ys[0]) + (int32_t)(ys[2] < ys[0]);
+    const int32_t place1 = (int32_t)(ys[0] <= ys[1]) + (int32_t)(ys[2] < ys[1]);
+    const int32_t place2 = (int32_t)(ys[0] <= ys[2]) + (int32_t)(ys[1] <= ys[2]);
+    order[place0] = 0;
+    order[place1] = 1;
+    order[place2] = 2;
 }
 
 // The two edges of row y of a triangle sorted by y: the short edge (from
