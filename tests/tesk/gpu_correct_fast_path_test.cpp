@@ -201,6 +201,44 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
     EXPECT_GT(walkedQuads * 10, walkable * 8) << walkedQuads << " of " << walkable;
 }
 
+// Quads at the edge of what the flat walk takes: edges as tall as packet
+// coordinates allow, walked across every row of video memory, slopes of
+// one pixel in two thousand rows (an edge's x then comes within 1/2047 of
+// whole numbers), spans wider than the band test's reach.
+TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
+{
+    const Quad cases[] = {
+        {{-3, 2, -1, 4}, {-1023, -1020, 1023, 1021}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {{100, 400, 101, 403}, {-1000, -1001, 1023, 1022}, {10, 200, 10, 200}, {5, 5, 250, 250}},
+        {{-1024, 1023, -1024, 1023}, {-3, 2, 509, 508}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {{0, 700, 5, 690}, {20, 23, 480, 470}, {3, 250, 9, 255}, {7, 1, 240, 255}},
+        {{17, 260, 12, 266}, {33, 31, 95, 99}, {0, 255, 0, 255}, {255, 255, 0, 0}},
+        {{300, 301, 300, 302}, {-1024, -1024, 1023, 1023}, {0, 3, 0, 3}, {0, 0, 255, 255}},
+    };
+    g_drawState.drawOffsetSigned = {0, 0};
+    g_drawState.drawOffset = {0, 0};
+    g_drawState.drawAreaStart = {0, 0};
+    g_drawState.drawAreaEnd = {1023, 511};
+    std::mt19937 random(7);
+    for (int32_t window = 0; window < 2; window++) {
+        if (window == 1) {
+            Draw_SetTextureWindow(3, 5, 1, 2);
+        } else {
+            Draw_SetTextureWindow(0, 0, 0, 0);
+        }
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+            const std::vector<uint64_t> words = QuadWords(0x2C, cases[i], random);
+            const Outcome fast = Draw(words, 0, false);
+            const Outcome general = Draw(words, 0, true);
+            EXPECT_TRUE(SameOutcome(fast, general))
+                << "case " << i << " window " << window << ": runs " << fast.runs << " vs " << general.runs;
+            EXPECT_EQ(fast.walkedQuads, 1u) << "case " << i;
+            EXPECT_GT(fast.runs, 0u) << "case " << i;
+        }
+    }
+    Draw_SetTextureWindow(0, 0, 0, 0);
+}
+
 TEST_F(GpuCorrectFastPath, PixelWordsEqualTheRunQueuesFields)
 {
     // Random templates, positions, offsets and texels, textured and not:
