@@ -239,8 +239,7 @@ struct FlatRow {
     PlaneRow plane;
 };
 
-// An end of a row's span, or the given value where the span is empty,
-// chosen without a branch.
+// An end of a row's span, or the given value where the span is empty.
 static inline int32_t SpanOrEmpty(const FlatRow &row, int32_t end, int32_t empty)
 {
     return row.spanLo <= row.spanHi ? end : empty;
@@ -336,10 +335,9 @@ static inline bool ClearAlong(int64_t firstValue, int64_t lastValue)
     return ((firstValue >> 32) == (lastValue >> 32)) & ClearOfBoundary(firstValue) & ClearOfBoundary(lastValue);
 }
 
-// The pixels of a piece whose GPU value lies in the band of a texel
-// boundary along u or v. Pieces are mostly short and of every length: the
-// pixels go in blocks of a fixed 8 (those past the piece are masked off by
-// the caller), so the loops' ends are mostly foreseeable.
+// Pieces are mostly short and of every length: the band test takes their
+// pixels in blocks of a fixed 8 (those past a piece are masked off by the
+// caller), so its loops' ends are mostly foreseeable.
 enum { kNearBlock = 8 };
 
 // The pixels of one block whose fraction of u or of v (the 32.32 values'
@@ -376,6 +374,8 @@ static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_
 #endif
 }
 
+// The pixels of a piece whose GPU value lies in the band of a texel
+// boundary along u or v.
 static inline uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, const PlaneRow &p, int32_t count)
 {
     const uint32_t stepU = (uint32_t)p.stepU, stepV = (uint32_t)p.stepV;
@@ -399,18 +399,13 @@ static inline uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, const Plane
 // both take the same texel.
 enum { kNearReach = 48 };
 
-// The pixels of [first, last] (at most 64) whose GPU texel may differ from
-// the console's, as a mask. The console takes B's values where B's span
-// holds the pixel, else A's; the GPU draws it with B where B's interval
-// holds it, else with A, else not at all (then it is drawn again). Each
-// pairing of the two is compared over its pixels, the texels stepped in
-// integers without a branch; where the same triangle gives both near its
-// span's start only the GPU's distance to a texel boundary decides.
 // The pixels of a piece (a mask from first) whose console values come
 // from triangle c and the GPU draws with triangle d, where their texels
-// may differ.
+// may differ: stepped in integers and compared without a branch, or where
+// the same triangle gives both near its span's start, found by the GPU's
+// distance to a texel boundary alone.
 static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
-                               int32_t first, int32_t c, int32_t d, uint64_t piece)
+                                      int32_t first, int32_t c, int32_t d, uint64_t piece)
 {
     if (piece == 0) {
         return 0;
@@ -449,6 +444,11 @@ static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2]
     return (bits << (from - first)) & piece;
 }
 
+// The pixels of [first, last] (at most 64) whose GPU texel may differ from
+// the console's, as a mask, and those whose console values are B's. The
+// console takes B's values where B's span holds the pixel, else A's; the
+// GPU draws it with B where B's interval holds it, else with A, else not
+// at all (then it is drawn again).
 static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
                                   int32_t first, int32_t last, uint64_t *consoleB)
 {
