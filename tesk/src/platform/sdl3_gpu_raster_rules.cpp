@@ -270,9 +270,9 @@ static int64_t HoldFixedWide(WideInt value)
 // both truncated toward zero. With no width, start is the left value and
 // there is no step.
 // num / den truncated toward zero, den > 0, with q = num / den already
-// estimated in doubles: used as it is unless it lies so near a whole number
+// estimated in doubles. Far quotients (and those of the largest
+// denominators): q is used as it is unless it lies so near a whole number
 // that its rounding could decide, then settled by one multiplication.
-// Far quotients, and those of the largest denominators.
 static int64_t TruncQuotientFar(int64_t num, int64_t den, double q)
 {
     const double nearest = (double)(int64_t)(q + (q < 0 ? -0.5 : 0.5));
