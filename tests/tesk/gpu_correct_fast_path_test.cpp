@@ -157,7 +157,7 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
 {
     std::mt19937 random(20261212);
     auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
-    // Quads the walks should take: those with area, not integral.
+    // Quads the walks should take: those with area.
     uint64_t walkable = 0, walkedQuads = 0, differences = 0;
     for (int32_t n = 0; n < 12000; n++) {
         const Shape shape = (Shape)(n % kShapes);
@@ -191,7 +191,7 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
                           << ": runs " << fast.runs << " vs " << general.runs << ", pixels " << fast.pixels
                           << " vs " << general.pixels << ", flushes " << fast.flushes << " vs " << general.flushes;
         }
-        if (shape != kIntegral && shape != kDegenerate) {
+        if (shape != kDegenerate) {
             walkable++;
             walkedQuads += fast.walkedQuads;
         }
@@ -201,10 +201,10 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
     EXPECT_GT(walkedQuads * 10, walkable * 8) << walkedQuads << " of " << walkable;
 }
 
-// Quads at the edge of what the flat walk takes: edges as tall as packet
-// coordinates allow, walked across every row of video memory, slopes of
+// Quads at the edge of what the walks take, of every kind: edges as tall as
+// packet coordinates allow, walked across every row of video memory, slopes of
 // one pixel in two thousand rows (an edge's x then comes within 1/2047 of
-// whole numbers), spans wider than the band test's reach.
+// whole numbers), spans wider than the band test's reach, integral quads.
 TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
 {
     const Quad cases[] = {
@@ -214,12 +214,17 @@ TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
         {{0, 700, 5, 690}, {20, 23, 480, 470}, {3, 250, 9, 255}, {7, 1, 240, 255}},
         {{17, 260, 12, 266}, {33, 31, 95, 99}, {0, 255, 0, 255}, {255, 255, 0, 0}},
         {{300, 301, 300, 302}, {-1024, -1024, 1023, 1023}, {0, 3, 0, 3}, {0, 0, 255, 255}},
+        // Integral: a texel a pixel along u down every row, and along v
+        // under a slant of 700 pixels.
+        {{0, 255, 0, 255}, {-1024, -1024, 1023, 1023}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {{-3, 700, 2, 705}, {0, 0, 255, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
     };
     g_drawState.drawOffsetSigned = {0, 0};
     g_drawState.drawOffset = {0, 0};
     g_drawState.drawAreaStart = {0, 0};
     g_drawState.drawAreaEnd = {1023, 511};
     std::mt19937 random(7);
+    uint64_t endsRuns = 0;
     for (int32_t window = 0; window < 2; window++) {
         if (window == 1) {
             Draw_SetTextureWindow(3, 5, 1, 2);
@@ -227,15 +232,23 @@ TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
             Draw_SetTextureWindow(0, 0, 0, 0);
         }
         for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
-            const std::vector<uint64_t> words = QuadWords(0x2C, cases[i], random);
-            const Outcome fast = Draw(words, 0, false);
-            const Outcome general = Draw(words, 0, true);
-            EXPECT_TRUE(SameOutcome(fast, general))
-                << "case " << i << " window " << window << ": runs " << fast.runs << " vs " << general.runs;
-            EXPECT_EQ(fast.walkedQuads, 1u) << "case " << i;
-            EXPECT_GT(fast.runs, 0u) << "case " << i;
+            for (uint32_t code : kCodes) {
+                const std::vector<uint64_t> words = QuadWords(code, cases[i], random);
+                const Outcome fast = Draw(words, 0, false);
+                const Outcome general = Draw(words, 0, true);
+                EXPECT_TRUE(SameOutcome(fast, general)) << "case " << i << " code " << std::hex << code << std::dec
+                                                        << " window " << window << ": runs " << fast.runs << " vs "
+                                                        << general.runs;
+                EXPECT_EQ(fast.walkedQuads, 1u) << "case " << i << " code " << std::hex << code;
+                if ((code & 0x14) == 0x04) {
+                    EXPECT_GT(fast.runs, 0u) << "case " << i << " code " << std::hex << code; // every pixel compared
+                } else {
+                    endsRuns += fast.runs; // span ends alone: some quads leave none
+                }
+            }
         }
     }
+    EXPECT_GT(endsRuns, 0u);
     Draw_SetTextureWindow(0, 0, 0, 0);
 }
 

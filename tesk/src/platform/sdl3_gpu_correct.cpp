@@ -253,12 +253,12 @@ static void CorrectUntexturedQuad(const BatchVertex quad[kQuadCorners], bool gou
 {
     QuadSetup setup;
     PrepareQuad(&setup, quad);
-    StartQuadWalks(&setup);
     const ConsoleTexel flatColour = {0, 0, quad[0].r, quad[0].g, quad[0].b};
     if (!s_generalPathOnly && EndsWalkUsable(setup)) {
         CorrectEndsWalk(&setup, quad[0], gouraud, gouraud ? nullptr : &flatColour);
         return;
     }
+    StartQuadWalks(&setup);
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
         if (QuadRowAt(&setup, y, false, &row) &&
@@ -282,14 +282,14 @@ static bool IntegralTriangle(const TextureGradient &g)
 }
 
 // How many pixels from x one run of an integral quad may cover: to the end
-// of the span x takes its values from, while the texel advances by exactly
-// one a pixel and stays below 256.
-static int32_t IntegralRunWidth(const QuadRow &row, int32_t x, const ConsoleTexel &texel)
+// of the span x takes its values from (B's where B's span holds x), while
+// the texel advances by exactly one a pixel and stays below 256.
+static int32_t IntegralRunWidth(const IntegralRow &row, bool inB, int32_t x, const ConsoleTexel &texel)
 {
-    const bool inB = InSpan(row, kTriB, x);
-    int32_t end = inB ? row.span[kTriB].last : row.span[kTriA].last;
-    if (!inB && row.has[kTriB] && row.span[kTriB].first > x && row.span[kTriB].first <= end) {
-        end = row.span[kTriB].first - 1; // B's values take over there
+    int32_t end = inB ? row.spanHi[kTriB] : row.spanHi[kTriA];
+    const int32_t firstB = row.spanLo[kTriB];
+    if (!inB && firstB <= row.spanHi[kTriB] && firstB > x && firstB <= end) {
+        end = firstB - 1; // B's values take over there
     }
     end = Min32(end, row.hi);
     const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
@@ -307,22 +307,21 @@ static int32_t IntegralRunWidth(const QuadRow &row, int32_t x, const ConsoleTexe
     return (int32_t)width;
 }
 
-// Every pixel of an integral quad's spans is drawn again, merged into runs
-// where the texel steps by one. False when the batch ran out of room.
-static bool CorrectIntegralRow(const BatchVertex &templ, const QuadRow &row, int32_t y, bool reference)
+bool CorrectIntegralRow(const BatchVertex &templ, const IntegralRow &row, int32_t y, bool reference)
 {
     int32_t x = row.lo;
     while (x <= row.hi) {
-        if (!InSpan(row, kTriA, x) && !InSpan(row, kTriB, x)) {
+        const bool inB = x >= row.spanLo[kTriB] && x <= row.spanHi[kTriB];
+        if (!inB && !(x >= row.spanLo[kTriA] && x <= row.spanHi[kTriA])) {
             x++;
             continue;
         }
-        const ConsoleTexel texel = RowTexel(row, x);
+        const ConsoleTexel texel = SpanStepperAt(row.stepper[inB ? kTriB : kTriA], x);
         const int32_t room = RunRoom();
         if (room < 1) {
             return false;
         }
-        const int32_t width = reference ? 1 : Min32(IntegralRunWidth(row, x, texel), room);
+        const int32_t width = reference ? 1 : Min32(IntegralRunWidth(row, inB, x, texel), room);
         QueueRun(templ, x, y, width, texel);
         x += width;
     }
@@ -426,9 +425,8 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const GpuPlane planes[2]
     return true;
 }
 
-// A textured quad: flat ones with a fractional step and Gouraud ones walked
-// (sdl3_gpu_correct_walk.cpp) unless a triangle has no area or is out of
-// range, or the tests ask for the general rows.
+// A textured quad: walked (sdl3_gpu_correct_walk.cpp) unless a triangle has
+// no area or is out of range, or the tests ask for the general rows.
 static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool gouraud)
 {
     QuadSetup setup;
@@ -446,6 +444,16 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
         CorrectFlatWalk(&setup, planes, quad[0]); // its own edges
         return;
     }
+    const bool reference = ReferencePixels();
+    if (integral && !s_generalPathOnly && IntegralWalkUsable(setup)) {
+        CorrectIntegralWalk(&setup, quad[0], reference);
+        return;
+    }
+    if (gouraud && !s_generalPathOnly && EndsWalkUsable(setup)) {
+        // The GPU's interpolated colours stand inside the spans.
+        CorrectEndsWalk(&setup, quad[0], true, nullptr);
+        return;
+    }
     StartQuadWalks(&setup);
     if (predicted) {
         StartGpuRows(&setup); // the general rows walk the GPU's edges
@@ -453,12 +461,6 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
     if (!gouraud) {
         StartPlaneRows(&setup);
     }
-    if (gouraud && !s_generalPathOnly && EndsWalkUsable(setup)) {
-        // The GPU's interpolated colours stand inside the spans.
-        CorrectEndsWalk(&setup, quad[0], true, nullptr);
-        return;
-    }
-    const bool reference = ReferencePixels();
     for (int32_t y = setup.top; y <= setup.bottom; y++, NextQuadRow(&setup)) {
         QuadRow row;
         if (!QuadRowAt(&setup, y, !gouraud, &row)) {
@@ -469,7 +471,15 @@ static void CorrectTexturedQuad(const BatchVertex quad[kQuadCorners], bool goura
             // The GPU's interpolated colours stand inside the spans.
             room = CorrectRowEnds(&setup, quad[0], row, y, true, nullptr);
         } else if (integral) {
-            room = CorrectIntegralRow(quad[0], row, y, reference);
+            IntegralRow spans;
+            for (int32_t t = 0; t < 2; t++) {
+                spans.spanLo[t] = row.has[t] ? row.span[t].first : 1;
+                spans.spanHi[t] = row.has[t] ? row.span[t].last : 0;
+                spans.stepper[t] = row.stepper[t];
+            }
+            spans.lo = row.lo;
+            spans.hi = row.hi;
+            room = CorrectIntegralRow(quad[0], spans, y, reference);
         } else {
             room = CorrectPredictedRow(setup, planes, quad[0], row, y);
         }

@@ -226,7 +226,24 @@ static inline PlaneRow PlaneAlongRow(const GpuPlane &p, int32_t y)
 // triangles with area and one colour, walks and planes in range.
 bool FlatWalkUsable(const QuadSetup &setup, const GpuPlane planes[2]);
 void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVertex &templ);
+// One row of a flat quad whose texel advances by whole numbers (an
+// integral quad): each triangle's span (empty ones as lo > hi) and its
+// stepping, and the row's pixels lo..hi inside the area.
+struct IntegralRow {
+    int32_t spanLo[2], spanHi[2];
+    SpanStepper stepper[2];
+    int32_t lo, hi;
+};
+// Every pixel of an integral quad's spans is drawn again, merged into runs
+// where the texel steps by one (with the reference switch, one pixel a
+// run). False when the batch ran out of room.
+bool CorrectIntegralRow(const BatchVertex &templ, const IntegralRow &row, int32_t y, bool reference);
+// An integral quad's rows, when IntegralWalkUsable: a quad of one colour in
+// the walk's reach, its steps in range.
+bool IntegralWalkUsable(const QuadSetup &setup);
+void CorrectIntegralWalk(QuadSetup *setup, const BatchVertex &templ, bool reference);
 // The span ends of untextured and Gouraud textured quads (CorrectRowEnds'
-// rows), when EndsWalkUsable: both triangles with area.
+// rows), when EndsWalkUsable: both triangles with area, the quad within
+// the walk's reach.
 bool EndsWalkUsable(const QuadSetup &setup);
 void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, const ConsoleTexel *flatColour);

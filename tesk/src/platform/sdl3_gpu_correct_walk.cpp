@@ -1,9 +1,9 @@
 // The pixel correction's rows of the common quads, walked without the
-// spans' values: the console's spans come from its edge walks compared
-// exactly, the GPU's row intervals from the same walks (an edge with height
-// crosses a row at the same exact x for both rules), the console's u and v
-// from the plane walk, and the values of a span only where a pixel is
-// queued. The runs are the general rows' (sdl3_gpu_correct.cpp), which a
+// spans' values: the console's spans and the GPU's row intervals both come
+// from the edges' x stepped a row at a time (an edge with height crosses a
+// row at the same exact x for both rules), the console's u and v from the
+// exact plane, and the values of a span only where a pixel is queued or
+// compared. The runs are the general rows' (sdl3_gpu_correct.cpp), which a
 // randomized test checks quad by quad.
 #include "tesk/src/platform/sdl3_gpu_correct_local.h"
 
@@ -28,26 +28,8 @@ static WalkRows WalkRowsOf(const PreparedTriangle &t)
     return rows;
 }
 
-// The pixels of row y of a prepared triangle from its walk: false when
-// none.
-static bool WalkRowSpan(const WalkRows &rows, const TriangleWalk &walk, int32_t y, int32_t *first, int32_t *last)
-{
-    if (y < rows.first || y > rows.last) {
-        return false;
-    }
-    // The short edge (0-1 above vertex 1, else 1-2) and the long edge 0-2,
-    // compared exactly: x = quotient + rest / den with 0 <= rest < den.
-    const RowWalk &s = walk.edge[y < rows.middle ? 0 : 1], &l = walk.edge[2];
-    const bool shortLeft = s.quotient < l.quotient || (s.quotient == l.quotient && s.rest * l.den < l.rest * s.den);
-    const RowWalk &left = shortLeft ? s : l, &right = shortLeft ? l : s;
-    *first = (int32_t)(left.quotient + (left.rest != 0 ? 1 : 0));
-    *last = (int32_t)right.quotient;
-    return *last >= *first;
-}
-
-// The GPU's edges read off the console's walks: an edge with height crosses
-// row y at the same x = quotient + rest / den as the console's walk of that
-// edge, so where it bounds the interval's start the bound is
+// The GPU's edges read off the console's: an edge with height crosses row y
+// at the same x = quotient + rest / den as the console's edge, so where it bounds the interval's start the bound is
 // ceil(x + exclusive / den), and where it bounds its end
 // floor(x - exclusive / den), as the GPU's own walks give them. An edge
 // without height keeps the rows where sign dx (y - y_e) reaches exclusive:
@@ -57,7 +39,7 @@ static bool WalkRowSpan(const WalkRows &rows, const TriangleWalk &walk, int32_t 
 struct FlatGpuEdges {
     int64_t rowFirst, rowLast; // the rows the edges without height keep
     int32_t starts, ends;      // edges with height bounding the start, the end
-    int32_t startEdge[3];      // their console walks (0-1, 1-2, 0-2 sorted)
+    int32_t startEdge[3];      // their console edges (0-1, 1-2, 0-2 sorted)
     int32_t endEdge[3];
     int64_t startExclusive[3]; // 1 where the edge is exclusive, else 0
     int64_t endExclusive[3];
@@ -98,134 +80,48 @@ static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const P
     }
 }
 
-static inline bool FlatGpuRowInterval(const GpuTriangle &g, const FlatGpuEdges &edges, const TriangleWalk &walk,
-                                      int32_t y, int32_t *left, int32_t *right)
+// Whether a quad's rows may be walked on the fixed-point edges below: both
+// triangles with area, and the quad within 2047 pixels each way (where the
+// edges' x stays exact and the exact planes' values fit).
+static bool InWalkReach(const QuadSetup &setup)
 {
-    if (y < edges.rowFirst || y > edges.rowLast) {
-        return false;
-    }
-    int64_t lo = INT32_MIN, hi = INT32_MAX;
-    for (int32_t i = 0; i < edges.starts; i++) {
-        const RowWalk &w = walk.edge[edges.startEdge[i]];
-        lo = Max64(lo, w.quotient + (edges.startExclusive[i] | (int64_t)(w.rest != 0)));
-    }
-    for (int32_t i = 0; i < edges.ends; i++) {
-        const RowWalk &w = walk.edge[edges.endEdge[i]];
-        hi = Min64(hi, w.quotient - (edges.endExclusive[i] & (int64_t)(w.rest == 0)));
-    }
-    return GpuIntervalInside(g, y, lo, hi, left, right);
-}
-
-// CorrectRowEnds over rows taken from the walks alone: the spans by
-// WalkRowSpan, the GPU's coverage as its row intervals (the pixels
-// GpuTriangleCovers draws), a span's values only where a pixel is queued.
-// Both triangles have area. flatColour as CorrectRowEnds takes it.
-void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, const ConsoleTexel *flatColour)
-{
-    g_correctionCounters.walkedQuads++;
-    FlatGpuEdges gpuEdges[2];
-    WalkRows rows[2];
-    for (int32_t t = 0; t < 2; t++) {
-        FlatGpuEdgesPrepare(&gpuEdges[t], setup->gpu[t], setup->prepared[t]);
-        rows[t] = WalkRowsOf(setup->prepared[t]);
-    }
-    for (int32_t y = setup->top; y <= setup->bottom; y++, NextQuadRow(setup)) {
-        int32_t first[2], last[2], drawnLo[2], drawnHi[2];
-        bool has[2];
-        int32_t lo = INT32_MAX, hi = INT32_MIN;
-        for (int32_t t = 0; t < 2; t++) {
-            has[t] = WalkRowSpan(rows[t], setup->walk[t], y, &first[t], &last[t]);
-            if (has[t]) {
-                lo = Min32(lo, first[t]);
-                hi = Max32(hi, last[t]);
-            }
-        }
-        lo = Max32(lo, setup->area.left);
-        hi = Min32(hi, setup->area.right);
-        if (lo > hi) {
-            continue;
-        }
-        for (int32_t t = 0; t < 2; t++) {
-            if (!FlatGpuRowInterval(setup->gpu[t], gpuEdges[t], setup->walk[t], y, &drawnLo[t], &drawnHi[t])) {
-                drawnLo[t] = 1;
-                drawnHi[t] = 0;
-            }
-        }
-        // The span ends inside the row, each once, in RowEnds' order.
-        int32_t ends[kSpanEnds];
-        int32_t count = 0;
-        for (int32_t t = 0; t < 2; t++) {
-            const int32_t candidates[2] = {first[t], last[t]};
-            for (int32_t i = 0; i < 2 && has[t]; i++) {
-                const int32_t x = candidates[i];
-                bool seen = x < lo || x > hi;
-                for (int32_t j = 0; j < count && !seen; j++) {
-                    seen = ends[j] == x;
-                }
-                if (!seen) {
-                    ends[count++] = x;
-                }
-            }
-        }
-        SpanStepper stepper[2];
-        bool stepped[2] = {false, false};
-        for (int32_t i = 0; i < count; i++) {
-            const int32_t x = ends[i];
-            const bool inB = has[kTriB] && x >= first[kTriB] && x <= last[kTriB];
-            const bool drawnB = x >= drawnLo[kTriB] && x <= drawnHi[kTriB];
-            const bool drawnA = x >= drawnLo[kTriA] && x <= drawnHi[kTriA];
-            // As GpuShowsConsoleTriangle: a Gouraud pixel drawn by the other
-            // triangle than the console's shows that triangle's colours.
-            const bool shown = !gouraud ? drawnB || drawnA : drawnB ? inB : !inB && drawnA;
-            if (shown) {
-                continue;
-            }
-            ConsoleTexel texel;
-            if (flatColour != nullptr) {
-                texel = *flatColour;
-            } else {
-                const int32_t t = inB ? kTriB : kTriA;
-                if (!stepped[t]) {
-                    // StepTriangle's stepping of the span.
-                    TriangleSpan span;
-                    TriangleWalkSpanEdges(setup->prepared[t], setup->walk[t], y, &span);
-                    if (!PlaneWalkStepper(&stepper[t], span, setup->plane[t], &setup->planeWalk[t]) &&
-                        !SpanStepperFromPlane(&stepper[t], span, setup->plane[t], y)) {
-                        TextureTriangleSpanValues(setup->prepared[t], y, &span);
-                        SpanStepperInitPlane(&stepper[t], span, setup->plane[t], y);
-                    }
-                    stepped[t] = true;
-                }
-                texel = SpanStepperAt(stepper[t], x);
-            }
-            if (!QueuePixel(templ, x, y, texel)) {
-                return; // a flush could not empty the batch: the rest is dropped
-            }
-        }
-    }
-}
-
-// Whether the walked ends may stand in for the general rows.
-bool EndsWalkUsable(const QuadSetup &setup)
-{
-    return !setup.gpu[kTriA].empty && !setup.gpu[kTriB].empty;
-}
-
-// Whether the flat walk below may stand in for the general rows: both
-// triangles with area, one colour, the GPU's plane in range, and the quad
-// within 2047 pixels each way (where the exact planes' values fit).
-bool FlatWalkUsable(const QuadSetup &setup, const GpuPlane planes[2])
-{
-    static const int32_t kPlaneReach = 2047;
+    static const int32_t kWalkReach = 2047;
     for (int32_t t = 0; t < 2; t++) {
         const PreparedTriangle &p = setup.prepared[t];
-        if (!p.flat || !planes[t].usable || setup.gpu[t].empty || !setup.plane[t].stepsFit ||
-            p.y[2] - p.y[0] > kPlaneReach ||
-            Max32(Max32(p.x[0], p.x[1]), p.x[2]) - Min32(Min32(p.x[0], p.x[1]), p.x[2]) > kPlaneReach) {
+        if (setup.gpu[t].empty || p.y[2] - p.y[0] > kWalkReach ||
+            Max32(Max32(p.x[0], p.x[1]), p.x[2]) - Min32(Min32(p.x[0], p.x[1]), p.x[2]) > kWalkReach) {
             return false;
         }
     }
     return true;
+}
+
+bool EndsWalkUsable(const QuadSetup &setup)
+{
+    return InWalkReach(setup);
+}
+
+bool IntegralWalkUsable(const QuadSetup &setup)
+{
+    for (int32_t t = 0; t < 2; t++) {
+        if (!setup.prepared[t].flat || !setup.plane[t].stepsFit) {
+            return false;
+        }
+    }
+    return InWalkReach(setup);
+}
+
+// Whether the flat walk below may stand in for the general rows: a quad in
+// the walk's reach of one colour, the GPU's plane and the console's steps
+// in range.
+bool FlatWalkUsable(const QuadSetup &setup, const GpuPlane planes[2])
+{
+    for (int32_t t = 0; t < 2; t++) {
+        if (!setup.prepared[t].flat || !planes[t].usable || !setup.plane[t].stepsFit) {
+            return false;
+        }
+    }
+    return InWalkReach(setup);
 }
 
 // One triangle's part of a row of the flat walk: its console span and the
@@ -239,10 +135,15 @@ struct FlatRow {
     PlaneRow plane;
 };
 
-// An end of a row's span, or the given value where the span is empty.
-static inline int32_t SpanOrEmpty(const FlatRow &row, int32_t end, int32_t empty)
+// The pixels of a row inside the area: both triangles' spans, the empty
+// ones (lo > hi) left out; false when none.
+static inline bool RowOfSpans(const int32_t spanLo[2], const int32_t spanHi[2], const CorrectArea &area, int32_t *lo,
+                              int32_t *hi)
 {
-    return row.spanLo <= row.spanHi ? end : empty;
+    const bool hasA = spanLo[kTriA] <= spanHi[kTriA], hasB = spanLo[kTriB] <= spanHi[kTriB];
+    *lo = Max32(Min32(hasA ? spanLo[kTriA] : INT32_MAX, hasB ? spanLo[kTriB] : INT32_MAX), area.left);
+    *hi = Min32(Max32(hasA ? spanHi[kTriA] : INT32_MIN, hasB ? spanHi[kTriB] : INT32_MIN), area.right);
+    return *lo <= *hi;
 }
 
 // The console's u and v at the first pixel of a row's span, worked out the
@@ -565,8 +466,8 @@ static void WalkTrianglePrepare(WalkTriangle *out, const GpuTriangle &g, const P
     }
 }
 
-// Row y of a walked triangle: the console's span and the GPU's interval
-// (WalkRowSpan and FlatGpuRowInterval), empty ones as lo > hi.
+// Row y of a walked triangle: the console's span and the GPU's interval,
+// empty ones as lo > hi.
 static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, const FixedEdge edge[3], int32_t y,
                                    int32_t *spanLo, int32_t *spanHi, int32_t *drawnLo, int32_t *drawnHi)
 {
@@ -618,14 +519,10 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
             WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &tri[t].spanLo, &tri[t].spanHi,
                             &tri[t].drawnLo, &tri[t].drawnHi);
         }
-        // The row's pixels: both spans, the empty ones left out.
-        const int32_t lo = Max32(Min32(SpanOrEmpty(tri[kTriA], tri[kTriA].spanLo, INT32_MAX),
-                                       SpanOrEmpty(tri[kTriB], tri[kTriB].spanLo, INT32_MAX)),
-                                 setup->area.left);
-        const int32_t hi = Min32(Max32(SpanOrEmpty(tri[kTriA], tri[kTriA].spanHi, INT32_MIN),
-                                       SpanOrEmpty(tri[kTriB], tri[kTriB].spanHi, INT32_MIN)),
-                                 setup->area.right);
-        if (lo > hi) {
+        const int32_t spanLo[2] = {tri[kTriA].spanLo, tri[kTriB].spanLo};
+        const int32_t spanHi[2] = {tri[kTriA].spanHi, tri[kTriB].spanHi};
+        int32_t lo, hi;
+        if (!RowOfSpans(spanLo, spanHi, setup->area, &lo, &hi)) {
             continue;
         }
         for (int32_t t = 0; t < 2; t++) {
@@ -655,6 +552,137 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
                     return; // a flush could not empty the batch: the rest is dropped
                 }
             }
+        }
+    }
+}
+
+// The console's values at pixel x of triangle t's span on row y, as the
+// general rows step them; the span's edges by division, as this is asked
+// only for pixels drawn again.
+static SpanStepper RowStepper(const QuadSetup &setup, int32_t t, int32_t y)
+{
+    TriangleSpan span;
+    SpanStepper stepper;
+    TextureTriangleSpanEdges(setup.prepared[t], y, &span);
+    if (!SpanStepperFromPlane(&stepper, span, setup.plane[t], y)) {
+        TextureTriangleSpanValues(setup.prepared[t], y, &span);
+        SpanStepperInitPlane(&stepper, span, setup.plane[t], y);
+    }
+    return stepper;
+}
+
+// CorrectRowEnds over rows taken from the fixed-point edges: the spans and
+// the GPU's intervals as the flat walk finds them, a span's values only
+// where a pixel is queued. flatColour as CorrectRowEnds takes it.
+void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, const ConsoleTexel *flatColour)
+{
+    g_correctionCounters.walkedQuads++;
+    WalkTriangle walked[2];
+    FixedEdge edges[2][3];
+    for (int32_t t = 0; t < 2; t++) {
+        WalkTrianglePrepare(&walked[t], setup->gpu[t], setup->prepared[t]);
+        FixedEdgesStart(edges[t], setup->prepared[t], setup->top);
+    }
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
+        int32_t spanLo[2], spanHi[2], drawnLo[2], drawnHi[2];
+        for (int32_t t = 0; t < 2; t++) {
+            WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &spanLo[t], &spanHi[t], &drawnLo[t], &drawnHi[t]);
+        }
+        int32_t lo, hi;
+        if (!RowOfSpans(spanLo, spanHi, setup->area, &lo, &hi)) {
+            continue;
+        }
+        // The span ends inside the row, each once, in RowEnds' order (an
+        // empty span's ends lie outside every span).
+        const int32_t candidates[kSpanEnds] = {spanLo[kTriA], spanHi[kTriA], spanLo[kTriB], spanHi[kTriB]};
+        const bool hasA = spanLo[kTriA] <= spanHi[kTriA], hasB = spanLo[kTriB] <= spanHi[kTriB];
+        const bool has[kSpanEnds] = {hasA, hasA, hasB, hasB};
+        int32_t ends[kSpanEnds];
+        int32_t count = 0;
+        for (int32_t i = 0; i < kSpanEnds; i++) {
+            const int32_t x = candidates[i];
+            bool seen = !has[i] || x < lo || x > hi;
+            for (int32_t j = 0; j < count && !seen; j++) {
+                seen = ends[j] == x;
+            }
+            if (!seen) {
+                ends[count++] = x;
+            }
+        }
+        SpanStepper stepper[2];
+        bool stepped[2] = {false, false};
+        for (int32_t i = 0; i < count; i++) {
+            const int32_t x = ends[i];
+            const bool inB = x >= spanLo[kTriB] && x <= spanHi[kTriB];
+            const bool drawnB = x >= drawnLo[kTriB] && x <= drawnHi[kTriB];
+            const bool drawnA = x >= drawnLo[kTriA] && x <= drawnHi[kTriA];
+            // As GpuShowsConsoleTriangle: a Gouraud pixel drawn by the other
+            // triangle than the console's shows that triangle's colours.
+            const bool shown = !gouraud ? drawnB || drawnA : drawnB ? inB : !inB && drawnA;
+            if (shown) {
+                continue;
+            }
+            ConsoleTexel texel;
+            if (flatColour != nullptr) {
+                texel = *flatColour;
+            } else {
+                const int32_t t = inB ? kTriB : kTriA;
+                if (!stepped[t]) {
+                    stepper[t] = RowStepper(*setup, t, y);
+                    stepped[t] = true;
+                }
+                texel = SpanStepperAt(stepper[t], x);
+            }
+            if (!QueuePixel(templ, x, y, texel)) {
+                return; // a flush could not empty the batch: the rest is dropped
+            }
+        }
+    }
+}
+
+// An integral quad's rows from the fixed-point edges: a span's stepping is
+// the exact plane's at its first pixel, as the general rows take it where
+// the span has width; where it has none (both edges meeting on vertex 0
+// or 2) they take the edges' values and no step, the vertex's own texel
+// either way, and a one-pixel span's run is one pixel wide whatever its
+// step.
+void CorrectIntegralWalk(QuadSetup *setup, const BatchVertex &templ, bool reference)
+{
+    g_correctionCounters.walkedQuads++;
+    WalkTriangle walked[2];
+    FixedEdge edges[2][3];
+    IntegralRow row;
+    for (int32_t t = 0; t < 2; t++) {
+        WalkTrianglePrepare(&walked[t], setup->gpu[t], setup->prepared[t]);
+        FixedEdgesStart(edges[t], setup->prepared[t], setup->top);
+        const PreparedTriangle &p = setup->prepared[t];
+        SpanStepper &s = row.stepper[t];
+        s.step[kSpanU] = setup->plane[t].stepU;
+        s.step[kSpanV] = setup->plane[t].stepV;
+        const int32_t colours[3] = {p.r[0], p.g[0], p.b[0]};
+        for (int32_t i = kSpanR; i < kSpanValues; i++) {
+            s.start[i] = (int64_t)colours[i - kSpanR] * kFixedOne; // one colour: the quad is flat
+            s.step[i] = 0;
+        }
+    }
+    for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
+        int32_t drawnLo, drawnHi;
+        for (int32_t t = 0; t < 2; t++) {
+            WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &row.spanLo[t], &row.spanHi[t], &drawnLo,
+                            &drawnHi);
+        }
+        if (!RowOfSpans(row.spanLo, row.spanHi, setup->area, &row.lo, &row.hi)) {
+            continue;
+        }
+        for (int32_t t = 0; t < 2; t++) {
+            SpanStepper &s = row.stepper[t];
+            if (row.spanLo[t] <= row.spanHi[t]) {
+                s.first = row.spanLo[t];
+                ExactPlaneAt(setup->plane[t], s.first, y, &s.start[kSpanU], &s.start[kSpanV]);
+            }
+        }
+        if (!CorrectIntegralRow(templ, row, y, reference)) {
+            return; // a flush could not empty the batch: the rest is dropped
         }
     }
 }
