@@ -28,58 +28,6 @@ static WalkRows WalkRowsOf(const PreparedTriangle &t)
     return rows;
 }
 
-// The GPU's edges read off the console's: an edge with height crosses row y
-// at the same x = quotient + rest / den as the console's edge, so where it bounds the interval's start the bound is
-// ceil(x + exclusive / den), and where it bounds its end
-// floor(x - exclusive / den), as the GPU's own walks give them. An edge
-// without height keeps the rows where sign dx (y - y_e) reaches exclusive:
-// y >= y_e + exclusive where sign dx > 0, y <= y_e - exclusive where below.
-// The edges with height come as two lists, those that bound the interval's
-// start and those that bound its end, so a row needs no test of which.
-struct FlatGpuEdges {
-    int64_t rowFirst, rowLast; // the rows the edges without height keep
-    int32_t starts, ends;      // edges with height bounding the start, the end
-    int32_t startEdge[3];      // their console edges (0-1, 1-2, 0-2 sorted)
-    int32_t endEdge[3];
-    int64_t startExclusive[3]; // 1 where the edge is exclusive, else 0
-    int64_t endExclusive[3];
-};
-
-static void FlatGpuEdgesPrepare(FlatGpuEdges *out, const GpuTriangle &g, const PreparedTriangle &p)
-{
-    int32_t place[3];
-    for (int32_t i = 0; i < 3; i++) {
-        place[p.order[i]] = i;
-    }
-    out->rowFirst = INT32_MIN;
-    out->rowLast = INT32_MAX;
-    out->starts = out->ends = 0;
-    for (int32_t e = 0; e < 3; e++) {
-        const int32_t n = e == 2 ? 0 : e + 1;
-        if (g.faces[e] == 0) {
-            const int64_t k = g.sign * (g.x[n] - g.x[e]);
-            if (k > 0) {
-                out->rowFirst = Max64(out->rowFirst, g.y[e] + g.exclusive[e]);
-            } else if (k < 0) {
-                out->rowLast = Min64(out->rowLast, g.y[e] - g.exclusive[e]);
-            } else if (g.exclusive[e]) {
-                out->rowFirst = INT32_MAX; // no row reaches it
-            }
-            continue;
-        }
-        const int32_t low = Min32(place[e], place[n]), high = Max32(place[e], place[n]);
-        const int32_t walkEdge = low == 0 && high == 2 ? 2 : low;
-        const int64_t exclusive = g.exclusive[e] != 0 ? 1 : 0;
-        if (g.faces[e] > 0) {
-            out->startEdge[out->starts] = walkEdge;
-            out->startExclusive[out->starts++] = exclusive;
-        } else {
-            out->endEdge[out->ends] = walkEdge;
-            out->endExclusive[out->ends++] = exclusive;
-        }
-    }
-}
-
 // Whether a quad's rows may be walked on the fixed-point edges below: both
 // triangles with area, and the quad within 2047 pixels each way (where the
 // edges' x stays exact and the exact planes' values fit).
@@ -134,6 +82,7 @@ struct FlatRow {
     bool started;
     PlaneRow plane;
 };
+
 
 // The pixels of a row inside the area: both triangles' spans, the empty
 // ones (lo > hi) left out; false when none.
@@ -433,62 +382,72 @@ static void FixedEdgesStart(FixedEdge out[3], const PreparedTriangle &t, int32_t
 // span is bounded by the short edge (0-1 above vertex 1, else 1-2) and the
 // long one (0-2), on sides fixed by which side of the long edge vertex 1
 // lies (where the two meet, on a vertex, either order gives the same
-// pixels). The GPU's interval is bounded by the edges with height that
-// face its start and its end (FlatGpuEdges, each list filled to two so a
-// row takes a fixed number of steps) and by the rows its edges without
-// height keep.
+// pixels). So is the GPU's interval, as an edge with height crosses a row
+// at the same x for both rules: where it bounds the interval's start the
+// bound is ceil(x + exclusive / den), where it bounds its end
+// floor(x - exclusive / den). On a row without a vertex the edges bounding
+// the cross-section decide (the third edge's line passes the row outside
+// it, so its bound never does). On a vertex's row an end of the
+// cross-section that is the vertex is left out whatever its edges' rule, as
+// a pixel on a vertex is never drawn; the other end is an edge's as
+// elsewhere. An edge without height is a top edge, inclusive, whose row
+// both rules draw, or a bottom one, exclusive, whose row neither draws.
 struct WalkTriangle {
     WalkRows rows;
+    int32_t top, bottom; // the rows of vertices 0 and 2
     bool shortLeft;
-    int64_t rowFirst, rowLast;
-    int32_t startEdge[2], endEdge[2];
-    int64_t startExclusive[2], endExclusive[2];
-    bool bounded; // edges face both ways: else the GPU draws no row
+    // The exclusiveness (1 or 0) of the left and the right end, above
+    // vertex 1 (index 0) and from its row down (1).
+    int64_t leftExclusive[2], rightExclusive[2];
 };
 
 static void WalkTrianglePrepare(WalkTriangle *out, const GpuTriangle &g, const PreparedTriangle &p)
 {
     out->rows = WalkRowsOf(p);
+    out->top = p.y[0];
+    out->bottom = p.y[2];
     const int64_t cross = ((int64_t)p.x[2] - p.x[0]) * ((int64_t)p.y[1] - p.y[0]) -
                           ((int64_t)p.y[2] - p.y[0]) * ((int64_t)p.x[1] - p.x[0]);
     out->shortLeft = cross > 0;
-    FlatGpuEdges edges;
-    FlatGpuEdgesPrepare(&edges, g, p);
-    out->rowFirst = edges.rowFirst;
-    out->rowLast = edges.rowLast;
-    out->bounded = edges.starts > 0 && edges.ends > 0;
-    for (int32_t i = 0; i < 2; i++) {
-        const int32_t s = i < edges.starts ? i : 0, e = i < edges.ends ? i : 0;
-        out->startEdge[i] = edges.startEdge[s];
-        out->startExclusive[i] = edges.startExclusive[s];
-        out->endEdge[i] = edges.endEdge[e];
-        out->endExclusive[i] = edges.endExclusive[e];
+    // The console's edges 0-1, 1-2 and 0-2 (sorted) are the GPU's edges
+    // between the same vertices.
+    int32_t place[3];
+    int64_t exclusive[3] = {0, 0, 0};
+    for (int32_t i = 0; i < 3; i++) {
+        place[p.order[i]] = i;
+    }
+    for (int32_t e = 0; e < 3; e++) {
+        const int32_t n = e == 2 ? 0 : e + 1;
+        const int32_t low = Min32(place[e], place[n]), high = Max32(place[e], place[n]);
+        exclusive[low == 0 && high == 2 ? 2 : low] = g.exclusive[e] != 0 ? 1 : 0;
+    }
+    for (int32_t below = 0; below < 2; below++) {
+        out->leftExclusive[below] = out->shortLeft ? exclusive[below] : exclusive[2];
+        out->rightExclusive[below] = out->shortLeft ? exclusive[2] : exclusive[below];
     }
 }
 
 // Row y of a walked triangle: the console's span and the GPU's interval,
-// empty ones as lo > hi.
-static inline void WalkTriangleRow(const WalkTriangle &w, const GpuTriangle &g, const FixedEdge edge[3], int32_t y,
-                                   int32_t *spanLo, int32_t *spanHi, int32_t *drawnLo, int32_t *drawnHi)
+// empty ones as lo > hi. Worked out without branches: rows are few and
+// every test falls either way.
+static inline void WalkTriangleRow(const WalkTriangle &w, const FixedEdge edge[3], int32_t y, int32_t *spanLo,
+                                   int32_t *spanHi, int32_t *drawnLo, int32_t *drawnHi)
 {
     // Outside its rows the edges still give a span; it is emptied.
-    const int64_t s = edge[y < w.rows.middle ? 0 : 1].x, l = edge[2].x;
+    const int32_t below = y >= w.rows.middle;
+    const int64_t s = edge[below].x, l = edge[2].x;
     const int64_t left = w.shortLeft ? s : l, right = w.shortLeft ? l : s;
+    const int64_t leftFloor = EdgeFloor(left), rightFloor = EdgeFloor(right);
+    const int64_t leftWhole = EdgeWhole(left), rightWhole = EdgeWhole(right);
+    // Vertices 0 and 2 end both edges on their rows, vertex 1 the short one.
+    const int64_t ends = (int64_t)((y == w.top) | (y == w.bottom)), middle = (int64_t)(y == w.rows.middle);
+    const int64_t leftVertex = ends | (middle & (int64_t)w.shortLeft);
+    const int64_t rightVertex = ends | (middle & (int64_t)!w.shortLeft);
     const bool inRows = (y >= w.rows.first) & (y <= w.rows.last);
-    *spanLo = inRows ? (int32_t)(EdgeFloor(left) + (EdgeWhole(left) ^ 1)) : 1;
-    *spanHi = inRows ? (int32_t)EdgeFloor(right) : 0;
-    *drawnLo = 1;
-    *drawnHi = 0;
-    if (!w.bounded || y < w.rowFirst || y > w.rowLast) {
-        return;
-    }
-    const int64_t s0 = edge[w.startEdge[0]].x, s1 = edge[w.startEdge[1]].x;
-    const int64_t e0 = edge[w.endEdge[0]].x, e1 = edge[w.endEdge[1]].x;
-    const int64_t lo = Max64(EdgeFloor(s0) + (w.startExclusive[0] | (EdgeWhole(s0) ^ 1)),
-                             EdgeFloor(s1) + (w.startExclusive[1] | (EdgeWhole(s1) ^ 1)));
-    const int64_t hi = Min64(EdgeFloor(e0) - (w.endExclusive[0] & EdgeWhole(e0)),
-                             EdgeFloor(e1) - (w.endExclusive[1] & EdgeWhole(e1)));
-    GpuIntervalInside(g, y, lo, hi, drawnLo, drawnHi); // lo > hi where empty
+    *spanLo = inRows ? (int32_t)(leftFloor + (leftWhole ^ 1)) : 1;
+    *spanHi = inRows ? (int32_t)rightFloor : 0;
+    *drawnLo = inRows ? (int32_t)(leftFloor + (w.leftExclusive[below] | (leftWhole ^ 1) | leftVertex)) : 1;
+    *drawnHi = inRows ? (int32_t)(rightFloor - ((w.rightExclusive[below] & rightWhole) | rightVertex)) : 0;
 }
 
 // A flat quad with a fractional step, rows walked without the spans'
@@ -516,7 +475,7 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
         FlatRow tri[2];
         for (int32_t t = 0; t < 2; t++) {
-            WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &tri[t].spanLo, &tri[t].spanHi,
+            WalkTriangleRow(walked[t], edges[t], y, &tri[t].spanLo, &tri[t].spanHi,
                             &tri[t].drawnLo, &tri[t].drawnHi);
         }
         const int32_t spanLo[2] = {tri[kTriA].spanLo, tri[kTriB].spanLo};
@@ -586,7 +545,7 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
         int32_t spanLo[2], spanHi[2], drawnLo[2], drawnHi[2];
         for (int32_t t = 0; t < 2; t++) {
-            WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &spanLo[t], &spanHi[t], &drawnLo[t], &drawnHi[t]);
+            WalkTriangleRow(walked[t], edges[t], y, &spanLo[t], &spanHi[t], &drawnLo[t], &drawnHi[t]);
         }
         int32_t lo, hi;
         if (!RowOfSpans(spanLo, spanHi, setup->area, &lo, &hi)) {
@@ -668,7 +627,7 @@ void CorrectIntegralWalk(QuadSetup *setup, const BatchVertex &templ, bool refere
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
         int32_t drawnLo, drawnHi;
         for (int32_t t = 0; t < 2; t++) {
-            WalkTriangleRow(walked[t], setup->gpu[t], edges[t], y, &row.spanLo[t], &row.spanHi[t], &drawnLo,
+            WalkTriangleRow(walked[t], edges[t], y, &row.spanLo[t], &row.spanHi[t], &drawnLo,
                             &drawnHi);
         }
         if (!RowOfSpans(row.spanLo, row.spanHi, setup->area, &row.lo, &row.hi)) {
