@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 
@@ -204,7 +205,8 @@ TEST_F(GpuCorrectFastPath, RandomQuadsGiveTheGeneralRowsRuns)
 // Quads at the edge of what the walks take, of every kind: edges as tall as
 // packet coordinates allow, walked across every row of video memory, slopes of
 // one pixel in two thousand rows (an edge's x then comes within 1/2047 of
-// whole numbers), spans wider than the band test's reach, integral quads.
+// whole numbers), spans wider than the band test's reach, integral quads;
+// plain, under a texture window and with the reference switch.
 TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
 {
     const Quad cases[] = {
@@ -225,11 +227,16 @@ TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
     g_drawState.drawAreaEnd = {1023, 511};
     std::mt19937 random(7);
     uint64_t endsRuns = 0;
-    for (int32_t window = 0; window < 2; window++) {
-        if (window == 1) {
+    // Passes: plain, under a texture window, with the reference switch.
+    for (int32_t pass = 0; pass < 3; pass++) {
+        if (pass == 1) {
             Draw_SetTextureWindow(3, 5, 1, 2);
         } else {
             Draw_SetTextureWindow(0, 0, 0, 0);
+        }
+        if (pass == 2) {
+            setenv("TESK_REFERENCE_CORRECTION_PIXELS", "1", 1);
+            Correct_ResetSwitchesForTests();
         }
         for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
             for (uint32_t code : kCodes) {
@@ -237,7 +244,7 @@ TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
                 const Outcome fast = Draw(words, 0, false);
                 const Outcome general = Draw(words, 0, true);
                 EXPECT_TRUE(SameOutcome(fast, general)) << "case " << i << " code " << std::hex << code << std::dec
-                                                        << " window " << window << ": runs " << fast.runs << " vs "
+                                                        << " pass " << pass << ": runs " << fast.runs << " vs "
                                                         << general.runs;
                 EXPECT_EQ(fast.walkedQuads, 1u) << "case " << i << " code " << std::hex << code;
                 if ((code & 0x14) == 0x04) {
@@ -250,6 +257,8 @@ TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
     }
     EXPECT_GT(endsRuns, 0u);
     Draw_SetTextureWindow(0, 0, 0, 0);
+    unsetenv("TESK_REFERENCE_CORRECTION_PIXELS");
+    Correct_ResetSwitchesForTests();
 }
 
 TEST_F(GpuCorrectFastPath, PixelWordsEqualTheRunQueuesFields)

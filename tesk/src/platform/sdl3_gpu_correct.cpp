@@ -281,30 +281,57 @@ static bool IntegralTriangle(const TextureGradient &g)
     return g.degenerate | (Whole(g.dudx) & Whole(g.dudy)) | (Whole(g.dvdx) & Whole(g.dvdy));
 }
 
-// How many pixels from x one run of an integral quad may cover: to the end
-// of the span x takes its values from (B's where B's span holds x), while
-// the texel advances by exactly one a pixel and stays below 256.
-static int32_t IntegralRunWidth(const IntegralRow &row, bool inB, int32_t x, const ConsoleTexel &texel)
+// One piece of an integral row, x to end, its values from one span: runs
+// that cover pixels while the texel advances by exactly one a pixel and
+// stays below 256, each as far as the batch has room (one pixel a run
+// where v or a colour steps, or with the reference switch). False when the
+// batch ran out of room.
+static bool CorrectIntegralPiece(const BatchVertex &templ, const SpanStepper &s, int32_t x, int32_t end, int32_t y,
+                                 bool reference)
 {
-    int32_t end = inB ? row.spanHi[kTriB] : row.spanHi[kTriA];
-    const int32_t firstB = row.spanLo[kTriB];
-    if (!inB && firstB <= row.spanHi[kTriB] && firstB > x && firstB <= end) {
-        end = firstB - 1; // B's values take over there
+    ConsoleTexel texel = SpanStepperAt(s, x);
+    const bool oneColour = (s.step[kSpanR] | s.step[kSpanG] | s.step[kSpanB]) == 0;
+    const bool single = reference || s.step[kSpanV] != 0 || !oneColour;
+    const PixelWords words = Draw_CompatibilityPixelWords(templ, texel.r, texel.g, texel.b);
+    const int64_t stepU = s.step[kSpanU], stepV = s.step[kSpanV];
+    int64_t u = s.start[kSpanU] + stepU * ((int64_t)x - s.first);
+    int64_t v = s.start[kSpanV] + stepV * ((int64_t)x - s.first);
+    while (x <= end) {
+        if (oneColour) {
+            texel.u = (int32_t)((u >> 16) & kLastTexel);
+            texel.v = (int32_t)((v >> 16) & kLastTexel);
+        } else {
+            texel = SpanStepperAt(s, x);
+        }
+        int32_t width = 1;
+        if (!single) {
+            width = Min32(end - x + 1, kTexels - texel.u);
+            if (width > 1 && stepU != kFixedOne) {
+                // The pixels before the texel falls behind or runs ahead.
+                const int64_t f = u & kFixedFraction;
+                const int64_t limit = stepU > kFixedOne ? 1 + (kFixedFraction - f) / (stepU - kFixedOne)
+                                                        : 1 + f / (kFixedOne - stepU);
+                width = (int32_t)Min64(width, limit);
+            }
+        }
+        if (width == 1) {
+            // RunRoom() >= 1 is PixelRoom().
+            if (!(oneColour ? QueueTexturedPixel(templ, words, x, y, texel) : QueuePixel(templ, x, y, texel))) {
+                return false;
+            }
+        } else {
+            const int32_t room = RunRoom();
+            if (room < 1) {
+                return false;
+            }
+            width = Min32(width, room);
+            QueueRun(templ, x, y, width, texel);
+        }
+        x += width;
+        u += stepU * width;
+        v += stepV * width;
     }
-    end = Min32(end, row.hi);
-    const SpanStepper &s = row.stepper[inB ? kTriB : kTriA];
-    if (s.step[kSpanV] != 0 || s.step[kSpanR] != 0 || s.step[kSpanG] != 0 || s.step[kSpanB] != 0) {
-        return 1;
-    }
-    int64_t width = Min32(end - x + 1, kTexels - texel.u);
-    const int64_t stepU = s.step[kSpanU];
-    if (width > 1 && stepU != kFixedOne) {
-        const int64_t f = (s.start[kSpanU] + stepU * ((int64_t)x - s.first)) & kFixedFraction;
-        const int64_t limit = stepU > kFixedOne ? 1 + (kFixedFraction - f) / (stepU - kFixedOne)
-                                                : 1 + f / (kFixedOne - stepU);
-        width = width < limit ? width : limit;
-    }
-    return (int32_t)width;
+    return true;
 }
 
 bool CorrectIntegralRow(const BatchVertex &templ, const IntegralRow &row, int32_t y, bool reference)
@@ -316,14 +343,18 @@ bool CorrectIntegralRow(const BatchVertex &templ, const IntegralRow &row, int32_
             x++;
             continue;
         }
-        const ConsoleTexel texel = SpanStepperAt(row.stepper[inB ? kTriB : kTriA], x);
-        const int32_t room = RunRoom();
-        if (room < 1) {
+        // The piece whose values come from the same span: B's where B's
+        // span holds x, else A's up to where B's begins.
+        int32_t end = inB ? row.spanHi[kTriB] : row.spanHi[kTriA];
+        const int32_t firstB = row.spanLo[kTriB];
+        if (!inB && firstB <= row.spanHi[kTriB] && firstB > x && firstB <= end) {
+            end = firstB - 1;
+        }
+        end = Min32(end, row.hi);
+        if (!CorrectIntegralPiece(templ, row.stepper[inB ? kTriB : kTriA], x, end, y, reference)) {
             return false;
         }
-        const int32_t width = reference ? 1 : Min32(IntegralRunWidth(row, inB, x, texel), room);
-        QueueRun(templ, x, y, width, texel);
-        x += width;
+        x = end + 1;
     }
     return true;
 }
