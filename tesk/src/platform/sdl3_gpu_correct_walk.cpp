@@ -321,13 +321,13 @@ static uint64_t FlatRowMismatches(FlatRow tri[2], const ExactPlane planes[2], in
     return mask;
 }
 
-// The flat walk's edges: x on the row in 32.32 fixed point, stepped by one
-// addition a row. Start and step are rounded to the nearest, so after the
-// at most 512 rows of video memory x is off by under 2^-23; an edge's x is
-// a fraction over its height (below 2048 here), so it lies on a whole
-// number or at least 2^-11 from one. With a margin of 2^-20 added, the
-// integer part is x's floor exactly, and the fraction is below 2^-19 just
-// where x is whole.
+// The walks' edges: x on the row in 32.32 fixed point, stepped by one
+// addition a row. Start and step are within 2^-30 and 2^-32 of exact
+// (FixedQuotient), so after the at most 512 rows of video memory x is off
+// by under 2^-22; an edge's x is a fraction over its height (below 2048
+// here), so it lies on a whole number or at least 2^-11 from one. With a
+// margin of 2^-20 added, the integer part is x's floor exactly, and the
+// fraction is below 2^-19 just where x is whole.
 struct FixedEdge {
     int64_t x, step;
 };
@@ -344,12 +344,14 @@ static inline int64_t EdgeWhole(int64_t x)
     return (int64_t)((uint32_t)(x + kEdgeMargin) < kEdgeWhole);
 }
 
-// num / den rounded to the nearest 2^-32, den > 0.
+// num / den in 32.32 fixed point, den > 0. Within the walks' reach num is
+// below 2^25 and the quotient below 2^22, so the double quotient is within
+// 2^-31 (2^-42 for a step, below 2^12), and rounding it to the grid adds
+// under 2^-32; a double division costs a fraction of an integer one.
 static inline int64_t FixedQuotient(int64_t num, int64_t den)
 {
-    int64_t quotient, rest;
-    FloorDivRest(num * ((int64_t)1 << 33) + den, 2 * den, &quotient, &rest);
-    return quotient;
+    const double fixed = (double)num / (double)den * 4294967296.0;
+    return (int64_t)(fixed + (fixed < 0 ? -0.5 : 0.5));
 }
 
 static inline void NextFixedRow(FixedEdge edges[2][3])
@@ -516,18 +518,18 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
 }
 
 // The console's values at pixel x of triangle t's span on row y, as the
-// general rows step them; the span's edges by division, as this is asked
-// only for pixels drawn again.
-static SpanStepper RowStepper(const QuadSetup &setup, int32_t t, int32_t y)
+// general rows step them: for the pixel alone where the span has width.
+static ConsoleTexel SpanValues(const QuadSetup &setup, int32_t t, int32_t y, int32_t x)
 {
+    ConsoleTexel texel;
+    if (SpanValuesAt(setup.prepared[t], setup.plane[t], y, x, &texel)) {
+        return texel;
+    }
     TriangleSpan span;
     SpanStepper stepper;
-    TextureTriangleSpanEdges(setup.prepared[t], y, &span);
-    if (!SpanStepperFromPlane(&stepper, span, setup.plane[t], y)) {
-        TextureTriangleSpanValues(setup.prepared[t], y, &span);
-        SpanStepperInitPlane(&stepper, span, setup.plane[t], y);
-    }
-    return stepper;
+    TextureTriangleSpanAt(setup.prepared[t], y, &span);
+    SpanStepperInitPlane(&stepper, span, setup.plane[t], y);
+    return SpanStepperAt(stepper, x);
 }
 
 // CorrectRowEnds over rows taken from the fixed-point edges: the spans and
@@ -568,8 +570,6 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
                 ends[count++] = x;
             }
         }
-        SpanStepper stepper[2];
-        bool stepped[2] = {false, false};
         for (int32_t i = 0; i < count; i++) {
             const int32_t x = ends[i];
             const bool inB = x >= spanLo[kTriB] && x <= spanHi[kTriB];
@@ -581,17 +581,7 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
             if (shown) {
                 continue;
             }
-            ConsoleTexel texel;
-            if (flatColour != nullptr) {
-                texel = *flatColour;
-            } else {
-                const int32_t t = inB ? kTriB : kTriA;
-                if (!stepped[t]) {
-                    stepper[t] = RowStepper(*setup, t, y);
-                    stepped[t] = true;
-                }
-                texel = SpanStepperAt(stepper[t], x);
-            }
+            const ConsoleTexel texel = flatColour != nullptr ? *flatColour : SpanValues(*setup, inB ? kTriB : kTriA, y, x);
             if (!QueuePixel(templ, x, y, texel)) {
                 return; // a flush could not empty the batch: the rest is dropped
             }

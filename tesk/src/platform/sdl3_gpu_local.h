@@ -491,6 +491,12 @@ struct ConsoleTexel {
     int32_t u, v, r, g, b;
 };
 ConsoleTexel SpanStepperAt(const SpanStepper &stepper, int32_t x);
+// The same values at pixel x of row y's span (TextureTriangleSpanAt
+// stepped by SpanStepperInitPlane), worked out for that pixel alone; false
+// where the plane's steps do not fit (then its stepping is needed). The
+// triangle and the pixel lie within 2047 of each other along x and along
+// y, x inside the span.
+bool SpanValuesAt(const PreparedTriangle &triangle, const ExactPlane &plane, int32_t y, int32_t x, ConsoleTexel *out);
 
 // The GPU's texture coordinate plane over a triangle (vertex a with the
 // drawing offset as anchor).

@@ -165,20 +165,31 @@ void PrepareTextureTriangle(PreparedTriangle *out, const BatchVertex *a, const B
     out->flat = a->r == b->r && a->r == c->r && a->g == b->g && a->g == c->g && a->b == b->b && a->b == c->b;
 }
 
+// The colours of an edge from vertex s to vertex e at row y, truncated to
+// whole values, or the top vertex's colour on a flat triangle.
+static void EdgeColours(const PreparedTriangle &t, int32_t s, int32_t e, int32_t y, int64_t whole[3])
+{
+    const int64_t den = (int64_t)t.y[e] - t.y[s];
+    const int64_t along = (int64_t)y - t.y[s];
+    const int32_t *colours[3] = {t.r, t.g, t.b};
+    for (int32_t i = 0; i < 3; i++) {
+        const int32_t *c = colours[i];
+        whole[i] = t.flat ? c[0] : TruncDiv((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s]), den);
+    }
+}
+
 // The values of an edge from vertex s to vertex e at row y, as numerators
-// over the edge's height: u and v exact, colours truncated to whole values
-// first, or the top vertex's colour on a flat triangle.
+// over the edge's height: u and v exact, colours (EdgeColours) whole.
 static void EdgeValues(const PreparedTriangle &t, int32_t s, int32_t e, int32_t y, int64_t values[kSpanValues])
 {
     const int64_t den = (int64_t)t.y[e] - t.y[s];
     const int64_t along = (int64_t)y - t.y[s];
     values[kSpanU] = (int64_t)t.u[s] * den + along * ((int64_t)t.u[e] - t.u[s]);
     values[kSpanV] = (int64_t)t.v[s] * den + along * ((int64_t)t.v[e] - t.v[s]);
-    const int32_t *colours[3] = {t.r, t.g, t.b};
+    int64_t whole[3];
+    EdgeColours(t, s, e, y, whole);
     for (int32_t i = 0; i < 3; i++) {
-        const int32_t *c = colours[i];
-        const int64_t whole = t.flat ? c[0] : TruncDiv((int64_t)c[s] * den + along * ((int64_t)c[e] - c[s]), den);
-        values[kSpanR + i] = whole * den;
+        values[kSpanR + i] = whole[i] * den;
     }
 }
 
@@ -553,6 +564,61 @@ ConsoleTexel SpanStepperAt(const SpanStepper &stepper, int32_t x)
     }
     return {(int32_t)(at[kSpanU] & kTexelMask), (int32_t)(at[kSpanV] & kTexelMask), ClampColour(at[kSpanR]),
             ClampColour(at[kSpanG]), ClampColour(at[kSpanB])};
+}
+
+bool SpanValuesAt(const PreparedTriangle &triangle, const ExactPlane &plane, int32_t y, int32_t x, ConsoleTexel *out)
+{
+    RowEdges edges;
+    if (!plane.stepsFit || !RowEdgesAt(triangle.x, triangle.y, nullptr, y, &edges)) {
+        return false;
+    }
+    const EdgeX &l = edges.shortLeft ? edges.shortX : edges.longX;
+    const EdgeX &r = edges.shortLeft ? edges.longX : edges.shortX;
+    // The width is w / (dl dr); the first pixel lies into / dl right of
+    // the left end. Within the reach every product below stays inside 64
+    // bits: w below 2^35, into below 2^11.
+    const int64_t dl = l.den, dr = r.den;
+    const int64_t w = r.num * dl - l.num * dr;
+    const int64_t into = edges.first * dl - l.num;
+    const int64_t d = (int64_t)x - edges.first;
+    const bool shortLeft = edges.shortLeft;
+    const int32_t leftFrom = shortLeft ? edges.shortFrom : 0, leftTo = shortLeft ? edges.shortTo : 2;
+    int64_t u, v;
+    if (w > 0) {
+        ExactPlaneAt(plane, (int32_t)edges.first, y, &u, &v);
+        u += plane.stepU * d;
+        v += plane.stepV * d;
+    } else {
+        // No width (both edges meet on the one pixel): the left end's
+        // values, unstepped.
+        int64_t values[kSpanValues];
+        EdgeValues(triangle, leftFrom, leftTo, y, values);
+        u = SpanHoldFixed(TruncQuotient(values[kSpanU] * kFixedOne, dl, (double)(values[kSpanU] * kFixedOne) / dl));
+        v = SpanHoldFixed(TruncQuotient(values[kSpanV] * kFixedOne, dl, (double)(values[kSpanV] * kFixedOne) / dl));
+    }
+    out->u = (int32_t)((u >> kFixedShift) & kTexelMask);
+    out->v = (int32_t)((v >> kFixedShift) & kTexelMask);
+    // A colour from cl at the left end to cr at the right: start
+    // 65536 (cl w + into dr (cr - cl)) / w and step 65536 (cr - cl) dl dr / w,
+    // SpanStepperChannels' quotients with dl taken out of both terms.
+    int64_t left[3], right[3];
+    EdgeColours(triangle, leftFrom, leftTo, y, left);
+    EdgeColours(triangle, shortLeft ? 0 : edges.shortFrom, shortLeft ? 2 : edges.shortTo, y, right);
+    const double inverseW = w > 0 ? 1.0 / (double)w : 0.0;
+    int32_t *colours[3] = {&out->r, &out->g, &out->b};
+    for (int32_t i = 0; i < 3; i++) {
+        const int64_t cl = left[i], change = right[i] - left[i];
+        int64_t value = cl;
+        if (w > 0 && change != 0) {
+            const int64_t startNum = (cl * w + into * dr * change) * kFixedOne;
+            const int64_t stepNum = change * dl * dr * kFixedOne;
+            const int64_t start = SpanHoldFixed(TruncQuotient(startNum, w, (double)startNum * inverseW));
+            const int64_t step = SpanHoldFixed(TruncQuotient(stepNum, w, (double)stepNum * inverseW));
+            value = (start + step * d) >> kFixedShift;
+        }
+        *colours[i] = ClampColour(value);
+    }
+    return true;
 }
 
 void TextureGradientFromPlane(TextureGradient *out, const ExactPlane &plane, int32_t u, int32_t v)
