@@ -11,8 +11,7 @@ enum {
     kSpanEnds = 4,
     kTexels = 256,
     kLastTexel = kTexels - 1,
-    kFixedFraction = 0xFFFF,
-    kFixedOne = 0x10000,
+    kFixedFraction = kFixedOne - 1,
     // The batch counts at which a run no longer fits without a flush.
     kRunVertexLimit = kBatchMaxVertices - kRunVertices,
     kRunIndexLimit = kBatchMaxIndices - kRunIndices,

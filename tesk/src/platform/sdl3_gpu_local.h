@@ -452,6 +452,9 @@ bool TextureTriangleSpanAt(const PreparedTriangle &triangle, int32_t y, Triangle
 bool TextureTriangleSpanEdges(const PreparedTriangle &triangle, int32_t y, TriangleSpan *out);
 void TextureTriangleSpanValues(const PreparedTriangle &triangle, int32_t y, TriangleSpan *span);
 
+// The console's 16.16 fixed point.
+enum { kFixedShift = 16, kFixedOne = 1 << kFixedShift };
+
 // The console's 16.16 stepping along a span: the value at pixel x is
 // (start + step (x - first)) >> 16. Start and step are the span's exact
 // values truncated, held within +-2^46.
@@ -479,7 +482,7 @@ void ExactPlanePrepare(ExactPlane *out, const BatchVertex *a, const BatchVertex 
 // (truncated toward zero, held): the same as the plane walk's. The
 // triangle's vertices and the pixel lie within 2047 of each other along x
 // and along y, its den is above 0.
-void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v);
+inline void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v);
 // The same stepping as SpanStepperInit for row y of the plane's triangle,
 // with u and v taken from the plane where the span has width.
 void SpanStepperInitPlane(SpanStepper *out, const TriangleSpan &span, const ExactPlane &plane, int32_t y);
@@ -607,6 +610,18 @@ static const int64_t kSpanFixedLimit = (int64_t)1 << 46;
 static inline int64_t SpanHoldFixed(int64_t value)
 {
     return value > kSpanFixedLimit ? kSpanFixedLimit : value < -kSpanFixedLimit ? -kSpanFixedLimit : value;
+}
+// ExactPlaneAt, in the header: the walks ask it on many rows.
+inline void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v)
+{
+    // Within the box each numerator stays below 2^33 and its 65536 times
+    // below 2^49. The integer division truncates toward zero as the
+    // console does, in fewer steps than settling a double's estimate.
+    const int64_t dx = (int64_t)x - plane.x0, dy = (int64_t)y - plane.y0;
+    const int64_t fixedU = (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne;
+    const int64_t fixedV = (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne;
+    *u = SpanHoldFixed(fixedU / plane.den);
+    *v = SpanHoldFixed(fixedV / plane.den);
 }
 // A usable plane walk moved to column x: the console's 16.16 u and v there
 // (the plane's values truncated toward zero, held).

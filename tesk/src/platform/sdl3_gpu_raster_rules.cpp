@@ -11,8 +11,6 @@
 #include <math.h>
 
 enum {
-    kFixedShift = 16,
-    kFixedOne = 1 << kFixedShift,
     kTexelMask = 255,
     kColourMax = 255,
 };
@@ -441,17 +439,6 @@ static bool PlaneChannel(const ExactPlane &p, int64_t base, int64_t gx, int64_t 
     return true;
 }
 
-void ExactPlaneAt(const ExactPlane &plane, int32_t x, int32_t y, int64_t *u, int64_t *v)
-{
-    // Within the box each numerator stays below 2^33 and its 65536 times
-    // below 2^49. The integer division truncates toward zero as the
-    // console does, in fewer steps than settling a double's estimate.
-    const int64_t dx = (int64_t)x - plane.x0, dy = (int64_t)y - plane.y0;
-    const int64_t fixedU = (plane.u0 + plane.ux * dx + plane.uy * dy) * kFixedOne;
-    const int64_t fixedV = (plane.v0 + plane.vx * dx + plane.vy * dy) * kFixedOne;
-    *u = SpanHoldFixed(fixedU / plane.den);
-    *v = SpanHoldFixed(fixedV / plane.den);
-}
 
 // u and v from the plane; false where the span has no width or the values
 // do not fit 64 bits.
