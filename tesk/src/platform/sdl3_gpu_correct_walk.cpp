@@ -249,11 +249,35 @@ static inline uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, const Plane
 // both take the same texel.
 enum { kNearReach = 48 };
 
+// PairMismatches of a piece compared texel by texel: its first pixel from,
+// its count pixels, the GPU's values at both ends.
+static uint64_t PieceComparedMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
+                                        int32_t c, const PlaneRow &p, int32_t from, int32_t count, int64_t gpuU,
+                                        int64_t gpuV, int64_t gpuVLast, bool inPage)
+{
+    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
+    const int64_t stepU = planes[c].stepU, stepV = planes[c].stepV;
+    FlatRowStart(&tri[c], planes[c], y);
+    const int64_t consoleU = tri[c].startU + stepU * ((int64_t)from - tri[c].spanLo);
+    const int64_t consoleV = tri[c].startV + stepV * ((int64_t)from - tri[c].spanLo);
+    // Both v values step linearly: where each keeps its texel from the
+    // piece's first pixel to its last and the GPU's stays clear of the band
+    // at both (so everywhere between), v compares the same on the whole
+    // piece and only u is stepped.
+    const int64_t consoleVLast = consoleV + stepV * (count - 1);
+    const bool vFixed = (consoleV >> 16) == (consoleVLast >> 16) && ClearAlong(gpuV, gpuVLast);
+    if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
+        return ~(uint64_t)0;
+    }
+    return inPage ? PieceMismatches<true>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed)
+                  : PieceMismatches<false>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed);
+}
+
 // The pixels of a piece (a mask from first) whose console values come
 // from triangle c and the GPU draws with triangle d, where their texels
-// may differ: stepped in integers and compared without a branch, or where
-// the same triangle gives both near its span's start, found by the GPU's
-// distance to a texel boundary alone.
+// may differ: where the same triangle gives both near its span's start,
+// found by the GPU's distance to a texel boundary alone, else stepped in
+// integers and compared without a branch.
 static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2], int32_t y, const uint8_t twin[4],
                                       int32_t first, int32_t c, int32_t d, uint64_t piece)
 {
@@ -271,26 +295,10 @@ static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2]
     const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
     // The GPU's texels lie in 0..255 all along where they do at both ends.
     const bool inPage = InPage(gpuU) & InPage(gpuULast) & InPage(gpuV) & InPage(gpuVLast);
-    if (c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach) {
-        return (PieceNearBoundary(gpuU, gpuV, p, count) << (from - first)) & piece;
-    }
-    const int32_t keptU = twin[0] & ~twin[2] & kLastTexel, keptV = twin[1] & ~twin[3] & kLastTexel;
-    const int64_t stepU = planes[c].stepU, stepV = planes[c].stepV;
-    FlatRowStart(&tri[c], planes[c], y);
-    const int64_t consoleU = tri[c].startU + stepU * ((int64_t)from - tri[c].spanLo);
-    const int64_t consoleV = tri[c].startV + stepV * ((int64_t)from - tri[c].spanLo);
-    // Both v values step linearly: where each keeps its texel from the
-    // piece's first pixel to its last and the GPU's stays clear of the band
-    // at both (so everywhere between), v compares the same on the whole
-    // piece and only u is stepped.
-    const int64_t consoleVLast = consoleV + stepV * (count - 1);
-    const bool vFixed = (consoleV >> 16) == (consoleVLast >> 16) && ClearAlong(gpuV, gpuVLast);
-    if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
-        return piece;
-    }
-    const uint64_t bits =
-        inPage ? PieceMismatches<true>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed)
-               : PieceMismatches<false>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed);
+    const uint64_t bits = c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach
+                              ? PieceNearBoundary(gpuU, gpuV, p, count)
+                              : PieceComparedMismatches(tri, planes, y, twin, c, p, from, count, gpuU, gpuV,
+                                                        gpuVLast, inPage);
     return (bits << (from - first)) & piece;
 }
 
