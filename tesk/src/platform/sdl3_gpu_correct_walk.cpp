@@ -72,6 +72,30 @@ bool FlatWalkUsable(const QuadSetup &setup, const GpuPlane planes[2])
     return InWalkReach(setup);
 }
 
+// A triangle's GPU steps as the band test takes them, worked out once a
+// quad: a pixel's step modulo 2^32 and, with SSE2, the first four pixels'
+// offsets and four pixels' step.
+struct NearSteps {
+    uint32_t stepU, stepV;
+#if defined(__SSE2__)
+    __m128i offsetU, offsetV, fourU, fourV;
+#endif
+};
+
+static NearSteps NearStepsOf(const GpuPlane &p)
+{
+    NearSteps n;
+    n.stepU = (uint32_t)p.stepU;
+    n.stepV = (uint32_t)p.stepV;
+#if defined(__SSE2__)
+    n.offsetU = _mm_setr_epi32(0, (int32_t)n.stepU, (int32_t)(2 * n.stepU), (int32_t)(3 * n.stepU));
+    n.offsetV = _mm_setr_epi32(0, (int32_t)n.stepV, (int32_t)(2 * n.stepV), (int32_t)(3 * n.stepV));
+    n.fourU = _mm_set1_epi32((int32_t)(4 * n.stepU));
+    n.fourV = _mm_set1_epi32((int32_t)(4 * n.stepV));
+#endif
+    return n;
+}
+
 // One triangle's part of a row of the flat walk: its console span and the
 // console's 16.16 u and v at the span's first pixel, the GPU's interval
 // and its plane there (empty ranges as lo > hi).
@@ -81,6 +105,7 @@ struct FlatRow {
     int64_t startU, startV; // once started
     bool started;
     PlaneRow plane;
+    const NearSteps *near; // the plane's steps for the band test
 };
 
 
@@ -192,7 +217,7 @@ enum { kNearBlock = 8 };
 
 // The pixels of one block whose fraction of u or of v (the 32.32 values'
 // low words, stepped modulo 2^32) lies in the band.
-static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_t stepV)
+static inline uint32_t NearBlock(uint32_t u, uint32_t v, const NearSteps &steps)
 {
 #if defined(__SSE2__)
     // Four pixels a vector: band <= f <= ~band as a signed comparison of
@@ -200,16 +225,15 @@ static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_
     const __m128i flip = _mm_set1_epi32((int32_t)0x80000000u);
     const __m128i band = _mm_set1_epi32((int32_t)kPlaneBand);
     const __m128i limit = _mm_set1_epi32((int32_t)((~kPlaneBand - kPlaneBand) ^ 0x80000000u));
-    const __m128i fourU = _mm_set1_epi32((int32_t)(stepU * 4)), fourV = _mm_set1_epi32((int32_t)(stepV * 4));
-    __m128i lanesU = _mm_setr_epi32((int32_t)u, (int32_t)(u + stepU), (int32_t)(u + 2 * stepU), (int32_t)(u + 3 * stepU));
-    __m128i lanesV = _mm_setr_epi32((int32_t)v, (int32_t)(v + stepV), (int32_t)(v + 2 * stepV), (int32_t)(v + 3 * stepV));
+    __m128i lanesU = _mm_add_epi32(_mm_set1_epi32((int32_t)u), steps.offsetU);
+    __m128i lanesV = _mm_add_epi32(_mm_set1_epi32((int32_t)v), steps.offsetV);
     uint32_t near = 0;
     for (int32_t i = 0; i < kNearBlock; i += 4) {
         const __m128i nearU = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(lanesU, band), flip), limit);
         const __m128i nearV = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(lanesV, band), flip), limit);
         near |= (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(nearU, nearV))) << i;
-        lanesU = _mm_add_epi32(lanesU, fourU);
-        lanesV = _mm_add_epi32(lanesV, fourV);
+        lanesU = _mm_add_epi32(lanesU, steps.fourU);
+        lanesV = _mm_add_epi32(lanesV, steps.fourV);
     }
     return near;
 #else
@@ -217,8 +241,8 @@ static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_
     for (int32_t i = 0; i < kNearBlock; i++) {
         near |= (uint32_t)((u - kPlaneBand > ~kPlaneBand - kPlaneBand) | (v - kPlaneBand > ~kPlaneBand - kPlaneBand))
                 << i;
-        u += stepU;
-        v += stepV;
+        u += steps.stepU;
+        v += steps.stepV;
     }
     return near;
 #endif
@@ -226,15 +250,14 @@ static inline uint32_t NearBlock(uint32_t u, uint32_t stepU, uint32_t v, uint32_
 
 // The pixels of a piece whose GPU value lies in the band of a texel
 // boundary along u or v.
-static inline uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, const PlaneRow &p, int32_t count)
+static inline uint64_t PieceNearBoundary(int64_t gpuU, int64_t gpuV, const NearSteps &steps, int32_t count)
 {
-    const uint32_t stepU = (uint32_t)p.stepU, stepV = (uint32_t)p.stepV;
     uint32_t u = (uint32_t)gpuU, v = (uint32_t)gpuV;
-    uint64_t bits = NearBlock(u, stepU, v, stepV);
+    uint64_t bits = NearBlock(u, v, steps);
     for (int32_t block = kNearBlock; block < count; block += kNearBlock) {
-        u += stepU * kNearBlock;
-        v += stepV * kNearBlock;
-        bits |= (uint64_t)NearBlock(u, stepU, v, stepV) << block;
+        u += steps.stepU * kNearBlock;
+        v += steps.stepV * kNearBlock;
+        bits |= (uint64_t)NearBlock(u, v, steps) << block;
     }
     return bits;
 }
@@ -296,7 +319,7 @@ static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2]
     // The GPU's texels lie in 0..255 all along where they do at both ends.
     const bool inPage = InPage(gpuU) & InPage(gpuULast) & InPage(gpuV) & InPage(gpuVLast);
     const uint64_t bits = c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach
-                              ? PieceNearBoundary(gpuU, gpuV, p, count)
+                              ? PieceNearBoundary(gpuU, gpuV, *tri[d].near, count)
                               : PieceComparedMismatches(tri, planes, y, twin, c, p, from, count, gpuU, gpuV,
                                                         gpuVLast, inPage);
     return (bits << (from - first)) & piece;
@@ -478,9 +501,11 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
     const PixelWords words = Draw_CompatibilityPixelWords(templ, texel.r, texel.g, texel.b);
     WalkTriangle walked[2];
     FixedEdge edges[2][3];
+    NearSteps near[2];
     for (int32_t t = 0; t < 2; t++) {
         WalkTrianglePrepare(&walked[t], setup->gpu[t], setup->prepared[t]);
         FixedEdgesStart(edges[t], setup->prepared[t], setup->top);
+        near[t] = NearStepsOf(planes[t]);
     }
     for (int32_t y = setup->top; y <= setup->bottom; y++, NextFixedRow(edges)) {
         FlatRow tri[2];
@@ -497,6 +522,7 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
         for (int32_t t = 0; t < 2; t++) {
             tri[t].started = false;
             tri[t].plane = PlaneAlongRow(planes[t], y); // asked for only where the GPU draws
+            tri[t].near = &near[t];
         }
         for (int32_t first = lo; first <= hi; first += kMaskPixels) {
             const int32_t last = Min32(hi, first + kMaskPixels - 1);
