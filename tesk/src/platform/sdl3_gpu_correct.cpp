@@ -298,8 +298,8 @@ static bool CorrectIntegralPiece(const BatchVertex &templ, const SpanStepper &s,
     int64_t v = s.start[kSpanV] + stepV * ((int64_t)x - s.first);
     while (x <= end) {
         if (oneColour) {
-            texel.u = (int32_t)((u >> 16) & kLastTexel);
-            texel.v = (int32_t)((v >> 16) & kLastTexel);
+            texel.u = (int32_t)((u >> kFixedShift) & kLastTexel);
+            texel.v = (int32_t)((v >> kFixedShift) & kLastTexel);
         } else {
             texel = SpanStepperAt(s, x);
         }
@@ -432,7 +432,8 @@ static bool CorrectPredictedRow(const QuadSetup &setup, const GpuPlane planes[2]
         bool coloured = false;
         ConsoleTexel texel = {0, 0, 0, 0, 0};
         for (int32_t x = from; x < to; x++) {
-            const int32_t u = (int32_t)((consoleU >> 16) & kLastTexel), v = (int32_t)((consoleV >> 16) & kLastTexel);
+            const int32_t u = (int32_t)((consoleU >> kFixedShift) & kLastTexel);
+            const int32_t v = (int32_t)((consoleV >> kFixedShift) & kLastTexel);
             const bool same =
                 ((int32_t)SameTexel(gpuU, u, maskU, offsetU) & (int32_t)SameTexel(gpuV, v, maskV, offsetV)) != 0;
             if (!same) {

@@ -108,7 +108,6 @@ struct FlatRow {
     const NearSteps *near; // the plane's steps for the band test
 };
 
-
 // The pixels of a row inside the area: both triangles' spans, the empty
 // ones (lo > hi) left out; false when none.
 static inline bool RowOfSpans(const int32_t spanLo[2], const int32_t spanHi[2], const CorrectArea &area, int32_t *lo,
@@ -165,7 +164,7 @@ static inline bool SameTexelAt(int64_t plane, int64_t console, int32_t kept)
     if (!kInPage) {
         whole = whole < 0 ? 0 : whole > (int64_t)kLastTexel ? (int64_t)kLastTexel : whole;
     }
-    return ClearOfBoundary(plane) & (((whole ^ (console >> 16)) & kept) == 0);
+    return ClearOfBoundary(plane) & (((whole ^ (console >> kFixedShift)) & kept) == 0);
 }
 
 static inline bool InPage(int64_t plane)
@@ -288,12 +287,14 @@ static uint64_t PieceComparedMismatches(FlatRow tri[2], const ExactPlane planes[
     // at both (so everywhere between), v compares the same on the whole
     // piece and only u is stepped.
     const int64_t consoleVLast = consoleV + stepV * (count - 1);
-    const bool vFixed = (consoleV >> 16) == (consoleVLast >> 16) && ClearAlong(gpuV, gpuVLast);
+    const bool vFixed = (consoleV >> kFixedShift) == (consoleVLast >> kFixedShift) && ClearAlong(gpuV, gpuVLast);
     if (vFixed && !SameTexelAt<false>(gpuV, consoleV, keptV)) {
         return ~(uint64_t)0;
     }
-    return inPage ? PieceMismatches<true>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed)
-                  : PieceMismatches<false>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed);
+    if (inPage) {
+        return PieceMismatches<true>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed);
+    }
+    return PieceMismatches<false>(consoleU, consoleV, stepU, stepV, gpuU, gpuV, p, count, keptU, keptV, vFixed);
 }
 
 // The pixels of a piece (a mask from first) whose console values come
@@ -541,8 +542,8 @@ void CorrectFlatWalk(QuadSetup *setup, const GpuPlane planes[2], const BatchVert
                 const int32_t x = first + bit;
                 const int32_t c = (int32_t)((consoleB >> bit) & 1);
                 const int64_t along = (int64_t)x - tri[c].spanLo;
-                texel.u = (int32_t)(((tri[c].startU + exact[c].stepU * along) >> 16) & kLastTexel);
-                texel.v = (int32_t)(((tri[c].startV + exact[c].stepV * along) >> 16) & kLastTexel);
+                texel.u = (int32_t)(((tri[c].startU + exact[c].stepU * along) >> kFixedShift) & kLastTexel);
+                texel.v = (int32_t)(((tri[c].startV + exact[c].stepV * along) >> kFixedShift) & kLastTexel);
                 if (!QueueTexturedPixel(templ, words, x, y, texel)) {
                     return; // a flush could not empty the batch: the rest is dropped
                 }
@@ -615,7 +616,8 @@ void CorrectEndsWalk(QuadSetup *setup, const BatchVertex &templ, bool gouraud, c
             if (shown) {
                 continue;
             }
-            const ConsoleTexel texel = flatColour != nullptr ? *flatColour : SpanValues(*setup, inB ? kTriB : kTriA, y, x);
+            const ConsoleTexel texel =
+                flatColour != nullptr ? *flatColour : SpanValues(*setup, inB ? kTriB : kTriA, y, x);
             if (!QueuePixel(templ, x, y, texel)) {
                 return; // a flush could not empty the batch: the rest is dropped
             }
