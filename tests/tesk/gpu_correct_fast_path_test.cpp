@@ -43,6 +43,8 @@ protected:
     void TearDown() override
     {
         Correct_UseGeneralPathForTests(false);
+        unsetenv("TESK_REFERENCE_CORRECTION_PIXELS");
+        Correct_ResetSwitchesForTests();
         GpuNoDeviceTest::TearDown();
     }
 
@@ -257,8 +259,6 @@ TEST_F(GpuCorrectFastPath, QuadsAtTheWalksLimitsGiveTheGeneralRowsRuns)
     }
     EXPECT_GT(endsRuns, 0u);
     Draw_SetTextureWindow(0, 0, 0, 0);
-    unsetenv("TESK_REFERENCE_CORRECTION_PIXELS");
-    Correct_ResetSwitchesForTests();
 }
 
 TEST_F(GpuCorrectFastPath, PixelWordsEqualTheRunQueuesFields)
