@@ -566,37 +566,38 @@ bool SpanValuesAt(const PreparedTriangle &triangle, const ExactPlane &plane, int
     // bits: w below 2^35, into below 2^11.
     const int64_t dl = l.den, dr = r.den;
     const int64_t w = r.num * dl - l.num * dr;
-    const int64_t into = edges.first * dl - l.num;
-    const int64_t d = (int64_t)x - edges.first;
     const bool shortLeft = edges.shortLeft;
     const int32_t leftFrom = shortLeft ? edges.shortFrom : 0, leftTo = shortLeft ? edges.shortTo : 2;
-    int64_t u, v;
-    if (w > 0) {
-        ExactPlaneAt(plane, (int32_t)edges.first, y, &u, &v);
-        u += plane.stepU * d;
-        v += plane.stepV * d;
-    } else {
-        // No width (both edges meet on the one pixel): the left end's
-        // values, unstepped.
-        int64_t values[kSpanValues];
-        EdgeValues(triangle, leftFrom, leftTo, y, values);
-        u = SpanHoldFixed(TruncQuotient(values[kSpanU] * kFixedOne, dl, (double)(values[kSpanU] * kFixedOne) / dl));
-        v = SpanHoldFixed(TruncQuotient(values[kSpanV] * kFixedOne, dl, (double)(values[kSpanV] * kFixedOne) / dl));
+    if (w <= 0) {
+        // No width: both edges meet on the one pixel, vertex 0's or 2's,
+        // which ends the left edge. Its values there, unstepped, are the
+        // vertex's own exactly (the edges' values at either end are).
+        const int32_t at = y == triangle.y[leftFrom] ? leftFrom : leftTo;
+        out->u = triangle.u[at] & kTexelMask;
+        out->v = triangle.v[at] & kTexelMask;
+        out->r = ClampColour(triangle.r[at]);
+        out->g = ClampColour(triangle.g[at]);
+        out->b = ClampColour(triangle.b[at]);
+        return true;
     }
-    out->u = (int32_t)((u >> kFixedShift) & kTexelMask);
-    out->v = (int32_t)((v >> kFixedShift) & kTexelMask);
+    const int64_t into = edges.first * dl - l.num;
+    const int64_t d = (int64_t)x - edges.first;
+    int64_t u, v;
+    ExactPlaneAt(plane, (int32_t)edges.first, y, &u, &v);
+    out->u = (int32_t)(((u + plane.stepU * d) >> kFixedShift) & kTexelMask);
+    out->v = (int32_t)(((v + plane.stepV * d) >> kFixedShift) & kTexelMask);
     // A colour from cl at the left end to cr at the right: start
     // 65536 (cl w + into dr (cr - cl)) / w and step 65536 (cr - cl) dl dr / w,
     // SpanStepperChannels' quotients with dl taken out of both terms.
     int64_t left[3], right[3];
     EdgeColours(triangle, leftFrom, leftTo, y, left);
     EdgeColours(triangle, shortLeft ? 0 : edges.shortFrom, shortLeft ? 2 : edges.shortTo, y, right);
-    const double inverseW = w > 0 ? 1.0 / (double)w : 0.0;
+    const double inverseW = 1.0 / (double)w;
     int32_t *colours[3] = {&out->r, &out->g, &out->b};
     for (int32_t i = 0; i < 3; i++) {
         const int64_t cl = left[i], change = right[i] - left[i];
         int64_t value = cl;
-        if (w > 0 && change != 0) {
+        if (change != 0) {
             const int64_t startNum = (cl * w + into * dr * change) * kFixedOne;
             const int64_t stepNum = change * dl * dr * kFixedOne;
             const int64_t start = SpanHoldFixed(TruncQuotient(startNum, w, (double)startNum * inverseW));
