@@ -27,7 +27,7 @@ ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils clang libclang-rt-14-dev
   libzstd-dev zlib1g-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools vulkan-validationlayers
-  xvfb xauth xdotool mame-tools xorriso sox ffmpeg
+  xvfb xauth xdotool mame-tools xorriso sox ffmpeg ccache
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols
   libdecor-0-dev libegl-dev libgl-dev libdrm-dev libgbm-dev
@@ -37,7 +37,22 @@ ZV_PACKAGES=(
 zv_say() { printf 'zorv-setup: %s\n' "$*" >&2; }
 zv_die() { zv_say "$*"; exit 1; }
 
-zv_jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs: ZV_JOBS, else one per core.
+zv_jobs() { [ -n "${ZV_JOBS:-}" ] && echo "$ZV_JOBS" && return; nproc 2>/dev/null || echo 2; }
+
+# Seconds since the epoch, for the phase times the scripts print.
+zv_now() { date +%s; }
+
+# A compiler cache under the user's cache folder, so a run reuses what an
+# earlier one (or another checkout of the tree) compiled. Paths are hashed
+# relative to the tree, so two checkouts share their objects.
+ZV_LAUNCHER=()
+zv_ensure_ccache() {
+  command -v ccache >/dev/null || return 0
+  export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zorv-vekan/ccache}
+  export CCACHE_BASEDIR=$ZV_ROOT CCACHE_NOHASHDIR=true CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+  ZV_LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+}
 
 zv_ensure_packages() {
   # One query for all of them: a package that is not installed is missing
@@ -223,6 +238,11 @@ zv_ensure_build() {
   # that prefix moved (cache removed, another cache folder, a new recipe) every
   # path CMake found in it is stale, so the folder is configured afresh.
   local fresh=()
+  if [ -f "$dir/build.ninja" ] && [ ${#ZV_LAUNCHER[@]} -gt 0 ] \
+     && [ "$(zv_build_cached "$dir" CMAKE_CXX_COMPILER_LAUNCHER)" != ccache ]; then
+    zv_say "compiler cache found; configuring $dir again to use it"
+    rm -f "$dir/build.ninja"
+  fi
   if [ -f "$dir/build.ninja" ] && [ "$(zv_build_prefix "$dir")" != "$ZV_DEPS_PREFIX" ]; then
     zv_say "dependency prefix changed; configuring $dir afresh"
     fresh=(--fresh)
@@ -232,16 +252,19 @@ zv_ensure_build() {
     zv_say "configuring $type build in $dir"
     local log; log=$(mktemp)
     cmake "${fresh[@]}" -S "$ZV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-          -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" -DZV_FONTS_DIR="$ZV_FONTS_DIR" "${defines[@]}" >"$log" 2>&1 \
+          -DZV_DEPS_PREFIX="$ZV_DEPS_PREFIX" -DZV_FONTS_DIR="$ZV_FONTS_DIR" "${ZV_LAUNCHER[@]}" "${defines[@]}" >"$log" 2>&1 \
       || { cat "$log" >&2; rm -f "$log"; zv_die "configuring failed"; }
     rm -f "$log"
   fi
   zv_say "building ($dir)"
+  local start; start=$(zv_now)
   cmake --build "$dir" -j "$(zv_jobs)" "${targets[@]}" >&2 || zv_die "build failed"
+  zv_say "built $dir in $(( $(zv_now) - start )) s"
 }
 
 zv_setup() {
   zv_ensure_packages
   zv_ensure_deps
   zv_ensure_fonts
+  zv_ensure_ccache
 }
