@@ -1,0 +1,28 @@
+// Seed inputs of a fuzz target. A target that has seeds calls
+// FuzzSeedsFromEnvironment from LLVMFuzzerInitialize; when the variable
+// ZV_FUZZ_SEEDS names a folder, the target writes its seeds there (valid
+// inputs made by the project's builders, so the fuzzer starts deep inside the
+// parser) and exits. scripts/test runs each target that way once, then fuzzes
+// from its kept corpus and those seeds.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <vector>
+
+struct FuzzSeedSink {
+    const char *folder;
+    int count;
+    int failed;
+};
+
+// Writes one seed file, "seed-NNN", into the sink's folder.
+void FuzzSeedAdd(FuzzSeedSink *sink, const void *data, size_t size);
+inline void FuzzSeedAdd(FuzzSeedSink *sink, const std::vector<uint8_t> &bytes)
+{
+    FuzzSeedAdd(sink, bytes.data(), bytes.size());
+}
+
+// When ZV_FUZZ_SEEDS is set: calls make, reports the count on standard error
+// and exits (status 1 when a seed could not be written). Otherwise returns.
+void FuzzSeedsFromEnvironment(void (*make)(FuzzSeedSink *sink));
