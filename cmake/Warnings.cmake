@@ -5,12 +5,15 @@ endfunction()
 
 # zv_library(NAME [FLAT] [EXCLUDE files...] [LINK libs...]): a static library
 # of every .cpp file in the calling folder and, unless FLAT, its subfolders.
+# Folders are listed when CMake configures, not at every build: the set-up
+# scripts configure again when a source folder changed (a file added,
+# removed or renamed), so a build that changed nothing starts at once.
 function(zv_library name)
   cmake_parse_arguments(ARG "FLAT" "" "EXCLUDE;LINK" ${ARGN})
   if(ARG_FLAT)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -25,7 +28,7 @@ endfunction()
 # every *_test.cpp file in the calling folder, registered with CTest.
 function(zv_test_suite name)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB sources ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()

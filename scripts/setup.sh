@@ -95,7 +95,7 @@ zv_debian_mirror() {
 zv_deps_prefix() {
   local tag="" d
   for d in "${ZV_SOURCE_DEPS[@]}"; do tag="$tag-${d%% *}"; done
-  tag=$(printf '%s' "$tag" | tr '=+~:' '----')
+  tag=${tag//[=+~:]/-}
   printf '%s/zorv-vekan/deps-r%s%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}" "$ZV_DEPS_RECIPE" "$tag"
 }
 
@@ -172,7 +172,8 @@ zv_ensure_deps() {
 zv_fonts_dir() {
   local tag="" f
   for f in "${ZV_FONT_PACKAGES[@]}"; do tag="$tag-${f%% *}"; done
-  tag=$(printf '%s' "$tag" | sed 's#@expo-google-fonts/##g' | tr '@/' '--')
+  tag=${tag//@expo-google-fonts\//}
+  tag=${tag//[@\/]/-}
   printf '%s/zorv-vekan/fonts%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}" "$tag"
 }
 
@@ -227,6 +228,24 @@ zv_build_cached() {
   sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null | head -n 1
 }
 
+# The first file or folder of the source tree newer than FILE, if any (the
+# build folders and git's own are left out). A folder is newer when a file
+# in it was added, removed or renamed.
+zv_newer_than() {
+  find "$ZV_ROOT" \( -path "$ZV_ROOT/build" -o -path "$ZV_ROOT/.git" \) -prune \
+    -o ${2:+-type "$2"} -newer "$1" -print -quit 2>/dev/null
+}
+
+# True when DIR was built after every change of the source tree, with the
+# dependency prefix and fonts that are in the cache now.
+zv_build_current() {
+  local stamp="$1/.zv-built" prefix fonts built=""
+  prefix=$(zv_deps_prefix) fonts=$(zv_fonts_dir)
+  [ -f "$stamp" ] && [ -f "$prefix/.complete" ] && [ -f "$fonts/.complete" ] || return 1
+  read -r built <"$stamp" || return 1
+  [ "$built" = "$prefix $fonts" ] && [ -z "$(zv_newer_than "$stamp")" ]
+}
+
 # zv_ensure_build DIR BUILD_TYPE [cmake -D arguments] [--target NAME]...
 zv_ensure_build() {
   local dir=$1 type=$2; shift 2
@@ -237,7 +256,7 @@ zv_ensure_build() {
   # A build folder remembers the dependency prefix it was configured with; when
   # that prefix moved (cache removed, another cache folder, a new recipe) every
   # path CMake found in it is stale, so the folder is configured afresh.
-  local fresh=()
+  local fresh=() stamp="$dir/.zv-built"
   if [ -f "$dir/build.ninja" ] && [ ${#ZV_LAUNCHER[@]} -gt 0 ] \
      && [ "$(zv_build_cached "$dir" CMAKE_CXX_COMPILER_LAUNCHER)" != ccache ]; then
     zv_say "compiler cache found; configuring $dir again to use it"
@@ -246,6 +265,11 @@ zv_ensure_build() {
   if [ -f "$dir/build.ninja" ] && [ "$(zv_build_prefix "$dir")" != "$ZV_DEPS_PREFIX" ]; then
     zv_say "dependency prefix changed; configuring $dir afresh"
     fresh=(--fresh)
+  fi
+  # The source lists are read when CMake configures: a folder that changed
+  # since the last build (or a build never finished here) configures again.
+  if [ -f "$dir/build.ninja" ] && { [ ! -f "$stamp" ] || [ -n "$(zv_newer_than "$stamp" d)" ]; }; then
+    rm -f "$dir/build.ninja"
   fi
   if [ ! -f "$dir/build.ninja" ] || [ ${#fresh[@]} -gt 0 ] \
      || [ "$(zv_build_cached "$dir" ZV_FONTS_DIR)" != "$ZV_FONTS_DIR" ]; then
@@ -258,7 +282,11 @@ zv_ensure_build() {
   fi
   zv_say "building ($dir)"
   local start; start=$(zv_now)
+  # The stamp takes the time the build started, so a change made meanwhile
+  # is seen by the next run.
+  printf '%s %s\n' "$ZV_DEPS_PREFIX" "$ZV_FONTS_DIR" >"$stamp.new"
   cmake --build "$dir" -j "$(zv_jobs)" "${targets[@]}" >&2 || zv_die "build failed"
+  mv -f "$stamp.new" "$stamp"
   zv_say "built $dir in $(( $(zv_now) - start )) s"
 }
 
