@@ -88,6 +88,7 @@ BenchTerrain SetUpTerrain(int32_t size, uint8_t levelBase, bool allAtBase)
     GteMatrix identity{};
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 4096;
     g_RenderState.cameraMatrix = identity;
+    SetRotMatrix(&identity); // the cells are placed under the loaded rotation
     return terrain;
 }
 

@@ -34,7 +34,7 @@ void BM_UpdatePlayerCar(benchmark::State &state)
     LoadPadButtonMapping(0, 0);
     g_GrandPrixSeries = 0;
     g_GrandPrixMode = 1;
-    InitPlayerCar();
+    InitPlayerCar(&g_PlayerCar);
     g_PadType = kPadTypeDigital;
     g_PadHeld = kPadCross;
     g_PlayerAutoSteer = 1;

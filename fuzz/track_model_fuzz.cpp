@@ -171,7 +171,7 @@ static void DriveThePlayer(void)
     g_PadType = kPadTypeDigital;
     for (int16_t series = 0; series < 2; series++) {
         g_GrandPrixSeries = series;
-        InitPlayerCar();
+        InitPlayerCar(&g_PlayerCar);
         g_PlayerAutoSteer = 1;
         for (int32_t i = 0; i < kRivalCarCount; i++) {
             g_Cars[i] = g_PlayerCar;

@@ -29,6 +29,7 @@ static void DrawInstalledTerrain(void)
     for (const int16_t *camera : s_cameras) {
         GteShortVector angles = {camera[0], 0, 0, 0};
         RotMatrix(&angles, &g_RenderState.cameraMatrix);
+        SetRotMatrix(&g_RenderState.cameraMatrix);
         for (int32_t first = 0; first < g_TerrainCellCount; first += kVisibleCellSlots) {
             TerrainCellDraw cells[kVisibleCellSlots];
             for (int32_t i = 0; i < kVisibleCellSlots; i++) {

@@ -134,9 +134,11 @@ void PrepareCarPerformance(CarPlayerBlock *block)
         int32_t torque = CarSpecI32(spec, kCarSpecTorqueCurve + 4 * j);
         g_GearTorqueCurve[0][j] = torque / 20;
         for (int32_t g = 1; g <= 6; g++) {
+            // The product decides, before the division: a scale that takes
+            // the ratio under 100 still counts once the product reaches 100.
             int64_t ratio = CarSpecGearRatio(spec, g);
-            int64_t scaled = ratio * CarSpecI16(spec, kCarSpecTorqueScale + 2 * g) / 100;
-            int64_t s = scaled >= 100 ? scaled : ratio;
+            int64_t product = ratio * CarSpecI16(spec, kCarSpecTorqueScale + 2 * g);
+            int64_t s = product >= 100 ? product / 100 : ratio;
             g_GearTorqueCurve[g][j] = IntSat32(torque / s);
         }
     }
@@ -282,10 +284,9 @@ CarDrivetrainLoads CalculateCarDrivetrainLoads(CarState *car, const uint8_t *spe
     resistance += slip / 256;
 
     if (g_PadType == kPadTypeDigital && b->motionState != 1) {
-        int64_t k = (int64_t)CarSpecI16(spec, kCarSpecTorvaneAssistScale) * b->steeringGripResponse / 1000;
-        if (k < 1000) {
-            k = 1;
-        }
+        // As for the gear torque divisor, the product is tested, not the quotient.
+        int64_t product = (int64_t)CarSpecI16(spec, kCarSpecTorvaneAssistScale) * b->steeringGripResponse;
+        int64_t k = product >= 1000 ? product / 1000 : 1;
         int64_t t = (int64_t)b->steer * 5 / 6 / k;
         resistance += t < 0 ? -t : t;
     }

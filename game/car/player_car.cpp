@@ -145,9 +145,8 @@ void ShiftAutomatic(CarState *car, int32_t top)
 
 } // namespace
 
-void InitPlayerCar(void)
+void InitPlayerCar(CarState *car)
 {
-    CarState *car = &g_PlayerCar;
     g_RacePhase = 2;
     g_RaceSeries = g_GrandPrixSeries & 1;
     BuildTachoNeedleQuad();

@@ -40,10 +40,11 @@ extern int32_t g_TachoShiftLightOn; // 0 or 1
 extern int16_t g_HudGlyphClut; // 30927 automatic, 30720 manual
 extern int16_t g_PlayerAutoSteer; // non-zero while the game steers the player's car
 
-// Race start-up of g_PlayerCar: race phase and direction, transmission from
-// the car table, the record zeroed and placed on start record 0 of the
-// race's direction behind the line, performance tables prepared.
-void InitPlayerCar(void);
+// Race start-up of the player's car (the race passes g_PlayerCar): race
+// phase and direction, transmission from the car table, the record zeroed
+// and placed on start record 0 of the race's direction behind the line,
+// performance tables prepared.
+void InitPlayerCar(CarState *car);
 // One race frame of the player's car. Without a car specification the car
 // stays where it was placed.
 void UpdatePlayerCar(CarState *car);

@@ -375,9 +375,12 @@ void SubmitTerrainCells(const TerrainCellDraw *cells, int32_t count)
     if (models == nullptr || vertices == nullptr || cells == nullptr || count <= 0) {
         return;
     }
-    // The cells were measured with the camera matrix (mirrored in a
-    // mirror-course frame); the cell models are placed with it too.
-    SetRotMatrix(&g_RenderState.cameraMatrix);
+    // A mirrored picture places the cells with the camera matrix, which the
+    // camera set-up (or the mirror pass) has already turned left to right;
+    // otherwise the cells are drawn under the rotation the caller loaded.
+    if (g_RenderState.mirrorFlag != 0) {
+        SetRotMatrix(&g_RenderState.cameraMatrix);
+    }
     CaptureTerrainBegin(cells, count);
     TerrainRun run{};
     int32_t going = 1;

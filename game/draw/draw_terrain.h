@@ -56,7 +56,9 @@ struct TerrainProjected {
 };
 
 // Draws count cells of the list (callers pass 64); nothing without both
-// terrain tables or without cells.
+// terrain tables or without cells. The cell models are placed under the
+// rotation the caller loaded, except with the mirror flag set, when the
+// (mirrored) camera matrix is loaded first.
 void SubmitTerrainCells(const TerrainCellDraw *cells, int32_t count);
 
 // Projects a terrain face (mode 1) or grid cell (mode 2) through the

@@ -124,6 +124,8 @@ int32_t TrackCellVisible(int32_t x, int32_t z)
 void DrawTerrainCellsInRange(const GameCamera *camera, int32_t nearDepth, int32_t farDepth)
 {
     BuildVisibleCells(camera, nearDepth, farDepth);
+    // Cars or objects drawn before leave their own matrices loaded; the
+    // cells are placed with the camera's (the mirror pass's look-behind).
     SetRotMatrix(&g_RenderState.cameraMatrix);
     SubmitTerrainCells(g_VisibleCellList, kVisibleCellSlots);
 }

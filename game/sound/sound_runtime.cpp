@@ -1,6 +1,6 @@
 #include "game/sound/sound_runtime.h"
 
-#include "game/car/car_tables.h"
+#include "game/car/car_identity.h"
 #include "game/draw/draw_scripts.h"
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
@@ -64,13 +64,12 @@ void InitSequenceAudio(void)
     RefreshSequenceVolumeScale();
 }
 
+// The owned car's model asset: cars 9..12 have one even without a car
+// table, car 8 stops at stage 2, and a stage past the car's variants has
+// none (-1, the default scale).
 static int32_t OwnedCarVolumeScale(void)
 {
-    const int32_t car = g_PlayerCarIndex;
-    if (g_CarTable == nullptr || car < 0 || car >= kCarModelCount) {
-        return kSoundCarVolumeScaleOutside;
-    }
-    const int32_t index = GetCarAssetIndex(car, g_CarTable->cars[car].tuneUpStage);
+    const int32_t index = GetOwnedCarAssetIndex(g_PlayerCarIndex);
     return index >= 0 && index < kSoundCarVolumeScaleCount ? s_carVolumeScales[index] : kSoundCarVolumeScaleOutside;
 }
 

@@ -99,8 +99,15 @@ TEST_F(CarDrivetrain, PreparedVariants)
     const Case cases[] = {
         // S_1 = 3000 x 50 / 100 = 1500.
         {"half scale", 3000, 50, 6, 20, 0, 400, 17222, 6, 20, 6300},
-        // 3000 x 1 / 100 = 30 < 100: S_1 = the ratio.
-        {"tiny scale", 3000, 1, 6, 20, 0, 200, 17222, 6, 20, 6300},
+        // The product 3000 x 1 = 3000 is at least 100: S_1 = 3000 / 100 = 30.
+        {"tiny scale", 3000, 1, 6, 20, 0, 20000, 17222, 6, 20, 6300},
+        // Product 99 x 1 below 100: S_1 = the ratio, 600000 / 99 = 6060.
+        // Drive factor: 99 x 1168 / 160 = 722; x 3 = 2166; / 50 = 43;
+        // x 131072 = 5636096; / 10000 = 563.
+        {"product 99", 99, 1, 6, 20, 0, 6060, 563, 6, 20, 6300},
+        // Product 100 x 1 = 100: S_1 = 100 / 100 = 1. Drive factor: 730;
+        // 2190; 43; 563.
+        {"product 100", 100, 1, 6, 20, 0, 600000, 563, 6, 20, 6300},
         // Ratio 0 as 1: 1 x 1168 / 160 = 7; x 3 = 21; / 50 = 0.
         {"ratio 0", 0, 100, 0, 0, -1, 600000, 0, 6, 1, 1550 * 14},
         {"ratio negative", -5, 100, 7, 1, 6, 600000, 0, 6, 1, 900 * 14},
@@ -271,6 +278,52 @@ TEST_F(CarDrivetrain, LoadBalanceWithoutTrack)
     EXPECT_EQ(l.drive, 100 * 10 / 256 * 2);
     EXPECT_EQ(l.load, 1 + 5 + 5);
     EXPECT_EQ(l.resistance, 0);
+}
+
+// The digital pad's steering load |steer x 5 / 6 / k|, each division
+// toward zero, with k = assist x response / 1000 once that product reaches
+// 1000, else 1. Without a track, speed or rpm and with loss 0 the
+// resistance is that load alone.
+TEST_F(CarDrivetrain, DigitalPadSteeringLoad)
+{
+    struct Case {
+        const char *name;
+        int16_t assist;
+        int32_t response;
+        int32_t steer;
+        int32_t padType;
+        int32_t motionState;
+        int32_t resistance;
+    };
+    const Case cases[] = {
+        // 4096 x 5 = 20480; / 6 = 3413; / 800 = 4.
+        {"full lock", 1000, 800, 4096, kPadTypeDigital, 0, 4},
+        {"full lock left", 1000, 800, -4096, kPadTypeDigital, 0, 4},
+        // 2048 x 5 = 10240; / 6 = 1706; / 800 = 2.
+        {"half lock", 1000, 800, 2048, kPadTypeDigital, 0, 2},
+        // 1 x 999 below 1000: k = 1.
+        {"product 999", 1, 999, 4096, kPadTypeDigital, 0, 3413},
+        // 1 x 1000: k = 1000 / 1000 = 1.
+        {"product 1000", 1, 1000, 4096, kPadTypeDigital, 0, 3413},
+        // 2 x 1000: k = 2; 3413 / 2 = 1706.
+        {"product 2000", 2, 1000, 4096, kPadTypeDigital, 0, 1706},
+        // 999 x 1001 = 999999: k = 999; 3413 / 999 = 3.
+        {"product 999999", 999, 1001, 4096, kPadTypeDigital, 0, 3},
+        {"spinning", 1000, 800, 4096, kPadTypeDigital, 1, 0},
+        {"twist controller", 1000, 800, 4096, 0x73, 0, 0},
+    };
+    const uint8_t padType = g_PadType;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CarSpecSetI16(g_CarSpecRuntime, kCarSpecTorvaneAssistScale, c.assist);
+        car.player.steeringGripResponse = c.response;
+        car.player.steer = c.steer;
+        car.player.motionState = c.motionState;
+        g_PadType = (uint8_t)c.padType;
+        const CarDrivetrainLoads l = CalculateCarDrivetrainLoads(&car, g_CarSpec, 0, 0, 0);
+        EXPECT_EQ(l.resistance, c.resistance);
+    }
+    g_PadType = padType;
 }
 
 TEST_F(CarDrivetrain, GearShiftGlide)

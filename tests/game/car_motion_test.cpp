@@ -7,6 +7,7 @@
 #include "game/car/car_state.h"
 #include "game/car/player_car.h"
 #include "game/race/race_state.h"
+#include "game/sound/effect_voices.h"
 #include "game/sound/sound_state.h"
 #include "game/track/track_points.h"
 #include "tests/game/car_spec_fixture.h"
@@ -79,6 +80,82 @@ TEST_F(CarMotion, TravelVelocity)
     car.travelHeading = 77;
     UpdateCarTravelVelocity(&car);
     EXPECT_EQ(car.travelHeading, 77);
+}
+
+// One recovery frame: thrust goes into speed along the heading, and a
+// recovery turn still above 1536 after its decay (x 31 / 32) takes a fifth
+// off. Heading = travel = steer target = 0.
+TEST_F(CarMotion, RecoveryFrameSpeed)
+{
+    struct Case {
+        const char *name;
+        int32_t speed, thrust, turn;
+        int32_t speedOut;
+    };
+    const Case cases[] = {
+        // 1000 + (4096 x 4096 / 4096) x 4096 / 4096.
+        {"thrust 4096", 1000, 4096, 0, 5096},
+        {"thrust -500", 1000, -500, 0, 500},
+        // 1585 x 31 / 32 = 1535: no cut.
+        {"turn decays to 1535", 1000, 4096, 1585, 5096},
+        // 1600 x 31 / 32 = 1550: 5096 x 4 / 5 = 4076.
+        {"turn decays to 1550", 1000, 4096, 1600, 4076},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        car.player.motionState = 2;
+        car.player.recoveryFrames = 10;
+        car.player.recoveryTurn = c.turn;
+        car.player.steerTarget = 0;
+        car.heading = 0;
+        car.travelHeading = 0;
+        car.speed = c.speed;
+        car.thrust = c.thrust;
+        UpdateCarAirborne(&car);
+        EXPECT_EQ(car.speed, c.speedOut);
+        EXPECT_EQ(car.player.motionState, 2);
+    }
+}
+
+// The limiter squeal: above redline + 1000 (8500) in top gear (6) on the
+// ground once the full-lock hold count passes 40, voice 2 at pitch 5376 and
+// volume hold + 24, at most 100; otherwise the voice is silenced.
+TEST_F(CarMotion, LimiterSqueal)
+{
+    struct Case {
+        const char *name;
+        int16_t hold;
+        int32_t rpm;
+        int16_t gear;
+        int16_t hop;
+        int32_t request, volume;
+    };
+    const Case cases[] = {
+        {"hold 40", 40, 8501, 6, 0, -1, 0},
+        {"hold 41", 41, 8501, 6, 0, 2, 65},
+        {"hold 76", 76, 8501, 6, 0, 2, 100},
+        {"hold 90", 90, 8501, 6, 0, 2, 100},
+        {"rpm 8500", 41, 8500, 6, 0, -1, 0},
+        {"gear 5", 41, 8501, 5, 0, -1, 0},
+        {"hopping", 41, 8501, 6, 1, -1, 0},
+    };
+    const int16_t hold = g_SteerHoldFrames;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetIndexedEffectVoice(1, 0, 0);
+        g_SteerHoldFrames = c.hold;
+        car.player.engineRpm = c.rpm;
+        car.player.gear = c.gear;
+        car.hopState = c.hop;
+        car.speed = 0;
+        UpdateCarDriving(&car);
+        EXPECT_EQ(g_Audio.indexedRequest, c.request);
+        if (c.request >= 0) {
+            EXPECT_EQ(g_Audio.indexedPitch, 5376);
+            EXPECT_EQ(g_Audio.indexedVolume, c.volume);
+        }
+    }
+    g_SteerHoldFrames = hold;
 }
 
 TEST_F(CarMotion, PedalStates)

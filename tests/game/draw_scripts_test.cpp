@@ -67,6 +67,65 @@ constexpr uint32_t kCourseTable = 7248;
 constexpr uint32_t kTriangleRecord = 0, kSpriteRecord = 2, kLineRecord = 3, kQuadRecord = 5;
 constexpr uint32_t kEmptyTable = 10776;
 
+// Every row of the conversion table in its order: the output table, its
+// record count (the table's length) and the image offset of its records.
+TEST(DrawScriptTable, EveryRowNamesItsTableCountAndOffset)
+{
+    struct Row {
+        const char *name;
+        const DrawScriptEntry *out;
+        uint32_t count;
+        uint32_t offset;
+    };
+    const Row rows[] = {
+        {"course select, grand prix", g_CourseSelectGpScript, 10, 7248},
+        {"course select, time attack", g_CourseSelectTimeAttackScript, 10, 7368},
+        {"chrome", g_UiChromeScript, 16, 10512},
+        {"menu rows", g_MenuRowScript, 6, 10704},
+        {"empty", g_UiEmptyScript, 1, 10776},
+        {"hint bar", g_MenuHintBarScript, 61, 12096},
+        {"car select, grand prix", g_CarSelectMenuScriptGp, 18, 7548},
+        {"car select, time attack", g_CarSelectMenuScriptTimeAttack, 12, 7764},
+        {"chrome 2", g_UiChromeScript2, 9, 11328},
+        {"ranking panel", g_NativeRankingPanelScript, 5, 7488},
+        {"customise, grand prix", g_NativeCustomizeMenuScriptGp, 13, 7908},
+        {"customise, time attack", g_NativeCustomizeMenuScriptTimeAttack, 11, 8064},
+        {"design mode", g_NativeDesignModeScript, 16, 8196},
+        {"team logo", g_NativeTeamLogoScreenScript, 12, 8388},
+        {"logo sample", g_NativeLogoSampleScreenScript, 12, 8532},
+        {"team name", g_NativeTeamNameScreenScript, 61, 8676},
+        {"paint colour", g_NativePaintColorScreenScript, 15, 9408},
+        {"car shop", g_NativeCarShopScreenScript, 9, 9588},
+        {"engineer shop", g_NativeEngineerShopScreenScript, 68, 9696},
+        {"dialog panel, upper", g_NativeMenuDialogPanelUpperScript, 4, 10788},
+        {"dialog panel, lower", g_NativeMenuDialogPanelLowerScript, 8, 10836},
+        {"save prompt", g_NativeCourseSelectSavePromptScript, 4, 10932},
+        {"save prompt banner", g_NativeCourseSelectSavePromptBanner, 2, 11436},
+        {"row 0 marker", g_NativeMenuRow0MarkerScript, 4, 10980},
+        {"row 1 marker", g_NativeMenuRow1MarkerScript, 16, 11028},
+        {"ranking menu", g_NativeRankingMenuScript, 9, 11220},
+        {"transmission unavailable", g_NativeTransmissionUnavailableScript, 4, 11460},
+        {"team logo 2", g_NativeTeamLogoScreenScript2, 2, 11508},
+        {"car shop unavailable", g_NativeCarShopUnavailableScript, 2, 11532},
+        {"engineer shop unavailable", g_NativeEngineerShopUnavailableScript, 3, 11556},
+        {"engineer shop, no funds", g_NativeEngineerShopNoFundsScript, 2, 11592},
+        {"car shop, no funds", g_NativeCarShopNoFundsScript, 5, 11616},
+        {"design mode denied", g_NativeDesignModeDeniedScript, 2, 11676},
+        {"buy prompt 0", g_NativeCarShopBuyPromptScripts[0], 7, 11700},
+        {"buy prompt 1", g_NativeCarShopBuyPromptScripts[1], 7, 11784},
+        {"buy prompt 2", g_NativeCarShopBuyPromptScripts[2], 7, 11868},
+        {"buy prompt 3", g_NativeCarShopBuyPromptScripts[3], 7, 11952},
+        {"tune-up prompt", g_NativeEngineerShopTuneUpPromptScript, 5, 12036},
+    };
+    static_assert(sizeof(rows) / sizeof(rows[0]) == kUiScriptTableCount, "one row per table");
+    for (int r = 0; r < kUiScriptTableCount; r++) {
+        SCOPED_TRACE(rows[r].name);
+        EXPECT_EQ(s_nativeUiScripts[r].out, rows[r].out);
+        EXPECT_EQ(s_nativeUiScripts[r].count, rows[r].count);
+        EXPECT_EQ(s_nativeUiScripts[r].address, kBase + rows[r].offset);
+    }
+}
+
 TEST_F(DrawScriptsTest, EachRuleRejectsTheWholeImageAndChangesNothing)
 {
     struct Case {

@@ -348,4 +348,50 @@ TEST_F(DrawTerrainFaceTest, CaptureCarriesTheListPosition)
     EXPECT_GE(faces[2].input.depthCue, 0);  // type 2: variant 0, depth-cued
 }
 
+// The cell is placed under the rotation its caller loaded; only a mirrored
+// picture loads the camera matrix (already turned left to right). The
+// square of half-size 256 at depth 1024 projects each corner (x, y, 0),
+// rotated to (x', y'), to (160 + x' / 4, 120 + y' / 4), in corner order.
+TEST_F(DrawTerrainFaceTest, CellsArePlacedUnderTheLoadedRotation)
+{
+    struct Row {
+        const char *name;
+        GteMatrix loaded; // by the caller
+        int32_t mirror;
+        GteMatrix camera;
+        std::vector<uint32_t> xy;
+    };
+    const GteMatrix identity = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
+    // (x, y) -> (-y, x).
+    const GteMatrix quarterTurn = {{{0, -4096, 0}, {4096, 0, 0}, {0, 0, 4096}}, {0, 0, 0}};
+    // (x, y) -> (-x, -y).
+    const GteMatrix halfTurn = {{{-4096, 0, 0}, {0, -4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
+    // The camera set-up's mirror: (x, y) -> (-x, y).
+    const GteMatrix mirrored = {{{-4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
+    const Row rows[] = {
+        // Corners (-256, -256), (256, -256), (-256, 256), (256, 256).
+        {"identity", identity, 0, identity, {Xy(96, 56), Xy(224, 56), Xy(96, 184), Xy(224, 184)}},
+        // To (256, -256), (256, 256), (-256, -256), (-256, 256).
+        {"a quarter turn", quarterTurn, 0, identity, {Xy(224, 56), Xy(224, 184), Xy(96, 56), Xy(96, 184)}},
+        // To (256, 256), (-256, 256), (256, -256), (-256, -256).
+        {"a half turn", halfTurn, 0, identity, {Xy(224, 184), Xy(96, 184), Xy(224, 56), Xy(96, 56)}},
+        // The camera's matrix replaces the quarter turn: (256, -256),
+        // (-256, -256), (256, 256), (-256, 256); the mirror flag keeps the
+        // reversed winding.
+        {"mirrored: the camera's", quarterTurn, 1, mirrored, {Xy(224, 56), Xy(96, 56), Xy(224, 184), Xy(96, 184)}},
+    };
+    InstallFace(3, Face(), zvtest::TerrainSquare(0, 0, 256));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        g_RenderState.mirrorFlag = row.mirror;
+        g_RenderState.cameraMatrix = row.camera;
+        SetRotMatrix(&row.loaded);
+        const std::vector<OtPacket> packets = Draw({Cell(0, 0, 1024)});
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].entry, 128 + 8);
+        EXPECT_EQ(packets[0].words, QuadWords(kGrey, row.xy, kUv, 0x7F41, 0x1F));
+    }
+    g_RenderState.mirrorFlag = 0;
+}
+
 } // namespace

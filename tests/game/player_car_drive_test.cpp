@@ -76,7 +76,7 @@ protected:
     void Start(int32_t transmission)
     {
         g_PlayerCar.player.transmission = (int16_t)transmission;
-        InitPlayerCar();
+        InitPlayerCar(&g_PlayerCar);
         const int32_t x = g_PlayerCar.x;
         const int32_t z = g_PlayerCar.z;
         g_RacePhase = 1;

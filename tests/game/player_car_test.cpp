@@ -291,8 +291,9 @@ TEST_F(PlayerCarTest, StartUpBehindTheLineOnTheOval)
         g_DragScale = 500;
         g_WrongWayTimer = 40;
         g_PlayerAutoSteer = 1;
+        g_SteerHoldFrames = 55;
         const int32_t needles = g_LastTachometerRequest.needleBuilds;
-        InitPlayerCar();
+        InitPlayerCar(&g_PlayerCar);
         const CarState &c = g_PlayerCar;
         const uint8_t *record = g_TrackEventData + (series != 0 ? 996 : 852);
         EXPECT_EQ(g_RacePhase, 2);
@@ -333,6 +334,7 @@ TEST_F(PlayerCarTest, StartUpBehindTheLineOnTheOval)
         EXPECT_EQ(g_DragScale, 1000);
         EXPECT_EQ(g_WrongWayTimer, 0);
         EXPECT_EQ(g_PlayerAutoSteer, 0);
+        EXPECT_EQ(g_SteerHoldFrames, 0); // the limiter squeal waits for 41 frames at full lock
     }
 }
 
@@ -348,12 +350,18 @@ TEST_F(PlayerCarTest, TransmissionFromTheCarTable)
     } cases[] = {
         {&table, 4, 0, 1}, {&table, 5, 1, 0}, {&table, 13, 1, 1}, {&table, -1, 0, 0}, {nullptr, 4, 1, 1},
     };
+    // The record passed is the one set up; the game's own stays as it was.
+    g_PlayerCar = CarState{};
+    g_PlayerCar.player.transmission = 7;
     for (const Case &c : cases) {
         g_CarTable = c.table;
         g_PlayerCarIndex = c.index;
-        g_PlayerCar.player.transmission = c.before;
-        InitPlayerCar();
-        EXPECT_EQ(g_PlayerCar.player.transmission, c.expected) << c.index;
+        CarState car{};
+        car.player.transmission = c.before;
+        InitPlayerCar(&car);
+        EXPECT_EQ(car.player.transmission, c.expected) << c.index;
+        EXPECT_EQ(car.model, 23) << c.index;
+        EXPECT_EQ(g_PlayerCar.player.transmission, 7) << c.index;
         EXPECT_EQ(g_HudGlyphClut, c.expected != 0 ? kHudGlyphClutManual : kHudGlyphClutAutomatic);
     }
     g_PlayerCarIndex = 0;
@@ -373,7 +381,7 @@ TEST_F(PlayerCarTest, StartOffTheRoadKeepsTheStartPoint)
         LeWrite32(record, 5000000);
         LeWrite32(record + 4, 5000000);
         LeWrite16(record + 8, (uint16_t)c.index);
-        InitPlayerCar();
+        InitPlayerCar(&g_PlayerCar);
         const TrackPoint p = TrackPointAt(c.point);
         EXPECT_EQ(g_PlayerCar.trackPoint, c.point) << c.index;
         EXPECT_EQ(g_PlayerCar.startPoint, c.point) << c.index;
@@ -388,7 +396,7 @@ TEST_F(PlayerCarTest, NoSpecificationStandsStill)
 {
     InstallOval();
     g_CarSpec = nullptr;
-    InitPlayerCar();
+    InitPlayerCar(&g_PlayerCar);
     const CarState placed = g_PlayerCar;
     g_PadType = kPadTypeDigital;
     g_PadHeld = 0xFFFF;

@@ -145,26 +145,35 @@ TEST_F(RivalCatchUp, RanksBehindAreWalkedUntilOneIsAhead)
     }
 }
 
+// Ahead of the player: thrust eased off when far, the rank's cooldown reset
+// between near and far once it is above 300, counted on while close (the
+// close bit is set as the race starts).
 TEST_F(RivalCatchUp, FarAheadEasesOff)
 {
     struct Case {
         const char *name;
         int32_t d, speed;
         int16_t thrust;
+        int16_t cooldownIn, cooldown;
     };
     const Case k_Cases[] = {
-        {"far, fast", 4000, 900, 90},
-        {"far, slow", 4000, 800, 100},
-        {"between, fast", 2000, 1100, 98},
-        {"between, slow", 2000, 1000, 100},
-        {"close", 1000, 2000, 100},
+        {"far, fast", 4000, 900, 90, 400, 400},
+        {"far, slow", 4000, 800, 100, 400, 400},
+        {"between, fast", 2000, 1100, 98, 0, 0},
+        {"between, slow", 2000, 1000, 100, 0, 0},
+        {"between, cooldown 300 stays", 2000, 1000, 100, 300, 300},
+        {"between, cooldown 301 resets", 2000, 1000, 100, 301, 0},
+        {"close", 1000, 2000, 100, 301, 302},
     };
     for (const Case &c : k_Cases) {
         SCOPED_TRACE(c.name);
         Place(0, c.d, c.speed);
         g_Cars[0].rival.targetThrust = 100;
+        g_RivalCueCooldowns[0] = c.cooldownIn;
+        g_RivalCueFlags = 510;
         Frame();
         EXPECT_EQ(g_Cars[0].rival.targetThrust, c.thrust);
+        EXPECT_EQ(g_RivalCueCooldowns[0], c.cooldown);
     }
 }
 

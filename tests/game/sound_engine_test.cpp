@@ -2,6 +2,8 @@
 // from the car's full-scale speed, and a speed sweep on the real sound
 // library whose voice registers follow the builder's straight-line curves.
 #include "data/le_read.h"
+#include "game/car/car_tables.h"
+#include "game/race/race_state.h"
 #include "game/sound/audio_slots.h"
 #include "game/sound/effect_voices.h"
 #include "game/sound/engine_sound.h"
@@ -128,6 +130,49 @@ TEST_F(SoundEngine, SpeedSweepMovesVoice14AsTheCurvesSay)
         }
         EXPECT_EQ(VoiceRegister(19, 0xC), 0) << "slot 5 stays off";
     }
+}
+
+// A race's engine volume scale comes from the owned car's model asset:
+// base index + tune-up stage, cars 9..12 their base even without a car
+// table, car 8 at most stage 2, nothing past the car's variants (scale 20).
+TEST_F(SoundEngine, RaceVolumeScaleByTheOwnedCarsModel)
+{
+    struct Case {
+        const char *name;
+        bool table;
+        int32_t car;
+        uint8_t stage;
+        int32_t scale;
+    } cases[] = {
+        {"no table, car 9: asset 28", false, 9, 0, 30},
+        {"no table, car 12: asset 31", false, 12, 0, 80},
+        {"no table, car 3", false, 3, 0, 20},
+        {"car 8, stage 1: asset 27", true, 8, 1, 31},
+        {"car 8, stage 5: asset 26 + 2", true, 8, 5, 30},
+        {"car 0, stage 3: asset 3", true, 0, 3, 23},
+        {"car 0, stage 4: past its 4 variants", true, 0, 4, 20},
+        {"car 4, stage 2: asset 16", true, 4, 2, 54},
+        {"car 13", true, 13, 0, 20},
+        {"car -1", true, -1, 0, 20},
+    };
+    LoadFrontEnd();
+    LoadRace();
+    CarSlotTable *const savedTable = g_CarTable;
+    const int32_t savedCar = g_PlayerCarIndex;
+    CarSlotTable table = {};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.car >= 0 && c.car < kCarModelCount) {
+            table.cars[c.car].tuneUpStage = c.stage;
+        }
+        g_CarTable = c.table ? &table : nullptr;
+        g_PlayerCarIndex = c.car;
+        g_EngineSoundState.volumeScale = 128;
+        InitEffectVoiceRuntime();
+        EXPECT_EQ(g_EngineSoundState.volumeScale, c.scale);
+    }
+    g_CarTable = savedTable;
+    g_PlayerCarIndex = savedCar;
 }
 
 TEST_F(SoundEngine, VariantSwitchRekeysOnlySlotsWhoseProgramsDiffer)

@@ -78,6 +78,7 @@ TEST_F(GpuTest, ATerrainGridUnderTheCameraDrawsTheExpectedVideoMemory)
     GteMatrix identity{};
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 4096;
     g_RenderState.cameraMatrix = identity;
+    SetRotMatrix(&identity); // the cells are placed under the loaded rotation
 
     // Near cells: 16 wide, z 0 .. 224 of the cell (placed at z -32); far
     // cells: 16 wide, z 0 .. 192 (placed at z 192).
