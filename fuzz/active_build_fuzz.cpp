@@ -58,8 +58,8 @@ static std::string FileList(void)
 
 static void AddSeed(FuzzSeedSink *sink, uint8_t choice, const std::string &text)
 {
-    std::string seed(1, (char)choice);
-    FuzzSeedAdd(sink, (seed + text).data(), text.size() + 1);
+    const std::string seed = std::string(1, (char)choice) + text;
+    FuzzSeedAdd(sink, seed.data(), seed.size());
 }
 
 // Seeds: file lists (the build's one payload file, none, a missing file) and

@@ -1,4 +1,5 @@
-// Private temporary folders of the fuzz targets; see fuzz_temp.h.
+// Private temporary folders and memory files of the fuzz targets; see
+// fuzz_temp.h.
 #include "fuzz/fuzz_temp.h"
 
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +37,16 @@ void RemoveOwnFolder(void)
     }
 }
 
+// $TMPDIR when set; else the shared-memory folder, where rewriting a file
+// on every run costs no disk work (truncating one on a busy disk took
+// milliseconds, more than the parsers); else /tmp.
 const char *TempRoot(void)
 {
     const char *root = getenv("TMPDIR");
-    return root != nullptr && root[0] == '/' ? root : "/tmp";
+    if (root != nullptr && root[0] == '/') {
+        return root;
+    }
+    return access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
 }
 
 // The process id that ends a folder name "zv-fuzz-NAME-PID"; 0 when none.
@@ -93,4 +101,27 @@ int FuzzTempFolder(const char *name, char *out, size_t size)
     }
     int n = snprintf(out, size, "%s", s_folder);
     return n > 0 && (size_t)n < size;
+}
+
+int FuzzMemoryFile(const uint8_t *data, size_t size, char *path, size_t pathSize)
+{
+    int fd = memfd_create("fuzz", 0);
+    if (fd < 0) {
+        return -1;
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t wrote = write(fd, data + done, size - done);
+        if (wrote <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += (size_t)wrote;
+    }
+    int n = snprintf(path, pathSize, "/proc/self/fd/%d", fd);
+    if (n <= 0 || (size_t)n >= pathSize) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }

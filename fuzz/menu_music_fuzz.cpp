@@ -6,9 +6,11 @@
 // follow, and the offsets are written for them; bit 0 writes the VAB magic,
 // bit 1 pads the header with zeros to the size its counts ask for, bit 2
 // writes a SEQ header with the 60 Hz tempo. The container is opened, the
-// song's length scanned at both rates, and a short piece is rendered.
+// song's length scanned at both rates, and a short piece is rendered into
+// the target's private temporary folder.
 #include "data/menu_music.h"
 #include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_temp.h"
 #include "fuzz/vab_fuzz_shape.h"
 #include "tests/data/menu_music_fixture.h"
 #include "tesk/src/platform/audio.h"
@@ -17,6 +19,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -101,11 +104,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static char s_path[64];
+    static char s_path[4200];
     static const bool ready = [] {
         tesk_logLevel = kTeskLogError + 1;
         Tesk_AudioSetOfflineForTests(1);
-        snprintf(s_path, sizeof(s_path), "/tmp/zv-menu-music-fuzz-%d.wav", (int)getpid());
+        char folder[4096];
+        if (!FuzzTempFolder("menu-music", folder, sizeof(folder))) {
+            abort();
+        }
+        snprintf(s_path, sizeof(s_path), "%s/music.wav", folder);
         return true;
     }();
     (void)ready;

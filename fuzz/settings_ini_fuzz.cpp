@@ -4,13 +4,13 @@
 // be no more than its lines, and every setting the program knows reads back
 // as a value that fits its slot and as a number within the bounds asked.
 #include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_temp.h"
 #include "port/base/runtime_config.h"
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
@@ -52,20 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    int fd = memfd_create("ini", 0);
+    char path[64];
+    int fd = FuzzMemoryFile(data, size, path, sizeof(path));
     if (fd < 0) {
         return 0;
     }
-    size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(fd, data + done, size - done);
-        if (wrote <= 0) {
-            break;
-        }
-        done += (size_t)wrote;
-    }
-    char path[64];
-    snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
     RuntimeConfigReset();
     const int stored = LoadIni(path);
     close(fd);
@@ -73,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i + 1 < size; i++) {
         lines += data[i] == '\n';
     }
-    if (done == size && (stored < 0 || (uint64_t)stored > lines)) {
+    if (stored < 0 || (uint64_t)stored > lines) {
         __builtin_trap();
     }
     for (const EnvironmentAlias &alias : kEnvironmentAliases) {
