@@ -1,78 +1,110 @@
 // The active build's pointer and file list on arbitrary bytes. An odd first
 // byte makes the rest "active.json"; an even one makes it "files.json" of
 // a build whose pointer and other files are in order, so the list parser
-// is reached.
+// is reached. The mods folder is the target's private temporary folder.
 #include "data/active_build.h"
 #include "data/sha256.h"
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_temp.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
-static char s_root[] = "/tmp/zv-build-fuzz-XXXXXX";
+#include <string>
+
+static char s_root[4096];
 static const char kBuild[] = "0123abcd-4567-89ef-0123-456789abcdef";
 static const char kCatalog[] = "[[cars]]\nid = \"a\"\nmodel = 0\ngrade = 0\n";
+static const char kPayloadName[] = "raw/asset_001.bin";
+static const char kPayload[] = "abcd";
 
-static void Write(const char *name, const void *data, size_t size)
+static void Write(const std::string &name, const void *data, size_t size)
 {
-    char path[512];
-    snprintf(path, sizeof(path), "%s/%s", s_root, name);
-    FILE *file = fopen(path, "wb");
+    FILE *file = fopen((std::string(s_root) + "/" + name).c_str(), "wb");
     if (file != nullptr) {
         fwrite(data, 1, size, file);
         fclose(file);
     }
 }
 
-static void Hash(const void *data, size_t size, char *out)
+static std::string Hash(const void *data, size_t size)
 {
     Sha256State state;
     Sha256Init(&state);
     Sha256Update(&state, data, size);
+    char out[kSha256HexSize];
     Sha256Finish(&state, out);
+    return out;
+}
+
+// "active.json" for the build above; format 2 names the list's hash.
+static std::string Pointer(int format, const std::string &payloadHash)
+{
+    std::string text = "{\"format\":" + std::to_string(format) + ",\"build\":\"" + kBuild +
+                       "\",\"source\":{\"region\":\"PAL\",\"fingerprint\":\"f\"},\"profileHash\":\"" +
+                       Hash(kCatalog, strlen(kCatalog)) + "\",\"manifestHash\":\"" + Hash("", 0) + "\"";
+    if (format == 2) {
+        text += ",\"payloadHash\":\"" + payloadHash + "\"";
+    }
+    return text + "}";
+}
+
+static std::string FileList(void)
+{
+    return std::string("[[\"") + kPayloadName + "\",\"" + Hash(kPayload, strlen(kPayload)) + "\"]]";
+}
+
+static void AddSeed(FuzzSeedSink *sink, uint8_t choice, const std::string &text)
+{
+    const std::string seed = std::string(1, (char)choice) + text;
+    FuzzSeedAdd(sink, seed.data(), seed.size());
+}
+
+// Seeds: file lists (the build's one payload file, none, a missing file) and
+// pointers of both formats.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    AddSeed(sink, 0, FileList());
+    AddSeed(sink, 0, "[]");
+    AddSeed(sink, 0, std::string("[[\"raw/asset_002.bin\",\"") + Hash("", 0) + "\"]]");
+    AddSeed(sink, 1, Pointer(1, ""));
+    AddSeed(sink, 1, Pointer(2, Hash("[]", 2)));
+}
+
+static void MakeBuild(void)
+{
+    if (!FuzzTempFolder("active-build", s_root, sizeof(s_root))) {
+        abort();
+    }
+    const std::string build = std::string("builds/") + kBuild;
+    for (const std::string &folder : {std::string("builds"), build, build + "/raw"}) {
+        mkdir((std::string(s_root) + "/" + folder).c_str(), 0755);
+    }
+    Write(build + "/cars.toml", kCatalog, strlen(kCatalog));
+    Write(build + "/mod.toml", "", 0);
+    Write(build + "/" + kPayloadName, kPayload, strlen(kPayload));
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    MakeBuild();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int s_ready = 0;
-    char path[512];
-    if (!s_ready) {
-        if (mkdtemp(s_root) == nullptr) {
-            abort();
-        }
-        snprintf(path, sizeof(path), "%s/builds", s_root);
-        mkdir(path, 0755);
-        snprintf(path, sizeof(path), "%s/builds/%s", s_root, kBuild);
-        mkdir(path, 0755);
-        snprintf(path, sizeof(path), "%s/builds/%s/raw", s_root, kBuild);
-        mkdir(path, 0755);
-        snprintf(path, sizeof(path), "builds/%s/cars.toml", kBuild);
-        Write(path, kCatalog, strlen(kCatalog));
-        snprintf(path, sizeof(path), "builds/%s/mod.toml", kBuild);
-        Write(path, "", 0);
-        snprintf(path, sizeof(path), "builds/%s/raw/asset_001.bin", kBuild);
-        Write(path, "abcd", 4);
-        s_ready = 1;
-    }
     if (size < 1) {
         return 0;
     }
     if (data[0] & 1) {
         Write("active.json", data + 1, size - 1);
     } else {
-        snprintf(path, sizeof(path), "builds/%s/files.json", kBuild);
-        Write(path, data + 1, size - 1);
-        char profile[kSha256HexSize], manifest[kSha256HexSize], payload[kSha256HexSize];
-        Hash(kCatalog, strlen(kCatalog), profile);
-        Hash("", 0, manifest);
-        Hash(data + 1, size - 1, payload);
-        char pointer[1024];
-        int length = snprintf(pointer, sizeof(pointer),
-                              "{\"format\":2,\"build\":\"%s\",\"source\":{\"region\":\"PAL\",\"fingerprint\":\"f\"},"
-                              "\"profileHash\":\"%s\",\"manifestHash\":\"%s\",\"payloadHash\":\"%s\"}",
-                              kBuild, profile, manifest, payload);
-        Write("active.json", pointer, (size_t)length);
+        Write(std::string("builds/") + kBuild + "/files.json", data + 1, size - 1);
+        std::string pointer = Pointer(2, Hash(data + 1, size - 1));
+        Write("active.json", pointer.data(), pointer.size());
     }
     char error[kActiveBuildErrorSize];
     ActiveBuildPaths paths;

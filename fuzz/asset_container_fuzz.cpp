@@ -14,6 +14,21 @@ static void ContainerFuzzInside(const AssetSpan &span, const std::vector<uint8_t
     }
 }
 
+// Seeds: the builder's four containers, as they are and as edit inputs.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    AssetFuzzSeeds(sink, "M", AssetBuildMusicSelectPack());
+    AssetFuzzSeeds(sink, "C", AssetBuildCarSelectContainer());
+    AssetFuzzSeeds(sink, "O", AssetBuildOptionScreenContainer());
+    AssetFuzzSeeds(sink, "V", AssetBuildRaceVoiceContainer());
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const AssetBytes s_music = AssetBuildMusicSelectPack();

@@ -4,12 +4,14 @@
 // validators accept instead of having to find one.
 #pragma once
 
+#include "fuzz/fuzz_seeds.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 static int64_t AssetFuzzNoTransfer(uint64_t, uint64_t, uint64_t, uint64_t)
@@ -49,4 +51,17 @@ static inline void AssetFuzzAgree(int valid, int installed)
     if ((valid != 0) != (installed != 0)) {
         abort();
     }
+}
+
+// Seeds of one asset: the asset itself and an edit input that keeps it as it
+// is (its first byte written back), each after the lead bytes that pick the
+// asset's kind in the target.
+static inline void AssetFuzzSeeds(FuzzSeedSink *sink, const std::string &lead, const std::vector<uint8_t> &asset)
+{
+    std::vector<uint8_t> raw(lead.begin(), lead.end());
+    raw.insert(raw.end(), asset.begin(), asset.end());
+    FuzzSeedAdd(sink, raw);
+    std::vector<uint8_t> edit(lead.begin(), lead.end());
+    edit.insert(edit.end(), {'E', 0, 0, 0, 0, 0, asset.empty() ? (uint8_t)0 : asset[0]});
+    FuzzSeedAdd(sink, edit);
 }

@@ -4,7 +4,9 @@
 // units of 4 bytes); the header, the body and the car's parameter table
 // follow. A bank that loads is played: cues of both tables, the engine over
 // its curves and the effect voices, then the race banks are closed again.
+#include "fuzz/fuzz_seeds.h"
 #include "fuzz/vab_fuzz_shape.h"
+#include "tools/asset_builder/sound_bank_builder.h"
 #include "game/sound/audio_slots.h"
 #include "game/sound/effect_voices.h"
 #include "game/sound/sound_cues.h"
@@ -25,7 +27,39 @@ std::vector<uint8_t> s_body;
 std::vector<uint8_t> s_parameters;
 int16_t s_mix[2 * 64];
 
+// One bank in the target's layout: flags (the slot in bits 2 and 3), the
+// lengths in units of 4 bytes, the header, the body, the parameter table.
+void AddBank(FuzzSeedSink *sink, int32_t slot, const AssetSoundBank &bank, const std::vector<uint8_t> &parameters)
+{
+    if (bank.header.size() % 4 != 0 || bank.body.size() % 4 != 0) {
+        sink->failed = 1;
+        return;
+    }
+    const size_t header = bank.header.size() / 4, body = bank.body.size() / 4;
+    std::vector<uint8_t> seed = {(uint8_t)(slot << 2), (uint8_t)header, (uint8_t)(header >> 8), (uint8_t)body,
+                                 (uint8_t)(body >> 8)};
+    seed.insert(seed.end(), bank.header.begin(), bank.header.end());
+    seed.insert(seed.end(), bank.body.begin(), bank.body.end());
+    seed.insert(seed.end(), parameters.begin(), parameters.end());
+    FuzzSeedAdd(sink, seed);
+}
+
+// Seeds: the builder's effects bank, race voice and engine bank with its
+// parameter table, each in its own slot.
+void MakeSeeds(FuzzSeedSink *sink)
+{
+    AddBank(sink, 0, AssetBuildEffectsSoundBank(), {});
+    AddBank(sink, 2, AssetBuildRaceVoiceSoundBank(), {});
+    AddBank(sink, 3, AssetBuildEngineSoundBank(), AssetBuildEngineParameterTable());
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,20 @@
 #include "fuzz/asset_fuzz_kit.h"
 #include "tools/asset_builder/asset_builder.h"
 
+// Seeds: the builder's car model asset and car runtime pack, as they are
+// and as edit inputs.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    AssetFuzzSeeds(sink, "", AssetBuildCarModelAsset(AssetBuildMinimalModelBank()));
+    AssetFuzzSeeds(sink, "R", AssetBuildCarRuntimePack());
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const AssetBytes s_car = [] {

@@ -4,6 +4,7 @@
 // position/value pairs each), then three bytes a frame (throttle, brake, a
 // byte of gear, pad, direction and steering bits), 300 frames from a
 // standing start. The engine speed must stay in 0..15000.
+#include "fuzz/fuzz_seeds.h"
 #include "game/car/car_drivetrain.h"
 #include "game/car/car_mechanics.h"
 #include "game/car/car_motion.h"
@@ -14,10 +15,13 @@
 #include "game/race/race_state.h"
 #include "game/track/track_events.h"
 #include "game/track/track_points.h"
+#include "tools/asset_builder/car_spec_builder.h"
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <vector>
 
 namespace {
 
@@ -38,7 +42,51 @@ const uint8_t *Take(const uint8_t **data, size_t *size, size_t want, size_t *got
     return at;
 }
 
+void PutCrest(std::vector<uint8_t> *table, int32_t slot, int32_t position, int32_t value)
+{
+    for (int b = 0; b < 4; b++) {
+        (*table)[(size_t)slot * 8 + (size_t)b] = (uint8_t)(position >> (8 * b));
+        (*table)[(size_t)slot * 8 + 4 + (size_t)b] = (uint8_t)(value >> (8 * b));
+    }
+}
+
+// Seeds: the builder's car specification with crests both ways (a rise, a
+// drop, a small rise; one going backwards) and three scripts: full throttle
+// in gear 1, a manual climb through the six gears with a brake at the end,
+// and throttle and brake alternating backwards on a digital pad.
+void MakeSeeds(FuzzSeedSink *sink)
+{
+    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
+    std::vector<uint8_t> crests(kCrestTableBytes, 0);
+    PutCrest(&crests, 0, 2000, 60);
+    PutCrest(&crests, 1, 6000, -300);
+    PutCrest(&crests, 2, 12000, 100);
+    PutCrest(&crests, 3, 0, -1);
+    PutCrest(&crests, 8, 3000, 80);
+    PutCrest(&crests, 9, 0, -1);
+    std::vector<std::vector<uint8_t>> scripts(3);
+    scripts[0] = {255, 0, 1};
+    for (int frame = 0; frame < 300; frame++) {
+        const uint8_t gear = (uint8_t)(1 + frame / 50);
+        scripts[1].insert(scripts[1].end(), {(uint8_t)(frame < 280 ? 255 : 0), (uint8_t)(frame < 280 ? 0 : 255),
+                                             (uint8_t)(gear | 0x08 | (frame % 60 < 30 ? 0x40 : 0))});
+    }
+    scripts[2] = {200, 0, 0x31, 0, 255, 0x31, 128, 64, 0xB1};
+    for (const std::vector<uint8_t> &script : scripts) {
+        std::vector<uint8_t> seed = spec;
+        seed.insert(seed.end(), crests.begin(), crests.end());
+        seed.insert(seed.end(), script.begin(), script.end());
+        FuzzSeedAdd(sink, seed);
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

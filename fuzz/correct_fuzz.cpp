@@ -5,6 +5,7 @@
 // primitive. Aborts when the batch leaves its arrays, an index passes the
 // vertices, the counted batch passes its limits, or a run lies outside the
 // drawing area or video memory or is not at least one pixel wide.
+#include "fuzz/fuzz_seeds.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -12,6 +13,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 static void Check(bool ok)
 {
@@ -65,6 +68,67 @@ static BatchVertex TakeVertex(Reader &in)
     const uint32_t twin = in.take(4);
     memcpy(vertex.twin, &twin, sizeof(vertex.twin));
     return vertex;
+}
+
+// Writes values in the order Reader takes them.
+struct SeedWriter {
+    std::vector<uint8_t> bytes;
+    void put(uint32_t value, size_t count)
+    {
+        for (size_t i = 0; i < count; i++) {
+            bytes.push_back((uint8_t)(value >> (8 * i)));
+        }
+    }
+    void vertex(int16_t x, int16_t y, uint8_t u, uint8_t v, uint16_t tpage, uint8_t shade)
+    {
+        put((uint16_t)x, 2), put((uint16_t)y, 2), put(u, 1), put(v, 1), put(0x7800, 2), put(tpage, 2);
+        put(shade, 1), put(shade / 2u, 1), put(255 - shade, 1), put(0, 4);
+    }
+    // Drawing area (left, top)..(right, bottom) and offset (x, y).
+    void area(uint16_t left, uint16_t top, uint32_t right, uint32_t bottom, int16_t x, int16_t y)
+    {
+        put(left, 2), put(top, 2), put(right | bottom << 10, 4), put((uint16_t)(x + 1024), 2);
+        put((uint16_t)(y + 1024), 2);
+    }
+};
+
+// Seeds: a flat quad and a shaded textured one inside a 320 x 240 area, a
+// quad through an offset area with the reference switch on a nearly full
+// batch, and a textured rectangle.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    static const struct {
+        uint8_t start, code;
+        int16_t left, top, right, bottom;
+    } kQuads[] = {{0, 0x00, 10, 10, 50, 40}, {1, 0x14, 30, 20, 93, 83}, {6, 0x04, 300, 220, 340, 260}};
+    for (const auto &quad : kQuads) {
+        SeedWriter seed;
+        seed.put(quad.start, 1);
+        if (quad.start == 6) {
+            seed.area(256, 200, 600, 400, 256, 200);
+        } else {
+            seed.area(0, 0, 319, 239, 0, 0);
+        }
+        const int16_t w = (int16_t)(quad.right - quad.left), h = (int16_t)(quad.bottom - quad.top);
+        seed.vertex(quad.left, quad.top, 0, 0, 0x000A, 40);
+        seed.vertex(quad.right, quad.top, (uint8_t)w, 0, 0x000A, 90);
+        seed.vertex(quad.left, quad.bottom, 0, (uint8_t)h, 0x000A, 140);
+        seed.vertex(quad.right, quad.bottom, (uint8_t)w, (uint8_t)h, 0x000A, 190);
+        seed.put(quad.code, 1);
+        FuzzSeedAdd(sink, seed.bytes);
+    }
+    SeedWriter rect;
+    rect.put(8, 1);
+    rect.area(0, 0, 319, 239, 0, 0);
+    rect.vertex(100, 50, 16, 8, 0x000A, 128);
+    rect.put(32, 2), rect.put(16, 2);
+    FuzzSeedAdd(sink, rect.bytes);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -14,7 +14,8 @@ void FuzzSeedAdd(FuzzSeedSink *sink, const void *data, size_t size)
         sink->failed = 1;
         return;
     }
-    if ((size > 0 && fwrite(data, 1, size, file) != size) | (fclose(file) != 0)) {
+    const bool written = size == 0 || fwrite(data, 1, size, file) == size;
+    if (fclose(file) != 0 || !written) {
         sink->failed = 1;
     }
 }

@@ -4,6 +4,22 @@
 #include "fuzz/asset_fuzz_kit.h"
 #include "tools/asset_builder/asset_builder.h"
 
+// Seeds: the builder's image chain (a paletted image, then a plain one) and a
+// lone image entry, as they are and as edit inputs.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    AssetImage first;
+    first.palette = true;
+    AssetFuzzSeeds(sink, "", AssetBuildImageAsset({first, AssetImage{}}));
+    AssetFuzzSeeds(sink, "", AssetBuildImageEntry(first));
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const AssetBytes s_base = [] {

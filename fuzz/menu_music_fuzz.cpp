@@ -6,15 +6,20 @@
 // follow, and the offsets are written for them; bit 0 writes the VAB magic,
 // bit 1 pads the header with zeros to the size its counts ask for, bit 2
 // writes a SEQ header with the 60 Hz tempo. The container is opened, the
-// song's length scanned at both rates, and a short piece is rendered.
+// song's length scanned at both rates, and a short piece is rendered into
+// the target's private temporary folder.
 #include "data/menu_music.h"
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_temp.h"
 #include "fuzz/vab_fuzz_shape.h"
+#include "tests/data/menu_music_fixture.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/tesk_log.h"
 
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -22,7 +27,7 @@
 
 namespace {
 
-enum { kRenderTicksMax = 30, kOffsetsBytes = 12 };
+enum { kRenderTicksMax = 4, kOffsetsBytes = 12 }; // a render of more ticks costs more than a run should
 
 void Put32(std::vector<uint8_t> *bytes, size_t at, uint32_t value)
 {
@@ -61,15 +66,53 @@ std::vector<uint8_t> Assemble(uint8_t flags, const uint8_t *data, size_t size)
     return entry;
 }
 
+// Seeds: containers of a one-tone bank with short songs at both tempos (the
+// 60 Hz one short enough to render: its end on MIDI tick 5, sequencer
+// tick 3) and a 2,000-tick song, as they stand,
+// and the short 60 Hz song in the assembled form.
+void MakeSeeds(FuzzSeedSink *sink)
+{
+    const SoundBank bank = zvtest::MenuMusicBank();
+    const SoundSeq songs[] = {zvtest::MenuMusicSong(kMenuMusicRate60Tempo, 2, 2),
+                              zvtest::MenuMusicSong(kMenuMusicRate50Tempo, 2, 2),
+                              zvtest::MenuMusicSong60Hz2000Ticks()};
+    for (const SoundSeq &song : songs) {
+        std::vector<uint8_t> seed(1, 8);
+        const std::vector<uint8_t> container = zvtest::MenuMusicContainer(bank, song);
+        seed.insert(seed.end(), container.begin(), container.end());
+        FuzzSeedAdd(sink, seed);
+    }
+    const std::vector<uint8_t> header = SoundBuildVabHeader(bank);
+    std::vector<uint8_t> song = songs[0].bytes;
+    song.resize((song.size() + 3) / 4 * 4, 0);
+    std::vector<uint8_t> seed = {0, (uint8_t)(header.size() / 4), (uint8_t)(header.size() / 1024),
+                                 (uint8_t)(song.size() / 4), (uint8_t)(song.size() / 1024)};
+    seed.insert(seed.end(), header.begin(), header.end());
+    seed.insert(seed.end(), song.begin(), song.end());
+    const std::vector<uint8_t> body = SoundBuildVabBody(bank);
+    seed.insert(seed.end(), body.begin(), body.end());
+    FuzzSeedAdd(sink, seed);
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static char s_path[64];
+    static char s_path[4200];
     static const bool ready = [] {
         tesk_logLevel = kTeskLogError + 1;
         Tesk_AudioSetOfflineForTests(1);
-        snprintf(s_path, sizeof(s_path), "/tmp/zv-menu-music-fuzz-%d.wav", (int)getpid());
+        char folder[4096];
+        if (!FuzzTempFolder("menu-music", folder, sizeof(folder))) {
+            abort();
+        }
+        snprintf(s_path, sizeof(s_path), "%s/music.wav", folder);
         return true;
     }();
     (void)ready;

@@ -45,6 +45,20 @@ static void ModelFuzzInside(const uint8_t *pointer, const Block &block)
     }
 }
 
+// Seeds: the builder's minimal model bank and course models, as they are
+// and as edit inputs.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    AssetFuzzSeeds(sink, "", AssetBuildMinimalModelBank());
+    AssetFuzzSeeds(sink, "C", AssetBuildMinimalCourseModels());
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const AssetBytes s_bank = AssetBuildMinimalModelBank();

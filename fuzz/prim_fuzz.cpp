@@ -3,6 +3,8 @@
 // the next two the saved counts of merged runs, the rest are the words; the
 // stream is walked as the decoder walks it. Any slot count outside 1..left,
 // a batch past its arrays or an index past the vertices aborts.
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/gpu_seed_kit.h"
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
@@ -45,6 +47,26 @@ static void FillBatch(int32_t quads)
     g_batch.nIndices = quads * 6;
     g_batch.vertexCur = g_batch.vertices + g_batch.nVertices;
     g_batch.indexCur = g_batch.indices + g_batch.nIndices;
+}
+
+// Seeds: every kind of primitive on an empty batch, on one a quad short of
+// full with dithering, and on one with saved merged runs.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    const std::vector<uint32_t> words = GpuSeedPrimitives();
+    static const uint8_t kStarts[][3] = {{0, 0, 0}, {0x1B, 0, 0}, {0x05, 3, 2}};
+    for (const uint8_t *start : kStarts) {
+        std::vector<uint8_t> seed(start, start + 3);
+        seed.resize(3 + words.size() * 4);
+        memcpy(seed.data() + 3, words.data(), words.size() * 4);
+        FuzzSeedAdd(sink, seed);
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

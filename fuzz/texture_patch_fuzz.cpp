@@ -3,8 +3,12 @@
 // index, the sidecar and the PNG of a mod folder; any other input keeps a
 // fixed index that names the sidecar for every asset tried and is split at
 // its first NUL into the sidecar and the PNG, so the sidecar and picture
-// readers are reached at once.
+// readers are reached at once. The mod folder is the target's private
+// temporary folder.
 #include "data/texture_patch.h"
+#include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_temp.h"
+#include "tests/data/png_fixture.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,31 +16,66 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static char s_folder[] = "/tmp/zv-texture-fuzz-XXXXXX";
+#include <string>
+
+static char s_folder[4096];
 
 static void WritePart(const char *name, const uint8_t *data, size_t size)
 {
-    char path[256];
-    snprintf(path, sizeof(path), "%s/textures/%s", s_folder, name);
-    FILE *file = fopen(path, "wb");
+    FILE *file = fopen((std::string(s_folder) + "/textures/" + name).c_str(), "wb");
     if (file != nullptr) {
         fwrite(data, 1, size, file);
         fclose(file);
     }
 }
 
+// A 4 x 4 picture of RGBA pixels, every row with its own filter.
+static std::string Picture(void)
+{
+    zvtest::PngFixture png;
+    png.width = 4;
+    png.height = 4;
+    for (uint32_t i = 0; i < 16; i++) {
+        const uint8_t alpha = i % 5 == 0 ? 0 : 255;
+        png.pixels.insert(png.pixels.end(), {(uint8_t)(i * 16), (uint8_t)(255 - i * 8), (uint8_t)(i * 3), alpha});
+    }
+    png.filters = {0, 1, 2, 4};
+    return zvtest::EncodePng(png);
+}
+
+// Seeds: a sidecar and picture for each depth (16 bits; 8 and 4 bits over a
+// palette in the asset) under the fixed index, and one with an index of its
+// own.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    const std::string picture = Picture();
+    const std::string sidecars[] = {
+        "{\"asset\":0,\"pixels_offset\":64,\"pixel_bytes\":32,\"depth\":16,\"width\":4,\"height\":4}",
+        "{\"asset\":1,\"pixels_offset\":1024,\"pixel_bytes\":4,\"depth\":8,\"width\":4,\"height\":4,"
+        "\"clut\":{\"colours\":256,\"offset\":0}}",
+        "{\"asset\":2,\"pixels_offset\":1024,\"pixel_bytes\":2,\"depth\":4,\"width\":4,\"height\":4,"
+        "\"colours\":16,\"offset\":512}",
+    };
+    for (const std::string &sidecar : sidecars) {
+        const std::string seed = sidecar + std::string(1, '\0') + picture;
+        FuzzSeedAdd(sink, seed.data(), seed.size());
+    }
+    const std::string own = "# own index\n 1   a.json \n" + std::string(1, '\0') + sidecars[1] + std::string(1, '\0') + picture;
+    FuzzSeedAdd(sink, own.data(), own.size());
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    if (!FuzzTempFolder("texture-patch", s_folder, sizeof(s_folder)) ||
+        mkdir((std::string(s_folder) + "/textures").c_str(), 0755) != 0) {
+        abort();
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int s_ready = 0;
-    if (!s_ready) {
-        if (mkdtemp(s_folder) == nullptr) {
-            abort();
-        }
-        char textures[256];
-        snprintf(textures, sizeof(textures), "%s/textures", s_folder);
-        mkdir(textures, 0755);
-        s_ready = 1;
-    }
     static const char kIndex[] = "0 a.json\n1 a.json\n2 a.json\n";
     int ownIndex = size > 0 && data[0] == '#';
     const uint8_t *parts[3] = {data, nullptr, nullptr};

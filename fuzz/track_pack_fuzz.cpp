@@ -8,6 +8,7 @@
 // exactly its size, so a read past it trips the sanitizer.
 #include "data/le_read.h"
 #include "data/track_pack.h"
+#include "fuzz/fuzz_seeds.h"
 #include "fuzz/draw_fuzz_kit.h"
 #include "game/draw/draw_terrain.h"
 #include "game/track/track_points.h"
@@ -90,6 +91,30 @@ static void CheckBlocks(const uint8_t *data, size_t size)
         TerrainRead(&terrain, 0, &cell);
         TerrainWriteModel(block.data(), block.size(), 0, cell & 0x3FF);
     }
+}
+
+// Seeds: the minimal pack (with and without gaps between blocks), the road,
+// terrain and placement blocks alone, and edits that leave the minimal pack
+// as it is (its first bytes written back).
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    const TrackPackBuilt minimal = TrackPackBuildMinimal(1);
+    FuzzSeedAdd(sink, minimal.bytes);
+    FuzzSeedAdd(sink, TrackPackBuildMinimal(0).bytes);
+    FuzzSeedAdd(sink, TrackBuildRoad());
+    FuzzSeedAdd(sink, TrackBuildTerrain());
+    FuzzSeedAdd(sink, TrackBuildPlacements());
+    std::vector<uint8_t> edits;
+    for (uint8_t at = 0; at < 4; at++) {
+        edits.insert(edits.end(), {at, 0, minimal.bytes[at]});
+    }
+    FuzzSeedAdd(sink, edits);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -3,12 +3,15 @@
 // executable to search, and as byte edits (u16 offset, u8 value) to the
 // project's own image, which reach the reference checks behind the table
 // checks. Whatever converts must point wholly inside the image.
+#include "fuzz/fuzz_seeds.h"
 #include "game/draw/draw_scripts.h"
 #include "game/draw/ui_image_builder.h"
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <vector>
 
 static uint8_t s_authored[kUiScriptImageBytes];
 static int s_built = 0;
@@ -34,6 +37,34 @@ static void CheckConverted(void)
             __builtin_trap();
         }
     }
+}
+
+// Seeds: the project's image alone, inside an executable (code before it,
+// data after), and edits that leave it as it is (its first bytes written
+// back).
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    std::vector<uint8_t> image(kUiScriptImageBytes);
+    if (!UiImageBuildAuthored(image.data())) {
+        sink->failed = 1;
+        return;
+    }
+    FuzzSeedAdd(sink, image);
+    std::vector<uint8_t> executable(2048, 0);
+    executable.insert(executable.end(), image.begin(), image.end());
+    executable.insert(executable.end(), 700, 0x5A);
+    FuzzSeedAdd(sink, executable);
+    std::vector<uint8_t> edits;
+    for (uint8_t at = 0; at < 8; at++) {
+        edits.insert(edits.end(), {at, 0, image[at]});
+    }
+    FuzzSeedAdd(sink, edits);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

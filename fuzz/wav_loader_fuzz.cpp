@@ -2,6 +2,7 @@
 // WAV): the file is a memory file opened by path, as the loader opens any.
 // Whatever loads is played and mixed, looping, at a volume from the input.
 #include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_temp.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -9,7 +10,6 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 // Seeds: canonical 44.1 kHz stereo 16-bit files (a short tone, an empty
@@ -57,20 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return true;
     }();
     (void)ready;
-    int fd = memfd_create("wav", 0);
+    char path[64];
+    int fd = FuzzMemoryFile(data, size, path, sizeof(path));
     if (fd < 0) {
         return 0;
     }
-    size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(fd, data + done, size - done);
-        if (wrote <= 0) {
-            break;
-        }
-        done += (size_t)wrote;
-    }
-    char path[64];
-    snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
     if (Tesk_PcmMusicLoad(path) == 0) {
         Tesk_PcmMusicSetVolume(size > 0 ? data[size - 1] : 127);
         Tesk_PcmMusicPlay(1);
