@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+#include <vector>
+
 namespace {
 
 using assettest::FieldCase;
@@ -123,6 +126,31 @@ TEST(AssetContainer, RaceVoiceHeaderAndBody)
     LeWrite32(empty.data(), 0);
     LeWrite32(empty.data() + 8, 12);
     EXPECT_TRUE(OpenVoice(empty.data(), empty.size()));
+
+    // No container, or one shorter than its 12-byte header (held in a buffer
+    // of exactly that size, so a read past it is caught): refused, and the
+    // view keeps what it held.
+    std::vector<uint8_t> eleven(container.begin(), container.begin() + 11);
+    std::vector<uint8_t> none;
+    const struct {
+        const char *name;
+        uint8_t *bytes;
+        uint64_t size;
+    } whole[] = {
+        {"no container", nullptr, size},
+        {"no container, no size", nullptr, 0},
+        {"11 bytes", eleven.data(), eleven.size()},
+        {"empty", none.data(), 0},
+    };
+    for (const auto &c : whole) {
+        SCOPED_TRACE(c.name);
+        RaceVoiceContainer view;
+        memset(&view, 0xA5, sizeof view);
+        RaceVoiceContainer before;
+        memcpy(&before, &view, sizeof view);
+        EXPECT_EQ(RaceVoiceContainerOpen(c.bytes, c.size, &view), 0);
+        EXPECT_EQ(memcmp(&view, &before, sizeof view), 0);
+    }
 }
 
 } // namespace

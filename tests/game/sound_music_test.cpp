@@ -32,15 +32,21 @@ double Energy(const std::vector<int16_t> &frames)
     return sum;
 }
 
-TEST_F(SoundMusic, FadeFromSetting15StopsOnThe29thTick)
+// A second of a 689 Hz sine as the menu music.
+void LoadSineMusic(const std::string &dir)
 {
     std::vector<int16_t> frames(2 * 44100);
     for (size_t i = 0; i < frames.size() / 2; i++) {
         frames[2 * i] = frames[2 * i + 1] = (int16_t)lround(8000 * sin(2 * M_PI * (double)i / 64));
     }
-    const std::string path = m_dir + "/music.wav";
+    const std::string path = dir + "/music.wav";
     ASSERT_EQ(zvtest::WriteStereoWav(path, frames), 1);
     ASSERT_EQ(Tesk_PcmMusicLoad(path.c_str()), 0);
+}
+
+TEST_F(SoundMusic, FadeFromSetting15StopsOnThe29thTick)
+{
+    LoadSineMusic(m_dir);
     SetSequenceVolumeSetting(15);
     EXPECT_EQ(g_Audio.musicVolume, 114);
     EXPECT_EQ(g_Cd.volume, 127) << "the CD music gets the setting too";
@@ -71,6 +77,51 @@ TEST_F(SoundMusic, FadeFromSetting15StopsOnThe29thTick)
     EXPECT_EQ(g_Audio.reverbDepthLeft, 40) << "the default depth returns";
     Render(64);
     EXPECT_EQ(Energy(Render(4096)), 0) << "the music stopped";
+}
+
+TEST_F(SoundMusic, OneFadeTick)
+{
+    // The music's and the reverb's fades step apart: a reverb fade alone
+    // leaves the music as it is, even at volume 0; only a music fade that
+    // reaches 0 stops the music and brings the default depth (40) back.
+    struct State {
+        int32_t volume, musicStep, left, right, reverbStep;
+    };
+    const struct {
+        const char *name;
+        State before, after;
+        bool playing; // the music still plays after the tick
+    } cases[] = {
+        {"reverb fade alone at music volume 0", {0, 0, 40, 40, -4}, {0, 0, 36, 36, -4}, true},
+        {"reverb fade alone", {50, 0, 40, 40, -3}, {50, 0, 37, 37, -3}, true},
+        {"one side at 0 goes on", {50, 0, 2, 5, -3}, {50, 0, 0, 2, -3}, true},
+        {"both sides at 0 end the reverb fade", {50, 0, 3, 2, -3}, {50, 0, 0, 0, 0}, true},
+        {"a rising music step is dropped", {50, 3, 40, 40, 0}, {50, 0, 40, 40, 0}, true},
+        {"music fade", {20, -4, 40, 40, 0}, {16, -4, 40, 40, 0}, true},
+        {"music fade reaching 0", {4, -4, 0, 0, 0}, {0, 0, 40, 40, 0}, false},
+        {"music fade past 0", {3, -4, 10, 10, 0}, {0, 0, 40, 40, 0}, false},
+    };
+    LoadSineMusic(m_dir);
+    g_SceneId = 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaySequence();
+        g_Audio.musicVolume = c.before.volume;
+        g_Audio.musicFadeStep = c.before.musicStep;
+        g_Audio.reverbDepthLeft = c.before.left;
+        g_Audio.reverbDepthRight = c.before.right;
+        g_Audio.reverbFadeStep = c.before.reverbStep;
+        TickSequenceAudio();
+        EXPECT_EQ(g_Audio.musicVolume, c.after.volume);
+        EXPECT_EQ(g_Audio.musicFadeStep, c.after.musicStep);
+        EXPECT_EQ(g_Audio.reverbDepthLeft, c.after.left);
+        EXPECT_EQ(g_Audio.reverbDepthRight, c.after.right);
+        EXPECT_EQ(g_Audio.reverbFadeStep, c.after.reverbStep);
+        // Heard again at full volume: sound while the music plays.
+        SetSequenceVolume(114);
+        Render(64);
+        EXPECT_EQ(Energy(Render(4096)) > 0, c.playing);
+    }
 }
 
 TEST_F(SoundMusic, ReverbPresetsAndDepths)

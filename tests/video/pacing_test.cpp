@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <chrono>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -100,7 +101,8 @@ TEST_F(PacingTest, LimiterCases)
         s_oversleepUs = c.oversleepUs;
         ASSERT_EQ(Tesk_VideoSetVsyncMode(c.vsyncMode), 0);
         ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0);
-        g_videoPacing.limiter = c.vsyncMode != 3;
+        // No platform start: the pacing flags keep their start values, and
+        // the mode alone must keep mode 3 from waiting.
         Frame(c.workUs);
         EXPECT_EQ(s_sleeps.size(), c.sleeps);
         EXPECT_NEAR(g_videoPacing.driftMicroseconds, c.drift, 1.0);
@@ -126,7 +128,6 @@ TEST_F(PacingTest, VSyncOneCountsWholeFramesOrUnpacedSteps)
     }
 
     ASSERT_EQ(Tesk_VideoSetVsyncMode(3), 0);
-    g_videoPacing.limiter = false;
     EXPECT_EQ(Tesk_VideoVSync(0), 0);
     for (int expected : {256, 512, 512, 512}) {
         EXPECT_EQ(Tesk_VideoVSync(1), expected);
@@ -136,6 +137,26 @@ TEST_F(PacingTest, VSyncOneCountsWholeFramesOrUnpacedSteps)
     EXPECT_EQ(Tesk_VideoVSync(-1), 3);
     g_video.vsyncCount = 0x12345;
     EXPECT_EQ(Tesk_VideoVSync(-1), 0x2345);
+}
+
+// On the real clock, before any platform start: were each VSync(0) to wait
+// for a 59.94 Hz frame, 65,540 of them would take over 18 minutes; unpaced
+// they take a few milliseconds, so a limit of 10 seconds is far from both.
+TEST_F(PacingTest, UnpacedVSyncNeverWaitsBeforeThePlatformStarts)
+{
+    Video_UseSdlClock();
+    ASSERT_EQ(Tesk_VideoSetVsyncMode(3), 0);
+    const int kCalls = 65540;
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = start + std::chrono::seconds(10);
+    int calls = 0;
+    while (calls < kCalls && std::chrono::steady_clock::now() < limit) {
+        ASSERT_EQ(VSync(0), 0);
+        calls++;
+    }
+    EXPECT_EQ(calls, kCalls);
+    EXPECT_EQ(VSync(-1), kCalls & 0xFFFF) << "the count wraps in 16 bits: 65,540 reads 4";
+    EXPECT_EQ(VSync(1), 256);
 }
 
 TEST_F(PacingTest, SettersRefuseWhatTheyCannotUse)

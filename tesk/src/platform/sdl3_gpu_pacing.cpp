@@ -163,7 +163,9 @@ void ApplyPresentMode(void)
 
 void PaceLimitFrame(VideoPacing &pacing)
 {
-    if (!pacing.limiter) {
+    // Mode 3 never waits, also before the platform's start has chosen the
+    // pacing and while the limiter flag still holds its start value.
+    if (!pacing.limiter || pacing.vsyncMode == kVsyncModeUnpaced) {
         return;
     }
     const double elapsed = MicrosecondsBetween(pacing.frameStart, g_pacingClock.counter());

@@ -35,12 +35,13 @@ struct GteShortVector {
 // The code byte is the GPU command of the primitive the colour is meant for;
 // lighting and depth cueing carry it through.
 struct GteColor {
-    uint8_t r, g, b, cd;
+    uint8_t r, g, b, code;
 };
 
 // Records the game's data and the frame capture lay out in memory.
 static_assert(sizeof(GteMatrix) == 32 && offsetof(GteMatrix, t) == 20);
 static_assert(sizeof(GteVector) == 16 && sizeof(GteShortVector) == 8 && sizeof(GteColor) == 4);
+static_assert(offsetof(GteColor, code) == 3);
 
 // Data registers, in the order of Tesk_GteDataRead / Tesk_GteDataWrite.
 enum {

@@ -29,9 +29,9 @@ int32_t Packed(int16_t x, int16_t y)
     return (int32_t)((uint32_t)(uint16_t)x | (uint32_t)(uint16_t)y << 16);
 }
 
-bool SameColor(const GteColor &c, uint8_t r, uint8_t g, uint8_t b, uint8_t cd)
+bool SameColor(const GteColor &c, uint8_t r, uint8_t g, uint8_t b, uint8_t code)
 {
-    return c.r == r && c.g == g && c.b == b && c.cd == cd;
+    return c.r == r && c.g == g && c.b == b && c.code == code;
 }
 
 TEST_F(GteLibraryTest, InitGeomSetsItsDefaultsAndNothingElse)

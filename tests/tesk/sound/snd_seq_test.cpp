@@ -283,6 +283,45 @@ TEST_F(SeqTest, NoteOffsAndRetrigger)
     EXPECT_TRUE(SpuReg(0x18C) == first || second == first);
 }
 
+TEST_F(SeqTest, ANoteOffKeysOffOnlyAVoiceTheSongStillOwns)
+{
+    // One managed voice: the song's note and any later key-on share voice 0.
+    // Between the note's start (call 1) and its end (call 2) the game keys
+    // voice 0 itself. An automatic allocation takes the voice from the song,
+    // so its note-off leaves the new note sounding; keying the voice by
+    // number allocates nothing, and the song still counts it its own.
+    enum Taker { kNobody, kAllocated, kByNumber };
+    struct Case {
+        const char *name;
+        Taker taker;
+        uint16_t keyOff; // mask the note-off's flush writes
+    } cases[] = {
+        {"left to the song", kNobody, 0x1},
+        {"taken by SsUtKeyOn", kAllocated, 0x0},
+        {"keyed again by SsUtKeyOnV", kByNumber, 0x1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tesk_SndResetForTests();
+        SetUp();
+        ASSERT_EQ(SsSetReservedVoice(1), 1);
+        SoundSeq seq = SoundSeqBegin(480, 500000);
+        SoundSeqNoteOn(&seq, 0, 0, 60, 64);
+        SoundSeqNoteOff(&seq, 16, 0, 60);
+        SoundSeqEnd(&seq, 1000);
+        Play(seq);
+        ASSERT_EQ(Tick(), 0x1);
+        if (c.taker == kAllocated) {
+            EXPECT_EQ(SsUtKeyOn(m_bank.id, 1, 0, 72, 0, 100, 100), 0);
+        } else if (c.taker == kByNumber) {
+            EXPECT_EQ(SsUtKeyOnV(0, m_bank.id, 1, 0, 72, 0, 100, 100), 0);
+        }
+        _SsVmFlush();
+        EXPECT_EQ(Tick(), 0);
+        EXPECT_EQ(SpuReg(0x18C), c.keyOff);
+    }
+}
+
 TEST_F(SeqTest, StopAndPause)
 {
     SoundSeq seq = SoundSeqBegin(480, 500000);

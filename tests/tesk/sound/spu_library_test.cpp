@@ -5,7 +5,9 @@
 
 #include <map>
 #include <random>
+#include <stdlib.h>
 #include <string.h>
+#include <vector>
 
 namespace {
 
@@ -148,34 +150,56 @@ TEST_F(SoundTest, AllocatorMatchesFirstFitModel)
     }
 }
 
+// Hexadecimal words separated by spaces.
+std::vector<uint16_t> ReverbWords(const char *text)
+{
+    std::vector<uint16_t> words;
+    for (const char *at = text; *at != 0;) {
+        char *end = nullptr;
+        words.push_back((uint16_t)strtoul(at, &end, 16));
+        at = end;
+    }
+    return words;
+}
+
 TEST_F(SoundTest, ReverbPresetsAndWorkAreas)
 {
-    // Modes 0..4 as the console's library loads them (first, second and last
-    // three words), and every mode's work area start.
+    // Registers 0x1C0..0x1FE as the console's library loads modes 0..4, word
+    // for word; modes 5..9 are this library's own and only their work areas
+    // are the console's.
     struct Case {
         int mode;
         uint16_t start;
-        uint16_t first[3];
-        uint16_t last[3];
+        const char *words;
     } cases[] = {
-        {0, 0xFFFE, {0, 0, 0}, {0, 0, 0}},
-        {1, 0xFB28, {0x007D, 0x005B, 0x6D80}, {0x005C, 0x8000, 0x8000}},
-        {2, 0xFC18, {0x0033, 0x0025, 0x70F0}, {0x0026, 0x8000, 0x8000}},
-        {3, 0xF6F8, {0x00B1, 0x007F, 0x70F0}, {0x0080, 0x8000, 0x8000}},
-        {4, 0xF204, {0x00E3, 0x00A9, 0x6F60}, {0x00AA, 0x8000, 0x8000}},
-        {5, 0xEA44, {}, {}}, {6, 0xE128, {}, {}}, {7, 0xCFF8, {}, {}}, {8, 0xCFF8, {}, {}}, {9, 0xF880, {}, {}},
+        {0, 0xFFFE, "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
+                    "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"},
+        {1, 0xFB28, "007D 005B 6D80 54B8 BED0 0000 0000 BA80 5800 5300 04D6 0333 03F0 0227 0374 01EF "
+                    "0334 01B5 0000 0000 0000 0000 0000 0000 0000 0000 01B4 0136 00B8 005C 8000 8000"},
+        {2, 0xFC18, "0033 0025 70F0 4FA8 BCE0 4410 C0F0 9C00 5280 4EC0 03E4 031B 03A4 02AF 0372 0266 "
+                    "031C 025D 025C 018E 022F 0135 01D2 00B7 018F 00B5 00B4 0080 004C 0026 8000 8000"},
+        {3, 0xF6F8, "00B1 007F 70F0 4FA8 BCE0 4510 BEF0 B4C0 5280 4EC0 0904 076B 0824 065F 07A2 0616 "
+                    "076C 05ED 05EC 042E 050F 0305 0462 02B7 042F 0265 0264 01B2 0100 0080 8000 8000"},
+        {4, 0xF204, "00E3 00A9 6F60 4FA8 BCE0 4510 BEF0 A680 5680 52C0 0DFB 0B58 0D09 0A3C 0BD9 0973 "
+                    "0B59 08DA 08D9 05E9 07EC 04B0 06EF 03D2 05EA 031D 031C 0238 0154 00AA 8000 8000"},
+        {5, 0xEA44, nullptr}, {6, 0xE128, nullptr}, {7, 0xCFF8, nullptr}, {8, 0xCFF8, nullptr},
+        {9, 0xF880, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
+        // Each load over registers a different mode left behind.
+        SpuReverbSettings other = {kSpuReverbMaskMode, c.mode == 4 ? 3 : 4, 0, 0};
+        ASSERT_EQ(SpuSetReverbModeParam(&other), 0);
         SpuReverbSettings settings = {kSpuReverbMaskMode | kSpuReverbMaskDepthLeft, c.mode, 0x1234, 0x5678};
         ASSERT_EQ(SpuSetReverbModeParam(&settings), 0);
         EXPECT_EQ(SpuReg(0x1A2), c.start);
         EXPECT_EQ(SpuReg(0x184), 0x1234);
         EXPECT_EQ(SpuReg(0x186), 0); // not named by the mask
-        if (c.mode <= 4) {
-            for (int i = 0; i < 3; i++) {
-                EXPECT_EQ(SpuReg(0x1C0 + 2 * i), c.first[i]);
-                EXPECT_EQ(SpuReg(0x1FA + 2 * i), c.last[i]);
+        if (c.words != nullptr) {
+            const std::vector<uint16_t> words = ReverbWords(c.words);
+            ASSERT_EQ(words.size(), 32u);
+            for (uint32_t i = 0; i < 32; i++) {
+                EXPECT_EQ(SpuReg(0x1C0 + 2 * i), words[i]) << std::hex << "register " << 0x1C0 + 2 * i;
             }
         }
         // Every delay and address word stays inside the work area, which
