@@ -189,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size -= slots;
     Oval &oval = s_ovals[(control[4] & ~kBackgroundBit) % s_ovals.size()];
     const size_t tables = size < kTablesBytes ? size : kTablesBytes;
-    memcpy(oval.pack.data() + oval.tablesAt, data, tables);
+    if (tables > 0) {
+        memcpy(oval.pack.data() + oval.tablesAt, data, tables);
+    }
     const int installed = InstallTrackRuntimeAssetPack(oval.pack.data(), oval.pack.size(), 88, 1);
     if (installed == 1) {
         if (control[4] & kBackgroundBit) {

@@ -73,9 +73,10 @@ static std::vector<uint8_t> ReadSlotZero(void)
     return file;
 }
 
-// Seeds: the default save and one of a played game (money, music, volumes,
-// a team name, a record), both as files and through the edit form, one
-// edit of the state block with its checksums patched.
+// Seeds: the default save as a file and as an empty edit list, one edit of
+// its state block with the checksums patched, and the save of a played game
+// (money, music, volume, a team name, a record) as a file, with and without
+// its checksums patched again.
 static void MakeSeeds(FuzzSeedSink *sink)
 {
     std::vector<uint8_t> input = {0};

@@ -98,6 +98,7 @@ static void MakeSeeds(FuzzSeedSink *sink)
         {pack.offsets[10] + 12, 0x7F},
     };
     for (const auto &edit : edits) {
+        FuzzSeedExpect(sink, edit[0] <= UINT16_MAX, "an edit lies past the reach of a 16-bit offset");
         FuzzSeedAdd(sink, std::vector<uint8_t>{0, (uint8_t)edit[0], (uint8_t)(edit[0] >> 8), (uint8_t)edit[1]});
     }
 }
