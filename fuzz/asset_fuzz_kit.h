@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_exact_buffer.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <stdint.h>
@@ -28,21 +29,60 @@ static inline void AssetFuzzQuietGpu(void)
 // Input starting with 'E': a signed 16-bit change of the asset's length,
 // then edits of four bytes each (24-bit offset into the asset, new byte)
 // applied to a copy of base. Any other input is the asset itself.
+static inline bool AssetFuzzIsEdit(const uint8_t *data, size_t size)
+{
+    return size >= 3 && data[0] == 'E';
+}
+
+static inline size_t AssetFuzzEditedSize(const uint8_t *data, size_t baseSize)
+{
+    const int16_t change = (int16_t)(data[1] | data[2] << 8);
+    return (size_t)((int64_t)baseSize + change > 0 ? (int64_t)baseSize + change : 0);
+}
+
+static inline void AssetFuzzApplyEdits(const uint8_t *data, size_t size, uint8_t *asset, size_t assetSize)
+{
+    for (size_t at = 3; at + 4 <= size && assetSize > 0; at += 4) {
+        const uint32_t offset = (uint32_t)data[at] | (uint32_t)data[at + 1] << 8 | (uint32_t)data[at + 2] << 16;
+        asset[offset % assetSize] = data[at + 3];
+    }
+}
+
 static inline std::vector<uint8_t> AssetFuzzInput(const uint8_t *data, size_t size, const std::vector<uint8_t> &base)
 {
-    if (size < 3 || data[0] != 'E') {
+    if (!AssetFuzzIsEdit(data, size)) {
         return std::vector<uint8_t>(data, data + size);
     }
-    const int16_t change = (int16_t)(data[1] | data[2] << 8);
     std::vector<uint8_t> asset = base;
-    asset.resize((size_t)((int64_t)asset.size() + change > 0 ? (int64_t)asset.size() + change : 0));
-    for (size_t at = 3; at + 4 <= size && !asset.empty(); at += 4) {
-        const uint32_t offset = (uint32_t)data[at] | (uint32_t)data[at + 1] << 8 | (uint32_t)data[at + 2] << 16;
-        asset[offset % asset.size()] = data[at + 3];
-    }
+    asset.resize(AssetFuzzEditedSize(data, base.size()));
+    AssetFuzzApplyEdits(data, size, asset.data(), asset.size());
     // An exact-size copy, so reads past the end show under AddressSanitizer.
     asset.shrink_to_fit();
     return asset;
+}
+
+// The same input in a buffer kept across inputs, for assets too large to
+// allocate afresh for each: returns the asset's size. The bytes past it
+// are poisoned, as past the end of an exact-size copy.
+static inline size_t AssetFuzzInputInPlace(const uint8_t *data, size_t size, const std::vector<uint8_t> &base,
+                                           FuzzExactBuffer *buffer)
+{
+    if (!AssetFuzzIsEdit(data, size)) {
+        uint8_t *bytes = FuzzExactBufferUse(buffer, size);
+        if (size > 0) {
+            memcpy(bytes, data, size);
+        }
+        return size;
+    }
+    // Base and the zeros a longer asset reads past it, whatever the last
+    // input (or its installer) left there.
+    const size_t longest = base.size() + INT16_MAX;
+    uint8_t *bytes = FuzzExactBufferUse(buffer, longest);
+    memcpy(bytes, base.data(), base.size());
+    memset(bytes + base.size(), 0, longest - base.size());
+    const size_t assetSize = AssetFuzzEditedSize(data, base.size());
+    AssetFuzzApplyEdits(data, size, FuzzExactBufferUse(buffer, assetSize), assetSize);
+    return assetSize;
 }
 
 // The validator and the installer must agree.

@@ -14,8 +14,16 @@ void FuzzSeedAdd(FuzzSeedSink *sink, const void *data, size_t size)
         sink->failed = 1;
         return;
     }
-    const bool written = size == 0 || fwrite(data, 1, size, file) == size;
-    if (fclose(file) != 0 || !written) {
+    const bool wrote = size == 0 || fwrite(data, 1, size, file) == size;
+    if (fclose(file) != 0 || !wrote) {
+        sink->failed = 1;
+    }
+}
+
+void FuzzSeedExpect(FuzzSeedSink *sink, bool ok, const char *what)
+{
+    if (!ok) {
+        fprintf(stderr, "fuzz seeds: %s\n", what);
         sink->failed = 1;
     }
 }

@@ -23,6 +23,10 @@ inline void FuzzSeedAdd(FuzzSeedSink *sink, const std::vector<uint8_t> &bytes)
     FuzzSeedAdd(sink, bytes.data(), bytes.size());
 }
 
+// Unless ok, reports what went wrong and marks the seeds failed: for a seed
+// maker's checks that its builders' inputs still reach as deep as meant.
+void FuzzSeedExpect(FuzzSeedSink *sink, bool ok, const char *what);
+
 // When ZV_FUZZ_SEEDS is set: calls make, reports the count on standard error
 // and exits (status 1 when a seed could not be written). Otherwise returns.
 void FuzzSeedsFromEnvironment(void (*make)(FuzzSeedSink *sink));

@@ -5,7 +5,13 @@
 // its clamps are reached. The file becomes slot 0 in a private card folder;
 // scan and load must not crash, and a load that succeeds must leave every
 // loaded value in its range.
+//
+// Bound: one file of at most the input's size is written and read back
+// through the card layer. The card folder is made once, in memory-backed
+// /dev/shm where there is one (so no write reaches a disk), and removed at
+// exit.
 #include "data/le_read.h"
+#include "fuzz/fuzz_seeds.h"
 #include "game/car/car_identity.h"
 #include "game/menu/pad_state.h"
 #include "game/menu/team_logo.h"
@@ -16,9 +22,12 @@
 #include "game/sound/bgm_order.h"
 #include "game/sound/sound_settings.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -53,14 +62,66 @@ static void StartState(void)
     LoadPadButtonMapping(0, 0);
 }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+static std::vector<uint8_t> ReadSlotZero(void)
 {
-    char folder[] = "/tmp/zv-save-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    std::vector<uint8_t> file(kSaveFileSize);
+    FILE *in = fopen(s_savePath.c_str(), "rb");
+    if (in == nullptr || fread(file.data(), 1, kSaveFileSize, in) != kSaveFileSize) {
         abort();
     }
-    s_folder = folder;
-    setenv("XDG_STATE_HOME", folder, 1);
+    fclose(in);
+    return file;
+}
+
+// Seeds: the default save as a file and as an empty edit list, one edit of
+// its state block with the checksums patched, and the save of a played game
+// (money, music, volume, a team name, a record) as a file, with and without
+// its checksums patched again.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    std::vector<uint8_t> input = {0};
+    input.insert(input.end(), s_defaultSave.begin(), s_defaultSave.end());
+    FuzzSeedAdd(sink, input);
+    FuzzSeedAdd(sink, std::vector<uint8_t>{1});
+    const size_t at = kSaveStateOffset + 16;
+    FuzzSeedAdd(sink, std::vector<uint8_t>{3, (uint8_t)at, (uint8_t)(at >> 8), 0x7F});
+
+    g_GrandPrixSave.moneyOrDirection = 123456;
+    g_GrandPrixSave.classReached = 2;
+    g_BgmSelection = 4;
+    g_SfxVolumeSetting = 9;
+    g_TeamNameLength = 3;
+    g_TeamNameChars[0] = 1;
+    g_TeamNameChars[1] = 2;
+    g_TeamNameChars[2] = 3;
+    g_BestLapTimes[0][0][0] = 65432;
+    SaveHeaderRow row{};
+    if (!WriteMemoryCardSaveSlot(0, &row)) {
+        abort();
+    }
+    const std::vector<uint8_t> played = ReadSlotZero();
+    StartState();
+    FuzzSeedExpect(sink, LoadMemoryCardSaveSlot(0, &row) && g_GrandPrixSave.moneyOrDirection == 123456,
+                   "the played game's save does not load back");
+    for (uint8_t mode : {0, 2}) {
+        input = {mode};
+        input.insert(input.end(), played.begin(), played.end());
+        FuzzSeedAdd(sink, input);
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    struct stat shm;
+    const bool inMemory = stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0;
+    char folder[] = "/dev/shm/zv-save-fuzz-XXXXXX";
+    char fallback[] = "/tmp/zv-save-fuzz-XXXXXX";
+    const char *made = mkdtemp(inMemory ? folder : fallback);
+    if (made == nullptr) {
+        abort();
+    }
+    s_folder = made;
+    setenv("XDG_STATE_HOME", made, 1);
     if (!HostInitStorage()) {
         abort();
     }
@@ -71,12 +132,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!WriteMemoryCardSaveSlot(0, &row)) {
         abort();
     }
-    FILE *file = fopen(s_savePath.c_str(), "rb");
-    s_defaultSave.resize(kSaveFileSize);
-    if (file == nullptr || fread(s_defaultSave.data(), 1, kSaveFileSize, file) != kSaveFileSize) {
-        abort();
-    }
-    fclose(file);
+    s_defaultSave = ReadSlotZero();
+    FuzzSeedsFromEnvironment(MakeSeeds);
     return 0;
 }
 
@@ -176,14 +233,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (mode & 2) {
         PatchChecksums(file);
     }
-    FILE *out = fopen(s_savePath.c_str(), "wb");
-    if (out == nullptr) {
+    const int out = open(s_savePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || (!file.empty() && write(out, file.data(), file.size()) != (ssize_t)file.size())) {
         abort();
     }
-    if (!file.empty() && fwrite(file.data(), 1, file.size(), out) != file.size()) {
-        abort();
-    }
-    fclose(out);
+    close(out);
 
     StartState();
     SaveHeaderRow rows[kSaveSlotCount] = {};

@@ -1,14 +1,22 @@
 // The four track images and the track model over hostile bytes. The input
 // is read twice: as each image on its own, and as a list of byte edits
 // (u16 offset, u8 value) to the oval builder's pack, whose first byte picks
-// the oval's turn and start. Validators and installers must agree; an
+// the oval's turn and start (bits 0-1) and the series the model and the
+// player's car run in (bit 2). Validators and installers must agree; an
 // accepted pack is installed and then every motion block is walked, cars
 // are searched for and projected at set points with every model call, the
 // player's car starts from the pack's start record and drives, and the
 // environment script is sought and run, and zones, placed sounds and race
 // cues are asked for across the lap in both directions.
+//
+// Bound: the ovals are built once and the edited pack is made in a buffer
+// kept across inputs. The model is asked at 8 track points and one more for
+// every 8 bytes of input (48 at most), and the player's car drives 8 frames
+// and one more for every 8 bytes (40 at most); the images are read once each.
 #include "data/le_read.h"
 #include "data/track_pack.h"
+#include "fuzz/fuzz_exact_buffer.h"
+#include "fuzz/fuzz_seeds.h"
 #include "game/car/car_motion.h"
 #include "game/car/car_spec.h"
 #include "game/car/car_state.h"
@@ -34,6 +42,73 @@
 
 // Read back by nothing; a global so the reads are not optimised away.
 uint32_t g_TrackModelFuzzSink;
+
+enum {
+    kOvalCount = 4,
+    kSeriesBit = 4, // of the first byte
+    kWorkBase = 8,
+    kBytesPerStep = 8,
+    kModelPointsMax = 48,
+    kDriveFramesMax = 40,
+};
+
+static std::vector<TrackOvalBuilt> s_ovals;
+
+static void BuildOvals(void)
+{
+    for (int32_t k = 0; k < kOvalCount; k++) {
+        TrackOvalSpec spec;
+        spec.turn = k & 1;
+        spec.startIndex = 7 * k;
+        spec.crest = (int16_t)(30 * k);
+        spec.bank = (int16_t)(k * 9 - 12);
+        spec.negativeWidth = (int16_t)(120 + 60 * k);
+        s_ovals.push_back(TrackOvalBuild(spec));
+    }
+}
+
+// Seeds: the images of two ovals as they are (read as edits they spoil the
+// pack), each oval's pack unchanged in either series, and edits of a zone,
+// a crest and a camera of the first.
+static void MakeSeeds(FuzzSeedSink *sink)
+{
+    for (int32_t k = 0; k < 2; k++) {
+        const TrackOvalBuilt &oval = s_ovals[(size_t)k];
+        FuzzSeedExpect(sink,
+                       IsValidTrackPointAsset(oval.road.data(), oval.road.size()) &&
+                           IsValidTrackEventAsset(oval.events.data(), oval.events.size()) &&
+                           IsValidTrackCameraTable(oval.cameras.data(), oval.cameras.size(), 1) &&
+                           IsValidEnvironmentScript(oval.envScript.data(), oval.envScript.size()),
+                       "an oval's image is refused");
+        for (const std::vector<uint8_t> *image : {&oval.road, &oval.events, &oval.cameras, &oval.envScript}) {
+            FuzzSeedAdd(sink, *image);
+        }
+    }
+    for (uint8_t k = 0; k < kOvalCount; k++) {
+        const TrackPackBuilt &pack = s_ovals[k].pack;
+        FuzzSeedExpect(sink, IsValidTrackRuntimeAssetPack(pack.bytes.data(), pack.bytes.size(), 120, 1),
+                       "an oval's pack is refused");
+        FuzzSeedAdd(sink, std::vector<uint8_t>{k});
+        FuzzSeedAdd(sink, std::vector<uint8_t>{(uint8_t)(k | kSeriesBit)});
+    }
+    const TrackPackBuilt &pack = s_ovals[0].pack;
+    const uint32_t edits[][2] = {
+        {pack.offsets[9] + kOvalEventZones + 2, 3},
+        {pack.offsets[9] + kOvalEventCrestForward + 1, 0x40},
+        {pack.offsets[10] + 12, 0x7F},
+    };
+    for (const auto &edit : edits) {
+        FuzzSeedExpect(sink, edit[0] <= UINT16_MAX, "an edit lies past the reach of a 16-bit offset");
+        FuzzSeedAdd(sink, std::vector<uint8_t>{0, (uint8_t)edit[0], (uint8_t)(edit[0] >> 8), (uint8_t)edit[1]});
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    BuildOvals();
+    FuzzSeedsFromEnvironment(MakeSeeds);
+    return 0;
+}
 
 static void Agree(int valid, int installed)
 {
@@ -94,30 +169,28 @@ static void WalkMotionBlocks(void)
     }
 }
 
-static void ExerciseModel(void)
+static void ExerciseModel(int16_t series, int32_t points)
 {
     const int32_t count = g_TrackPointCount;
-    for (int32_t series = 0; series < 2; series++) {
-        g_RaceSeries = series;
-        for (int32_t i = 0; i < count && i < 48; i++) {
-            const TrackPoint p = TrackPointAt(i);
-            for (int32_t offset : {0, 37, -190, 9000}) {
-                CarState &car = (i & 1) ? g_PlayerCar : g_Cars[i % kRivalCarCount];
-                car = CarState{};
-                car.x = IntWrap32((int64_t)p.x + offset);
-                car.z = IntWrap32((int64_t)p.z - offset / 2);
-                car.heading = p.heading + offset;
-                car.speed = offset * 3;
-                car.trackPoint = i;
-                const int32_t found = FindTrackSegment(&car, i);
-                SeedCarLapProgress(&car, offset & 1);
-                UpdateCarTrackState(&car, found >= 0 ? found : i, &kRivalFrameMargins);
-                const TrackEdgeMargins corners = {(int16_t)offset, (int16_t)-offset, 2, 7};
-                UpdateCarTrackState(&car, i - 1, &corners);
-                AccumulateLapProgress(&car);
-                ReconstructReplayCarTrackState(&car);
-                g_TrackModelFuzzSink += (uint32_t)(car.lapPosition + car.y + car.pitch + car.roll + car.trackSection);
-            }
+    g_RaceSeries = series;
+    for (int32_t i = 0; i < count && i < points; i++) {
+        const TrackPoint p = TrackPointAt(i);
+        for (int32_t offset : {0, 37, -190, 9000}) {
+            CarState &car = (i & 1) ? g_PlayerCar : g_Cars[i % kRivalCarCount];
+            car = CarState{};
+            car.x = IntWrap32((int64_t)p.x + offset);
+            car.z = IntWrap32((int64_t)p.z - offset / 2);
+            car.heading = p.heading + offset;
+            car.speed = offset * 3;
+            car.trackPoint = i;
+            const int32_t found = FindTrackSegment(&car, i);
+            SeedCarLapProgress(&car, offset & 1);
+            UpdateCarTrackState(&car, found >= 0 ? found : i, &kRivalFrameMargins);
+            const TrackEdgeMargins corners = {(int16_t)offset, (int16_t)-offset, 2, 7};
+            UpdateCarTrackState(&car, i - 1, &corners);
+            AccumulateLapProgress(&car);
+            ReconstructReplayCarTrackState(&car);
+            g_TrackModelFuzzSink += (uint32_t)(car.lapPosition + car.y + car.pitch + car.roll + car.trackSection);
         }
     }
     g_RaceSeries = 0;
@@ -161,32 +234,30 @@ static void ExerciseEnvironment(void)
 }
 
 // The player's start-up on the pack's start record, then frames at full
-// throttle with two rivals about, in both directions.
-static void DriveThePlayer(void)
+// throttle with two rivals about, in the series given.
+static void DriveThePlayer(int16_t series, int32_t frames)
 {
     static const std::vector<uint8_t> s_spec = BuildCarSpec(CarSpecBuilderSpec{});
     memcpy(g_CarSpecRuntime, s_spec.data(), kCarSpecBytes);
     g_CarSpec = g_CarSpecRuntime;
     g_GrandPrixMode = 1;
     g_PadType = kPadTypeDigital;
-    for (int16_t series = 0; series < 2; series++) {
-        g_GrandPrixSeries = series;
-        InitPlayerCar(&g_PlayerCar);
-        g_PlayerAutoSteer = 1;
-        for (int32_t i = 0; i < kRivalCarCount; i++) {
-            g_Cars[i] = g_PlayerCar;
-            g_Cars[i].route = i < 2 ? 0 : -1;
-            g_Cars[i].x += 30 * i;
-            g_Cars[i].lapPosition += 40 * i;
-        }
-        g_EngineRpm = 7000;
-        BeginCarStandingStart(&g_PlayerCar);
-        for (int32_t frame = 0; frame < 40; frame++) {
-            g_PadHeld = kPadCross;
-            UpdatePlayerCar(&g_PlayerCar);
-        }
-        g_TrackModelFuzzSink += (uint32_t)(g_PlayerCar.x + g_PlayerCar.z + g_PlayerCar.speed + g_EngineRpm);
+    g_GrandPrixSeries = series;
+    InitPlayerCar(&g_PlayerCar);
+    g_PlayerAutoSteer = 1;
+    for (int32_t i = 0; i < kRivalCarCount; i++) {
+        g_Cars[i] = g_PlayerCar;
+        g_Cars[i].route = i < 2 ? 0 : -1;
+        g_Cars[i].x += 30 * i;
+        g_Cars[i].lapPosition += 40 * i;
     }
+    g_EngineRpm = 7000;
+    BeginCarStandingStart(&g_PlayerCar);
+    for (int32_t frame = 0; frame < frames; frame++) {
+        g_PadHeld = kPadCross;
+        UpdatePlayerCar(&g_PlayerCar);
+    }
+    g_TrackModelFuzzSink += (uint32_t)(g_PlayerCar.x + g_PlayerCar.z + g_PlayerCar.speed + g_EngineRpm);
     for (CarState &rival : g_Cars) {
         rival = CarState{};
     }
@@ -201,43 +272,32 @@ static void DriveThePlayer(void)
     g_PadHeld = 0;
 }
 
-static void CheckPack(const std::vector<uint8_t> &bytes)
+static void CheckPack(const uint8_t *pack, size_t size, int16_t series, size_t work)
 {
-    const uint8_t *pack = bytes.data();
-    const size_t size = bytes.size();
     const int valid = IsValidTrackRuntimeAssetPack(pack, size, 120, 1);
     Agree(valid, InstallTrackRuntimeAssetPack(pack, size, 120, 1));
     if (valid) {
         WalkMotionBlocks();
-        ExerciseModel();
+        ExerciseModel(series, (int32_t)(work < kModelPointsMax ? work : kModelPointsMax));
         ExerciseEnvironment();
-        DriveThePlayer();
+        DriveThePlayer(series, (int32_t)(work < kDriveFramesMax ? work : kDriveFramesMax));
     }
     UninstallTrackData();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static std::vector<TrackOvalBuilt> s_ovals;
-    if (s_ovals.empty()) {
-        for (int32_t k = 0; k < 4; k++) {
-            TrackOvalSpec spec;
-            spec.turn = k & 1;
-            spec.startIndex = 7 * k;
-            spec.crest = (int16_t)(30 * k);
-            spec.bank = (int16_t)(k * 9 - 12);
-            spec.negativeWidth = (int16_t)(120 + 60 * k);
-            s_ovals.push_back(TrackOvalBuild(spec));
-        }
-    }
     CheckImages(data, size);
     if (size == 0) {
         return 0;
     }
-    std::vector<uint8_t> pack = s_ovals[data[0] % s_ovals.size()].pack.bytes;
+    const std::vector<uint8_t> &base = s_ovals[data[0] % kOvalCount].pack.bytes;
+    static FuzzExactBuffer s_pack;
+    uint8_t *pack = FuzzExactBufferUse(&s_pack, base.size());
+    memcpy(pack, base.data(), base.size());
     for (size_t i = 1; i + 3 <= size; i += 3) {
-        pack[LeRead16(data + i) % pack.size()] = data[i + 2];
+        pack[LeRead16(data + i) % base.size()] = data[i + 2];
     }
-    CheckPack(pack);
+    CheckPack(pack, base.size(), (data[0] & kSeriesBit) ? 1 : 0, kWorkBase + size / kBytesPerStep);
     return 0;
 }
