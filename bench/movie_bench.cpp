@@ -153,18 +153,18 @@ void BM_MovieDecodeVsFfmpeg(benchmark::State &state)
         state.SkipWithError("the builder disc's movie could not be read");
         return;
     }
-    const int kRounds = 5;
+    const int kRounds = 3;
     const double frames = (double)movie->frames.size();
     std::vector<uint16_t> codes(kFmvCodeBytes / 2);
     std::vector<uint8_t> picture(320 * 240 * 3);
+    // To RGB24, to its own pictures, and to RGB24 stopping after one frame.
     struct Run {
-        const char *name;
         std::vector<std::string> output; // options after the input
         std::vector<double> seconds;
     } runs[] = {
-        {"ffmpeg_rgb24", {"-map", "0:v:0", "-pix_fmt", "rgb24", "-f", "null", "-"}, {}},
-        {"ffmpeg", {"-map", "0:v:0", "-f", "null", "-"}, {}},
-        {"ffmpeg_start", {"-map", "0:v:0", "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "null", "-"}, {}},
+        {{"-map", "0:v:0", "-pix_fmt", "rgb24", "-f", "null", "-"}, {}},
+        {{"-map", "0:v:0", "-f", "null", "-"}, {}},
+        {{"-map", "0:v:0", "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "null", "-"}, {}},
     };
     std::vector<double> ours;
     for (auto _ : state) {
@@ -189,21 +189,21 @@ void BM_MovieDecodeVsFfmpeg(benchmark::State &state)
         }
     }
     const double oursMs = Median(ours) * 1000.0 / frames;
+    const double rgbMs = Median(runs[0].seconds) * 1000.0 / frames;
+    const double ownMs = Median(runs[1].seconds) * 1000.0 / frames;
+    const double startMs = Median(runs[2].seconds) * 1000.0;
+    // Past ffmpeg's start: its frames after the first alone.
+    const double pastStartMs = (rgbMs * frames - startMs) / (frames - 1.0);
     state.counters["frames"] = frames;
     state.counters["cpu_ms_per_frame"] = oursMs;
-    double ratio = 0.0;
-    for (const Run &run : runs) {
-        const double seconds = Median(run.seconds);
-        if (strcmp(run.name, "ffmpeg_start") == 0) {
-            state.counters["ffmpeg_start_cpu_ms"] = seconds * 1000.0;
-            continue;
-        }
-        const double theirsMs = seconds * 1000.0 / frames;
-        state.counters[std::string(run.name) + "_cpu_ms_per_frame"] = theirsMs;
-        state.counters[std::string("vs_") + run.name] = oursMs / theirsMs;
-        ratio = strcmp(run.name, "ffmpeg_rgb24") == 0 ? oursMs / theirsMs : ratio;
-    }
-    printf("movie decode by processor time: ours / single-threaded ffmpeg to RGB24 = %.3f\n", ratio);
+    state.counters["ffmpeg_rgb24_cpu_ms_per_frame"] = rgbMs;
+    state.counters["ffmpeg_cpu_ms_per_frame"] = ownMs;
+    state.counters["ffmpeg_start_cpu_ms"] = startMs;
+    state.counters["vs_ffmpeg_rgb24"] = oursMs / rgbMs;
+    state.counters["vs_ffmpeg"] = oursMs / ownMs;
+    state.counters["vs_ffmpeg_rgb24_past_start"] = oursMs / pastStartMs;
+    printf("movie decode by processor time: ours / single-threaded ffmpeg to RGB24 = %.3f (%.3f past its start)\n",
+           oursMs / rgbMs, oursMs / pastStartMs);
 }
 BENCHMARK(BM_MovieDecodeVsFfmpeg)->Iterations(1)->Unit(benchmark::kSecond);
 
