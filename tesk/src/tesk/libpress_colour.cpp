@@ -28,17 +28,12 @@ const double kGreenFromCb = 0.3437;
 const double kGreenFromCr = 0.7143;
 const double kBlueFromCb = 1.772;
 
-int Clamp(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 } // namespace
 
 int PressChannel(double value)
 {
     const double rounded = (value + kRound) - kRound;
-    return Clamp((int)rounded, -128, 127) + 128;
+    return PressClamp((int)rounded, -128, 127) + 128;
 }
 
 void PressColourMacroblockPlain(const double blocks[6][64], int mode, uint8_t *out)

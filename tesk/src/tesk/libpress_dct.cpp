@@ -8,11 +8,6 @@
 
 namespace {
 
-int Clamp(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 int SignedLevel(uint16_t code)
 {
     int level = code & 0x3FF;
@@ -36,8 +31,8 @@ int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t
     uint64_t mask = 1;
     const uint16_t dc = codes[j++];
     const int q = dc >> 10;
-    coefficients[0] = q == 0 ? Clamp(SignedLevel(dc) * 2, -1024, 1023)
-                             : Clamp(SignedLevel(dc) * quant[0], -1024, 1023);
+    coefficients[0] = q == 0 ? PressClamp(SignedLevel(dc) * 2, -1024, 1023)
+                             : PressClamp(SignedLevel(dc) * quant[0], -1024, 1023);
     int index = 0;
     for (;;) {
         if (j >= count) {
@@ -51,7 +46,7 @@ int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t
         const int level = SignedLevel(code);
         const int position = q == 0 ? index : g_press.zagzig[index];
         coefficients[position] =
-            q == 0 ? Clamp(level * 2, -1024, 1023) : Clamp((level * quant[index] * q + 4) / 8, -1024, 1023);
+            q == 0 ? PressClamp(level * 2, -1024, 1023) : PressClamp((level * quant[index] * q + 4) / 8, -1024, 1023);
         mask |= 1ull << position;
     }
     *at = j;

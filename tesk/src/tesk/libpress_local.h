@@ -24,6 +24,10 @@ extern PressState g_press;
 extern uint8_t g_pressPixels[kDecDctPixelBytes];
 
 void PressBuildTables(void);
+inline int PressClamp(int value, int low, int high)
+{
+    return value < low ? low : value > high ? high : value;
+}
 // One 8 × 8 block of coefficients (raster order) to samples, in place: the
 // plain separable sum, and the same without its zero terms (what DecDCTin
 // uses; equal sample for sample).
