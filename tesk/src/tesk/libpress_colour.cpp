@@ -5,9 +5,9 @@
 // rounded to nearest (ties to even), clamped to -128..127, plus 128. Built
 // without floating-point contraction, so every build rounds alike.
 //
-// Two paths that give the same bytes: the plain one, pixel by pixel, and on
-// SSE2 machines one that takes two pixels (which share their chroma) a
-// vector. The vector path does the same double operations in the same
+// Two paths that give the same bytes: the plain one, pixel by pixel, and in
+// builds for SSE2 (every x86-64 build) one that takes two pixels (which
+// share their chroma) a vector. The vector path does the same double operations in the same
 // order; its rounding and clamping are exact integer equivalents of the
 // plain path's, worked out below.
 #include "tesk/src/tesk/libpress_local.h"
@@ -69,10 +69,10 @@ namespace {
 // sample and held twice in a row, so one aligned load gives the term of a
 // pair of neighbouring pixels.
 struct ChromaTerms {
-    alignas(16) double red[128];        // 1.402 Cr
+    alignas(16) double red[128];         // 1.402 Cr
     alignas(16) double greenFromCb[128]; // 0.3437 Cb
     alignas(16) double greenFromCr[128]; // 0.7143 Cr
-    alignas(16) double blue[128];       // 1.772 Cb
+    alignas(16) double blue[128];        // 1.772 Cb
 };
 
 void StoreTwice(double *out, __m128d pair)
