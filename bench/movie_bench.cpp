@@ -1,7 +1,8 @@
 // Movie decoding on the builder disc's longest movie (320 × 240, the span
-// of the retail ending): ms per frame of our decoder beside ffmpeg decoding
-// the same movie's sectors in the same run (as a ratio), and the start
-// latency of playback, which reads the whole span before the first frame.
+// of the retail ending): ms per frame of our decoder, its processor time
+// beside a single-threaded ffmpeg decoding the same movie's sectors in the
+// same run (as a ratio), and the start latency of playback, which reads the
+// whole span before the first frame.
 #include "bench/disc_bench_kit.h"
 #include "data/disc_stream_table.h"
 #include "data/fmv_host.h"
@@ -14,7 +15,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,22 @@ void DecodeFrame(const std::vector<uint8_t> &bitstream, uint16_t *codes, uint8_t
     }
 }
 
+// Processor seconds of this thread.
+double ThreadSeconds(void)
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// One frame after another, the way playback goes.
 void BM_MovieFrameDecode(benchmark::State &state)
 {
     const LongMovie *movie = Movie();
@@ -109,39 +128,84 @@ void BM_MovieFrameDecode(benchmark::State &state)
     std::vector<uint16_t> codes(kFmvCodeBytes / 2);
     std::vector<uint8_t> picture(320 * 240 * 3);
     size_t next = 0;
-    zvbench::Stopwatch ours;
+    const double start = ThreadSeconds();
     for (auto _ : state) {
         DecodeFrame(movie->frames[next], codes.data(), picture.data());
         benchmark::DoNotOptimize(picture.data());
         next = (next + 1) % movie->frames.size();
     }
-    const zvbench::Times spent = ours.elapsed();
-    const double runs = (double)state.iterations();
-    state.counters["ms_per_frame"] = spent.wall * 1000.0 / runs;
-
-    // ffmpeg on every frame of the same sectors, once to its own YCbCr
-    // pictures and once to 24-bit RGB as ours are.
-    const double oursMs = spent.wall * 1000.0 / runs;
-    for (const char *format : {"", "rgb24"}) {
-        std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-i", movie->path,
-                                            "-map", "0:v:0"};
-        if (format[0] != '\0') {
-            command.insert(command.end(), {"-pix_fmt", format});
-        }
-        command.insert(command.end(), {"-f", "null", "-"});
-        zvbench::Times theirs;
-        if (!zvbench::RunTimed(command, "", &theirs)) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        const double theirsMs = theirs.wall * 1000.0 / (double)movie->frames.size();
-        const std::string name = format[0] != '\0' ? "ffmpeg_rgb24" : "ffmpeg";
-        state.counters[name + "_ms_per_frame"] = theirsMs;
-        state.counters["vs_" + name] = oursMs / theirsMs;
-    }
-    state.counters["frames"] = (double)movie->frames.size();
+    state.counters["cpu_ms_per_frame"] = (ThreadSeconds() - start) * 1000.0 / (double)state.iterations();
 }
 BENCHMARK(BM_MovieFrameDecode)->Unit(benchmark::kMillisecond);
+
+// Our decoder against ffmpeg by processor time on the same frames: every
+// frame of the movie decoded to 24-bit RGB by our loop (this thread's time)
+// and by one ffmpeg process on one thread, decoder and scaler alike (the
+// child's user and system time). Rounds alternate between the two and the
+// medians are compared, which load on the machine moves far less than wall
+// time. ffmpeg's time holds its start-up and probing, shown apart as the
+// time of a run that stops after one frame; its time to its own YCbCr
+// pictures is shown beside.
+void BM_MovieDecodeVsFfmpeg(benchmark::State &state)
+{
+    const LongMovie *movie = Movie();
+    if (movie == nullptr) {
+        state.SkipWithError("the builder disc's movie could not be read");
+        return;
+    }
+    const int kRounds = 3;
+    const double frames = (double)movie->frames.size();
+    std::vector<uint16_t> codes(kFmvCodeBytes / 2);
+    std::vector<uint8_t> picture(320 * 240 * 3);
+    // To RGB24, to its own pictures, and to RGB24 stopping after one frame.
+    struct Run {
+        std::vector<std::string> output; // options after the input
+        std::vector<double> seconds;
+    } runs[] = {
+        {{"-map", "0:v:0", "-pix_fmt", "rgb24", "-f", "null", "-"}, {}},
+        {{"-map", "0:v:0", "-f", "null", "-"}, {}},
+        {{"-map", "0:v:0", "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "null", "-"}, {}},
+    };
+    std::vector<double> ours;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; round++) {
+            const double start = ThreadSeconds();
+            for (const std::vector<uint8_t> &frame : movie->frames) {
+                DecodeFrame(frame, codes.data(), picture.data());
+                benchmark::DoNotOptimize(picture.data());
+            }
+            ours.push_back(ThreadSeconds() - start);
+            for (Run &run : runs) {
+                std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1",
+                                                    "-filter_threads", "1", "-i", movie->path};
+                command.insert(command.end(), run.output.begin(), run.output.end());
+                zvbench::Times theirs;
+                if (!zvbench::RunTimed(command, "", &theirs)) {
+                    state.SkipWithError("ffmpeg failed");
+                    return;
+                }
+                run.seconds.push_back(theirs.cpu);
+            }
+        }
+    }
+    const double oursMs = Median(ours) * 1000.0 / frames;
+    const double rgbMs = Median(runs[0].seconds) * 1000.0 / frames;
+    const double ownMs = Median(runs[1].seconds) * 1000.0 / frames;
+    const double startMs = Median(runs[2].seconds) * 1000.0;
+    // Past ffmpeg's start: its frames after the first alone.
+    const double pastStartMs = (rgbMs * frames - startMs) / (frames - 1.0);
+    state.counters["frames"] = frames;
+    state.counters["cpu_ms_per_frame"] = oursMs;
+    state.counters["ffmpeg_rgb24_cpu_ms_per_frame"] = rgbMs;
+    state.counters["ffmpeg_cpu_ms_per_frame"] = ownMs;
+    state.counters["ffmpeg_start_cpu_ms"] = startMs;
+    state.counters["vs_ffmpeg_rgb24"] = oursMs / rgbMs;
+    state.counters["vs_ffmpeg"] = oursMs / ownMs;
+    state.counters["vs_ffmpeg_rgb24_past_start"] = oursMs / pastStartMs;
+    printf("movie decode by processor time: ours / single-threaded ffmpeg to RGB24 = %.3f (%.3f past its start)\n",
+           oursMs / rgbMs, oursMs / pastStartMs);
+}
+BENCHMARK(BM_MovieDecodeVsFfmpeg)->Iterations(1)->Unit(benchmark::kSecond);
 
 int UploadNowhere(const uint8_t *rgb, int width, int height)
 {

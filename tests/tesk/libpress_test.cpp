@@ -379,6 +379,101 @@ TEST_F(MovieDecoder, TheSparseTransformEqualsThePlainOneSampleForSample)
     }
 }
 
+// One sample of a transformed block for the colour paths: the transform's
+// own output, the clamp edges and ties, halves, or anything in the range a
+// block of coefficients in -1024..1023 can reach (under 64 × 1024 / 4).
+double ColourSample(uint64_t *state, int kind)
+{
+    static const double kEdges[] = {-128.5, -128.49999999999997, -127.5, -0.5, -0.0, 0.0, 0.5, 1.5, 2.5,
+                                    126.5, 127.49999999999999, 127.5, 128.5, 1e-300, -1e-300, 16383.5, -16384.0};
+    *state = *state * 6364136223846793005ull + 1442695040888963407ull;
+    const uint64_t bits = *state >> 11;
+    switch (kind) {
+    case 0:
+        return kEdges[bits % (sizeof kEdges / sizeof kEdges[0])];
+    case 1:
+        return (double)((int)(bits % 1201) - 600) / 2.0;
+    default:
+        return ((double)bits / 9007199254740992.0 - 0.5) * 32768.0;
+    }
+}
+
+TEST_F(MovieDecoder, TheVectorColourPathGivesThePlainPathsBytes)
+{
+    uint8_t probe[kDecDctMacroblockBytes24];
+    double flat[6][64] = {};
+    if (PressColourMacroblockVector(flat, 1, probe) == 0) {
+#if defined(__SSE2__)
+        FAIL() << "an SSE2 build has a vector colour path";
+#else
+        GTEST_SKIP() << "this build has no vector colour path";
+#endif
+    }
+    uint64_t state = 2024;
+    for (int round = 0; round < 3000; round++) {
+        double blocks[6][64];
+        const int source = round % 6;
+        for (int b = 0; b < 6; b++) {
+            if (source == 4) {
+                // The transform of random coefficients, as DecDCTin feeds it.
+                uint64_t mask = 0;
+                for (int i = 0; i < 64; i++) {
+                    state = state * 6364136223846793005ull + 1442695040888963407ull;
+                    const bool set = (state >> 60) < (uint64_t)(round % 17);
+                    blocks[b][i] = set ? (double)((int)((state >> 20) % 2048) - 1024) : 0.0;
+                    mask |= (uint64_t)set << i;
+                }
+                PressInverseDctMasked(blocks[b], mask);
+                continue;
+            }
+            for (int i = 0; i < 64; i++) {
+                // Chroma of 0 in the edge rounds puts the luma's edges on
+                // all three channels.
+                blocks[b][i] = source == 0 && b < 2 ? 0.0 : ColourSample(&state, source == 3 ? (int)(i % 3) : source);
+            }
+        }
+        if (source == 5) {
+            // Luma that puts one channel of each pixel within a few units in
+            // the last place of a half, near and past the clamp edges: only
+            // the same operations in the same order round alike there.
+            for (int i = 0; i < 64; i++) {
+                blocks[0][i] /= 64.0;
+                blocks[1][i] /= 64.0;
+            }
+            for (int y = 0; y < 16; y++) {
+                for (int x = 0; x < 16; x++) {
+                    const double cr = blocks[0][(y >> 1) * 8 + (x >> 1)];
+                    const double cb = blocks[1][(y >> 1) * 8 + (x >> 1)];
+                    state = state * 6364136223846793005ull + 1442695040888963407ull;
+                    const double half = (double)((int)((state >> 33) % 281) - 140) + 0.5;
+                    const int channel = (int)((state >> 20) % 3);
+                    double luma = channel == 0 ? half - 1.402 * cr
+                                  : channel == 1 ? half + 0.3437 * cb + 0.7143 * cr
+                                                 : half - 1.772 * cb;
+                    for (int step = (int)((state >> 10) % 5); step > 0; step--) {
+                        luma = nextafter(luma, (state & 1) ? 1e9 : -1e9);
+                    }
+                    blocks[2 + 2 * (y >> 3) + (x >> 3)][(y & 7) * 8 + (x & 7)] = luma;
+                }
+            }
+        }
+        for (int mode = 0; mode < 4; mode++) {
+            uint8_t plain[kDecDctMacroblockBytes24], vector[kDecDctMacroblockBytes24];
+            memset(plain, 0xA5, sizeof plain);
+            memset(vector, 0x5A, sizeof vector);
+            PressColourMacroblockPlain(blocks, mode, plain);
+            ASSERT_EQ(PressColourMacroblockVector(blocks, mode, vector), 1);
+            const size_t bytes = (mode & 1) ? kDecDctMacroblockBytes24 : kDecDctMacroblockBytes16;
+            for (size_t i = 0; i < bytes; i++) {
+                ASSERT_EQ(vector[i], plain[i]) << "round " << round << " mode " << mode << " byte " << i;
+            }
+            for (size_t i = bytes; i < sizeof vector; i++) {
+                ASSERT_EQ(vector[i], 0x5A) << "written past the macroblock at byte " << i;
+            }
+        }
+    }
+}
+
 TEST_F(MovieDecoder, ChannelRoundingIsLrintsTiesToEvenThenClamped)
 {
     const double values[] = {0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 126.5, 127.5, -127.5, -128.5, 0.49999999999999994,

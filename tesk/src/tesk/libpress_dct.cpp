@@ -1,16 +1,12 @@
 // DecDCTin and DecDCTout: run-level codes to pixels (dequantisation, inverse
-// DCT in double precision, YCbCr to RGB) and the pixels out in words. Built
-// without floating-point contraction, so every build rounds alike.
+// DCT in double precision, then the colour conversion) and the pixels out in
+// words. Built without floating-point contraction, so every build rounds
+// alike.
 #include "tesk/src/tesk/libpress_local.h"
 
 #include <string.h>
 
 namespace {
-
-int Clamp(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
 
 int SignedLevel(uint16_t code)
 {
@@ -35,8 +31,8 @@ int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t
     uint64_t mask = 1;
     const uint16_t dc = codes[j++];
     const int q = dc >> 10;
-    coefficients[0] = q == 0 ? Clamp(SignedLevel(dc) * 2, -1024, 1023)
-                             : Clamp(SignedLevel(dc) * quant[0], -1024, 1023);
+    coefficients[0] = q == 0 ? PressClamp(SignedLevel(dc) * 2, -1024, 1023)
+                             : PressClamp(SignedLevel(dc) * quant[0], -1024, 1023);
     int index = 0;
     for (;;) {
         if (j >= count) {
@@ -50,78 +46,12 @@ int DecodeBlock(const uint16_t *codes, int64_t count, int64_t *at, const uint8_t
         const int level = SignedLevel(code);
         const int position = q == 0 ? index : g_press.zagzig[index];
         coefficients[position] =
-            q == 0 ? Clamp(level * 2, -1024, 1023) : Clamp((level * quant[index] * q + 4) / 8, -1024, 1023);
+            q == 0 ? PressClamp(level * 2, -1024, 1023) : PressClamp((level * quant[index] * q + 4) / 8, -1024, 1023);
         mask |= 1ull << position;
     }
     *at = j;
     *written = mask;
     return 1;
-}
-
-} // namespace
-
-// Nearest integer, ties to even, as lrint in the default rounding mode:
-// adding and taking away 1.5 × 2^52 leaves the value rounded (|value| is
-// far below 2^51 here).
-int PressChannel(double value)
-{
-    const double kRound = 6755399441055744.0;
-    const double rounded = (value + kRound) - kRound;
-    return Clamp((int)rounded, -128, 127) + 128;
-}
-
-namespace {
-
-// Rounded (ties to even) and clamped channel values; the same as
-// PressChannel, in a form the compiler can take several at a time.
-void Channels(const double *in, int count, int32_t *out)
-{
-    const double kRound = 6755399441055744.0;
-    for (int i = 0; i < count; i++) {
-        double v = (in[i] + kRound) - kRound;
-        v = v < -128.0 ? -128.0 : v;
-        v = v > 127.0 ? 127.0 : v;
-        out[i] = (int32_t)v + 128;
-    }
-}
-
-// Six transformed blocks to one macroblock of 16 rows of 16 pixels:
-// R = Y + 1.402 Cr, G = Y - 0.3437 Cb - 0.7143 Cr, B = Y + 1.772 Cb, with
-// Cr and Cb of the 2 × 2 square each pixel lies in.
-void ColourMacroblock(const double blocks[6][64], int mode, uint8_t *out)
-{
-    double luma[256], cr[256], cb[256];
-    for (int y = 0; y < 16; y++) {
-        for (int x = 0; x < 16; x++) {
-            luma[y * 16 + x] = blocks[2 + 2 * (y >> 3) + (x >> 3)][(y & 7) * 8 + (x & 7)];
-            cr[y * 16 + x] = blocks[0][(y >> 1) * 8 + (x >> 1)];
-            cb[y * 16 + x] = blocks[1][(y >> 1) * 8 + (x >> 1)];
-        }
-    }
-    double red[256], green[256], blue[256];
-    for (int i = 0; i < 256; i++) {
-        red[i] = luma[i] + 1.402 * cr[i];
-        green[i] = luma[i] - 0.3437 * cb[i] - 0.7143 * cr[i];
-        blue[i] = luma[i] + 1.772 * cb[i];
-    }
-    int32_t r[256], g[256], b[256];
-    Channels(red, 256, r);
-    Channels(green, 256, g);
-    Channels(blue, 256, b);
-    if (mode & 1) {
-        for (int i = 0; i < 256; i++) {
-            out[i * 3] = (uint8_t)r[i];
-            out[i * 3 + 1] = (uint8_t)g[i];
-            out[i * 3 + 2] = (uint8_t)b[i];
-        }
-        return;
-    }
-    const uint32_t mask = (mode & 2) ? 0x8000u : 0u;
-    for (int i = 0; i < 256; i++) {
-        const uint32_t value = (uint32_t)((b[i] >> 3) << 10 | (g[i] >> 3) << 5 | (r[i] >> 3)) | mask;
-        out[i * 2] = (uint8_t)value;
-        out[i * 2 + 1] = (uint8_t)(value >> 8);
-    }
 }
 
 } // namespace
@@ -228,7 +158,7 @@ void DecDCTin(const uint16_t *codes, int mode)
         for (int b = 0; b < 6; b++) {
             PressInverseDctMasked(blocks[b], positions[b]);
         }
-        ColourMacroblock(blocks, mode, g_pressPixels + written);
+        PressColourMacroblock(blocks, mode, g_pressPixels + written);
         written += macroblockBytes;
     }
     g_press.pixelWords = (int32_t)(written / 4);

@@ -24,6 +24,10 @@ extern PressState g_press;
 extern uint8_t g_pressPixels[kDecDctPixelBytes];
 
 void PressBuildTables(void);
+inline int PressClamp(int value, int low, int high)
+{
+    return value < low ? low : value > high ? high : value;
+}
 // One 8 × 8 block of coefficients (raster order) to samples, in place: the
 // plain separable sum, and the same without its zero terms (what DecDCTin
 // uses; equal sample for sample).
@@ -35,3 +39,11 @@ void PressInverseDctMasked(double block[64], uint64_t mask);
 // A colour channel: value rounded to nearest (ties to even), clamped to
 // -128..127, plus 128.
 int PressChannel(double value);
+// Six transformed blocks (Cr, Cb, four Y) to one macroblock of pixels in
+// the mode's format (768 bytes of 24-bit, or 512 of 16-bit pixels). The
+// plain path runs anywhere; the vector path gives the same bytes and returns
+// 0, doing nothing, where the build has none. PressColourMacroblock takes
+// the vector path where there is one.
+void PressColourMacroblockPlain(const double blocks[6][64], int mode, uint8_t *out);
+int PressColourMacroblockVector(const double blocks[6][64], int mode, uint8_t *out);
+void PressColourMacroblock(const double blocks[6][64], int mode, uint8_t *out);

@@ -148,6 +148,35 @@ int ReadAcCode(BitReader *reader, uint16_t *code, int *end)
     return 1;
 }
 
+// Every AC code of at most 9 bits, which is every code with fewer than
+// five leading zeros, by the next 9 bits of the stream: the code as
+// ReadAcCode gives it, its length (0 for the longer codes, left to
+// ReadAcCode) and whether it ends the block. Built once by ReadAcCode itself.
+struct ShortCode {
+    uint16_t code;
+    uint8_t length;
+    uint8_t end;
+};
+
+const int kShortCodeBits = 9;
+ShortCode s_shortCodes[1 << kShortCodeBits];
+int s_shortCodesReady;
+
+void BuildShortCodes(void)
+{
+    // Below 16 the top five bits are zeros.
+    for (uint32_t bits = 16; bits < (1u << kShortCodeBits); bits++) {
+        const uint32_t word = bits << (16 - kShortCodeBits);
+        const uint8_t data[2] = {(uint8_t)word, (uint8_t)(word >> 8)};
+        BitReader reader = {data, sizeof data, 0, 0, 0};
+        uint16_t code = 0;
+        int end = 0;
+        ReadAcCode(&reader, &code, &end);
+        s_shortCodes[bits] = {code, (uint8_t)(reader.nextWord * 8 - (uint64_t)reader.bits), (uint8_t)end};
+    }
+    s_shortCodesReady = 1;
+}
+
 } // namespace
 
 int DecDCTvlc(const void *bitstream, uint16_t *codes)
@@ -155,6 +184,9 @@ int DecDCTvlc(const void *bitstream, uint16_t *codes)
     PressBuildTables();
     if (bitstream == nullptr || codes == nullptr) {
         return 0;
+    }
+    if (!s_shortCodesReady) {
+        BuildShortCodes();
     }
     const uint8_t *frame = (const uint8_t *)bitstream;
     const uint32_t words = (uint32_t)(frame[0] | frame[1] << 8);
@@ -190,7 +222,16 @@ int DecDCTvlc(const void *bitstream, uint16_t *codes)
             for (;;) {
                 uint16_t code = 0;
                 int end = 0;
-                if (!ReadAcCode(&reader, &code, &end) || i >= limit) {
+                const ShortCode shortCode = s_shortCodes[Peek(&reader, kShortCodeBits)];
+                if (shortCode.length != 0) {
+                    Skip(&reader, shortCode.length);
+                    code = shortCode.code;
+                    end = shortCode.end;
+                } else if (!ReadAcCode(&reader, &code, &end)) {
+                    codes[0] = (uint16_t)(i / 2);
+                    return -1;
+                }
+                if (i >= limit) {
                     codes[0] = (uint16_t)(i / 2);
                     return -1;
                 }
