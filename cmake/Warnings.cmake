@@ -35,7 +35,14 @@ function(zv_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} zv_test_support GTest::gtest_main)
   zv_warnings(${name})
+  zv_test_pch(${name})
   # SDL's dummy audio driver unless a test picks another: no test reaches
   # for the machine's sound card.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "SDL_AUDIO_DRIVER=dummy")
+endfunction()
+
+# The test framework's header, precompiled once a test program: parsing it
+# took about half of a test file's compile time.
+function(zv_test_pch target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
 endfunction()
