@@ -36,6 +36,15 @@ static int DiagnosticLogFail(const char *what, int error)
     return 0;
 }
 
+// A log file that could not be opened: its path goes into the reason and
+// the caller's buffer is emptied.
+static int DiagnosticLogRefuse(char *path, int error)
+{
+    DiagnosticLogFail(path, error);
+    path[0] = '\0';
+    return 0;
+}
+
 // Moves a log that outgrew its bound aside; a log that cannot be moved is
 // appended to as before.
 static void DiagnosticLogRotate(const char *path)
@@ -84,22 +93,17 @@ int DiagnosticLogOpen(char *path, size_t size)
             return DiagnosticLogFail(directory, errno);
         }
         if (!JoinPath(path, size, directory, "zorv-vekan.log")) {
-            path[0] = '\0';
             return DiagnosticLogFail(directory, ENAMETOOLONG);
         }
     }
 
-    // The log is opened before anything is said or moved, so a log that
-    // cannot be opened leaves standard error where it was and the console
-    // is not told of a log that never came.
+    // The log is opened before anything is said or redirected, so a log
+    // that cannot be opened leaves standard error where it was and the
+    // console is not told of a log that never came.
     DiagnosticLogRotate(path);
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        int error = errno;
-        char tried[kPlatformPathSize];
-        snprintf(tried, sizeof(tried), "%s", path);
-        path[0] = '\0';
-        return DiagnosticLogFail(tried, error);
+        return DiagnosticLogRefuse(path, errno);
     }
     fprintf(stderr, "zorv-port: diagnostics go to %s\n", path);
     fflush(stderr);
@@ -115,10 +119,7 @@ int DiagnosticLogOpen(char *path, size_t size)
             if (terminal >= 0) {
                 close(terminal);
             }
-            char tried[kPlatformPathSize];
-            snprintf(tried, sizeof(tried), "%s", path);
-            path[0] = '\0';
-            return DiagnosticLogFail(tried, error);
+            return DiagnosticLogRefuse(path, error);
         }
         close(fd);
         if (s_log.terminal >= 0) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <string>
@@ -424,7 +425,27 @@ TEST_F(RuntimeConfigTest, InitRefusesBadArgumentVectors)
     EXPECT_EQ(RuntimeConfigInit(0, nullptr), 1);
 }
 
-// The log takes over standard error, so each case runs in a child process.
+// The log takes over standard error, so it is opened in a child process:
+// with "diagnostics.log" at setting and the state home at home (each left
+// alone when null), then after runs there with the result and the path,
+// and its answer is the child's status.
+zvtest::ChildResult OpenLogInChild(const char *setting, const char *home,
+                                   const std::function<int(int opened, const char *path)> &after)
+{
+    return zvtest::RunFunctionInChild([&] {
+        zvtest::ResetPortState();
+        if (setting != nullptr) {
+            Store("diagnostics.log", setting);
+        }
+        if (home != nullptr) {
+            setenv("XDG_STATE_HOME", home, 1);
+        }
+        char path[4096];
+        int opened = DiagnosticLogOpen(path, sizeof(path));
+        return after(opened, path);
+    });
+}
+
 TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
 {
     std::string defaultLog = stateHome() + "/zorv-vekan/zorv-vekan.log";
@@ -440,13 +461,7 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        zvtest::ChildResult child = zvtest::RunFunctionInChild([&] {
-            zvtest::ResetPortState();
-            if (c.setting != nullptr) {
-                Store("diagnostics.log", c.setting);
-            }
-            char path[4096];
-            int opened = DiagnosticLogOpen(path, sizeof(path));
+        zvtest::ChildResult child = OpenLogInChild(c.setting, nullptr, [&](int opened, const char *path) {
             fprintf(stderr, "after open\n");
             return opened && c.expectPath == path ? 0 : 1;
         });
@@ -474,16 +489,7 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
     };
     for (const auto &c : unopenable) {
         SCOPED_TRACE(c.name);
-        zvtest::ChildResult child = zvtest::RunFunctionInChild([&] {
-            zvtest::ResetPortState();
-            if (c.setting != nullptr) {
-                Store("diagnostics.log", c.setting);
-            }
-            if (c.home != nullptr) {
-                setenv("XDG_STATE_HOME", c.home, 1);
-            }
-            char path[4096];
-            int opened = DiagnosticLogOpen(path, sizeof(path));
+        zvtest::ChildResult child = OpenLogInChild(c.setting, c.home, [](int opened, const char *) {
             fprintf(stderr, "still here: %s\n", DiagnosticLogProblem());
             DiagnosticLogReportFailure("no log, so nothing more");
             return opened;
@@ -534,12 +540,8 @@ TEST_F(RuntimeConfigTest, DiagnosticLogStartsAfreshPastItsBound)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, c.size), 0);
         close(fd);
-        zvtest::ChildResult child = zvtest::RunFunctionInChild([] {
-            zvtest::ResetPortState();
-            Store("diagnostics.log", "bounded.log");
-            char path[4096];
-            return DiagnosticLogOpen(path, sizeof(path)) ? 0 : 1;
-        });
+        zvtest::ChildResult child =
+            OpenLogInChild("bounded.log", nullptr, [](int opened, const char *) { return opened ? 0 : 1; });
         EXPECT_EQ(child.status, 0);
         struct stat log;
         struct stat old;
@@ -575,11 +577,8 @@ TEST_F(RuntimeConfigTest, DiagnosticLogFailureReachesTheTerminalOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         remove("told.log");
-        zvtest::ChildResult child = zvtest::RunFunctionInChild([&] {
-            zvtest::ResetPortState();
-            Store("diagnostics.log", "told.log");
-            char path[4096];
-            if (!DiagnosticLogOpen(path, sizeof(path))) {
+        zvtest::ChildResult child = OpenLogInChild("told.log", nullptr, [&](int opened, const char *) {
+            if (!opened) {
                 return 1;
             }
             fprintf(stderr, "only in the log\n");
