@@ -14,7 +14,6 @@
 #include <string.h>
 
 enum {
-    kCarCatalogErrorSize = 256,
     kCarAvailabilityByte = 8,
     kCarSpecificationBytes = 312,
 };
@@ -161,21 +160,36 @@ int32_t CarCatalogUnlockClass(int32_t model, int32_t grade, int32_t fallback)
     return entry != nullptr && (entry->setMask & kCarSetUnlockClass) ? entry->unlock_class : fallback;
 }
 
-void CarCatalogStartUp(const char *executable)
+int CarCatalogLoadProfile(const char *executable, char *path, size_t pathSize, char *error, size_t errorSize)
 {
     CarCatalogClearOverrides();
+    if (error == nullptr || errorSize == 0 || path == nullptr || pathSize == 0) {
+        return 0;
+    }
+    error[0] = '\0';
     const char *profile = RuntimeConfigGet("cars.profile");
     if (profile == nullptr || profile[0] == '\0') {
         profile = ModAssetsCarProfile();
     }
+    if (!CarCatalogPrepareProfile(executable, HostDiscRegion(), profile, path, pathSize)) {
+        snprintf(error, errorSize, "cannot copy profile");
+        return 0;
+    }
+    if (!CarCatalogLoadFile(path, error, errorSize)) {
+        CarCatalogClearOverrides();
+        return 0;
+    }
+    return 1;
+}
+
+void CarCatalogStartUp(const char *executable)
+{
     char path[kPlatformPathSize];
-    char error[kCarCatalogErrorSize] = "";
-    int prepared = CarCatalogPrepareProfile(executable, HostDiscRegion(), profile, path, sizeof(path));
-    if (prepared && CarCatalogLoadFile(path, error, sizeof(error))) {
+    char error[kCarCatalogErrorSize];
+    if (CarCatalogLoadProfile(executable, path, sizeof(path), error, sizeof(error))) {
         fprintf(stderr, "zorv-port: car catalog=%s\n", path);
     } else {
-        fprintf(stderr, "zorv-port: ignoring car catalog override: %s\n", prepared ? error : "cannot copy profile");
-        CarCatalogClearOverrides();
+        fprintf(stderr, "zorv-port: ignoring car catalog override: %s\n", error);
     }
     CarCatalogSetRetailManualOnly(RuntimeConfigEnabled("cars.retail_manual_only"));
     CarCatalogApplyMetadata();

@@ -28,9 +28,10 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
-enum { kExitOk = 0, kExitFailed = 1 };
+enum { kExitOk = 0, kExitFailed = 1, kPortFailureSize = 512 + kPlatformPathSize };
 
 // Settings that count as given when present at all, even when empty.
 static int SettingPresent(const char *key)
@@ -41,6 +42,32 @@ static int SettingPresent(const char *key)
 static int ExitStatus(int succeeded)
 {
     return succeeded ? kExitOk : kExitFailed;
+}
+
+// The line a failed start ends with. It goes to standard error like every
+// other message (the log, once it is open) and is kept, so that the
+// terminal, which sees nothing of the log, is told it too.
+static char s_failure[kPortFailureSize];
+
+static int PortFail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static int PortFail(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(s_failure, sizeof(s_failure), format, arguments);
+    va_end(arguments);
+    fprintf(stderr, "%s\n", s_failure);
+    return kExitFailed;
+}
+
+// Without a window there is no game to play: the run ends here rather than
+// drawing into nothing for ever. The renderer and the audio device close
+// through their exit handlers.
+static void PortVideoStartFailed(const char *reason)
+{
+    PortFail("zorv-port: cannot start video: %s", reason);
+    DiagnosticLogReportFailure(s_failure);
+    exit(kExitFailed);
 }
 
 // The raw car and track exports run before anything else is opened.
@@ -91,11 +118,10 @@ static void LoadKeyboardMap(int argc, char **argv, char *path, size_t pathSize)
 static int DumpArchive(const char *target, char *digest)
 {
     if (!HostInitDisc()) {
-        return kExitFailed;
+        return PortFail("failed to initialize disc image");
     }
     if (!HostDumpArchive(target, digest)) {
-        fprintf(stderr, "zorv-port: cannot write %s\n", target);
-        return kExitFailed;
+        return PortFail("zorv-port: cannot write %s", target);
     }
     fprintf(stderr, "zorv-port: archive written to %s\n", target);
     if (RuntimeConfigEnabled("tools.launcher_report")) {
@@ -103,8 +129,7 @@ static int DumpArchive(const char *target, char *digest)
         // closed or full, and that must not look like success.
         int written = fprintf(stdout, "{\"region\":\"%s\",\"fingerprint\":\"%s\"}\n", HostDiscRegion(), digest);
         if (written < 0 || fflush(stdout) != 0 || ferror(stdout)) {
-            fprintf(stderr, "zorv-port: cannot write the launcher report\n");
-            return kExitFailed;
+            return PortFail("zorv-port: cannot write the launcher report");
         }
     }
     return kExitOk;
@@ -150,7 +175,9 @@ static int PrintGraphicsMessage(const char *format, ...)
     return written;
 }
 
-int PortMain(int argc, char **argv)
+// The start in its order of steps; any failure after the log opened ends
+// with PortFail's line.
+static int PortRun(int argc, char **argv)
 {
     HoldClosedStandardStreams();
     if (!RuntimeConfigInit(argc, argv)) {
@@ -163,12 +190,12 @@ int PortMain(int argc, char **argv)
 
     char path[kPlatformPathSize];
     if (!DiagnosticLogOpen(path, sizeof(path))) {
-        fprintf(stderr, "zorv-port: could not open diagnostic log\n");
+        fprintf(stderr, "zorv-port: could not open diagnostic log: %s\n", DiagnosticLogProblem());
     }
+    Tesk_VideoStartFailedCB(PortVideoStartFailed);
     Tesk_SetTitle("Zorv Vekan");
     if (!HostInitStorage()) {
-        fprintf(stderr, "failed to initialize user save storage\n");
-        return kExitFailed;
+        return PortFail("failed to initialize user save storage: %s", HostStorageProblem());
     }
     Tesk_VideoSetAspectMode(1);
 
@@ -177,41 +204,50 @@ int PortMain(int argc, char **argv)
     PadInit(0);
     LoadKeyboardMap(argc, argv, path, sizeof(path));
 
+    const char *executable = argc > 0 ? argv[0] : nullptr;
     const char *dumpTarget = RuntimeConfigGet("tools.dump_archive");
     if (dumpTarget != nullptr && dumpTarget[0] != '\0') {
         return DumpArchive(dumpTarget, path);
     }
     if (!HostInitDisc()) {
-        fprintf(stderr, "failed to initialize disc image\n");
-        return kExitFailed;
+        return PortFail("failed to initialize disc image");
     }
     if (ModAssetsNeedsSource() && HostDiscFingerprint(path)) {
         ModAssetsSetSource(HostDiscRegion(), path);
     }
     if (RuntimeConfigEnabled("tools.car_catalog")) {
-        return ExitStatus(ModernAssetsCarCatalog());
+        // The tool describes the catalog a start would use; without one
+        // there is nothing to describe.
+        char error[kCarCatalogErrorSize];
+        if (!CarCatalogLoadProfile(executable, path, sizeof(path), error, sizeof(error))) {
+            return PortFail("zorv-port: car catalog tool: %s", error);
+        }
+        fprintf(stderr, "zorv-port: car catalog=%s\n", path);
+        return ModernAssetsCarCatalog() ? kExitOk : PortFail("zorv-port: car catalog tool: cannot write the list");
     }
     if (SettingPresent("tools.car_export")) {
-        return ExitStatus(ModernAssetsExportCar(RuntimeConfigGet("tools.car_export"),
-                                                RuntimeConfigGet("tools.car_output")));
+        const char *car = RuntimeConfigGet("tools.car_export");
+        if (!ModernAssetsExportCar(car, RuntimeConfigGet("tools.car_output"))) {
+            return PortFail("zorv-port: car export tool: cannot export %s", car);
+        }
+        return kExitOk;
     }
 
     TimingInit();
     if (!NativeAssetImporterInit() || !ModernInit(&config)) {
-        return kExitFailed;
+        return PortFail("failed to initialize the renderer");
     }
     PortGraphicsOverlayInstall();
     if (!InitNativeGameData()) {
-        fprintf(stderr, "failed to initialize retail game data\n");
-        return kExitFailed;
+        return PortFail("failed to initialize retail game data");
     }
     ContentOptionsApply();
     ApplyRaceOptions();
-    CarCatalogStartUp(argc > 0 ? argv[0] : nullptr);
+    CarCatalogStartUp(executable);
     if (!MenuMusicPrepare()) {
         Tesk_AudioDestroy();
         ModernShutdown();
-        return kExitFailed;
+        return PortFail("failed to initialize menu music");
     }
 
     GPU_printf = PrintGraphicsMessage;
@@ -221,4 +257,14 @@ int PortMain(int argc, char **argv)
     Tesk_AudioDestroy();
     ModernShutdown();
     return kExitOk;
+}
+
+int PortMain(int argc, char **argv)
+{
+    s_failure[0] = '\0';
+    int status = PortRun(argc, argv);
+    if (status != kExitOk) {
+        DiagnosticLogReportFailure(s_failure);
+    }
+    return status;
 }

@@ -4,10 +4,19 @@
 #include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/tesk/tesk.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static char s_saveDirectory[kPlatformPathSize];
+static char s_problem[kPlatformPathSize + 128];
+
+const char *HostStorageProblem(void)
+{
+    return s_problem;
+}
 
 const char *HostSaveDirectory(void)
 {
@@ -41,13 +50,39 @@ int AdjustMemoryCardPath(char *dst, const char *src, int size)
     return length;
 }
 
+static int HostStorageFail(const char *folder, int error)
+{
+    snprintf(s_problem, sizeof(s_problem), "%s: %s", folder, strerror(error));
+    return 0;
+}
+
+// Saves are written as a temporary beside the card file and renamed over
+// it; a folder that takes no new file (read-only, full, not ours) fails
+// every save, and the player is told now rather than at the first save.
+static void HostCheckCardWritable(const char *card)
+{
+    char probe[kPlatformPathSize];
+    if (!JoinPath(probe, sizeof(probe), card, ".zorv-write-check.XXXXXX")) {
+        return;
+    }
+    int fd = mkstemp(probe);
+    if (fd < 0) {
+        fprintf(stderr, "zorv-port: saves cannot be written to %s: %s\n", card, strerror(errno));
+        return;
+    }
+    close(fd);
+    unlink(probe);
+}
+
 int HostInitStorage(void)
 {
+    s_problem[0] = '\0';
     char directory[kPlatformPathSize];
     char executableDirectory[kPlatformPathSize];
     int portable = PlatformExecutableDirectory(nullptr, executableDirectory, sizeof(executableDirectory)) &&
                    PlatformExistingPortableStateDirectory(executableDirectory, directory, sizeof(directory));
     if (!portable && !PlatformUserStateDirectory(directory, sizeof(directory))) {
+        snprintf(s_problem, sizeof(s_problem), "no state folder: XDG_STATE_HOME and HOME are not set");
         return 0;
     }
     // Every card file must map whole: "<directory>/bu00/" and the longest
@@ -55,13 +90,25 @@ int HostInitStorage(void)
     // leaves no room would refuse saves later.
     if (strlen(directory) + sizeof("/bu00/") - 1 + kTeskCardTemporaryNameMax >= (size_t)kTeskCardPathSize) {
         fprintf(stderr, "zorv-port: save directory %s leaves no room for card files\n", directory);
+        snprintf(s_problem, sizeof(s_problem), "%s: leaves no room for card files", directory);
         return 0;
     }
+    if (!PlatformEnsureDirectory(directory)) {
+        return HostStorageFail(directory, errno);
+    }
+    static const char *const kCards[] = {"bu00", "bu10"};
     char card[kPlatformPathSize];
-    if (!PlatformEnsureDirectory(directory) || !JoinPath(card, sizeof(card), directory, "bu00") ||
-        !PlatformEnsureDirectory(card) || !JoinPath(card, sizeof(card), directory, "bu10") ||
-        !PlatformEnsureDirectory(card)) {
-        return 0;
+    for (const char *name : kCards) {
+        if (!JoinPath(card, sizeof(card), directory, name)) {
+            return HostStorageFail(directory, ENAMETOOLONG);
+        }
+        if (!PlatformEnsureDirectory(card)) {
+            return HostStorageFail(card, errno);
+        }
+    }
+    // The game keeps its saves on the first card.
+    if (JoinPath(card, sizeof(card), directory, "bu00")) {
+        HostCheckCardWritable(card);
     }
     memcpy(s_saveDirectory, directory, sizeof(s_saveDirectory));
     Tesk_AdjustPathCB(AdjustMemoryCardPath);

@@ -2,7 +2,12 @@
 // that sends the game's card files there.
 #pragma once
 
+// Chooses and creates the save folder and its two card folders; 0 when
+// that fails, and HostStorageProblem then names the folder and the reason.
+// A card folder that takes no new file is reported in one line, and start
+// goes on.
 int HostInitStorage(void);
+const char *HostStorageProblem(void);
 int AdjustMemoryCardPath(char *dst, const char *src, int size);
 
 // The save directory chosen by HostInitStorage ("" before it ran).

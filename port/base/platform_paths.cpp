@@ -226,21 +226,31 @@ int PlatformExistingPortableStateDirectory(const char *directory, char *out, siz
 }
 
 // Creates one directory level; 1 when it exists as a directory afterwards.
+// A failure leaves errno saying why, for the caller's message.
 static int MakeDirectoryLevel(const char *path)
 {
     if (mkdir(path, 0755) == 0) {
         return 1;
     }
-    return errno == EEXIST && IsDirectory(path);
+    if (errno != EEXIST) {
+        return 0;
+    }
+    if (!IsDirectory(path)) {
+        errno = ENOTDIR;
+        return 0;
+    }
+    return 1;
 }
 
 int PlatformEnsureDirectory(const char *path)
 {
     if (path == nullptr || path[0] == '\0') {
+        errno = EINVAL;
         return 0;
     }
     size_t length = strlen(path);
     if (length >= kPlatformPathSize) {
+        errno = ENAMETOOLONG;
         return 0;
     }
     char prefix[kPlatformPathSize];

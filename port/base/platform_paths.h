@@ -15,6 +15,7 @@ int PlatformExecutableDirectory(const char *executable, char *out, size_t size);
 // "/" for a file at the root. 0 for a path without "/".
 int PlatformParentDirectory(const char *path, char *out, size_t size);
 int PlatformExistingPortableStateDirectory(const char *directory, char *out, size_t size);
+// 1 when the folder exists afterwards; on failure errno says why.
 int PlatformEnsureDirectory(const char *path);
 int JoinPath(char *out, size_t size, const char *directory, const char *name);
 int DirectoryHasFiles(const char *path);

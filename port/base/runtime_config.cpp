@@ -98,6 +98,13 @@ static void TrimSpan(const char **begin, const char **end)
     }
 }
 
+// 1 when [begin, end) holds more than white space.
+static int SpanHasText(const char *begin, const char *end)
+{
+    TrimSpan(&begin, &end);
+    return begin != end;
+}
+
 // Copies [begin, end) with a NUL into out; 0 when it does not fit.
 static int CopySpan(char *out, size_t size, const char *begin, const char *end)
 {
@@ -229,8 +236,10 @@ int LoadIni(const char *path)
             }
             continue;
         }
+        // A line needs a key before its "=": "=value" is no setting at all,
+        // not a setting that failed to fit.
         const char *equals = (const char *)memchr(begin, '=', (size_t)(end - begin));
-        if (equals == nullptr) {
+        if (equals == nullptr || !SpanHasText(begin, equals)) {
             fprintf(stderr, "zorv-port: %s:%d: expected key=value\n", path, line);
             continue;
         }
@@ -335,7 +344,7 @@ static int StoreSetOption(const char *argument)
         return 0;
     }
     const char *equals = strchr(argument, '=');
-    if (equals == nullptr) {
+    if (equals == nullptr || !SpanHasText(argument, equals)) {
         fprintf(stderr, "zorv-port: --set expects key=value\n");
         return 0;
     }

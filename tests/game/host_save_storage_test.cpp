@@ -120,11 +120,38 @@ TEST_F(HostSaveStorageTest, ARefusedCardPathNeverFallsBackToTheWorkingDirectory)
     EXPECT_FALSE(zvtest::PathExists(work() + "/bu01"));
 }
 
-TEST_F(HostSaveStorageTest, FailsWithoutAHomeDirectory)
+// A save folder that cannot be made fails with the folder and the system's
+// reason, for the start-up line.
+TEST_F(HostSaveStorageTest, FailsNamingTheFolderAndTheReason)
 {
-    unsetenv("HOME");
-    unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(HostInitStorage(), 0);
+    const std::string file = work() + "/file";
+    zvtest::WriteFile(file, "x");
+    struct Case {
+        const char *name;
+        const char *stateHome; // nullptr: no home at all
+        const char *blocker;   // a file made where a folder should be, under the state home
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"no home", nullptr, nullptr, "no state folder: XDG_STATE_HOME and HOME are not set"},
+        {"a state home that is a file", "file", nullptr, file + "/zorv-vekan: Not a directory"},
+        {"a card folder that is a file", "state", "zorv-vekan/bu10",
+         work() + "/state/zorv-vekan/bu10: Not a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unsetenv("HOME");
+        unsetenv("XDG_STATE_HOME");
+        if (c.stateHome != nullptr) {
+            setenv("XDG_STATE_HOME", (work() + "/" + c.stateHome).c_str(), 1);
+        }
+        if (c.blocker != nullptr) {
+            zvtest::MakeDirectories(work() + "/" + c.stateHome + "/zorv-vekan");
+            zvtest::WriteFile(work() + "/" + c.stateHome + "/" + c.blocker, "x");
+        }
+        EXPECT_EQ(HostInitStorage(), 0);
+        EXPECT_EQ(HostStorageProblem(), c.problem);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // start-up messages, and what it writes into the game's tables and into a
 // car specification (byte offsets worked by hand from the layout).
 #include "data/mod_assets.h"
+#include "game/car/car_identity.h"
 #include "game/car/car_tables.h"
 #include "game/data/game_data.h"
 #include "game/menu/menu_text.h"
@@ -187,6 +188,47 @@ TEST_F(CarCatalogPortTest, ProfilesAndStartUp)
     CarCatalogStartUp(nullptr);
     EXPECT_EQ(refused.take(), "zorv-port: ignoring car catalog override: entry 0 has invalid override metadata\n");
     EXPECT_EQ(CarCatalogUnlockClass(5, 0, 3), 3);
+}
+
+// The default catalogs shipped beside the program load cleanly through the
+// real loader, cover every variant, and agree with the program's own car
+// tables: loading one changes no name, maker, class, price or unlock class.
+TEST_F(CarCatalogPortTest, ShippedCatalogsLoadAndAgreeWithTheCarTables)
+{
+    const std::string program = ZV_PROGRAM_PATH;
+    const std::string folder = program.substr(0, program.rfind('/'));
+    // Variants per model, from the first-variant table 0, 4, 7, 9, 14, 18,
+    // 21, 23, 26, 28, 29, 30, 31 and 32 in all.
+    const int32_t kGrades[kCarModelCount] = {4, 3, 2, 5, 4, 3, 2, 3, 2, 1, 1, 1, 1};
+    for (const char *name : {"cars.toml", "cars.ntscj.toml"}) {
+        SCOPED_TRACE(name);
+        const char *names[kNativeCarCount];
+        const char *classes[kCarModelCount];
+        memcpy(names, g_NativeCarNames, sizeof(names));
+        memcpy(classes, g_NativeCarClassNames, sizeof(classes));
+        int32_t prices[kCarVariantCount];
+        memcpy(prices, g_CarPriceTable, sizeof(prices));
+        int32_t makers[kCarModelCount];
+        for (int32_t car = 0; car < kCarModelCount; car++) {
+            makers[car] = GetCarMaker(car);
+        }
+
+        char error[256] = "";
+        ASSERT_EQ(CarCatalogLoadFile((folder + "/" + name).c_str(), error, sizeof(error)), 1) << error;
+        CarCatalogApplyMetadata();
+        for (int32_t car = 0; car < kCarModelCount; car++) {
+            SCOPED_TRACE(car);
+            EXPECT_EQ(g_NativeCarNames[car], names[car]) << "names stay the game's";
+            EXPECT_STREQ(g_NativeCarClassNames[car], classes[car]);
+            EXPECT_EQ(GetCarMaker(car), makers[car]);
+            for (int32_t grade = 0; grade < kGrades[car]; grade++) {
+                EXPECT_EQ(CarCatalogUnlockClass(car, grade, -1), g_CarModelUnlockBase[car] + grade)
+                    << "grade " << grade << " is in the catalog with the tables' unlock class";
+            }
+        }
+        EXPECT_EQ(memcmp(prices, g_CarPriceTable, sizeof(prices)), 0);
+        CarCatalogClearOverrides();
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@ TEST(InputProgram, KeyMapFileAndInputSettingsReachTheLog)
     environment.push_back("XDG_CONFIG_HOME=" + dir.sub("config"));
     environment.push_back("XDG_STATE_HOME=" + dir.sub("state"));
     environment.push_back("ZORV_PORT_INPUT_DEBUG=1");
+    environment.push_back("TESK_HEADLESS=1"); // no display here
     const std::vector<std::string> arguments = {
         "--set", "runtime.test_mode=1",          "--set", "stop.scene=1",
         "--set", "stop.timer=0",                 "--set", "input.l2=J",

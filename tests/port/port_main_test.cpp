@@ -32,25 +32,49 @@ struct MainCase {
     std::vector<std::string> logHas;        // lines in the diagnostic log
     std::vector<std::string> logHasNot;
     bool noHome;                            // run without HOME and XDG variables
+    std::string console = "-";              // exact console output, unless "-"
 };
 
 const char kTestMode[] = "runtime.test_mode=1";
 
+// Where the built program and the default car catalogs beside it live.
+std::string ProgramFolder()
+{
+    const std::string program = ZV_PROGRAM_PATH;
+    return program.substr(0, program.rfind('/'));
+}
+
 class PortMainTest : public ::testing::Test {
 protected:
-    ChildResult Run(const MainCase &c, const std::string &program = ZV_PROGRAM_PATH,
-                    const std::vector<std::string> &extraEnvironment = {})
+    // The child's whole environment: the sanitizer settings, no display
+    // (a run that reaches the main loop goes on without a window only as a
+    // headless run), and unless noHome a private home with its state folder
+    // at stateHome; extra variables come last and replace ours.
+    std::vector<std::string> Environment(const std::string &stateHome, bool noHome = false,
+                                         const std::vector<std::string> &extra = {})
     {
         zvtest::MakeDirectories(m_dir.sub("work"));
         std::vector<std::string> environment = zvtest::SanitizerVariables();
         environment.push_back("PATH=/usr/bin:/bin");
-        if (!c.noHome) {
+        environment.push_back("TESK_HEADLESS=1");
+        if (!noHome) {
             environment.push_back("HOME=" + m_dir.sub("home"));
             environment.push_back("XDG_CONFIG_HOME=" + m_dir.sub("config"));
-            environment.push_back("XDG_STATE_HOME=" + m_dir.sub("state"));
+            environment.push_back("XDG_STATE_HOME=" + stateHome);
         }
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        return zvtest::RunChild(program, c.arguments, environment, m_dir.sub("work"));
+        for (const std::string &variable : extra) {
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            std::erase_if(environment, [&](const std::string &v) { return v.rfind(name, 0) == 0; });
+            environment.push_back(variable);
+        }
+        return environment;
+    }
+
+    ChildResult Run(const MainCase &c, const std::string &program = ZV_PROGRAM_PATH,
+                    const std::vector<std::string> &extraEnvironment = {})
+    {
+        return zvtest::RunChild(program, c.arguments, Environment(m_dir.sub("state"), c.noHome, extraEnvironment),
+                                m_dir.sub("work"));
     }
 
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
@@ -60,6 +84,9 @@ protected:
         EXPECT_EQ(result.status, c.status) << result.err << Log();
         if (c.out != nullptr) {
             EXPECT_EQ(result.out, c.out);
+        }
+        if (c.console != "-") {
+            EXPECT_EQ(result.err, c.console);
         }
         for (const std::string &line : c.consoleHas) {
             EXPECT_NE(result.err.find(line + "\n"), std::string::npos) << "console lacks: " << line << "\n" << result.err;
@@ -83,6 +110,8 @@ TEST_F(PortMainTest, StartUpSequence)
     const std::string logPath = m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
     const std::string logOpened = "zorv-port: diagnostic log=" + logPath;
     const std::string consoleLog = "zorv-port: diagnostics go to " + logPath;
+    const std::string seeLog = "zorv-port: see " + logPath + "\n";
+    const std::string noState = "no state folder: XDG_STATE_HOME and HOME are not set";
     const MainCase cases[] = {
         {"missing config file", {"--config", "missing.ini"}, 1, "",
          {"zorv-port: cannot open configuration missing.ini"}, {}, {}, false},
@@ -94,11 +123,17 @@ TEST_F(PortMainTest, StartUpSequence)
         {"no disc: nothing remembered or beside the program, and no display for the picker", {}, 1, "", {},
          {logOpened, kRendererLine, "zorv-port: cannot initialize disc picker: No available video device",
           "failed to initialize disc image"},
-         {"timing="}, false},
-        {"car catalog tool", {"--set", kTestMode, "--set", "tools.car_catalog=1"}, 0, "{\"parts\":[\n]}\n", {},
-         {}, {"timing="}, false},
+         {"timing="}, false, consoleLog + "\nfailed to initialize disc image\n" + seeLog},
+        {"car catalog tool: the catalog beside the program", {"--set", kTestMode, "--set", "tools.car_catalog=1"}, 0,
+         "{\"parts\":[\n]}\n", {}, {"zorv-port: car catalog=" + ProgramFolder() + "/cars.toml"}, {"timing="},
+         false, consoleLog + "\n"},
+        {"car catalog tool: a catalog that does not load",
+         {"--set", kTestMode, "--set", "tools.car_catalog=1", "--set", "cars.profile=missing.toml"}, 1, "", {},
+         {"zorv-port: car catalog tool: cannot open car catalog"}, {"timing="}, false,
+         consoleLog + "\nzorv-port: car catalog tool: cannot open car catalog\n" + seeLog},
         {"car export tool", {"--set", kTestMode, "--set", "tools.car_export=zx", "--set", "tools.car_output=o"},
-         1, "", {}, {"zorv-port: unknown car mesh zx"}, {}, false},
+         1, "", {}, {"zorv-port: unknown car mesh zx"}, {}, false,
+         consoleLog + "\nzorv-port: car export tool: cannot export zx\n" + seeLog},
         {"empty car export still selects the tool", {"--set", kTestMode, "--set", "tools.car_export="}, 1, "", {},
          {}, {"timing="}, false},
         {"empty dump target means a normal start",
@@ -106,9 +141,9 @@ TEST_F(PortMainTest, StartUpSequence)
          "", {}, {"zorv-port: stopping at scene 1 timer 0"}, {}, false},
         {"stop scene, PAL",
          {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0", "--set", "timing.standard=pal"}, 0,
-         "", {consoleLog},
+         "", {},
          {kRendererLine, "zorv-port: timing=pal base_hz=50", "zorv-port: stopping at scene 1 timer 0"},
-         {"selected from disc region"}, false},
+         {"selected from disc region"}, false, consoleLog + "\n"},
         {"stop scene, NTSC",
          {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0", "--set", "timing.standard=ntsc"}, 0,
          "", {}, {"zorv-port: timing=ntsc base_hz=60", "zorv-port: stopping at scene 1 timer 0"}, {}, false},
@@ -128,8 +163,9 @@ TEST_F(PortMainTest, StartUpSequence)
         {"video settings reach the log",
          {"--set", "video.renderer=classic", "--set", "video.internal_scale=2", "--set", "video.fps=30"}, 1, "", {},
          {"zorv-port: renderer=classic scale=2.00 aspect=2 fps=30 draw_distance=1.00 post=1"}, {}, false},
-        {"no usable home directory", {"--set", kTestMode}, 1, "",
-         {"zorv-port: could not open diagnostic log", "failed to initialize user save storage"}, {}, {}, true},
+        {"no usable home directory", {"--set", kTestMode}, 1, "", {}, {}, {}, true,
+         "zorv-port: could not open diagnostic log: " + noState + "\nfailed to initialize user save storage: " +
+             noState + "\n"},
     };
     for (const MainCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +305,7 @@ TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
 // Mods through the program on a builder disc: an active build made for this
 // disc is accepted (its hashes checked against sha256sum's), serves its raw
 // overrides and its car catalog; one flipped byte disables it with its
-// reason, and the catalog falls back to none.
+// reason, and the catalog falls back to the default one beside the program.
 // The draw scripts' image: from a boot executable that carries one, else the
 // project's own, each said in one line.
 TEST_F(PortMainTest, ScriptImageFromTheBootExecutableOrOurOwn)
@@ -329,7 +365,7 @@ TEST_F(PortMainTest, ActiveBuildOnABuilderDisc)
     zvtest::RemoveTree(m_dir.path() + "/state");
     MainCase damaged = {"damaged", arguments, 0, "", {},
                         {"zorv-port: active build payload is missing or damaged; active project disabled",
-                         "zorv-port: ignoring car catalog override: cannot copy profile",
+                         "zorv-port: car catalog=" + ProgramFolder() + "/cars.toml",
                          "zorv-port: stopping at scene 1 timer 0"},
                         {"asset overrides from"}, false};
     Check(damaged, Run(damaged));
@@ -543,6 +579,114 @@ TEST_F(PortMainTest, PortableSavesLiveBesideTheProgram)
     EXPECT_TRUE(zvtest::PathExists(app + "/bu10")) << "the second card folder is made beside the program";
     std::string log = zvtest::ReadFile(m_dir.sub("portable.log"));
     EXPECT_NE(log.find("zorv-port: stopping at scene 1 timer 0\n"), std::string::npos) << log;
+}
+
+// Without any display the video start fails, after its retries when a
+// display is named: the run ends with status 1 and says why on the console
+// and in the log, instead of drawing into nothing for ever. The run is
+// bounded so that a program that keeps going fails the check.
+TEST_F(PortMainTest, AFailedVideoStartEndsTheRun)
+{
+    const std::string logPath = m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    const std::string failure = "zorv-port: cannot start video: No available video device";
+    struct Case {
+        const char *name;
+        std::vector<std::string> environment;
+    };
+    const Case cases[] = {
+        {"no display at all", {"TESK_HEADLESS=0"}},
+        {"a named display that is not there", {"TESK_HEADLESS=0", "DISPLAY=:9173"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        MainCase run = {c.name,
+                        {"-s", "KILL", "120", ZV_PROGRAM_PATH, "--set", kTestMode, "--set", "stop.scene=3", "--set",
+                         "stop.timer=0"},
+                        1, "", {}, {failure}, {"stopping at scene"}, false,
+                        "zorv-port: diagnostics go to " + logPath + "\n" + failure + "\nzorv-port: see " + logPath +
+                            "\n"};
+        Check(run, Run(run, "/usr/bin/timeout", c.environment));
+        EXPECT_LT(Log().size(), 64u * 1024u) << "the log holds the start, not a stream of dropped draws";
+    }
+}
+
+// State folders that cannot be written, as a user meets them: a read-only
+// mount (root writes through any mode bits, so the folder is mounted
+// read-only in a mount namespace of its own), and a path through a file.
+// The console names the folder and the system's reason, and is told of a
+// log only when there is one.
+TEST_F(PortMainTest, StateFoldersThatCannotBeWritten)
+{
+    const std::string state = m_dir.sub("state");
+    const std::string logPath = state + "/zorv-vekan/zorv-vekan.log";
+    const std::string readOnly = m_dir.sub("readonly");
+    const std::string file = m_dir.sub("file");
+    zvtest::WriteFile(file, "x");
+    const std::vector<std::string> stop = {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0"};
+    struct Case {
+        const char *name;
+        std::string stateHome;
+        std::string mountReadOnly; // empty: no mount
+        std::vector<std::string> folders;
+        MainCase expect;
+    };
+    const std::string roFolder = readOnly + "/zorv-vekan";
+    const std::string fileFolder = file + "/zorv-vekan";
+    const Case cases[] = {
+        {"a read-only state folder", readOnly, readOnly, {readOnly},
+         {"", {}, 1, "", {}, {}, {}, false,
+          "zorv-port: could not open diagnostic log: " + roFolder + ": Read-only file system\n"
+          "failed to initialize user save storage: " + roFolder + ": Read-only file system\n"}},
+        {"a state folder under a file", file, "", {},
+         {"", {}, 1, "", {}, {}, {}, false,
+          "zorv-port: could not open diagnostic log: " + fileFolder + ": Not a directory\n"
+          "failed to initialize user save storage: " + fileFolder + ": Not a directory\n"}},
+        {"a read-only card folder", state, state + "/zorv-vekan/bu00",
+         {state + "/zorv-vekan/bu00", state + "/zorv-vekan/bu10"},
+         {"", {}, 0, "", {},
+          {"zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu00: Read-only file system",
+           "zorv-port: stopping at scene 1 timer 0"},
+          {}, false, "zorv-port: diagnostics go to " + logPath + "\n"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(state);
+        for (const std::string &folder : c.folders) {
+            zvtest::MakeDirectories(folder);
+        }
+        std::vector<std::string> arguments = stop;
+        std::string program = ZV_PROGRAM_PATH;
+        if (!c.mountReadOnly.empty()) {
+            arguments.insert(arguments.begin(), {"-m", "/bin/sh", "-c",
+                                                 "mount --bind -o ro \"$1\" \"$1\" && shift && exec \"$@\"", "sh",
+                                                 c.mountReadOnly, ZV_PROGRAM_PATH});
+            program = "/usr/bin/unshare";
+        }
+        MainCase run = c.expect;
+        run.name = c.name;
+        run.arguments = arguments;
+        ChildResult result = zvtest::RunChild(program, run.arguments, Environment(c.stateHome), m_dir.sub("work"));
+        Check(run, result);
+    }
+}
+
+// The car catalog tool describes the catalog a start would use: with no
+// catalog beside the program nor in the settings folder there is none, and
+// the tool fails with its reason.
+TEST_F(PortMainTest, CarCatalogToolNeedsACatalog)
+{
+    std::string app = m_dir.sub("bare");
+    zvtest::MakeDirectories(app);
+    std::string program = app + "/zorv-vekan";
+    zvtest::WriteFile(program, zvtest::ReadFile(ZV_PROGRAM_PATH));
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const std::string logPath = m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    MainCase c = {"no catalog", {"--set", kTestMode, "--set", "tools.car_catalog=1"}, 1, "", {},
+                  {"zorv-port: car catalog tool: cannot copy profile"}, {"\"parts\""}, false,
+                  "zorv-port: diagnostics go to " + logPath + "\nzorv-port: car catalog tool: cannot copy profile\n"
+                  "zorv-port: see " + logPath + "\n"};
+    Check(c, Run(c, program));
 }
 
 } // namespace

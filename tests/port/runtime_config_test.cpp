@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <string>
@@ -155,7 +156,8 @@ TEST_F(RuntimeConfigTest, CommandLineErrorsAreReported)
         {{"--set"}, 0, "zorv-port: --set requires key=value\n"},
         {{"--set", "novalue"}, 0, "zorv-port: --set expects key=value\n"},
         {{"--set", std::string(1200, 'k')}, 0, "zorv-port: --set value is too long\n"},
-        {{"--set", "=value"}, 0, "zorv-port: --set key or value is too long\n"},
+        {{"--set", "=value"}, 0, "zorv-port: --set expects key=value\n"},
+        {{"--set", " \t=value"}, 0, "zorv-port: --set expects key=value\n"},
         {{"--set", std::string(96, 'k') + "=v"}, 0, "zorv-port: --set key or value is too long\n"},
         {{"--set", "k=" + std::string(1024, 'v')}, 0, "zorv-port: --set key or value is too long\n"},
         {{"--config"}, 0, "zorv-port: --config requires a path\n"},
@@ -228,7 +230,7 @@ TEST_F(RuntimeConfigTest, IniLinesAreParsedAndReported)
               "nosection = yes\n"                     // 13
               "[]\n"                                  // 14
               "cleared = yes\n"                       // 15
-              "= novalue\n" +                         // 16
+              "=novalue\n" +                          // 16
                   std::string(100, 'k') + "=v\n"      // 17
               "last = no newline");                   // 18
     StderrCapture capture;
@@ -247,7 +249,7 @@ TEST_F(RuntimeConfigTest, IniLinesAreParsedAndReported)
     EXPECT_EQ(err, "zorv-port: rules.ini:7: expected key=value\n"
                    "zorv-port: rules.ini:10: line too long\n"
                    "zorv-port: rules.ini:12: section name too long\n"
-                   "zorv-port: rules.ini:16: setting is too long or capacity is exhausted\n"
+                   "zorv-port: rules.ini:16: expected key=value\n"
                    "zorv-port: rules.ini:17: setting is too long or capacity is exhausted\n");
     EXPECT_EQ(LoadIni("missing.ini"), -1);
 }
@@ -423,7 +425,27 @@ TEST_F(RuntimeConfigTest, InitRefusesBadArgumentVectors)
     EXPECT_EQ(RuntimeConfigInit(0, nullptr), 1);
 }
 
-// The log takes over standard error, so each case runs in a child process.
+// The log takes over standard error, so it is opened in a child process:
+// with "diagnostics.log" at setting and the state home at home (each left
+// alone when null), then after runs there with the result and the path,
+// and its answer is the child's status.
+zvtest::ChildResult OpenLogInChild(const char *setting, const char *home,
+                                   const std::function<int(int opened, const char *path)> &after)
+{
+    return zvtest::RunFunctionInChild([&] {
+        zvtest::ResetPortState();
+        if (setting != nullptr) {
+            Store("diagnostics.log", setting);
+        }
+        if (home != nullptr) {
+            setenv("XDG_STATE_HOME", home, 1);
+        }
+        char path[4096];
+        int opened = DiagnosticLogOpen(path, sizeof(path));
+        return after(opened, path);
+    });
+}
+
 TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
 {
     std::string defaultLog = stateHome() + "/zorv-vekan/zorv-vekan.log";
@@ -439,13 +461,7 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        zvtest::ChildResult child = zvtest::RunFunctionInChild([&] {
-            zvtest::ResetPortState();
-            if (c.setting != nullptr) {
-                Store("diagnostics.log", c.setting);
-            }
-            char path[4096];
-            int opened = DiagnosticLogOpen(path, sizeof(path));
+        zvtest::ChildResult child = OpenLogInChild(c.setting, nullptr, [&](int opened, const char *path) {
             fprintf(stderr, "after open\n");
             return opened && c.expectPath == path ? 0 : 1;
         });
@@ -458,21 +474,33 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
         remove(c.expectPath.c_str());
     }
 
-    // A log that cannot be opened leaves standard error where it was.
-    zvtest::ChildResult child = zvtest::RunFunctionInChild([] {
-        zvtest::ResetPortState();
-        Store("diagnostics.log", "no/such/dir/x.log");
-        char path[4096];
-        int opened = DiagnosticLogOpen(path, sizeof(path));
-        fprintf(stderr, "still here\n");
-        return opened;
-    });
-    EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.err, "zorv-port: diagnostics go to no/such/dir/x.log\nstill here\n");
+    // A log that cannot be opened leaves standard error where it was, the
+    // console hears nothing of it, and the reason names the file or folder.
+    WriteFile("plain", "x");
+    const struct {
+        const char *name;
+        const char *setting;
+        const char *home;
+        std::string problem;
+    } unopenable[] = {
+        {"missing folder", "no/such/dir/x.log", nullptr, "no/such/dir/x.log: No such file or directory"},
+        {"a folder", ".", nullptr, ".: Is a directory"},
+        {"state folder under a file", nullptr, "plain", "plain/zorv-vekan: Not a directory"},
+    };
+    for (const auto &c : unopenable) {
+        SCOPED_TRACE(c.name);
+        zvtest::ChildResult child = OpenLogInChild(c.setting, c.home, [](int opened, const char *) {
+            fprintf(stderr, "still here: %s\n", DiagnosticLogProblem());
+            DiagnosticLogReportFailure("no log, so nothing more");
+            return opened;
+        });
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.err, "still here: " + c.problem + "\n");
+    }
 
     // Started with standard error closed, the log lands on its descriptor
     // and must stay open.
-    child = zvtest::RunFunctionInChild([] {
+    zvtest::ChildResult child = zvtest::RunFunctionInChild([] {
         zvtest::ResetPortState();
         Store("diagnostics.log", "closed-stderr.log");
         close(STDERR_FILENO);
@@ -488,6 +516,81 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
     char small[8];
     EXPECT_EQ(DiagnosticLogOpen(small, sizeof(small)), 0) << "a path that does not fit";
     EXPECT_EQ(DiagnosticLogOpen(nullptr, 10), 0);
+}
+
+// A log that outgrew 16 MiB is moved aside to "<log>.1", replacing an
+// older one, and a new log starts; one of exactly 16 MiB is appended to.
+TEST_F(RuntimeConfigTest, DiagnosticLogStartsAfreshPastItsBound)
+{
+    const off_t kBound = 16 * 1024 * 1024;
+    struct Case {
+        const char *name;
+        off_t size;
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"small", 100, false},
+        {"exactly 16 MiB", kBound, false},
+        {"one byte over", kBound + 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("bounded.log.1", "older\n");
+        int fd = open("bounded.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, c.size), 0);
+        close(fd);
+        zvtest::ChildResult child =
+            OpenLogInChild("bounded.log", nullptr, [](int opened, const char *) { return opened ? 0 : 1; });
+        EXPECT_EQ(child.status, 0);
+        struct stat log;
+        struct stat old;
+        ASSERT_EQ(stat("bounded.log", &log), 0);
+        ASSERT_EQ(stat("bounded.log.1", &old), 0);
+        if (c.rotated) {
+            EXPECT_EQ(old.st_size, c.size) << "the whole old log kept";
+            EXPECT_LT(log.st_size, 200) << "a new log with its banner";
+        } else {
+            EXPECT_EQ(old.st_size, 6) << "the older log untouched";
+            EXPECT_GT(log.st_size, c.size) << "appended to";
+        }
+        EXPECT_NE(ReadFile("bounded.log").find("zorv-port: diagnostic log=bounded.log\n"), std::string::npos);
+    }
+    remove("bounded.log");
+    remove("bounded.log.1");
+}
+
+// After the log took standard error, a failed run tells the terminal its
+// failure and where the log is, once; the log keeps everything.
+TEST_F(RuntimeConfigTest, DiagnosticLogFailureReachesTheTerminalOnce)
+{
+    struct Case {
+        const char *name;
+        const char *line;
+        const char *terminal;
+    };
+    const Case cases[] = {
+        {"with its line", "failed to initialize disc image",
+         "zorv-port: diagnostics go to told.log\nfailed to initialize disc image\nzorv-port: see told.log\n"},
+        {"without one", nullptr, "zorv-port: diagnostics go to told.log\nzorv-port: see told.log\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        remove("told.log");
+        zvtest::ChildResult child = OpenLogInChild("told.log", nullptr, [&](int opened, const char *) {
+            if (!opened) {
+                return 1;
+            }
+            fprintf(stderr, "only in the log\n");
+            DiagnosticLogReportFailure(c.line);
+            DiagnosticLogReportFailure("a second failure");
+            return 0;
+        });
+        EXPECT_EQ(child.status, 0);
+        EXPECT_EQ(child.err, c.terminal);
+        EXPECT_NE(ReadFile("told.log").find("only in the log\n"), std::string::npos);
+    }
+    remove("told.log");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The hooks around a present in a real window: their order, a skipped
 // frame, the debug view over a skip, the init and destroy hooks at start
-// and shutdown, the setters' returned hooks; and F4 and F6 with key repeat.
+// and shutdown, the setters' returned hooks, the hook of a start that
+// fails; and F4 and F6 with key repeat.
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/host_input_local.h"
@@ -8,7 +9,10 @@
 #include "tests/window/window_test_kit.h"
 
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_hints.h>
+#include <SDL3/SDL_stdinc.h>
 
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,46 @@ TEST_F(WindowTest, InitHookAtAStartAndDestroyHookBeforeTheRelease)
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(Tesk_OverlayDestroyCB(nullptr), DestroyHook);
     EXPECT_EQ(Tesk_OverlayInit_SDL3GPU(nullptr), InitHook);
+}
+
+std::vector<std::string> s_startFailures;
+void StartFailedHook(const char *reason)
+{
+    s_startFailures.push_back(reason);
+}
+
+// With no display to be had the start fails: its hook hears it once, with
+// SDL's reason, however often the platform is asked again; a headless run,
+// which goes on without a window, never calls it.
+TEST_F(WindowTest, AFailedStartCallsItsHookOnceUnlessHeadless)
+{
+    const std::string display = getenv("DISPLAY");
+    struct Case {
+        const char *name;
+        const char *headless;
+        size_t calls;
+    };
+    const Case cases[] = {{"windowed", "0", 1}, {"headless", "1", 0}};
+    EXPECT_EQ(Tesk_VideoStartFailedCB(StartFailedHook), nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPlatform();
+        unsetenv("DISPLAY");
+        SDL_UnsetEnvironmentVariable(SDL_GetEnvironment(), "DISPLAY");
+        SDL_SetHint("TESK_HEADLESS", c.headless);
+        s_startFailures.clear();
+        EXPECT_FALSE(InitPlatform());
+        EXPECT_FALSE(InitPlatform());
+        setenv("DISPLAY", display.c_str(), 1);
+        SDL_SetEnvironmentVariable(SDL_GetEnvironment(), "DISPLAY", display.c_str(), true);
+        ASSERT_EQ(s_startFailures.size(), c.calls);
+        if (c.calls > 0) {
+            EXPECT_EQ(s_startFailures[0], "No available video device");
+        }
+    }
+    EXPECT_EQ(Tesk_VideoStartFailedCB(nullptr), StartFailedHook);
+    SDL_ResetHint("TESK_HEADLESS");
+    Restart();
 }
 
 void PushKey(SDL_Scancode code, bool repeat)

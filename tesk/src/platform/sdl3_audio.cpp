@@ -8,6 +8,8 @@
 #include <SDL3/SDL.h>
 
 #include <atomic>
+#include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -133,6 +135,10 @@ int Tesk_AudioInit(void)
     const char *dumpPath = getenv("TESK_AUDIO_PCM_DUMP");
     if (dumpPath != nullptr && *dumpPath != '\0') {
         FILE *dump = fopen(dumpPath, "wb");
+        if (dump == nullptr) {
+            TESK_LOG(kTeskLogError, "cannot create the PCM dump %s: %s; playing without it", dumpPath,
+                     strerror(errno));
+        }
         Tesk_AudioLock();
         s_device.dump = dump;
         Tesk_AudioUnlock();

@@ -94,6 +94,10 @@ bool InitPlatform(void)
     if (!g_platform.initialized) {
         g_platform.initialized = true;
         g_platform.initializedOk = StartPlatform();
+        if (!g_platform.initializedOk && !g_platform.headless && g_video.startFailed != nullptr) {
+            const char *reason = SDL_GetError();
+            g_video.startFailed(reason != nullptr && reason[0] != '\0' ? reason : "no reason given");
+        }
         if (g_platform.initializedOk) {
             PaceStart();
             if (g_video.overlayInit != nullptr) {
@@ -253,6 +257,13 @@ OverlayDestroyHook Tesk_OverlayDestroyCB(OverlayDestroyHook hook)
 {
     OverlayDestroyHook previous = g_video.overlayDestroy;
     g_video.overlayDestroy = hook;
+    return previous;
+}
+
+VideoStartFailedHook Tesk_VideoStartFailedCB(VideoStartFailedHook hook)
+{
+    VideoStartFailedHook previous = g_video.startFailed;
+    g_video.startFailed = hook;
     return previous;
 }
 

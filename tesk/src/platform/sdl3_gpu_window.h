@@ -47,6 +47,7 @@ struct VideoBackend {
     OverlayDestroyHook overlayDestroy;
     OverlayEventHook overlayEvent;
     OverlayRenderHook overlayRender;
+    VideoStartFailedHook startFailed;
 };
 extern VideoBackend g_video;
 

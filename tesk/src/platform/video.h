@@ -45,6 +45,10 @@ typedef void (*OverlayFrameHook)(void);
 typedef void (*OverlayDestroyHook)(void);
 typedef int (*OverlayEventHook)(const SDL_Event *event);
 typedef void (*OverlayRenderHook)(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass);
+// Called once when the window and GPU device cannot be started (never for
+// a headless run), with SDL's reason; without a hook the SDK goes on
+// without a window.
+typedef void (*VideoStartFailedHook)(const char *reason);
 
 // Each setter returns the hook it replaces; chaining is the caller's job.
 PresentSourceHook Tesk_PresentSource_SDL3GPU(PresentSourceHook hook);
@@ -53,6 +57,7 @@ OverlayFrameHook Tesk_OverlayFrameCB(OverlayFrameHook hook);
 OverlayRenderHook Tesk_OverlayRender_SDL3GPU(OverlayRenderHook hook);
 OverlayEventHook Tesk_OverlayEvent_SDL3(OverlayEventHook hook);
 OverlayDestroyHook Tesk_OverlayDestroyCB(OverlayDestroyHook hook);
+VideoStartFailedHook Tesk_VideoStartFailedCB(VideoStartFailedHook hook);
 
 // Mode 0 presents, drains events and paces (0); a positive mode gives the
 // whole frames since the last VSync(0) times 256; a negative mode the low

@@ -129,6 +129,33 @@ TEST_F(AudioDeviceTest, DiskDriverOutputIsThePcmDump)
     EXPECT_EQ(dumped.substr(0, 40), WavOf(10).substr(44, 40)) << "the music, mixed over silence";
 }
 
+// A dump that cannot be created is said once, with the path and the
+// system's reason, and the device plays without it.
+TEST_F(AudioDeviceTest, APcmDumpThatCannotBeCreatedIsReportedOnce)
+{
+    zvtest::MakeDirectories(m_dir.sub("folder"));
+    struct Case {
+        const char *name;
+        std::string path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"in a missing folder", m_dir.sub("missing/dump.raw"), "No such file or directory"},
+        {"a folder", m_dir.sub("folder"), "Is a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("TESK_AUDIO_PCM_DUMP", c.path.c_str(), 1);
+        zvtest::SdkLogCapture log;
+        ASSERT_EQ(Tesk_AudioInit(), 0);
+        EXPECT_EQ(log.count("cannot create the PCM dump " + c.path + ": " + c.reason + "; playing without it"), 1);
+        EXPECT_EQ(log.count("PCM dump"), 1) << "one line";
+        EXPECT_TRUE(WaitForFrames(Tesk_AudioRenderedFrames() + 2048)) << "the device plays";
+        Tesk_AudioDestroy();
+    }
+    EXPECT_FALSE(zvtest::PathExists(m_dir.sub("missing")));
+}
+
 // The disk driver starts, but its device cannot open a file in a missing
 // folder: the device opens on the dummy driver instead, with one line.
 TEST_F(AudioDeviceTest, DummyDriverWhenTheDeviceDoesNotOpen)
