@@ -491,24 +491,26 @@ int ChdReadCallback(int32_t sector, uint8_t *buffer, void *user)
     return ChdReadRawSector(sector, buffer) ? kCdSectorBytes : -1;
 }
 
+static const ChdTrack *chd_data_track_locked(void)
+{
+    for (int32_t i = 0; i < s_trackCount; i++) {
+        if (!s_tracks[i].audio) {
+            return &s_tracks[i];
+        }
+    }
+    return nullptr;
+}
+
 int32_t ChdDataTrackStart(void)
 {
     std::lock_guard<std::mutex> hold(s_chdLock);
-    for (int32_t i = 0; i < s_trackCount; i++) {
-        if (!s_tracks[i].audio) {
-            return s_tracks[i].start;
-        }
-    }
-    return -1;
+    const ChdTrack *track = chd_data_track_locked();
+    return track != nullptr ? track->start : -1;
 }
 
 int32_t ChdDataTrackEnd(void)
 {
     std::lock_guard<std::mutex> hold(s_chdLock);
-    for (int32_t i = 0; i < s_trackCount; i++) {
-        if (!s_tracks[i].audio) {
-            return s_tracks[i].end;
-        }
-    }
-    return -1;
+    const ChdTrack *track = chd_data_track_locked();
+    return track != nullptr ? track->end : -1;
 }
