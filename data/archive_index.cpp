@@ -7,6 +7,7 @@
 #include "tesk/src/platform/plat_unix.h"
 #include "tesk/src/tesk/libcd_cue.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -24,29 +25,34 @@ static int ArchiveReadLoose(uint32_t offset, void *out, uint32_t length)
     return read;
 }
 
+// Why the last HostReadArchive failed (main thread only).
+static char s_archiveFailure[kArchiveFailureSize];
+
+const char *HostArchiveReadFailure(void)
+{
+    return s_archiveFailure;
+}
+
 int HostReadArchive(uint32_t offset, void *out, uint32_t length)
 {
     const HostDisc *disc = &g_ZorvHostDisc;
     if (disc->dataFd < 0 && !disc->chd) {
-        return RuntimeConfigEnabled("runtime.test_mode") && ArchiveReadLoose(offset, out, length);
-    }
-    if (offset > disc->archive.size || length > disc->archive.size - offset) {
+        if (RuntimeConfigEnabled("runtime.test_mode") && ArchiveReadLoose(offset, out, length)) {
+            return 1;
+        }
+        snprintf(s_archiveFailure, sizeof(s_archiveFailure), "no disc image is open");
         return 0;
     }
-    uint8_t *target = (uint8_t *)out;
-    uint8_t raw[kCdSectorBytes];
-    while (length > 0) {
-        uint32_t sector = 0;
-        uint32_t within = offset % kDiscIsoUserBytes;
-        if (!DiscIsoResolveSector(&disc->archive, offset / kDiscIsoUserBytes, &sector) || sector > INT32_MAX ||
-            !HostReadRawSector(nullptr, (int32_t)sector, raw)) {
-            return 0;
-        }
-        uint32_t take = kDiscIsoUserBytes - within < length ? kDiscIsoUserBytes - within : length;
-        memcpy(target, raw + disc->userDataOffset + within, take);
-        target += take;
-        offset += take;
-        length -= take;
+    if (offset > disc->archive.size || length > disc->archive.size - offset) {
+        snprintf(s_archiveFailure, sizeof(s_archiveFailure), "bytes %llu..%llu lie outside the archive's %u bytes",
+                 (unsigned long long)offset, (unsigned long long)offset + length, disc->archive.size);
+        return 0;
+    }
+    DiscIsoHandle volume = {HostReadRawSector, nullptr, disc->userDataOffset};
+    uint32_t failed = 0;
+    if (!DiscIsoReadFileBytes(&volume, &disc->archive, offset, out, length, &failed)) {
+        snprintf(s_archiveFailure, sizeof(s_archiveFailure), "%s", HostDiscReadFailure());
+        return 0;
     }
     return 1;
 }
@@ -71,18 +77,23 @@ int32_t HostLoadAsset(uint32_t offset, int32_t length, void *out)
     return length & ~3;
 }
 
-int ZorvArchiveDecodeIndex(const uint8_t *raw, size_t rawLength, ArchiveIndexEntry *out, int32_t count)
+int ZorvArchiveIndexBadEntry(const uint8_t *raw, int32_t count)
 {
-    if (raw == nullptr || out == nullptr || count < 1 || count > kArchiveIndexEntries ||
-        rawLength < (size_t)count * 8) {
-        return 0;
-    }
     for (int32_t i = 0; i < count; i++) {
         uint64_t start = LeRead32(raw + i * 8);
         uint64_t size = LeRead32(raw + i * 8 + 4);
         if (start > kArchiveMaxStartSector || start * kDiscIsoUserBytes + size > UINT32_MAX) {
-            return 0;
+            return i;
         }
+    }
+    return -1;
+}
+
+int ZorvArchiveDecodeIndex(const uint8_t *raw, size_t rawLength, ArchiveIndexEntry *out, int32_t count)
+{
+    if (raw == nullptr || out == nullptr || count < 1 || count > kArchiveIndexEntries ||
+        rawLength < (size_t)count * 8 || ZorvArchiveIndexBadEntry(raw, count) >= 0) {
+        return 0;
     }
     for (int32_t i = 0; i < count; i++) {
         out[i].offset = LeRead32(raw + i * 8) * kDiscIsoUserBytes;
@@ -98,7 +109,18 @@ int HostLoadArchiveIndex(ArchiveIndexEntry *out, int32_t count)
     }
     ArchiveStopCdAudio();
     uint8_t raw[kArchiveIndexBytes];
-    return HostReadArchive(0, raw, sizeof(raw)) && ZorvArchiveDecodeIndex(raw, sizeof(raw), out, count);
+    if (!HostReadArchive(0, raw, sizeof(raw))) {
+        return 0;
+    }
+    int32_t bad = ZorvArchiveIndexBadEntry(raw, count);
+    if (bad >= 0) {
+        snprintf(s_archiveFailure, sizeof(s_archiveFailure),
+                 "the archive's index is refused: entry %d starts at sector %u with %u bytes, past the archive's "
+                 "reach",
+                 (int)bad, LeRead32(raw + bad * 8), LeRead32(raw + bad * 8 + 4));
+        return 0;
+    }
+    return ZorvArchiveDecodeIndex(raw, sizeof(raw), out, count);
 }
 
 int HostReadStreamSector(uint32_t index, uint8_t *out)

@@ -10,6 +10,7 @@ enum {
     kArchiveIndexEntries = 135,
     kArchiveIndexBytes = kArchiveIndexEntries * 8,
     kArchiveMaxStartSector = 0x1FFFFF,
+    kArchiveFailureSize = 224,
 };
 
 struct ArchiveIndexEntry {
@@ -18,8 +19,13 @@ struct ArchiveIndexEntry {
 };
 
 int HostReadArchive(uint32_t offset, void *out, uint32_t length);
+// Why the last HostReadArchive or HostLoadArchiveIndex failed: one line
+// without its end.
+const char *HostArchiveReadFailure(void);
 int32_t HostLoadAsset(uint32_t offset, int32_t length, void *out);
 int HostLoadArchiveIndex(ArchiveIndexEntry *out, int32_t count);
+// The first index entry that starts past 0x1FFFFF or ends past 4 GiB, or -1.
+int ZorvArchiveIndexBadEntry(const uint8_t *raw, int32_t count);
 int ZorvArchiveDecodeIndex(const uint8_t *raw, size_t rawLength, ArchiveIndexEntry *out, int32_t count);
 int HostReadStreamSector(uint32_t index, uint8_t *out);
 int HostStreamAbsoluteRange(uint32_t first, uint32_t count, int32_t *start, int32_t *end);

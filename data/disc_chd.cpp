@@ -6,6 +6,7 @@
 #include <libchdr/chd.h>
 
 #include <mutex>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,7 +23,13 @@ enum {
     // always holds one).
     kChdCacheHunks = 16,
     kChdCacheBytes = 4 << 20,
+    kChdCauseSize = 160,
 };
+
+// A CD of 99 minutes is 445,500 units of 2,448 bytes, about 1.1 GB: an image
+// claiming more than twice that is not a CD, and its hunk map alone would
+// take more memory than the whole disc is worth.
+static const uint64_t kChdMaxLogicalBytes = 2ull << 30;
 
 struct ChdCacheSlot {
     int64_t hunk;     // -1 when the slot holds none
@@ -44,6 +51,17 @@ static uint32_t s_unitBytes;
 static uint32_t s_totalHunks;
 static int32_t s_trackCount;
 static ChdTrack s_tracks[kChdMaxTracks];
+// Why the last open failed, for the disc layer's message.
+static char s_chdCause[kChdCauseSize];
+
+// An image held in memory, read by libchdr through callbacks. One image is
+// open at a time, so one record serves; the bytes are the caller's.
+struct ChdMemoryFile {
+    const uint8_t *data;
+    uint64_t size;
+    uint64_t position;
+};
+static ChdMemoryFile s_memoryFile;
 
 void ChdTrackLayoutInit(ChdTrackLayout *cursor)
 {
@@ -161,6 +179,36 @@ static int chd_track_metadata(chd_file *chd, uint32_t index, ChdTrackMetadata *o
     return 1;
 }
 
+static void chd_set_cause(const char *text)
+{
+    snprintf(s_chdCause, sizeof(s_chdCause), "%s", text);
+}
+
+// Every track's units must lie in the image's hunks: metadata that claims
+// more frames than were stored would read past the last hunk.
+static int chd_tracks_fit(const chd_header *header, const ChdTrack *tracks, int32_t count)
+{
+    uint64_t units = (uint64_t)header->totalhunks * (header->hunkbytes / header->unitbytes);
+    int32_t dataTrack = -1;
+    for (int32_t i = 0; i < count && dataTrack < 0; i++) {
+        dataTrack = tracks[i].audio ? -1 : i;
+    }
+    for (int32_t i = 0; i < count; i++) {
+        const ChdTrack *track = &tracks[i];
+        uint64_t length = (uint64_t)((int64_t)track->end - track->start);
+        if ((uint64_t)track->firstUnit + length <= units) {
+            continue;
+        }
+        int64_t held = (uint64_t)track->firstUnit >= units ? 0 : (int64_t)(units - track->firstUnit);
+        char who[24];
+        snprintf(who, sizeof(who), i == dataTrack ? "its data track" : "track %d", (int)i + 1);
+        snprintf(s_chdCause, sizeof(s_chdCause), "the image ends at sector %lld but %s needs %lld",
+                 (long long)(track->start + held), who, (long long)track->end);
+        return 0;
+    }
+    return 1;
+}
+
 // The track list from the metadata; 0 when any of it is unusable.
 static int chd_read_tracks(chd_file *chd, ChdTrack *tracks, int32_t *count, int32_t *leadOut)
 {
@@ -192,25 +240,45 @@ static int chd_read_tracks(chd_file *chd, ChdTrack *tracks, int32_t *count, int3
     return *count > 0;
 }
 
-int ChdOpen(const char *path)
+// Sizes the hunk cache can hold, of a disc no larger than a CD.
+static int chd_layout_supported(const chd_header *header)
 {
-    ChdClose();
-    if (path == nullptr || path[0] == '\0') {
-        fprintf(stderr, "zorv-port: no CHD path was provided\n");
-        return 0;
+    return header->unitbytes >= kCdSectorBytes && header->hunkbytes != 0 &&
+           header->hunkbytes % header->unitbytes == 0 && header->hunkbytes <= kChdCacheBytes &&
+           (uint64_t)header->totalhunks * header->hunkbytes <= kChdMaxLogicalBytes;
+}
+
+// Opens of a file report on standard error; opens of bytes in memory only
+// leave their cause.
+static bool s_chdReport;
+
+static void chd_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void chd_say(const char *format, ...)
+{
+    if (!s_chdReport) {
+        return;
     }
-    chd_file *chd = nullptr;
-    chd_error error = chd_open(path, CHD_OPEN_READ, nullptr, &chd);
-    if (error != CHDERR_NONE || chd == nullptr) {
-        fprintf(stderr, "zorv-port: cannot open CHD %s: %s\n", path, chd_error_string(error));
-        return 0;
-    }
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+}
+
+static int chd_refuse_layout(void)
+{
+    chd_say("zorv-port: unsupported CHD sector layout\n");
+    chd_set_cause("unsupported CHD sector layout");
+    return 0;
+}
+
+// Takes an opened image: its track layout, the hunk cache, the drive's
+// virtual disc. The image is closed on failure.
+static int chd_adopt(chd_file *chd)
+{
     const chd_header *header = chd_get_header(chd);
-    if (header == nullptr || header->unitbytes < kCdSectorBytes || header->hunkbytes == 0 ||
-        header->hunkbytes % header->unitbytes != 0) {
-        fprintf(stderr, "zorv-port: unsupported CHD sector layout\n");
+    if (header == nullptr || !chd_layout_supported(header)) {
         chd_close(chd);
-        return 0;
+        return chd_refuse_layout();
     }
     uint32_t slots = kChdCacheBytes / header->hunkbytes;
     slots = slots < 1 ? 1u : slots > (uint32_t)kChdCacheHunks ? (uint32_t)kChdCacheHunks : slots;
@@ -218,8 +286,10 @@ int ChdOpen(const char *path)
     ChdTrack tracks[kChdMaxTracks] = {};
     int32_t count = 0;
     int32_t leadOut = 0;
-    if (cache == nullptr || !chd_read_tracks(chd, tracks, &count, &leadOut)) {
-        fprintf(stderr, "zorv-port: invalid or unsupported CD CHD metadata\n");
+    chd_set_cause("invalid or unsupported CD CHD metadata");
+    if (cache == nullptr || !chd_read_tracks(chd, tracks, &count, &leadOut) ||
+        !chd_tracks_fit(header, tracks, count)) {
+        chd_say("zorv-port: invalid or unsupported CD CHD metadata\n");
         free(cache);
         chd_close(chd);
         return 0;
@@ -248,17 +318,102 @@ int ChdOpen(const char *path)
     int installed = Tesk_CdSetSectorBackend(backend, count, leadOut, ChdReadCallback, nullptr) == 0;
     Tesk_AudioUnlock();
     if (!installed) {
-        fprintf(stderr, "zorv-port: invalid or unsupported CD CHD metadata\n");
+        chd_say("zorv-port: invalid or unsupported CD CHD metadata\n");
         ChdClose();
         return 0;
     }
-    fprintf(stderr, "zorv-port: CHD disc opened (%d tracks)\n", (int)count);
+    s_chdCause[0] = '\0';
+    chd_say("zorv-port: CHD disc opened (%d tracks)\n", (int)count);
     return 1;
+}
+
+static void chd_refuse_open(const char *name, chd_error error)
+{
+    chd_say("zorv-port: cannot open CHD %s: %s\n", name, chd_error_string(error));
+    snprintf(s_chdCause, sizeof(s_chdCause), "not a CHD image (%s)", chd_error_string(error));
+}
+
+int ChdOpen(const char *path)
+{
+    ChdClose();
+    s_chdReport = true;
+    if (path == nullptr || path[0] == '\0') {
+        fprintf(stderr, "zorv-port: no CHD path was provided\n");
+        chd_set_cause("no CHD path was provided");
+        return 0;
+    }
+    chd_file *chd = nullptr;
+    chd_error error = chd_open(path, CHD_OPEN_READ, nullptr, &chd);
+    if (error != CHDERR_NONE || chd == nullptr) {
+        chd_refuse_open(path, error);
+        return 0;
+    }
+    return chd_adopt(chd);
+}
+
+static uint64_t chd_memory_size(void *file)
+{
+    return ((const ChdMemoryFile *)file)->size;
+}
+
+static size_t chd_memory_read(void *out, size_t size, size_t count, void *file)
+{
+    ChdMemoryFile *memory = (ChdMemoryFile *)file;
+    if (size == 0 || memory->position >= memory->size) {
+        return 0;
+    }
+    uint64_t whole = (memory->size - memory->position) / size;
+    size_t items = whole < count ? (size_t)whole : count;
+    memcpy(out, memory->data + memory->position, items * size);
+    memory->position += (uint64_t)items * size;
+    return items;
+}
+
+static int chd_memory_close(void *file)
+{
+    (void)file;
+    return 0;
+}
+
+static int chd_memory_seek(void *file, int64_t offset, int whence)
+{
+    ChdMemoryFile *memory = (ChdMemoryFile *)file;
+    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (int64_t)memory->position : (int64_t)memory->size;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
+        return -1;
+    }
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > INT64_MAX - base)) {
+        return -1;
+    }
+    memory->position = (uint64_t)(base + offset);
+    return 0;
+}
+
+static const core_file_callbacks kChdMemoryCallbacks = {chd_memory_size, chd_memory_read, chd_memory_close,
+                                                        chd_memory_seek};
+
+int ChdOpenMemory(const uint8_t *data, size_t size)
+{
+    ChdClose();
+    s_chdReport = false;
+    s_memoryFile = ChdMemoryFile{data, data != nullptr ? size : 0, 0};
+    chd_file *chd = nullptr;
+    chd_error error = chd_open_core_file_callbacks(&kChdMemoryCallbacks, &s_memoryFile, CHD_OPEN_READ, nullptr, &chd);
+    if (error != CHDERR_NONE || chd == nullptr) {
+        chd_refuse_open("(memory)", error);
+        return 0;
+    }
+    return chd_adopt(chd);
+}
+
+const char *ChdOpenCause(void)
+{
+    return s_chdCause;
 }
 
 // The hunk's bytes from the cache, read into the least recently used slot
 // on a miss; nullptr when it cannot be read (the slot is then left empty).
-static const uint8_t *chd_cached_hunk_locked(uint32_t hunk)
+static const uint8_t *chd_cached_hunk_locked(uint32_t hunk, chd_error *error)
 {
     ChdCacheSlot *oldest = &s_cacheSlots[0];
     for (uint32_t i = 0; i < s_cacheSlotCount; i++) {
@@ -274,17 +429,21 @@ static const uint8_t *chd_cached_hunk_locked(uint32_t hunk)
     uint8_t *bytes = s_cacheMemory + (size_t)(oldest - s_cacheSlots) * s_hunkBytes;
     *oldest = ChdCacheSlot{-1, 0};
     s_chdHunkReads++;
-    if (chd_read(s_chd, hunk, bytes) != CHDERR_NONE) {
+    *error = chd_read(s_chd, hunk, bytes);
+    if (*error != CHDERR_NONE) {
         return nullptr;
     }
     *oldest = ChdCacheSlot{(int64_t)hunk, ++s_chdUseClock};
     return bytes;
 }
 
-int ChdReadRawSector(int32_t sector, uint8_t *buffer)
+int ChdReadRawSectorWhy(int32_t sector, uint8_t *buffer, const char **why)
 {
+    const char *ignored = nullptr;
+    why = why != nullptr ? why : &ignored;
     std::lock_guard<std::mutex> hold(s_chdLock);
     if (s_chd == nullptr || buffer == nullptr) {
+        *why = "no CHD image is open";
         return 0;
     }
     const ChdTrack *track = nullptr;
@@ -295,20 +454,29 @@ int ChdReadRawSector(int32_t sector, uint8_t *buffer)
         }
     }
     if (track == nullptr) {
+        *why = "it lies on no track of the CHD";
         return 0;
     }
     uint64_t unitsPerHunk = s_hunkBytes / s_unitBytes;
     uint64_t unit = (uint64_t)((int64_t)sector - track->start) + track->firstUnit;
     uint64_t hunk = unit / unitsPerHunk;
     if (hunk >= s_totalHunks) {
+        *why = "it lies past the CHD's last hunk";
         return 0;
     }
-    const uint8_t *bytes = chd_cached_hunk_locked((uint32_t)hunk);
+    chd_error error = CHDERR_NONE;
+    const uint8_t *bytes = chd_cached_hunk_locked((uint32_t)hunk, &error);
     if (bytes == nullptr) {
+        *why = chd_error_string(error); // libchdr's texts are constants
         return 0;
     }
     memcpy(buffer, bytes + (unit % unitsPerHunk) * s_unitBytes, kCdSectorBytes);
     return 1;
+}
+
+int ChdReadRawSector(int32_t sector, uint8_t *buffer)
+{
+    return ChdReadRawSectorWhy(sector, buffer, nullptr);
 }
 
 uint64_t ChdHunkReads(void)
@@ -323,13 +491,26 @@ int ChdReadCallback(int32_t sector, uint8_t *buffer, void *user)
     return ChdReadRawSector(sector, buffer) ? kCdSectorBytes : -1;
 }
 
+static const ChdTrack *chd_data_track_locked(void)
+{
+    for (int32_t i = 0; i < s_trackCount; i++) {
+        if (!s_tracks[i].audio) {
+            return &s_tracks[i];
+        }
+    }
+    return nullptr;
+}
+
 int32_t ChdDataTrackStart(void)
 {
     std::lock_guard<std::mutex> hold(s_chdLock);
-    for (int32_t i = 0; i < s_trackCount; i++) {
-        if (!s_tracks[i].audio) {
-            return s_tracks[i].start;
-        }
-    }
-    return -1;
+    const ChdTrack *track = chd_data_track_locked();
+    return track != nullptr ? track->start : -1;
+}
+
+int32_t ChdDataTrackEnd(void)
+{
+    std::lock_guard<std::mutex> hold(s_chdLock);
+    const ChdTrack *track = chd_data_track_locked();
+    return track != nullptr ? track->end : -1;
 }

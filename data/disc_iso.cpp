@@ -56,7 +56,7 @@ int DiscIsoOpen(DiscIsoHandle *volume, DiscRawSectorReader reader, void *user)
     return 0;
 }
 
-int DiscIsoVisitRoot(const DiscIsoHandle *volume, DiscIsoVisitor visitor, void *context)
+int DiscIsoRootExtent(const DiscIsoHandle *volume, DiscExtent *out)
 {
     uint8_t sector[kDiscIsoUserBytes];
     if (!DiscIsoReadUserSector(volume, kDiscIsoHandleDescriptorSector, sector)) {
@@ -66,13 +66,27 @@ int DiscIsoVisitRoot(const DiscIsoHandle *volume, DiscIsoVisitor visitor, void *
     if (root[0] <= kIsoRecordNameOffset) {
         return 0;
     }
-    uint32_t start = LeRead32(root + kIsoRecordExtentOffset);
-    uint64_t remaining = LeRead32(root + kIsoRecordSizeOffset);
+    *out = DiscExtent{LeRead32(root + kIsoRecordExtentOffset), LeRead32(root + kIsoRecordSizeOffset)};
+    return 1;
+}
+
+uint64_t DiscIsoExtentEnd(const DiscExtent *extent)
+{
+    return (uint64_t)extent->start + ((uint64_t)extent->size + kDiscIsoUserBytes - 1) / kDiscIsoUserBytes;
+}
+
+int DiscIsoVisitRoot(const DiscIsoHandle *volume, DiscIsoVisitor visitor, void *context)
+{
+    DiscExtent directory = {};
+    if (!DiscIsoRootExtent(volume, &directory)) {
+        return 0;
+    }
+    uint8_t sector[kDiscIsoUserBytes];
+    uint64_t remaining = directory.size;
     uint64_t sectors = (remaining + kDiscIsoUserBytes - 1) / kDiscIsoUserBytes;
     if (sectors > kIsoRootSectorLimit) {
         return 0;
     }
-    const DiscExtent directory = {start, (uint32_t)remaining};
     for (uint32_t index = 0; index < sectors; index++) {
         uint32_t at = 0;
         if (!DiscIsoResolveSector(&directory, index, &at) || !DiscIsoReadUserSector(volume, at, sector)) {
@@ -165,4 +179,31 @@ uint8_t *DiscIsoReadWholeFile(const DiscIsoHandle *volume, const DiscExtent *ext
         }
     }
     return buffer;
+}
+
+int DiscIsoReadFileBytes(const DiscIsoHandle *volume, const DiscExtent *extent, uint32_t offset, void *out,
+                         uint32_t length, uint32_t *failedSector)
+{
+    if (offset > extent->size || length > extent->size - offset) {
+        return 0;
+    }
+    uint8_t *target = (uint8_t *)out;
+    uint8_t user[kDiscIsoUserBytes];
+    while (length > 0) {
+        uint32_t sector = 0;
+        uint32_t within = offset % kDiscIsoUserBytes;
+        if (!DiscIsoResolveSector(extent, offset / kDiscIsoUserBytes, &sector) ||
+            !DiscIsoReadUserSector(volume, sector, user)) {
+            if (failedSector != nullptr) {
+                *failedSector = sector;
+            }
+            return 0;
+        }
+        uint32_t take = kDiscIsoUserBytes - within < length ? kDiscIsoUserBytes - within : length;
+        memcpy(target, user + within, take);
+        target += take;
+        offset += take;
+        length -= take;
+    }
+    return 1;
 }

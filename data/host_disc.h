@@ -5,6 +5,7 @@
 #include "data/disc_iso.h"
 #include "data/disc_paths.h"
 #include "tesk/src/tesk/libcd.h"
+#include "tesk/src/tesk/libcd_cue.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -17,6 +18,7 @@ struct HostDisc {
     int32_t chd;         // the image is a CHD
     int64_t dataOffset;  // byte offset of the data track's first sector in its file
     int32_t dataBase;    // the data track's first sector on the drive's disc
+    int32_t dataSectors; // sectors of the data track the image holds
     DiscExtent archive;  // ZORV.BIN
     DiscExtent movie;    // ZORV.STR
     int32_t userDataOffset;
@@ -28,18 +30,32 @@ extern HostDisc g_ZorvHostDisc;
 
 int HostInitDisc(void);
 int HostOpenDiscImage(const char *path);
+// Why the last HostOpenDiscImage failed: one line without its end, such as
+// "not a CD image (no ISO 9660 volume)"; "" after a success.
+const char *HostDiscOpenCause(void);
 void HostCloseDiscImage(void);
 int HostTryOpenAdjacentDisc(void *user, const char *path);
 int HostOpenDataTrack(const char *path);
 // One raw sector of the data track, numbered from the track's start (the
 // same numbers for every image form).
 int HostReadRawSector(void *user, int32_t sector, uint8_t *buffer);
+// What the last failed HostReadRawSector could not read, and why.
+const char *HostDiscReadFailure(void);
 int HostReadBinAudio(int32_t sector, uint8_t *buffer, void *user);
 void HostSaveDiscPath(const char *path);
 int HostShowDiscPicker(char *out, size_t size);
 // The first data track of a CUE sheet: its file, the byte offset of its
-// INDEX 01 in that file and its first sector on the drive's disc.
-int DiscCueResolveDataTrack(const char *cue, char *out, size_t size, int64_t *offset, int32_t *base);
+// INDEX 01 in that file, its first sector on the drive's disc and its length
+// as the sheet gives it (to the next track in the same file, else to the
+// file's end).
+struct DiscCueDataTrack {
+    char path[kDiscPathSize];
+    int64_t offset;
+    int32_t base;
+    int32_t sectors;
+};
+int DiscCueChooseDataTrack(const CdCueSheet *sheet, DiscCueDataTrack *out);
+int DiscCueResolveDataTrack(const char *cue, DiscCueDataTrack *out);
 // A CD-DA file name ("...DA02...") to its track's position.
 CdFile *DsSearchFile(CdFile *file, const char *name);
 

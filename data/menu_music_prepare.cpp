@@ -69,24 +69,54 @@ static int disc_open(void)
     return g_ZorvHostDisc.dataFd >= 0 || g_ZorvHostDisc.chd;
 }
 
-// Archive entry 7 rendered to target and loaded.
-static int menu_music_generate(const char *target)
+// Archive entry 7 read whole into a new buffer (free it); none with why.
+static uint8_t *menu_music_read_entry(uint32_t *size, char *why, size_t whySize)
 {
     ArchiveIndexEntry index[kArchiveIndexEntries];
     if (!HostLoadArchiveIndex(index, kArchiveIndexEntries)) {
-        return 0;
+        snprintf(why, whySize, "%s", HostArchiveReadFailure());
+        return nullptr;
     }
     const ArchiveIndexEntry entry = index[kMenuMusicArchiveEntry];
     if (entry.size < kMenuMusicContainerMin || entry.size > kEntryMax) {
-        return 0;
+        snprintf(why, whySize, "its size of %u bytes is outside %u..%u", entry.size, (unsigned)kMenuMusicContainerMin,
+                 (unsigned)kEntryMax);
+        return nullptr;
     }
     uint8_t *bytes = (uint8_t *)malloc(entry.size);
+    if (bytes == nullptr) {
+        snprintf(why, whySize, "no memory for its %u bytes", entry.size);
+        return nullptr;
+    }
+    if (HostLoadAsset(entry.offset, (int32_t)entry.size, bytes) != (int32_t)(entry.size & ~3u)) {
+        snprintf(why, whySize, "%s", HostArchiveReadFailure());
+        free(bytes);
+        return nullptr;
+    }
+    *size = entry.size;
+    return bytes;
+}
+
+// Archive entry 7 rendered to target and loaded. A failure is reported
+// here: an entry that cannot be read is the disc's fault, not the file's.
+static int menu_music_generate(const char *target)
+{
+    char why[kArchiveFailureSize + 64];
+    uint32_t size = 0;
+    uint8_t *bytes = menu_music_read_entry(&size, why, sizeof(why));
+    if (bytes == nullptr) {
+        fprintf(stderr, "zorv-port: cannot generate menu music PCM: archive entry %d cannot be read: %s\n",
+                kMenuMusicArchiveEntry, why);
+        return 0;
+    }
     MenuMusic music;
     int32_t rate = 0;
-    int done = bytes != nullptr && HostLoadAsset(entry.offset, (int32_t)entry.size, bytes) == (int32_t)(entry.size & ~3u) &&
-               MenuMusicAssetOpen(bytes, entry.size, &music) && (rate = MenuMusicTickRate(&music)) != 0 &&
+    int done = MenuMusicAssetOpen(bytes, size, &music) && (rate = MenuMusicTickRate(&music)) != 0 &&
                MenuMusicRenderWav(&music, rate, target) && Tesk_PcmMusicLoad(target) == 0;
     free(bytes);
+    if (!done) {
+        fprintf(stderr, "zorv-port: cannot generate menu music PCM: %s\n", target);
+    }
     return done;
 }
 
@@ -112,6 +142,5 @@ int MenuMusicPrepare(void)
         fprintf(stderr, "zorv-port: generated menu music PCM: %s\n", target);
         return 1;
     }
-    fprintf(stderr, "zorv-port: cannot generate menu music PCM: %s\n", target);
     return 0;
 }

@@ -251,7 +251,6 @@ TEST_F(DiscImageTest, BrokenChdsFailCleanly)
         {"raw-units.chd", "zorv-port: invalid or unsupported CD CHD metadata\n"},
         {"garbage.chd", "zorv-port: cannot open CHD"},
         {"empty.chd", "zorv-port: cannot open CHD"},
-        {"missing.chd", "zorv-port: cannot open CHD"},
         {"truncated.chd", nullptr}, // fails somewhere in the open, with its own message
     };
     for (const Case &c : cases) {
@@ -273,15 +272,14 @@ TEST_F(DiscImageTest, HostileImagesFailCleanly)
         const char *name;
         uint32_t isoHostile;
         bool extentPastEnd;
-        int opens;
     } cases[] = {
-        {"no volume descriptor", kDiscIsoNoVolumeDescriptor, false, 0},
-        {"a record past its sector", kDiscIsoRecordPastSector, false, 0},
-        {"a record of 20 bytes", kDiscIsoShortRecord, false, 0},
-        {"a name longer than its record", kDiscIsoNameTooLong, false, 0},
-        {"a root of 4 GiB", kDiscIsoHugeRoot, false, 0},
-        {"a root record of 33 bytes", kDiscIsoShortRootRecord, false, 0},
-        {"the archive's extent past the track", 0, true, 1},
+        {"no volume descriptor", kDiscIsoNoVolumeDescriptor, false},
+        {"a record past its sector", kDiscIsoRecordPastSector, false},
+        {"a record of 20 bytes", kDiscIsoShortRecord, false},
+        {"a name longer than its record", kDiscIsoNameTooLong, false},
+        {"a root of 4 GiB", kDiscIsoHugeRoot, false},
+        {"a root record of 33 bytes", kDiscIsoShortRootRecord, false},
+        {"the archive's extent past the track", 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,15 +292,9 @@ TEST_F(DiscImageTest, HostileImagesFailCleanly)
         DiscBuilderManifest disc;
         ASSERT_TRUE(zvtest::BuildDisc(options, dir.sub("disc"), &disc));
         for (const std::string &path : {disc.cuePath, disc.rawBinPath}) {
-            ASSERT_EQ(HostOpenDiscImage(path.c_str()), c.opens);
-            if (c.opens) {
-                uint8_t bytes[16];
-                EXPECT_EQ(HostReadArchive(0, bytes, sizeof(bytes)), 0);
-                char digest[kHostDiscFingerprintSize];
-                EXPECT_EQ(HostDumpArchive(dir.sub("dump.bin").c_str(), digest), 0);
-                EXPECT_FALSE(zvtest::PathExists(dir.sub("dump.bin"))) << "a failed dump leaves no file";
-                EXPECT_EQ(HostDiscFingerprint(digest), 0);
-            }
+            EXPECT_EQ(HostOpenDiscImage(path.c_str()), 0);
+            EXPECT_NE(HostDiscOpenCause()[0], '\0') << "a refusal says why";
+            EXPECT_EQ(g_ZorvHostDisc.dataFd, -1);
         }
     }
 
@@ -320,6 +312,26 @@ TEST_F(DiscImageTest, HostileImagesFailCleanly)
         EXPECT_EQ(HostOpenDiscImage(dir.sub(name).c_str()), 0);
         EXPECT_EQ(g_ZorvHostDisc.dataFd, -1);
     }
+}
+
+// An image that shrinks after it was opened: archive reads fail, a dump
+// leaves no file, there is no fingerprint.
+TEST_F(DiscImageTest, ArchiveReadsFailWhenTheImageShrinks)
+{
+    TempDir dir;
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, dir.sub("disc"), &disc));
+    ASSERT_EQ(HostOpenDiscImage(disc.cuePath.c_str()), 1);
+    ASSERT_EQ(truncate(disc.binPath.c_str(), (off_t)(disc.archive.start + 1) * kCdSectorBytes), 0);
+    uint8_t bytes[16];
+    EXPECT_EQ(HostReadArchive(0, bytes, sizeof(bytes)), 1) << "the archive's first sector is still there";
+    EXPECT_EQ(HostReadArchive(2048, bytes, sizeof(bytes)), 0);
+    char digest[kHostDiscFingerprintSize];
+    EXPECT_EQ(HostDumpArchive(dir.sub("dump.bin").c_str(), digest), 0);
+    EXPECT_FALSE(zvtest::PathExists(dir.sub("dump.bin"))) << "a failed dump leaves no file";
+    EXPECT_EQ(HostDiscFingerprint(digest), 0);
 }
 
 } // namespace

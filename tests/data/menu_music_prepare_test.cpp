@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 using zvtest::ReadFile;
@@ -166,8 +171,105 @@ TEST_F(MenuMusicPrepareTest, FailuresKeepTheUsersFile)
     RuntimeConfigReset();
     Store("mods.directory", "");
     EXPECT_EQ(Prepare(&said), 0);
-    EXPECT_EQ(said, "zorv-port: cannot generate menu music PCM: " + configHome() +
-                        "/zorv-vekan/menu_music.v9.unknown.wav\n");
+    EXPECT_EQ(said, "zorv-port: cannot generate menu music PCM: archive entry 7 cannot be read: no disc image is "
+                    "open\n");
+}
+
+// Bytes written over a file at an offset.
+void Patch(const std::string &path, uint64_t offset, const std::vector<uint8_t> &bytes)
+{
+    std::string file = ReadFile(path);
+    ASSERT_LE(offset + bytes.size(), file.size());
+    file.replace((size_t)offset, bytes.size(), (const char *)bytes.data(), bytes.size());
+    WriteFile(path, file);
+}
+
+std::vector<uint8_t> Le32(uint32_t value)
+{
+    return {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+}
+
+// A damaged archive is the disc's fault: the step names archive entry 7 and
+// what kept it from being read, not the cache file it would have written.
+TEST_F(MenuMusicPrepareTest, DamagedArchiveNamesTheEntry)
+{
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    options.chds = {{"none", 0}};
+    zvtest::WithMenuMusic(&options);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, root() + "/disc", &disc));
+    const uint32_t archive = disc.archive.start;
+    const uint64_t index = (uint64_t)archive * kCdSectorBytes + 24; // Mode 2 user data
+    const uint32_t entry7 = archive + disc.archiveStarts[7];        // its first sector on the track
+    const int unitsPerHunk = 19584 / 2448;                          // chdman's CD hunk
+    ASSERT_NE(entry7 / unitsPerHunk, archive / unitsPerHunk) << "the index and entry 7 share a hunk";
+    // One byte of the index: entry 37's start grows past 0x1FFFFF (the byte
+    // at 70,882 of the default disc's BIN).
+    const uint64_t entry37 = index + 37 * 8 + 2;
+    const std::string entry37Start = std::to_string(disc.archiveStarts[37] | 0xFF0000u);
+    const std::string readFails = "sector " + std::to_string(entry7) + " of the data track cannot be read (";
+
+    struct Case {
+        const char *name;
+        bool chd;
+        std::function<void(const std::string &image)> damage; // before the disc opens
+        bool shrinkAfterOpen;
+        std::string why;
+    } cases[] = {
+        {"a byte of the index", false, [&](const std::string &bin) { Patch(bin, entry37, {0xFF}); }, false,
+         "the archive's index is refused: entry 37 starts at sector " + entry37Start + " with " +
+             std::to_string(disc.archiveSizes[37]) + " bytes, past the archive's reach"},
+        {"entry 7 past the archive's end", false,
+         [&](const std::string &bin) { Patch(bin, index + 7 * 8 + 4, Le32(disc.archive.size)); }, false,
+         "bytes " + std::to_string(disc.archiveStarts[7] * 2048ull) + ".." +
+             std::to_string(disc.archiveStarts[7] * 2048ull + disc.archive.size) + " lie outside the archive's " +
+             std::to_string(disc.archive.size) + " bytes"},
+        {"a read that fails", false, [](const std::string &) {}, true, readFails + "the file ends before it)"},
+        {"a CHD hunk that is not in the file", true,
+         [&](const std::string &chd) {
+             // An uncompressed CHD's map: one big-endian word per hunk, its
+             // offset in hunks, from the byte the header's map offset names.
+             const std::string bytes = ReadFile(chd);
+             uint64_t map = 0;
+             for (int i = 40; i < 48; i++) {
+                 map = map << 8 | (uint8_t)bytes[i];
+             }
+             Patch(chd, map + (entry7 / unitsPerHunk) * 4, {0x00, 0xFF, 0xFF, 0xFF});
+         },
+         false, readFails},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = root() + "/" + c.name;
+        zvtest::MakeDirectories(copy);
+        std::string image = copy + "/disc.chd";
+        std::string damaged = image;
+        if (c.chd) {
+            WriteFile(image, ReadFile(disc.chdPaths[0]));
+        } else {
+            image = copy + "/disc.cue";
+            damaged = copy + "/disc.bin";
+            WriteFile(damaged, ReadFile(disc.binPath));
+            WriteFile(image, "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+        }
+        c.damage(damaged);
+        Store("disc.image", image.c_str());
+        {
+            zvtest::StderrCapture capture;
+            ASSERT_EQ(HostInitDisc(), 1) << capture.take();
+        }
+        if (c.shrinkAfterOpen) {
+            ASSERT_EQ(truncate(damaged.c_str(), (off_t)entry7 * kCdSectorBytes), 0);
+        }
+        std::string said;
+        EXPECT_EQ(Prepare(&said), 0);
+        const std::string line = "zorv-port: cannot generate menu music PCM: archive entry 7 cannot be read: " + c.why;
+        EXPECT_EQ(said.compare(0, line.size(), line), 0) << said;
+        EXPECT_EQ(said.find(Cache()), std::string::npos) << "the cache file is not blamed";
+        EXPECT_FALSE(zvtest::PathExists(Cache()));
+        EXPECT_EQ(Tesk_PcmMusicIsLoaded(), 0);
+    }
 }
 
 TEST_F(MenuMusicPrepareTest, ModOverride)

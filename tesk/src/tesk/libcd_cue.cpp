@@ -187,19 +187,9 @@ static void cue_track_ends(CdCueSheet *sheet, const int32_t *indexZero)
     }
 }
 
-static int parse_cue_file(const char *path, CdCueSheet *sheet)
+static int parse_cue_stream(FILE *file, const char *path, CdCueSheet *sheet)
 {
     memset(sheet, 0, sizeof(*sheet));
-    int fd = Tesk_CdOpenRegularFile(path);
-    FILE *file = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    if (file == nullptr) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        TESK_LOG(kTeskLogError, "error opening CUE file %s", path);
-        return -1;
-    }
-
     char line[kCdCueLineSize];
     char current[kCdPathSize] = "";
     int haveFile = 0;
@@ -309,8 +299,6 @@ static int parse_cue_file(const char *path, CdCueSheet *sheet)
             TESK_LOG(kTeskLogWarning, "CUE line not recognized: %s", text);
         }
     }
-    fclose(file);
-
     if (sheet->trackCount <= 0) {
         TESK_LOG(kTeskLogError, "No valid tracks found in CUE file");
         return -1;
@@ -325,5 +313,25 @@ int Tesk_CdParseCue(const char *path, CdCueSheet *sheet)
     if (path == nullptr || sheet == nullptr) {
         return -1;
     }
-    return parse_cue_file(path, sheet);
+    int fd = Tesk_CdOpenRegularFile(path);
+    FILE *file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        TESK_LOG(kTeskLogError, "error opening CUE file %s", path);
+        memset(sheet, 0, sizeof(*sheet));
+        return -1;
+    }
+    int parsed = parse_cue_stream(file, path, sheet);
+    fclose(file);
+    return parsed;
+}
+
+int Tesk_CdParseCueText(FILE *text, const char *path, CdCueSheet *sheet)
+{
+    if (text == nullptr || path == nullptr || sheet == nullptr) {
+        return -1;
+    }
+    return parse_cue_stream(text, path, sheet);
 }

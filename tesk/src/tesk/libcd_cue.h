@@ -42,6 +42,9 @@ struct CdCueSheet {
 // names resolve against the sheet's folder. Track ends and file sizes are
 // filled in for the lead-out and for stopping audio at a track's end.
 int Tesk_CdParseCue(const char *path, CdCueSheet *sheet);
+// The same over an open text stream (a sheet in memory, say); path is where
+// the sheet stands, for resolving its file names. The stream stays open.
+int Tesk_CdParseCueText(FILE *text, const char *path, CdCueSheet *sheet);
 
 // Opens a file for reading only when it is a regular file (a FIFO or a
 // device would block the reader). A descriptor, or -1.
