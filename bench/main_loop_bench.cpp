@@ -2,8 +2,12 @@
 // frame (3,000 2D primitives) or nothing, through the real port hooks, the SDK and its
 // pacing: the time of each frame phase (p50 and p99, in microseconds, beside
 // the 16,667 us frame at 60 Hz) and the processor time spent in the wait per
-// pass (the empty frame shows the wait on its own). With DISPLAY set the frame is drawn on the GPU without a window;
-// without it the SDK drops the drawing and still paces.
+// pass (the empty frame shows the wait on its own), and what the GPU backend
+// did per pass: batches flushed and dropped, render passes, sample-copy
+// refreshes, uploads and their bytes, upload buffers mapped and cycled,
+// submissions and waits for the GPU. With DISPLAY set the frame is drawn on
+// the GPU without a window; without it the SDK drops the drawing and still
+// paces.
 #include "game/draw/draw_2d.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -12,6 +16,7 @@
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
 #include "port/timing_control.h"
+#include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <benchmark/benchmark.h>
@@ -110,11 +115,14 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     TimingSetStandard(kTimingNtsc); // 60 Hz: the 16,667 us frame
     MainLoopStart();
     g_SceneId = kBenchScene;
+    VideoGpuCounters before = {}, after = {};
     for (auto _ : state) {
         s_clock = PhaseClock{};
+        Tesk_VideoGpuCounters(&before);
         for (int pass = 0; pass < kPasses; pass++) {
             MainLoopPass();
         }
+        Tesk_VideoGpuCounters(&after);
     }
     g_SceneHandlers[kBenchScene] = nullptr;
     if (s_queued != s_sprites + s_sprites / 9) {
@@ -135,5 +143,21 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     // sleeps, near 1 when it spins.
     state.counters["wait_cpu_us_per_pass"] = s_clock.cpu["wait"] / (double)kPasses;
     state.counters["wait_cpu_share"] = s_clock.cpu["wait"] / std::max(1.0, waitWall);
+    const std::pair<const char *, uint64_t VideoGpuCounters::*> kGpuCounters[] = {
+        {"gpu_batches", &VideoGpuCounters::batches},
+        {"gpu_dropped_batches", &VideoGpuCounters::droppedBatches},
+        {"gpu_render_passes", &VideoGpuCounters::renderPasses},
+        {"gpu_draws", &VideoGpuCounters::draws},
+        {"gpu_sample_refreshes", &VideoGpuCounters::sampleRefreshes},
+        {"gpu_uploads", &VideoGpuCounters::uploads},
+        {"gpu_upload_bytes", &VideoGpuCounters::uploadBytes},
+        {"gpu_transfer_maps", &VideoGpuCounters::transferMaps},
+        {"gpu_transfer_cycles", &VideoGpuCounters::transferCycles},
+        {"gpu_submits", &VideoGpuCounters::submits},
+        {"gpu_waits", &VideoGpuCounters::waits},
+    };
+    for (const auto &[name, field] : kGpuCounters) {
+        state.counters[std::string(name) + "_per_pass"] = (double)(after.*field - before.*field) / (double)kPasses;
+    }
 }
 BENCHMARK(BM_MainLoopMenuFrame)->Arg(0)->Arg(2700)->Iterations(1)->Unit(benchmark::kMillisecond);

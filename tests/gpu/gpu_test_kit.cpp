@@ -1,4 +1,5 @@
 #include "tests/gpu/gpu_test_kit.h"
+#include "tesk/src/tesk/tesk_log.h"
 
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_hints.h>
@@ -131,6 +132,7 @@ void GpuTest::SetUp()
                << "); see the log above";
     }
     NewValidationMessages();
+    Tesk_ResetNoticesForTests();
     Draw_ResetBuffer();
     Draw_ResetSwitchesForTests();
     Draw_ResetStateForTests();
@@ -167,7 +169,7 @@ void UploadVramTo(SDL_GPUTexture *texture, int32_t x, int32_t y, int32_t w, int3
     SDL_GPUCommandBuffer *cmd = AcquireCmd();
     ASSERT_NE(cmd, nullptr);
     SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTextureTransferInfo source = {g_gpu.texUploadTransfer, offset, 0, 0};
+    SDL_GPUTextureTransferInfo source = {g_gpu.texUpload.buffer, offset, 0, 0};
     SDL_GPUTextureRegion target = {};
     target.texture = texture;
     target.x = (uint32_t)x;

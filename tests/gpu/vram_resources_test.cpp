@@ -38,11 +38,11 @@ TEST_F(GpuTest, VideoMemoryStartsAtZero)
 TEST_F(GpuTest, FlushThatCannotMapItsUploadDropsTheBatch)
 {
     zvtest::SdkLogCapture log;
-    SDL_GPUTransferBuffer *transfer = g_gpu.vtxTransfer;
-    g_gpu.vtxTransfer = nullptr;
+    SDL_GPUTransferBuffer *transfer = g_gpu.vertexRing.buffer;
+    g_gpu.vertexRing.buffer = nullptr;
     PushRect(Vertex(0, 0, {255, 255, 255}), 4, 4);
     Draw_FlushBuffer();
-    g_gpu.vtxTransfer = transfer;
+    g_gpu.vertexRing.buffer = transfer;
     EXPECT_EQ(g_batch.nVertices, 0);
     EXPECT_EQ(log.count("[Draw_FlushBufferInternal] SDL_MapGPUTransferBuffer: "), 1);
     EXPECT_EQ(log.count("draw batch dropped (4 vertices, 6 indices)"), 1);
@@ -101,13 +101,13 @@ TEST_F(GpuTest, UploadsShareTheTransferBufferUntilItIsFull)
     SubmitPendingCmd(true);
     std::vector<uint16_t> block(256 * 256, 0x0421);
     UploadVram(0, 0, 256, 256, block);
-    EXPECT_EQ(g_gpu.texUploadUsed, 256u * 256u * 4u);
+    EXPECT_EQ(g_gpu.texUpload.used, 256u * 256u * 4u);
     std::vector<uint16_t> blocks[9];
     for (int i = 0; i < 9; i++) {
         blocks[i] = std::vector<uint16_t>(256 * 256, (uint16_t)(0x0421 * (i + 2)));
         UploadVram((i % 4) * 256, (i / 4 % 2) * 256, 256, 256, blocks[i]);
     }
-    EXPECT_EQ(g_gpu.texUploadUsed, 2u * 256u * 256u * 4u) << "cycled once, after eight blocks filled it";
+    EXPECT_EQ(g_gpu.texUpload.used, 2u * 256u * 256u * 4u) << "cycled once, after eight blocks filled it";
     EXPECT_TRUE(PixelsEqual(blocks[8], ReadVram(0, 0, 256, 256), 256, 256));
     EXPECT_TRUE(PixelsEqual(blocks[7], ReadVram(768, 256, 256, 256), 256, 256, 768, 256));
 }

@@ -4,8 +4,7 @@
 // and texture windows, each drawn twice, once with the fast paths and once
 // with Correct_UseGeneralPathForTests. The runs each leaves in the batch,
 // the counters and the flushes must be identical. No GPU device exists
-// here, so a flush drops the batch and says so in the log.
-#include "tests/support/sdk_log_capture.h"
+// here, so a flush drops the batch and the GPU counters count it.
 #include "tests/tesk/gpu_no_device.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +57,7 @@ protected:
         g_batch.vertexCur = g_batch.vertices + g_batch.nVertices;
         g_batch.indexCur = g_batch.indices + g_batch.nIndices;
         const CorrectionCounters before = g_correctionCounters;
-        zvtest::SdkLogCapture log;
+        const int dropped = DroppedBatches();
         const int used = Draw_PushPrim(words.data(), (int)words.size());
         EXPECT_EQ(used, (int)words.size());
         Outcome out;
@@ -73,7 +72,7 @@ protected:
         out.runs = g_correctionCounters.runs - before.runs;
         out.pixels = g_correctionCounters.pixels - before.pixels;
         out.walkedQuads = g_correctionCounters.walkedQuads - before.walkedQuads;
-        out.flushes = log.count("draw batch dropped");
+        out.flushes = DroppedBatches() - dropped;
         return out;
     }
 };

@@ -1,10 +1,9 @@
 // The runs the pixel correction queues behind opaque quads and opaque
 // textured rectangles, read back out of the draw batch. No GPU device
-// exists in this program, so a flush drops the batch and says so in the
-// log, which is how these tests count flushes. Expected runs are worked by
+// exists in this program, so a flush drops the batch and the GPU counters
+// count it, which is how these tests count flushes. Expected runs are worked by
 // hand, or taken pixel by pixel from the console reference in tests/support.
 #include "tests/support/console_span_reference.h"
-#include "tests/support/sdk_log_capture.h"
 #include "tests/tesk/gpu_no_device.h"
 
 #include <gtest/gtest.h>
@@ -231,16 +230,16 @@ TEST_F(GpuCorrectRuns, ReferencePixelsDrawTheSamePixelsAndFlushAtTheSamePoints)
         if (reference) {
             UseReferencePixels();
         }
-        zvtest::SdkLogCapture log;
+        const int dropped = DroppedBatches();
         Prefill(prefill);
         Outcome out = {};
         std::vector<QueuedRun> all;
         auto collect = [&](std::initializer_list<uint32_t> words) {
             const int32_t before = g_batch.nVertices;
-            const int flushesBefore = log.count("draw batch dropped");
+            const int flushesBefore = DroppedBatches();
             Push(words);
             // After a flush the batch holds only what followed it.
-            const int32_t from = log.count("draw batch dropped") != flushesBefore ? 0 : before + 4;
+            const int32_t from = DroppedBatches() != flushesBefore ? 0 : before + 4;
             for (const QueuedRun &run : RunsFrom(from)) {
                 if (run.y >= 0) {
                     all.push_back(run);
@@ -257,7 +256,7 @@ TEST_F(GpuCorrectRuns, ReferencePixelsDrawTheSamePixelsAndFlushAtTheSamePoints)
                 out.pixels[{run.x + j, run.y}] = {run.u + j, run.v, run.r};
             }
         }
-        out.flushes = log.count("draw batch dropped");
+        out.flushes = DroppedBatches() - dropped;
         out.countedVertices = g_batch.nVertices + g_batch.savedVertices;
         out.countedIndices = g_batch.nIndices + g_batch.savedIndices;
         return out;
@@ -282,12 +281,12 @@ TEST_F(GpuCorrectRuns, WholeScreenSpriteIsCountedPixelByPixel)
 {
     // 256 x 240 from u 0: 240 runs of 256, standing for 61,440 single-pixel
     // quads, so the batch (1,024 quads) is flushed 60 times on the way.
-    zvtest::SdkLogCapture log;
+    const int dropped = DroppedBatches();
     const uint64_t runsBefore = g_correctionCounters.runs;
     const uint64_t pixelsBefore = g_correctionCounters.pixels;
     ASSERT_EQ(Push({0x64808080, At(0, 0), 0x00000000, 0x00F00100}), 4);
     EXPECT_EQ(g_correctionCounters.pixels - pixelsBefore, 61440u);
-    EXPECT_EQ(log.count("draw batch dropped"), 60);
+    EXPECT_EQ(DroppedBatches() - dropped, 60);
     EXPECT_LE(g_correctionCounters.runs - runsBefore, 240u + 60u);
     EXPECT_LE(g_batch.nVertices + g_batch.savedVertices, kBatchMaxVertices);
     EXPECT_LE(g_batch.nIndices + g_batch.savedIndices, kBatchMaxIndices);

@@ -1,6 +1,6 @@
 // The GPU backend's CPU side in a program without a GPU device: a hermetic
 // test on fresh drawing state and switches and an empty batch. A flush
-// finds no device there and drops the batch, saying so in the log.
+// finds no device there and drops the batch, which the GPU counters count.
 #pragma once
 
 #include "tesk/src/platform/draw_backend.h"
@@ -12,6 +12,9 @@ namespace zvtest {
 
 class GpuNoDeviceTest : public HermeticTest {
 protected:
+    // Batches flushed (and so dropped) since the process began.
+    static int DroppedBatches() { return (int)g_gpuCounters.droppedBatches; }
+
     void SetUp() override
     {
         HermeticTest::SetUp();

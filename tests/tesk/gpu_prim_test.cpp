@@ -409,7 +409,6 @@ TEST_F(GpuPrim, DitheringFollowsTheDrawModeForGouraudAndModulatedTextures)
 
 TEST_F(GpuPrim, TheBatchIsFlushedBeforeAPrimitiveThatWouldNotFit)
 {
-    zvtest::SdkLogCapture log;
     const std::vector<uint32_t> flatTriangle = {0x20000000, 0, 0x00000004, 0x00040000};
     const std::vector<uint32_t> gouraudTriangle = {0x30000000, 0, 0, 0x00000004, 0, 0x00040000};
     const std::vector<uint32_t> tile = {0x60000000, 0, 0x00040004};
@@ -438,10 +437,10 @@ TEST_F(GpuPrim, TheBatchIsFlushedBeforeAPrimitiveThatWouldNotFit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Prefill(c.vertices, c.indices, c.savedVertices, c.savedIndices);
-        log.clear();
+        const int dropped = DroppedBatches();
         m_slots.assign(c.words->begin(), c.words->end());
         EXPECT_EQ(Draw_PushPrim(m_slots.data(), (int)m_slots.size()), (int)m_slots.size());
-        EXPECT_EQ(log.count("draw batch dropped"), c.flushed ? 1 : 0);
+        EXPECT_EQ(DroppedBatches() - dropped, c.flushed ? 1 : 0);
         EXPECT_EQ(g_batch.nVertices, c.after);
         EXPECT_LE(g_batch.nIndices, kBatchMaxIndices);
     }

@@ -270,7 +270,6 @@ TEST_F(GpuBatchNoDevice, CompatibilityRunsBecomeOneQuadCountedPerPixel)
 
 TEST_F(GpuBatchNoDevice, RunsFlushAtTheCapacityLimitAndAFailedFlushDropsTheBatch)
 {
-    zvtest::SdkLogCapture log;
     struct Case {
         int32_t vertices, saved;
         bool flushed;
@@ -284,17 +283,50 @@ TEST_F(GpuBatchNoDevice, RunsFlushAtTheCapacityLimitAndAFailedFlushDropsTheBatch
         g_batch.indexCur = g_batch.indices + g_batch.nIndices;
         g_batch.savedVertices = c.saved + c.vertices % 4;
         int32_t before = g_batch.nVertices;
-        log.clear();
+        const int dropped = DroppedBatches();
         Draw_EnqueueCompatibilityRun(&m_templ, 0, 0, 1, false, 0, 0, 0, 0, 0);
         EXPECT_EQ(g_batch.nVertices, c.flushed ? 4 : before + 4) << c.vertices << " + " << c.saved;
-        EXPECT_EQ(log.count("draw batch dropped"), c.flushed ? 1 : 0) << "without a device the flush drops";
+        EXPECT_EQ(DroppedBatches() - dropped, c.flushed ? 1 : 0) << "without a device the flush drops";
     }
-    // An empty scissor drops the batch without a word.
-    log.clear();
+    // An empty scissor drops the batch without a word, and uncounted.
+    zvtest::SdkLogCapture log;
+    const int dropped = DroppedBatches();
     g_drawState.scissorRect = {0, 0, 0, 0};
     Draw_FlushBufferInternal();
     EXPECT_EQ(g_batch.nVertices, 0);
+    EXPECT_EQ(DroppedBatches(), dropped);
     EXPECT_EQ(log.count("draw batch dropped"), 0);
+}
+
+// Without a device every batch of every frame is dropped: the log says so
+// once for each reason, the counters count every batch.
+TEST_F(GpuBatchNoDevice, DroppedBatchesAreLoggedOncePerReason)
+{
+    struct Case {
+        const char *name;
+        bool pretendStarted; // a started platform without a device has no command buffer
+        const char *line;
+    };
+    const Case cases[] = {
+        {"no device", false, "draw batch dropped (4 vertices, 6 indices): no GPU device; "},
+        {"no command buffer", true, "draw batch dropped (4 vertices, 6 indices): no command buffer; "},
+    };
+    zvtest::SdkLogCapture log;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_platform.initializedOk = c.pretendStarted;
+        log.clear();
+        const int dropped = DroppedBatches();
+        for (int frame = 0; frame < 500; frame++) {
+            Draw_EnqueueCompatibilityRun(&m_templ, frame % 300, 0, 1, false, 0, 0, 0, 0, 0);
+            Draw_FlushBuffer();
+        }
+        EXPECT_EQ(g_batch.nVertices, 0);
+        EXPECT_EQ(DroppedBatches() - dropped, 500);
+        EXPECT_EQ(log.count("draw batch dropped"), 1);
+        EXPECT_EQ(log.count(c.line), 1);
+    }
+    g_platform.initializedOk = false;
 }
 
 TEST_F(GpuBatchNoDevice, DispatchReportPrintsAndResetsTheProfile)

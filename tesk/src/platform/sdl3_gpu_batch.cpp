@@ -1,5 +1,5 @@
-// The draw batch: its flush into video memory (upload, sample-copy refresh,
-// one render pass drawn in runs) and the scissor.
+// The draw batch: its flush into the rings (sdl3_gpu_flushed.cpp records
+// the flushed batches), its runs and the scissor.
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
@@ -40,10 +42,32 @@ void Draw_ResetSwitchesForTests(void)
     Trace_ResetForTests();
 }
 
-static void DropBatch(void)
+// Why a batch was thrown away undrawn. Each reason is logged once: without
+// a device every batch of every frame would be, hundreds a second. The
+// counters keep the count.
+enum DropReason {
+    kDropNoDevice,
+    kDropOverfull,
+    kDropNoCommandBuffer,
+    kDropUnmapped,
+    kDropReasons,
+};
+static const char *const kDropReasonText[kDropReasons] = {
+    "no GPU device",
+    "more indices than the batch holds",
+    "no command buffer",
+    "upload buffer not mapped",
+};
+static std::atomic<uint32_t> s_dropNotices[kDropReasons];
+
+static void DropBatch(DropReason reason)
 {
-    TESK_LOG(kTeskLogWarning, "draw batch dropped (%u vertices, %d indices)", (unsigned)g_batch.nVertices,
-             (int)g_batch.nIndices);
+    g_gpuCounters.droppedBatches++;
+    if (Tesk_NoticeOnce(&s_dropNotices[reason])) {
+        TESK_LOG(kTeskLogWarning,
+                 "draw batch dropped (%u vertices, %d indices): %s; later drops for this reason are not logged",
+                 (unsigned)g_batch.nVertices, (int)g_batch.nIndices, kDropReasonText[reason]);
+    }
     Draw_ResetBuffer();
 }
 
@@ -96,126 +120,39 @@ int32_t PlanBatchRuns(const BatchVertex *vertices, int32_t nVertices, const uint
     return count;
 }
 
-// Uploads the batch and, when textured primitives sample a changed tile,
-// refreshes the sample copy, all in one copy pass.
-static bool UploadBatch(SDL_GPUCommandBuffer *cmd)
+// Whether the batch samples video memory that changed since the sample
+// copy was last refreshed; with the trace switch, says so.
+static bool BatchNeedsRefresh(void)
 {
-    uint32_t vertexBytes = (uint32_t)g_batch.nVertices * kBatchVertexBytes;
-    uint32_t indexBytes = (uint32_t)g_batch.nIndices * 2u;
-    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer, true);
-    if (mapped == nullptr) {
-        TESK_LOG_AS("Draw_FlushBufferInternal", kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
+    if (!g_batch.hasTexture) {
         return false;
     }
-    memcpy(mapped, g_batch.vertices, vertexBytes);
-    memcpy(mapped + kVertexBufferBytes, g_batch.indices, indexBytes);
-    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer);
+    const bool refresh = ReadSwitch(&s_fullVramBatch, "TESK_REFERENCE_FULL_VRAM_BATCH") || g_gpu.externalVramHandle ||
+                         BatchSamplesDirtyTile(g_gpu.sampleDirty, g_batch.vertices, g_batch.nVertices);
+    if (ReadSwitch(&s_batchTrace, "TESK_VRAM_BATCH_TRACE")) {
+        fprintf(stderr, "vram-batch-sync copy=%d bytes=%u vertices=%u\n", refresh ? 1 : 0,
+                refresh ? (unsigned)kVramRgbaBytes : 0u, (unsigned)g_batch.nVertices);
+    }
+    return refresh;
+}
 
-    SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTransferBufferLocation vertexSource = {g_gpu.vtxTransfer, 0};
-    SDL_GPUBufferRegion vertexTarget = {g_gpu.vbuf, 0, vertexBytes};
-    SDL_UploadToGPUBuffer(pass, &vertexSource, &vertexTarget, true);
-    if (indexBytes > 0) {
-        SDL_GPUTransferBufferLocation indexSource = {g_gpu.vtxTransfer, kVertexBufferBytes};
-        SDL_GPUBufferRegion indexTarget = {g_gpu.ibuf, 0, indexBytes};
-        SDL_UploadToGPUBuffer(pass, &indexSource, &indexTarget, true);
+// The batch's indices into the index ring, counting from base.
+static bool WriteRingIndices(uint32_t base, uint32_t bytes, uint32_t *offset)
+{
+    if (bytes == 0) {
+        *offset = g_gpu.indexRing.used;
+        return true;
     }
-    if (g_batch.hasTexture) {
-        bool refresh = ReadSwitch(&s_fullVramBatch, "TESK_REFERENCE_FULL_VRAM_BATCH") || g_gpu.externalVramHandle ||
-                       BatchSamplesDirtyTile(g_gpu.sampleDirty, g_batch.vertices, g_batch.nVertices);
-        if (refresh) {
-            SDL_GPUTextureLocation from = {g_gpu.vramRender, 0, 0, 0, 0, 0};
-            SDL_GPUTextureLocation to = {g_gpu.vramSample, 0, 0, 0, 0, 0};
-            SDL_CopyGPUTextureToTexture(pass, &from, &to, kVramWidth, kVramHeight, 1, false);
-            memset(g_gpu.sampleDirty, 0, sizeof(g_gpu.sampleDirty));
-        }
-        if (ReadSwitch(&s_batchTrace, "TESK_VRAM_BATCH_TRACE")) {
-            fprintf(stderr, "vram-batch-sync copy=%d bytes=%u vertices=%u\n", refresh ? 1 : 0,
-                    refresh ? (unsigned)kVramRgbaBytes : 0u, (unsigned)g_batch.nVertices);
-        }
+    uint8_t *mapped = UploadRingMap(&g_gpu.indexRing, bytes, offset, "Draw_FlushBufferInternal");
+    if (mapped == nullptr) {
+        return false;
     }
-    SDL_EndGPUCopyPass(pass);
+    uint32_t *out = (uint32_t *)mapped;
+    for (int32_t i = 0; i < g_batch.nIndices; i++) {
+        out[i] = base + g_batch.indices[i];
+    }
+    UploadRingUnmap(&g_gpu.indexRing);
     return true;
-}
-
-// The pipeline of one step. Batches with textured subtractive runs render
-// with the depth target, whose pipelines differ.
-static SDL_GPUGraphicsPipeline *StepPipeline(const DrawStep &step, bool ordered)
-{
-    if (!ordered) {
-        return step.subtract ? g_gpu.pipeTriSub : g_gpu.pipeTriAdd;
-    }
-    if (step.filter == kPassOpaqueTexels) {
-        return g_gpu.pipeOrderedOpaque;
-    }
-    if (step.filter == kPassSemiTexels) {
-        return g_gpu.pipeOrderedSemi;
-    }
-    return step.subtract ? g_gpu.pipeDepthSub : g_gpu.pipeDepthAdd;
-}
-
-static void DrawBatchRuns(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth,
-                          const VramRect &scissor)
-{
-    static DrawStep s_steps[kMaxDrawSteps];
-    int32_t stepCount = PlanBatchRuns(g_batch.vertices, g_batch.nVertices, g_batch.indices, g_batch.nIndices, s_steps);
-    bool ordered = false;
-    for (int32_t i = 0; i < stepCount && !ordered; i++) {
-        ordered = s_steps[i].filter != kPassAllTexels;
-    }
-
-    SDL_GPUColorTargetInfo color = {};
-    color.texture = target;
-    color.load_op = SDL_GPU_LOADOP_LOAD;
-    color.store_op = SDL_GPU_STOREOP_STORE;
-    color.cycle = false; // video memory keeps its contents
-    // The depth target holds the vertex order of this batch only.
-    SDL_GPUDepthStencilTargetInfo order = {};
-    order.texture = depth;
-    order.clear_depth = 0.0f;
-    order.load_op = SDL_GPU_LOADOP_CLEAR;
-    order.store_op = SDL_GPU_STOREOP_DONT_CARE;
-    order.stencil_load_op = SDL_GPU_LOADOP_DONT_CARE;
-    order.stencil_store_op = SDL_GPU_STOREOP_DONT_CARE;
-    order.cycle = false;
-    SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &color, 1, ordered ? &order : nullptr);
-    if (pass == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_BeginGPURenderPass: %s", SDL_GetError());
-        return;
-    }
-    int32_t f = g_gpu.internalRes;
-    SDL_Rect scaled = {scissor.x * f, scissor.y * f, scissor.w * f, scissor.h * f};
-    SDL_SetGPUScissor(pass, &scaled);
-    SDL_GPUBufferBinding vertexBinding = {g_gpu.vbuf, 0};
-    SDL_BindGPUVertexBuffers(pass, 0, &vertexBinding, 1);
-    SDL_GPUBufferBinding indexBinding = {g_gpu.ibuf, 0};
-    SDL_BindGPUIndexBuffer(pass, &indexBinding, SDL_GPU_INDEXELEMENTSIZE_16BIT);
-
-    const VramPoint &offset = g_drawState.drawOffsetSigned;
-    float uniforms[4] = {(float)offset.x, (float)offset.y, 0.0f, 0.0f};
-    SDL_GPUGraphicsPipeline *lastPipeline = nullptr;
-    int lastAuxiliary = -1, lastFilter = -1;
-    for (int32_t i = 0; i < stepCount; i++) {
-        const DrawStep &step = s_steps[i];
-        SDL_GPUGraphicsPipeline *pipeline = StepPipeline(step, ordered);
-        if (pipeline != lastPipeline) {
-            SDL_BindGPUGraphicsPipeline(pass, pipeline);
-            lastPipeline = pipeline;
-        }
-        if (step.auxiliary != lastAuxiliary) {
-            SDL_GPUTextureSamplerBinding sampler = {step.auxiliary ? g_gpu.auxiliaryVram : g_gpu.vramSample,
-                                                    g_gpu.vramSampler};
-            SDL_BindGPUFragmentSamplers(pass, 0, &sampler, 1);
-            lastAuxiliary = step.auxiliary;
-        }
-        if (step.filter != lastFilter) {
-            uniforms[2] = (float)step.filter;
-            SDL_PushGPUVertexUniformData(cmd, 0, uniforms, sizeof(uniforms));
-            lastFilter = step.filter;
-        }
-        SDL_DrawGPUIndexedPrimitives(pass, (uint32_t)step.indexCount, 1, (uint32_t)step.firstIndex, 0, 0);
-    }
-    SDL_EndGPURenderPass(pass);
 }
 
 void Draw_FlushBufferInternal(void)
@@ -231,22 +168,51 @@ void Draw_FlushBufferInternal(void)
     }
     // A start that failed half-way leaves some resources behind; only a
     // complete one may be drawn with.
-    if (!g_platform.initializedOk || g_batch.nIndices > kBatchMaxIndices) {
-        DropBatch();
+    if (!g_platform.initializedOk) {
+        DropBatch(kDropNoDevice);
         return;
     }
-    SDL_GPUCommandBuffer *cmd = AcquireCmd();
-    if (cmd == nullptr || !UploadBatch(cmd)) {
-        DropBatch();
+    if (g_batch.nIndices > kBatchMaxIndices) {
+        DropBatch(kDropOverfull);
         return;
     }
-    bool scaled = g_gpu.internalRes >= 2 && g_gpu.scaledVramRender != nullptr;
-    DrawBatchRuns(cmd, scaled ? g_gpu.scaledVramRender : g_gpu.vramRender,
-                  scaled ? g_gpu.scaledVramDepth : g_gpu.vramDepth, scissor);
-    if (scaled) {
-        // Bring the batch's own area back down into native video memory.
-        BlitScaledToNative(cmd, scissor);
+    const uint32_t vertexBytes = (uint32_t)g_batch.nVertices * kBatchVertexBytes;
+    const uint32_t indexBytes = (uint32_t)g_batch.nIndices * 4u;
+    const bool refresh = BatchNeedsRefresh();
+    // The refresh copies what the batches before this one drew, so they are
+    // recorded first; so are they when this batch does not fit behind them.
+    if (refresh || g_flushed.count == kFlushedBatchesMax || g_flushed.stepCount > (int32_t)kFlushedStepsMax - (int32_t)kMaxDrawSteps ||
+        !UploadRingFits(g_gpu.vertexRing, vertexBytes) || !UploadRingFits(g_gpu.indexRing, indexBytes)) {
+        Draw_RecordFlushedBatches();
     }
+    if (AcquirePendingCmd() == nullptr) {
+        DropBatch(kDropNoCommandBuffer);
+        return;
+    }
+    FlushedBatch &batch = g_flushed.batches[g_flushed.count];
+    batch.firstStep = g_flushed.stepCount;
+    batch.stepCount = PlanBatchRuns(g_batch.vertices, g_batch.nVertices, g_batch.indices, g_batch.nIndices,
+                                    &g_flushed.steps[g_flushed.stepCount]);
+    batch.ordered = 0;
+    for (int32_t i = 0; i < batch.stepCount; i++) {
+        batch.ordered |= g_flushed.steps[batch.firstStep + i].filter != kPassAllTexels ? 1 : 0;
+    }
+    if (!UploadRingWrite(&g_gpu.vertexRing, g_batch.vertices, vertexBytes, &batch.vertexOffset, __func__) ||
+        !WriteRingIndices(batch.ordered ? 0 : batch.vertexOffset / kBatchVertexBytes, indexBytes,
+                          &batch.indexOffset)) {
+        DropBatch(kDropUnmapped);
+        return;
+    }
+    batch.scissor = scissor;
+    batch.offset = g_drawState.drawOffsetSigned;
+    batch.scaled = g_gpu.internalRes >= 2 && g_gpu.scaledVramRender != nullptr ? 1 : 0;
+    g_flushed.stepCount += batch.stepCount;
+    g_flushed.count++;
+    if (refresh) {
+        g_flushed.refreshFirst = 1;
+        memset(g_gpu.sampleDirty, 0, sizeof(g_gpu.sampleDirty));
+    }
+    g_gpuCounters.batches++;
     MarkVramDirty(scissor.x, scissor.y, scissor.w, scissor.h);
     Draw_ResetBuffer();
 }

@@ -278,7 +278,8 @@ static bool Whole(double value)
 // A triangle whose texel advances by whole numbers along u or along v.
 static bool IntegralTriangle(const TextureGradient &g)
 {
-    return g.degenerate | (Whole(g.dudx) & Whole(g.dudy)) | (Whole(g.dvdx) & Whole(g.dvdy));
+    return ((int)g.degenerate | ((int)Whole(g.dudx) & (int)Whole(g.dudy)) | ((int)Whole(g.dvdx) & (int)Whole(g.dvdy))) !=
+           0;
 }
 
 // One piece of an integral row, x to end, its values from one span: runs

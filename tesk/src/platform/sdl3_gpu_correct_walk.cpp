@@ -206,7 +206,8 @@ static uint64_t PieceMismatches(int64_t consoleU, int64_t consoleV, int64_t cons
 // both (so everywhere between).
 static inline bool ClearAlong(int64_t firstValue, int64_t lastValue)
 {
-    return ((firstValue >> 32) == (lastValue >> 32)) & ClearOfBoundary(firstValue) & ClearOfBoundary(lastValue);
+    return ((int)((firstValue >> 32) == (lastValue >> 32)) & (int)ClearOfBoundary(firstValue) &
+            (int)ClearOfBoundary(lastValue)) != 0;
 }
 
 // Pieces are mostly short and of every length: the band test takes their
@@ -318,7 +319,7 @@ static inline uint64_t PairMismatches(FlatRow tri[2], const ExactPlane planes[2]
     const int64_t gpuU = p.baseU + p.stepU * from, gpuV = p.baseV + p.stepV * from;
     const int64_t gpuULast = gpuU + p.stepU * (count - 1), gpuVLast = gpuV + p.stepV * (count - 1);
     // The GPU's texels lie in 0..255 all along where they do at both ends.
-    const bool inPage = InPage(gpuU) & InPage(gpuULast) & InPage(gpuV) & InPage(gpuVLast);
+    const bool inPage = ((int)InPage(gpuU) & (int)InPage(gpuULast) & (int)InPage(gpuV) & (int)InPage(gpuVLast)) != 0;
     const uint64_t bits = c == d && inPage && (int64_t)to - 1 - tri[c].spanLo <= kNearReach
                               ? PieceNearBoundary(gpuU, gpuV, *tri[d].near, count)
                               : PieceComparedMismatches(tri, planes, y, twin, c, p, from, count, gpuU, gpuV,

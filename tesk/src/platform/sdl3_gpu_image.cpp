@@ -78,17 +78,14 @@ void Draw_ClearImage(const RECT *rect, uint8_t r, uint8_t g, uint8_t b)
         vertices[i].g = g;
         vertices[i].b = b;
     }
-    void *mapped = SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer, true);
-    if (mapped == nullptr) {
-        TESK_LOG(kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
+    // The flushed batches are recorded (AcquireCmd), so the ring has nothing
+    // left to upload if it must cycle for the fill's vertices.
+    uint32_t offset = 0;
+    if (!UploadRingWrite(&g_gpu.vertexRing, vertices, sizeof(vertices), &offset, __func__)) {
         return;
     }
-    memcpy(mapped, vertices, sizeof(vertices));
-    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.vtxTransfer);
     SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTransferBufferLocation source = {g_gpu.vtxTransfer, 0};
-    SDL_GPUBufferRegion target = {g_gpu.clearVbuf, 0, kClearVertexBytes};
-    SDL_UploadToGPUBuffer(copy, &source, &target, true);
+    UploadRingToBuffer(copy, &g_gpu.vertexRing, g_gpu.vbuf);
     SDL_EndGPUCopyPass(copy);
 
     SDL_GPUColorTargetInfo color = {};
@@ -101,7 +98,7 @@ void Draw_ClearImage(const RECT *rect, uint8_t r, uint8_t g, uint8_t b)
         return;
     }
     SDL_BindGPUGraphicsPipeline(pass, g_gpu.pipeClear);
-    SDL_GPUBufferBinding binding = {g_gpu.clearVbuf, 0};
+    SDL_GPUBufferBinding binding = {g_gpu.vbuf, offset};
     SDL_BindGPUVertexBuffers(pass, 0, &binding, 1);
     SDL_DrawGPUPrimitives(pass, 4, 1, 0, 0);
     SDL_EndGPURenderPass(pass);
@@ -138,7 +135,7 @@ void Draw_LoadImage(const RECT *rect, const uint16_t *pixels)
     UnmapTextureUpload();
     bool context = g_gpu.textureUploadContext != 0;
     SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTextureTransferInfo source = {g_gpu.texUploadTransfer, offset, 0, 0};
+    SDL_GPUTextureTransferInfo source = {g_gpu.texUpload.buffer, offset, 0, 0};
     SDL_GPUTextureRegion target = TextureRegion(context ? g_gpu.auxiliaryVram : g_gpu.vramRender, area);
     SDL_UploadToGPUTexture(copy, &source, &target, false);
     SDL_EndGPUCopyPass(copy);

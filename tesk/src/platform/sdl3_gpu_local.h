@@ -3,6 +3,8 @@
 // own files and its tests include it.
 #pragma once
 
+#include "tesk/src/platform/video.h"
+
 #include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_video.h>
 
@@ -37,10 +39,6 @@ enum {
     kBatchMaxVertices = 4096,
     kBatchMaxIndices = 6144,
     kBatchVertexBytes = 20,
-    kVertexBufferBytes = kBatchMaxVertices * kBatchVertexBytes, // 81920
-    kIndexBufferBytes = kBatchMaxIndices * 2,                    // 12288
-    kClearVertexBytes = 4 * kBatchVertexBytes,                   // 80
-    kVertexTransferBytes = kVertexBufferBytes + kIndexBufferBytes,
     kRunVertices = 4, // a compatibility run is one quad
     kRunIndices = 6,
 };
@@ -129,6 +127,32 @@ void Draw_ResetStateForTests(void);
 // ---------------------------------------------------------------------------
 // GPU resources and the one pending command buffer.
 
+// An upload buffer written front to back through the recorded work: each
+// write goes behind the last, and only a write that no longer fits starts
+// again at the front of a buffer the GPU is done with (the buffer is
+// cycled), so nothing waits for the GPU. The GPU buffers the batch rings
+// feed keep the same offsets, and are cycled at their first upload after
+// the ring was.
+struct UploadRing {
+    SDL_GPUTransferBuffer *buffer;
+    uint32_t size;
+    uint32_t used;     // bytes handed out
+    uint32_t uploaded; // bytes before this are recorded for upload
+    uint8_t cycled;    // cycled since the last upload into its GPU buffer
+};
+
+// Batch vertices and indices the rings hold: room for a whole frame of
+// batches, so a frame's batches need neither a fresh buffer nor a wait.
+// Indices in the ring are 32-bit and count from the ring's first vertex,
+// so batches one after another draw as one (those with the depth target
+// keep their own order: their indices count from their first vertex).
+enum {
+    kRingVertices = 1 << 18,
+    kRingIndices = kRingVertices / kRunVertices * kRunIndices,
+    kRingVertexBytes = kRingVertices * kBatchVertexBytes,
+    kRingIndexBytes = kRingIndices * 4,
+};
+
 struct GpuResources {
     SDL_GPUTexture *vramRender;       // native video memory, colour target
     SDL_GPUTexture *vramSample;       // the copy textured primitives sample
@@ -139,11 +163,11 @@ struct GpuResources {
     SDL_GPUSampler *vramSampler;
     SDL_GPUSampler *presentNearestSampler;
     SDL_GPUSampler *presentLinearSampler;
-    SDL_GPUBuffer *vbuf;
-    SDL_GPUBuffer *ibuf;
-    SDL_GPUBuffer *clearVbuf;
-    SDL_GPUTransferBuffer *vtxTransfer;
-    SDL_GPUTransferBuffer *texUploadTransfer;
+    SDL_GPUBuffer *vbuf;              // the vertex ring's GPU side
+    SDL_GPUBuffer *ibuf;              // the index ring's GPU side
+    UploadRing vertexRing;            // batch and fill vertices
+    UploadRing indexRing;             // batch indices
+    UploadRing texUpload;             // texels of loads and movie frames
     SDL_GPUTransferBuffer *texDownloadTransfer;
     SDL_GPUGraphicsPipeline *pipeTriAdd;
     SDL_GPUGraphicsPipeline *pipeTriSub;
@@ -156,7 +180,7 @@ struct GpuResources {
     SDL_GPUGraphicsPipeline *pipeClear;
     SDL_GPUGraphicsPipeline *pipePresent;
     SDL_GPUCommandBuffer *pendingCmd;
-    uint32_t texUploadUsed;           // bytes of texUploadTransfer handed out
+    SDL_GPUFence *frameFence;         // the last presented frame's work
     uint32_t sampleDirty[kVramTileRows];
     uint8_t externalVramHandle;
     int32_t setInternalRes = 1;       // requested scale factor, 1..8
@@ -164,6 +188,7 @@ struct GpuResources {
     int32_t textureUploadContext;
 };
 extern GpuResources g_gpu;
+extern VideoGpuCounters g_gpuCounters;
 
 // CPU copy of video memory that image stores answer from.
 struct VramReadCache {
@@ -175,16 +200,40 @@ extern VramReadCache g_vramReadCache;
 bool CreateGpuResources(void);
 // Releases everything CreateGpuResources made (and the scaled target).
 void ReleaseGpuResources(void);
+// The pending command buffer, with the flushed batches recorded into it
+// first, for work that must follow them.
 SDL_GPUCommandBuffer *AcquireCmd(void);
+// The pending command buffer as it stands (the batch flush's own).
+SDL_GPUCommandBuffer *AcquirePendingCmd(void);
 // Submits the pending command buffer, if any; with wait, also waits for it.
 bool SubmitPendingCmd(bool wait);
+// Submits a presented frame's work and waits, if it has not finished yet,
+// for the frame before: one frame stays in flight, so the rings and the
+// GPU's memory are reused rather than grown while the GPU falls behind (a
+// swapchain paces the same way; without one nothing else would).
+bool SubmitFrameCmd(void);
 void MarkVramDirty(int32_t x, int32_t y, int32_t w, int32_t h);
 void SyncNativeVramToScaled(int32_t x, int32_t y, int32_t w, int32_t h);
 // Copies a native rectangle's drawing from the scaled target back down.
 void BlitScaledToNative(SDL_GPUCommandBuffer *cmd, const VramRect &native);
 bool DownloadVramRegionAsRGBA8888(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *destination);
-// Room for bytes in the texture upload buffer, mapped; the buffer is cycled
-// only when the room runs out. Null on failure (logged under function).
+// Room for bytes in a ring, mapped, and where it lies; null on failure
+// (logged under function). Unmap before the next map of the ring.
+uint8_t *UploadRingMap(UploadRing *ring, uint32_t bytes, uint32_t *offset, const char *function);
+void UploadRingUnmap(UploadRing *ring);
+// Copies size bytes into the ring (mapping and unmapping it) and tells
+// where; false when it cannot be mapped. A ring that must cycle for them
+// has nothing left to upload: the caller recorded the flushed batches.
+bool UploadRingWrite(UploadRing *ring, const void *bytes, uint32_t size, uint32_t *offset, const char *function);
+// Starts the ring again at its front: nothing written into it is read any
+// more (the GPU finished, or the resources are new).
+void UploadRingRewind(UploadRing *ring);
+// Whether bytes more fit without cycling.
+bool UploadRingFits(const UploadRing &ring, uint32_t bytes);
+// Records the upload of the ring's bytes written since the last one into
+// the same offsets of target.
+void UploadRingToBuffer(SDL_GPUCopyPass *pass, UploadRing *ring, SDL_GPUBuffer *target);
+// The texture upload ring.
 uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function);
 void UnmapTextureUpload(void);
 void ApplyPendingInternalRes(void);
@@ -227,6 +276,10 @@ bool ClampScissorToVram(const VramRect &scissor, VramRect *out);
 // Batch operations.
 
 void Draw_ResetBuffer(void);
+// A flush moves the batch into the rings and notes how to draw it; the
+// flushed batches are recorded together, as one copy pass and one render
+// pass, when anything else needs the command buffer (AcquireCmd, a submit),
+// when a batch needs a fresh sample copy or when the rings are full.
 void Draw_FlushBufferInternal(void);
 void Draw_FlushBuffer(void);
 void UpdateScissor(void);
@@ -309,6 +362,33 @@ static inline void Draw_EnqueueCompatibilityPixel(const BatchVertex &templ, int3
 #endif
 }
 void Draw_ExequeSync(void);
+
+// Flushed batches not yet recorded: where each lies in the rings and what
+// it is drawn with.
+struct FlushedBatch {
+    uint32_t vertexOffset, indexOffset; // bytes into the rings
+    int32_t firstStep, stepCount;       // in FlushedBatches::steps
+    VramRect scissor;                   // clamped to video memory
+    VramPoint offset;                   // the drawing offset
+    uint8_t ordered;                    // drawn with the depth target, alone in its pass
+    uint8_t scaled;                     // drawn into the scaled target
+};
+enum {
+    kFlushedBatchesMax = 2048,
+    kFlushedStepsMax = 4 * kMaxDrawSteps,
+};
+struct FlushedBatches {
+    int32_t count;
+    int32_t stepCount;
+    uint8_t refreshFirst; // the sample copy is refreshed before they draw
+    FlushedBatch batches[kFlushedBatchesMax];
+    DrawStep steps[kFlushedStepsMax];
+};
+extern FlushedBatches g_flushed;
+// Records the flushed batches into the pending command buffer.
+void Draw_RecordFlushedBatches(void);
+// Forgets them unrecorded (the resources go away).
+void Draw_ForgetFlushedBatches(void);
 
 struct DispatchProfile {
     uint64_t correctionNs;

@@ -96,7 +96,7 @@ PresentPicture PresentChoosePicture(const PresentSourceRecord &record, bool debu
 static void FinishPresent(bool counted)
 {
     g_video.presentEnd = g_pacingClock.counter();
-    if (SubmitPendingCmd(false) && counted) {
+    if (SubmitFrameCmd() && counted) {
         g_video.presentedFrames++;
     }
 }

@@ -11,6 +11,17 @@
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_gpu";
 
+VideoGpuCounters g_gpuCounters;
+
+int Tesk_VideoGpuCounters(VideoGpuCounters *out)
+{
+    if (out == nullptr) {
+        return -1;
+    }
+    *out = g_gpuCounters;
+    return 0;
+}
+
 static SDL_GPUTexture *CreateVramTexture(uint32_t width, uint32_t height, SDL_GPUTextureUsageFlags usage,
                                          SDL_GPUTextureFormat format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM)
 {
@@ -38,6 +49,14 @@ static SDL_GPUTransferBuffer *CreateTransferBuffer(SDL_GPUTransferBufferUsage us
     return SDL_CreateGPUTransferBuffer(g_platform.device, &info);
 }
 
+static UploadRing CreateUploadRing(uint32_t size)
+{
+    UploadRing ring = {};
+    ring.buffer = CreateTransferBuffer(SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD, size);
+    ring.size = size;
+    return ring;
+}
+
 static SDL_GPUTextureRegion VramRegion(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 {
     SDL_GPUTextureRegion region = {};
@@ -59,10 +78,15 @@ static bool SubmitAndWait(SDL_GPUCommandBuffer *cmd, const char *function)
         TESK_LOG_AS(function, kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
         return false;
     }
+    g_gpuCounters.submits++;
+    g_gpuCounters.waits++;
     SDL_WaitForGPUFences(g_platform.device, true, &fence, 1);
     SDL_ReleaseGPUFence(g_platform.device, fence);
-    // Uploads recorded so far have been read: the upload buffer is free.
-    g_gpu.texUploadUsed = 0;
+    // Uploads recorded so far have been read (the flushed batches were
+    // recorded before): every ring starts again at its front.
+    for (UploadRing *ring : {&g_gpu.vertexRing, &g_gpu.indexRing, &g_gpu.texUpload}) {
+        UploadRingRewind(ring);
+    }
     return true;
 }
 
@@ -71,20 +95,20 @@ static bool SubmitAndWait(SDL_GPUCommandBuffer *cmd, const char *function)
 static bool ClearVideoMemory(void)
 {
     static const char kFunction[] = "CreateGpuResources";
-    void *mapped = SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texUploadTransfer, true);
+    void *mapped = SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texUpload.buffer, true);
     if (mapped == nullptr) {
         TESK_LOG_AS(kFunction, kTeskLogError, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
         return false;
     }
     memset(mapped, 0, kVramRgbaBytes);
-    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texUploadTransfer);
+    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texUpload.buffer);
     SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(g_platform.device);
     if (cmd == nullptr) {
         TESK_LOG_AS(kFunction, kTeskLogError, "SDL_AcquireGPUCommandBuffer: %s", SDL_GetError());
         return false;
     }
     SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTextureTransferInfo source = {g_gpu.texUploadTransfer, 0, 0, 0};
+    SDL_GPUTextureTransferInfo source = {g_gpu.texUpload.buffer, 0, 0, 0};
     SDL_GPUTextureRegion render = VramRegion(g_gpu.vramRender, 0, 0, kVramWidth, kVramHeight);
     SDL_GPUTextureRegion sample = VramRegion(g_gpu.vramSample, 0, 0, kVramWidth, kVramHeight);
     SDL_UploadToGPUTexture(pass, &source, &render, false);
@@ -160,7 +184,7 @@ bool CreateGpuResources(void)
 {
     memset(g_gpu.sampleDirty, 0xFF, sizeof(g_gpu.sampleDirty));
     g_gpu.externalVramHandle = 0;
-    g_gpu.texUploadUsed = 0;
+    Draw_ForgetFlushedBatches();
 
     // The auxiliary copy is a blit destination, which needs a colour target.
     const SDL_GPUTextureUsageFlags kRenderUsage = SDL_GPU_TEXTUREUSAGE_SAMPLER | SDL_GPU_TEXTUREUSAGE_COLOR_TARGET;
@@ -182,17 +206,18 @@ bool CreateGpuResources(void)
         TESK_LOG(kTeskLogError, "SDL_CreateGPUSampler: %s", SDL_GetError());
         return false;
     }
-    g_gpu.vbuf = CreateBuffer(SDL_GPU_BUFFERUSAGE_VERTEX, kVertexBufferBytes);
-    g_gpu.ibuf = CreateBuffer(SDL_GPU_BUFFERUSAGE_INDEX, kIndexBufferBytes);
-    g_gpu.clearVbuf = CreateBuffer(SDL_GPU_BUFFERUSAGE_VERTEX, kClearVertexBytes);
-    if (g_gpu.vbuf == nullptr || g_gpu.ibuf == nullptr || g_gpu.clearVbuf == nullptr) {
+    g_gpu.vbuf = CreateBuffer(SDL_GPU_BUFFERUSAGE_VERTEX, kRingVertexBytes);
+    g_gpu.ibuf = CreateBuffer(SDL_GPU_BUFFERUSAGE_INDEX, kRingIndexBytes);
+    if (g_gpu.vbuf == nullptr || g_gpu.ibuf == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_CreateGPUBuffer: %s", SDL_GetError());
         return false;
     }
-    g_gpu.vtxTransfer = CreateTransferBuffer(SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD, kVertexTransferBytes);
-    g_gpu.texUploadTransfer = CreateTransferBuffer(SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD, kVramRgbaBytes);
+    g_gpu.vertexRing = CreateUploadRing(kRingVertexBytes);
+    g_gpu.indexRing = CreateUploadRing(kRingIndexBytes);
+    g_gpu.texUpload = CreateUploadRing(kVramRgbaBytes);
     g_gpu.texDownloadTransfer = CreateTransferBuffer(SDL_GPU_TRANSFERBUFFERUSAGE_DOWNLOAD, kVramRgbaBytes);
-    if (g_gpu.vtxTransfer == nullptr || g_gpu.texUploadTransfer == nullptr || g_gpu.texDownloadTransfer == nullptr) {
+    if (g_gpu.vertexRing.buffer == nullptr || g_gpu.indexRing.buffer == nullptr || g_gpu.texUpload.buffer == nullptr ||
+        g_gpu.texDownloadTransfer == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_CreateGPUTransferBuffer: %s", SDL_GetError());
         return false;
     }
@@ -224,22 +249,34 @@ void ReleaseGpuResources(void)
         }
         *sampler = nullptr;
     }
-    for (SDL_GPUBuffer **buffer : {&g_gpu.vbuf, &g_gpu.ibuf, &g_gpu.clearVbuf}) {
+    for (SDL_GPUBuffer **buffer : {&g_gpu.vbuf, &g_gpu.ibuf}) {
         if (*buffer != nullptr) {
             SDL_ReleaseGPUBuffer(device, *buffer);
         }
         *buffer = nullptr;
     }
-    for (SDL_GPUTransferBuffer **buffer : {&g_gpu.vtxTransfer, &g_gpu.texUploadTransfer, &g_gpu.texDownloadTransfer}) {
+    for (SDL_GPUTransferBuffer **buffer : {&g_gpu.vertexRing.buffer, &g_gpu.indexRing.buffer, &g_gpu.texUpload.buffer,
+                                           &g_gpu.texDownloadTransfer}) {
         if (*buffer != nullptr) {
             SDL_ReleaseGPUTransferBuffer(device, *buffer);
         }
         *buffer = nullptr;
     }
+    Draw_ForgetFlushedBatches();
+    if (g_gpu.frameFence != nullptr) {
+        SDL_ReleaseGPUFence(device, g_gpu.frameFence);
+        g_gpu.frameFence = nullptr;
+    }
     g_gpu.pendingCmd = nullptr;
 }
 
 SDL_GPUCommandBuffer *AcquireCmd(void)
+{
+    Draw_RecordFlushedBatches();
+    return AcquirePendingCmd();
+}
+
+SDL_GPUCommandBuffer *AcquirePendingCmd(void)
 {
     if (g_gpu.pendingCmd == nullptr) {
         g_gpu.pendingCmd = SDL_AcquireGPUCommandBuffer(g_platform.device);
@@ -252,6 +289,7 @@ SDL_GPUCommandBuffer *AcquireCmd(void)
 
 bool SubmitPendingCmd(bool wait)
 {
+    Draw_RecordFlushedBatches();
     SDL_GPUCommandBuffer *cmd = g_gpu.pendingCmd;
     g_gpu.pendingCmd = nullptr;
     if (cmd == nullptr) {
@@ -262,35 +300,123 @@ bool SubmitPendingCmd(bool wait)
             TESK_LOG(kTeskLogError, "SDL_SubmitGPUCommandBuffer: %s", SDL_GetError());
             return false;
         }
+        g_gpuCounters.submits++;
         return true;
     }
     return SubmitAndWait(cmd, __func__);
 }
 
-uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function)
+void UploadRingRewind(UploadRing *ring)
 {
-    if (bytes > kVramRgbaBytes || g_gpu.texUploadTransfer == nullptr) {
+    ring->used = 0;
+    ring->uploaded = 0;
+    ring->cycled = 0;
+}
+
+bool UploadRingFits(const UploadRing &ring, uint32_t bytes)
+{
+    return (uint64_t)ring.used + bytes <= ring.size;
+}
+
+uint8_t *UploadRingMap(UploadRing *ring, uint32_t bytes, uint32_t *offset, const char *function)
+{
+    if (bytes > ring->size) {
         return nullptr;
     }
-    // Earlier uploads in the pending work still read their part of the
+    // Earlier uploads in the recorded work still read their part of the
     // buffer: write behind them, and cycle only when the buffer is full.
-    bool cycle = g_gpu.texUploadUsed + (uint64_t)bytes > kVramRgbaBytes;
-    if (cycle) {
-        g_gpu.texUploadUsed = 0;
-    }
-    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texUploadTransfer, cycle);
+    const bool cycle = !UploadRingFits(*ring, bytes);
+    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, ring->buffer, cycle);
     if (mapped == nullptr) {
         tesk_log(kTeskLogError, kTeskModule, __LINE__, function, "SDL_MapGPUTransferBuffer: %s", SDL_GetError());
         return nullptr;
     }
-    *offset = g_gpu.texUploadUsed;
-    g_gpu.texUploadUsed += bytes;
+    g_gpuCounters.transferMaps++;
+    if (cycle) {
+        g_gpuCounters.transferCycles++;
+        ring->used = 0;
+        ring->uploaded = 0;
+        ring->cycled = 1;
+    }
+    *offset = ring->used;
+    ring->used += bytes;
     return mapped + *offset;
+}
+
+void UploadRingUnmap(UploadRing *ring)
+{
+    SDL_UnmapGPUTransferBuffer(g_platform.device, ring->buffer);
+}
+
+bool UploadRingWrite(UploadRing *ring, const void *bytes, uint32_t size, uint32_t *offset, const char *function)
+{
+    if (size == 0) {
+        *offset = ring->used;
+        return true;
+    }
+    uint8_t *mapped = UploadRingMap(ring, size, offset, function);
+    if (mapped == nullptr) {
+        return false;
+    }
+    memcpy(mapped, bytes, size);
+    UploadRingUnmap(ring);
+    return true;
+}
+
+void UploadRingToBuffer(SDL_GPUCopyPass *pass, UploadRing *ring, SDL_GPUBuffer *target)
+{
+    if (ring->used <= ring->uploaded) {
+        return;
+    }
+    const SDL_GPUTransferBufferLocation source = {ring->buffer, ring->uploaded};
+    const SDL_GPUBufferRegion region = {target, ring->uploaded, ring->used - ring->uploaded};
+    // The first upload after the ring cycled starts the GPU buffer afresh
+    // too; later ones write behind what earlier draws read.
+    SDL_UploadToGPUBuffer(pass, &source, &region, ring->cycled != 0);
+    g_gpuCounters.uploads++;
+    g_gpuCounters.uploadBytes += region.size;
+    ring->cycled = 0;
+    ring->uploaded = ring->used;
+}
+
+bool SubmitFrameCmd(void)
+{
+    Draw_RecordFlushedBatches();
+    SDL_GPUCommandBuffer *cmd = g_gpu.pendingCmd;
+    g_gpu.pendingCmd = nullptr;
+    if (cmd == nullptr) {
+        return true;
+    }
+    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
+    if (fence == nullptr) {
+        TESK_LOG(kTeskLogError, "SDL_SubmitGPUCommandBufferAndAcquireFence: %s", SDL_GetError());
+        return false;
+    }
+    g_gpuCounters.submits++;
+    if (g_gpu.frameFence != nullptr) {
+        if (!SDL_QueryGPUFence(g_platform.device, g_gpu.frameFence)) {
+            g_gpuCounters.waits++;
+            SDL_WaitForGPUFences(g_platform.device, true, &g_gpu.frameFence, 1);
+        }
+        SDL_ReleaseGPUFence(g_platform.device, g_gpu.frameFence);
+    }
+    g_gpu.frameFence = fence;
+    return true;
+}
+
+uint8_t *MapTextureUpload(uint32_t bytes, uint32_t *offset, const char *function)
+{
+    uint8_t *mapped = UploadRingMap(&g_gpu.texUpload, bytes, offset, function);
+    if (mapped != nullptr) {
+        g_gpuCounters.uploads++;
+        g_gpuCounters.uploadBytes += bytes;
+    }
+    return mapped;
 }
 
 void UnmapTextureUpload(void)
 {
-    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texUploadTransfer);
+    UploadRingUnmap(&g_gpu.texUpload);
 }
 
 static bool RectInsideVram(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -423,6 +549,8 @@ void ApplyPendingInternalRes(void)
         n = 1;
     }
     Draw_FlushBuffer();
+    // Batches flushed for the old target draw into it before it goes.
+    Draw_RecordFlushedBatches();
     ReleaseScaledVramTarget();
     if (n >= 2 && !CreateScaledVramTarget(n)) {
         n = 1;

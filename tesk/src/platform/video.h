@@ -20,6 +20,23 @@ struct VideoStats {
     uint64_t presentedFrames;
 };
 
+// What the GPU backend did since the process began, for profiling: a
+// flushed batch is recorded with others, so passes stay few however many
+// batches a frame flushes.
+struct VideoGpuCounters {
+    uint64_t batches;         // batches flushed with something in them
+    uint64_t droppedBatches;  // batches thrown away undrawn (no device, ...)
+    uint64_t renderPasses;    // render passes that drew batches
+    uint64_t draws;           // draw calls of those passes
+    uint64_t sampleRefreshes; // whole copies of video memory into the sample copy
+    uint64_t uploads;         // upload commands of vertices, indices and texels
+    uint64_t uploadBytes;
+    uint64_t transferMaps;    // upload buffers mapped
+    uint64_t transferCycles;  // maps that took a fresh upload buffer
+    uint64_t submits;
+    uint64_t waits;           // waits until the GPU finished
+};
+
 // What a present-source hook fills; zeroed before every call.
 struct PresentSourceRecord {
     SDL_GPUTexture *texture; // null: present the video-memory display area
@@ -68,6 +85,8 @@ int Tesk_VideoPresentIntermediate(void);
 int Tesk_VideoSetTargetFramerate(double fps);
 int Tesk_VideoSetVsyncMode(int mode);
 int Tesk_VideoStats(VideoStats *out);
+// Copies the GPU counters: 0, or -1 for a null pointer.
+int Tesk_VideoGpuCounters(VideoGpuCounters *out);
 int Tesk_VideoSetAspectMode(int mode);
 int Tesk_VideoSetDitheringMode(int mode);
 int Tesk_VideoSetInternalResolution(int factor);

@@ -208,7 +208,7 @@ int Tesk_VideoUploadRgb24Frame(const uint8_t *rgb, int width, int height)
     }
     UnmapTextureUpload();
     SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
-    const SDL_GPUTextureTransferInfo source = {g_gpu.texUploadTransfer, offset, 0, 0};
+    const SDL_GPUTextureTransferInfo source = {g_gpu.texUpload.buffer, offset, 0, 0};
     for (int32_t buffer = 0; buffer < 2; buffer++) {
         SDL_GPUTextureRegion target = {};
         target.texture = g_gpu.vramRender;
