@@ -294,7 +294,8 @@ static int TexturePatchOne(const char *root, const char *prefix, const char *sho
                            int32_t asset, uint8_t *bytes, size_t size)
 {
     char relative[kTexturePathSize + 16];
-    char shown[kTexturePathSize + 16];
+    // Room for the shown folder and the name whole.
+    char shown[2 * kTexturePathSize];
     snprintf(relative, sizeof(relative), "%stextures/%s", prefix, name);
     snprintf(shown, sizeof(shown), "%s/textures/%s", shownFolder, name);
     char *text = nullptr;

@@ -58,14 +58,22 @@ int32_t CourseQuadVisible(int32_t mirror, int32_t clip012, int32_t clip123);
 int32_t GeometryBufferHasSpace(const uint8_t *start, uint64_t capacity, const uint8_t *write, uint64_t size);
 
 // The projected corners of a quad into any four-point packet.
+// A screen word holds x in its low half and y in its high half.
+inline int16_t ScreenWordX(int32_t sxy)
+{
+    return (int16_t)(uint16_t)((uint32_t)sxy & 0xFFFF);
+}
+inline int16_t ScreenWordY(int32_t sxy)
+{
+    return (int16_t)(uint16_t)((uint32_t)sxy >> 16);
+}
 template <typename Packet>
 inline void SetQuadCorners(Packet *p, const int32_t sxy[4])
 {
-    int16_t *const xy[4][2] = {{&p->x0, &p->y0}, {&p->x1, &p->y1}, {&p->x2, &p->y2}, {&p->x3, &p->y3}};
-    for (int32_t k = 0; k < 4; k++) {
-        *xy[k][0] = (int16_t)(uint16_t)((uint32_t)sxy[k] & 0xFFFF);
-        *xy[k][1] = (int16_t)(uint16_t)((uint32_t)sxy[k] >> 16);
-    }
+    p->x0 = ScreenWordX(sxy[0]), p->y0 = ScreenWordY(sxy[0]);
+    p->x1 = ScreenWordX(sxy[1]), p->y1 = ScreenWordY(sxy[1]);
+    p->x2 = ScreenWordX(sxy[2]), p->y2 = ScreenWordY(sxy[2]);
+    p->x3 = ScreenWordX(sxy[3]), p->y3 = ScreenWordY(sxy[3]);
 }
 // Four corner colours into a shaded packet.
 template <typename Packet>

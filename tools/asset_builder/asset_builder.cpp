@@ -41,7 +41,13 @@ void AssetAppend32(AssetBytes &bytes, uint32_t value)
 
 static void Append(AssetBytes &bytes, const AssetBytes &more)
 {
-    bytes.insert(bytes.end(), more.begin(), more.end());
+    // Grown first and copied after: GCC 12's optimiser sees an overflow in
+    // the equivalent vector insertion that is not there.
+    const size_t at = bytes.size();
+    bytes.resize(at + more.size());
+    if (!more.empty()) {
+        memcpy(bytes.data() + at, more.data(), more.size());
+    }
 }
 
 static void PadTo4(AssetBytes &bytes)
