@@ -4,7 +4,13 @@
 # when it is already done. Messages go to standard error; standard output
 # belongs to the program.
 
-ZV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The tree's root, found without a subshell: scripts/run's warm start counts
+# every process it starts.
+zv_here=${BASH_SOURCE[0]%/*}
+[ "$zv_here" != "${BASH_SOURCE[0]}" ] || zv_here=.
+zv_cwd=$PWD
+cd "$zv_here/.." && ZV_ROOT=$PWD && cd "$zv_cwd"
+unset zv_here zv_cwd
 
 # Source packages pinned to versions known to build here: name=version suite.
 ZV_SOURCE_DEPS=(
@@ -94,12 +100,14 @@ zv_debian_mirror() {
   printf '%s\n' "$uri"
 }
 
-zv_deps_prefix() {
+# zv_deps_prefix_into VAR: the dependency prefix for this recipe, into VAR.
+zv_deps_prefix_into() {
   local tag="" d
   for d in "${ZV_SOURCE_DEPS[@]}"; do tag="$tag-${d%% *}"; done
   tag=${tag//[=+~:]/-}
-  printf '%s/zorv-vekan/deps-r%s%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}" "$ZV_DEPS_RECIPE" "$tag"
+  printf -v "$1" '%s/zorv-vekan/deps-r%s%s' "${XDG_CACHE_HOME:-$HOME/.cache}" "$ZV_DEPS_RECIPE" "$tag"
 }
+zv_deps_prefix() { local p; zv_deps_prefix_into p; printf '%s\n' "$p"; }
 
 # Fetches one source tarball with a private apt configuration, so the
 # machine's own sources stay untouched. Falls back to the version the suite
@@ -171,13 +179,15 @@ zv_ensure_deps() {
   zv_say "dependencies ready in $prefix"
 }
 
-zv_fonts_dir() {
+# zv_fonts_dir_into VAR: the font folder for the pinned packages, into VAR.
+zv_fonts_dir_into() {
   local tag="" f
   for f in "${ZV_FONT_PACKAGES[@]}"; do tag="$tag-${f%% *}"; done
   tag=${tag//@expo-google-fonts\//}
   tag=${tag//[@\/]/-}
-  printf '%s/zorv-vekan/fonts%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}" "$tag"
+  printf -v "$1" '%s/zorv-vekan/fonts%s' "${XDG_CACHE_HOME:-$HOME/.cache}" "$tag"
 }
+zv_fonts_dir() { local d; zv_fonts_dir_into d; printf '%s\n' "$d"; }
 
 # Fetches the pinned font packages with npm, checks each tarball's hash and
 # keeps the one font file (and its licence) of each.
@@ -242,7 +252,8 @@ zv_newer_than() {
 # dependency prefix and fonts that are in the cache now.
 zv_build_current() {
   local stamp="$1/.zv-built" prefix fonts built=""
-  prefix=$(zv_deps_prefix) fonts=$(zv_fonts_dir)
+  zv_deps_prefix_into prefix
+  zv_fonts_dir_into fonts
   [ -f "$stamp" ] && [ -f "$prefix/.complete" ] && [ -f "$fonts/.complete" ] || return 1
   read -r built <"$stamp" || return 1
   [ "$built" = "$prefix $fonts" ] && [ -z "$(zv_newer_than "$stamp")" ]
