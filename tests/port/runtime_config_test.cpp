@@ -433,6 +433,7 @@ zvtest::ChildResult OpenLogInChild(const char *setting, const char *home,
                                    const std::function<int(int opened, const char *path)> &after)
 {
     return zvtest::RunFunctionInChild([&] {
+        alarm(20); // an open that hangs ends the child instead of the suite
         zvtest::ResetPortState();
         if (setting != nullptr) {
             Store("diagnostics.log", setting);
@@ -477,6 +478,7 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
     // A log that cannot be opened leaves standard error where it was, the
     // console hears nothing of it, and the reason names the file or folder.
     WriteFile("plain", "x");
+    ASSERT_EQ(mkfifo("pipe.log", 0644), 0);
     const struct {
         const char *name;
         const char *setting;
@@ -486,6 +488,7 @@ TEST_F(RuntimeConfigTest, DiagnosticLogRedirectsStandardError)
         {"missing folder", "no/such/dir/x.log", nullptr, "no/such/dir/x.log: No such file or directory"},
         {"a folder", ".", nullptr, ".: Is a directory"},
         {"state folder under a file", nullptr, "plain", "plain/zorv-vekan: Not a directory"},
+        {"a named pipe nobody reads", "pipe.log", nullptr, "pipe.log: No such device or address"},
     };
     for (const auto &c : unopenable) {
         SCOPED_TRACE(c.name);
