@@ -18,6 +18,7 @@ int32_t g_AnimTimer;
 int32_t g_LapCount;
 int32_t g_RaceCueFlags;
 int16_t g_WrongWayTimer;
+int32_t (*g_DebugPlayerUpdate)(CarState *car);
 
 int32_t g_DuelConfigEnabled;
 int32_t g_DuelEnabled;

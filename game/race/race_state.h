@@ -59,6 +59,12 @@ extern int32_t g_RaceCueFlags;
 // Frames the player has driven the wrong way.
 extern int16_t g_WrongWayTimer;
 
+struct CarState;
+// Optional player-car update: while set, the race calls it first each frame
+// with the player's car and runs the normal physics only when it answers 0.
+// Null at start.
+extern int32_t (*g_DebugPlayerUpdate)(CarState *car);
+
 extern int32_t g_DuelConfigEnabled;
 extern int32_t g_DuelEnabled;
 extern int32_t g_DuelRivalCar;

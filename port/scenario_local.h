@@ -1,0 +1,84 @@
+// The scenario's state and what its two files share: the settings and the
+// per-frame control (scenario_control.cpp) and the direct boot into a race
+// (scenario_control_boot.cpp).
+#pragma once
+
+#include <stdint.h>
+
+struct CarState;
+
+enum {
+    kScenarioRivalCount = 11,
+    kScenarioAfterFinishMenu = 0,
+    kScenarioAfterFinishRepeat = 1,
+    kScenarioAfterFinishExit = 2,
+    kScenarioDirectBootInRace = 6, // the direct boot's last step: the race is entered
+};
+
+struct ScenarioState {
+    int32_t initialised;
+    int32_t enabled;
+    int32_t mode;         // 1 grand prix, 0 time attack
+    int32_t series;       // 0 grand prix, 1 extra grand prix
+    int32_t classIndex;   // 0..5
+    int32_t course;       // 0..39; 8 and above custom courses
+    int32_t car;          // 0..12
+    int32_t transmission; // -1 as saved, 0 automatic, 1 manual
+    int32_t variant;      // -1 as saved, else the tune-up stage
+    int32_t selectionApplied;
+    int32_t mainMenuEntrySet;
+    int32_t afterFinish; // kScenarioAfterFinish*
+    int32_t finished;
+    int32_t resultsSeen;
+    int32_t exitRequested;
+    int32_t grid[kScenarioRivalCount]; // rival slot values, -1 no car
+    int32_t gridSet;
+    int32_t gridApplied;
+    int32_t playerStartPoint;                       // -1 none
+    int32_t rivalStartPoints[kScenarioRivalCount]; // -1 keep
+    int32_t rivalStartCount;
+    int32_t startsSet;
+    int32_t startsApplied;
+    int32_t freeze;
+    int32_t exactX;
+    int32_t exactZ;
+    int32_t exactHeading; // -1 keep, else a 12-bit angle
+    int32_t exactStartSet;
+    int32_t directBoot;
+    int32_t directBootStep; // 0..6
+    int32_t skipSequences;
+    int32_t lastScene;
+    int32_t lastFrontendStep;
+    int32_t lastMenuScreen;
+    int32_t phaseFrames;
+    int32_t framesSinceConfirm;
+    // Direct-boot bookkeeping: the last non-zero asset-load state seen.
+    int32_t lastAssetLoadState;
+    // The exact start that lies on no segment has been reported.
+    int32_t exactStartReported;
+};
+
+extern ScenarioState g_ScenarioState;
+
+// The course value the selection stands for: courses 4..7 are read as
+// course & 3 (the series setting carries the series bit); custom courses
+// keep their number in the direct boot and take the series through the
+// menus.
+int32_t ScenarioCourseValue(int32_t directBoot);
+// The race selection globals from the scenario (not the car row).
+void ScenarioApplySelection(int32_t directBoot);
+// Transmission and variant into the player car's row of the car table in
+// use, unless they are as saved; nothing without a car table.
+void ScenarioApplyCarRow(void);
+void ScenarioWriteLaunchSelection(void);
+// The custom rival grid into the race's grid slots, once per race.
+void ScenarioApplyGrid(void);
+
+int ScenarioParseGrid(const char *value);
+void ScenarioParseTrackStarts(void);
+int ScenarioPlaceCar(CarState *car, int32_t point);
+void ScenarioPlaceExact(void);
+void ScenarioDirectBoot(void);
+
+// Back to the state before the first frame.
+void ScenarioResetForTests(void);
