@@ -1,12 +1,12 @@
 // The front end's services that other scenes reach: the showroom's car
-// slot, the team logo's palette upload and the sample-logo stand-in. The
-// GPU library's transfer queue is replaced by a recorder, so each upload
-// is seen with its rectangle and source.
+// slot, the team logo's palette upload and the sample-logo stand-in, with
+// the GPU library's transfer queue replaced by the upload recorder.
 #include "data/car_model.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/showroom_car.h"
 #include "game/menu/team_logo.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/upload_recorder.h"
 #include "tools/asset_builder/asset_builder.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +17,9 @@
 
 namespace {
 
-struct Upload {
-    RECT rect;
-    const void *pixels;
-};
-std::vector<Upload> s_uploads;
-
-int64_t RecordUpload(uint64_t, uint64_t data, uint64_t, uint64_t arg)
-{
-    s_uploads.push_back({*reinterpret_cast<const RECT *>((uintptr_t)data), reinterpret_cast<const void *>(arg)});
-    return 0;
-}
+using zvtest::RecordUpload;
+using zvtest::Upload;
+std::vector<Upload> &s_uploads = zvtest::RecordedUploads();
 
 class MenuServicesTest : public ::testing::Test {
 protected:

@@ -1,10 +1,10 @@
 // The direct boot on a builder disc with the real asset loader: after the
 // boot assets, one loader step and one direct-boot step a frame, as the
 // main loop and the scenario run them, from the selection to the race
-// entry. The GPU library's transfer queue, sync and display control are
-// replaced by a recorder, so the display mask and the final clear are seen
-// in order. One car model of the disc does not offer the automatic
-// transmission (its availability byte 8 is cleared).
+// entry. The loader tests' fixture records what reaches the GPU library,
+// so the display mask and the final clear are seen in order. One car model
+// of the disc does not offer the automatic transmission (its availability
+// byte 8 is cleared).
 #include "data/asset_loader.h"
 #include "data/car_model.h"
 #include "data/host_disc.h"
@@ -27,7 +27,7 @@
 #include "port/scenario_local.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libsnd.h"
-#include "tests/data/disc_fixture.h"
+#include "tests/data/asset_loader_fixture.h"
 #include "tests/support/test_environment.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -68,69 +68,6 @@ const DiscBuilderManifest &DirectBootDisc(void)
     return s_manifest;
 }
 
-// What reached the GPU library, one line a call: "L x y w h" uploads,
-// "S x y w h" read-backs, "C x y w h rgb" clears, "Q" other queued work,
-// "D" syncs, "on" and "off" for the display mask.
-std::vector<std::string> s_gpu;
-
-// The three transfer slots, only ever compared with: the queue is handed
-// the slot it would run.
-int64_t MarkerDws(uint64_t, uint64_t, uint64_t, uint64_t)
-{
-    return 0;
-}
-int64_t MarkerDrs(uint64_t, uint64_t, uint64_t, uint64_t)
-{
-    return 1;
-}
-int64_t MarkerClr(uint64_t, uint64_t, uint64_t, uint64_t)
-{
-    return 2;
-}
-
-bool IsSlot(uint64_t fn, GpuSlotFn slot)
-{
-    return fn == (uint64_t)reinterpret_cast<uintptr_t>(slot);
-}
-
-std::string RectText(const char *op, uint64_t data)
-{
-    const RECT *r = reinterpret_cast<const RECT *>((uintptr_t)data);
-    char line[64];
-    snprintf(line, sizeof(line), "%s %d %d %d %d", op, r->x, r->y, r->w, r->h);
-    return line;
-}
-
-int64_t RecordQueue(uint64_t fn, uint64_t data, uint64_t, uint64_t arg)
-{
-    if (IsSlot(fn, MarkerDws)) {
-        s_gpu.push_back(RectText("L", data));
-    } else if (IsSlot(fn, MarkerDrs)) {
-        s_gpu.push_back(RectText("S", data));
-    } else if (IsSlot(fn, MarkerClr)) {
-        s_gpu.push_back(RectText("C", data) + " " + std::to_string(arg));
-    } else {
-        s_gpu.push_back("Q");
-    }
-    return 0;
-}
-
-int64_t RecordSync(uint64_t, uint64_t, uint64_t, uint64_t)
-{
-    s_gpu.push_back("D");
-    return 0;
-}
-
-int64_t RecordControl(uint64_t word, uint64_t, uint64_t, uint64_t)
-{
-    if (word == 0x03000000u) {
-        s_gpu.push_back("on");
-    } else if (word == 0x03000001u) {
-        s_gpu.push_back("off");
-    }
-    return 0;
-}
-
 // The lines of the text that the port wrote (the SDK's own log lines left
 // out).
 std::vector<std::string> PortLines(const std::string &text)
@@ -156,22 +93,23 @@ int IndexOf(const std::vector<std::string> &lines, const std::string &line)
     return -1;
 }
 
-class DirectBootTest : public zvtest::DiscTest {
+// The GPU log of the loader tests, one entry a line.
+std::vector<std::string> GpuLines(void)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(assettest::GpuLogText());
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class DirectBootTest : public assettest::AssetLoaderTest {
 protected:
     void SetUp() override
     {
-        DiscTest::SetUp();
-        saved = _gpucb;
-        _gpucb.dws = MarkerDws;
-        _gpucb.drs = MarkerDrs;
-        _gpucb.clr = MarkerClr;
-        _gpucb.addque2 = RecordQueue;
-        _gpucb.sync = RecordSync;
-        _gpucb.ctl = RecordControl;
-        s_gpu.clear();
-        RuntimeConfigReset();
-        Store("mods.directory", "");
-        ModAssetsShutdown();
+        AssetLoaderTest::SetUp();
         ResetGame();
         ScenarioResetForTests();
     }
@@ -179,32 +117,14 @@ protected:
     {
         ResetGame();
         ScenarioResetForTests();
-        HostCloseDiscImage();
-        ModAssetsShutdown();
-        RuntimeConfigReset();
-        _gpucb = saved;
-        s_gpu.clear();
-        DiscTest::TearDown();
+        AssetLoaderTest::TearDown();
     }
 
     static void ResetGame(void)
     {
-        ResetAssetLoader();
-        memset(g_AssetCdEntries, 0, sizeof(g_AssetCdEntries));
-        for (int32_t slot = 0; slot < kCarModelSlots; slot++) {
-            ClearCarModelSlot(slot);
-        }
-        g_CarModelSlot = 0;
-        g_CarTable = nullptr;
         g_CourseProgress = nullptr;
         g_RaceProgress = nullptr;
-        g_GrandPrixMode = 0;
-        g_GrandPrixSeries = 0;
-        g_GrandPrixClass = 0;
         g_GrandPrixRound = 0;
-        g_CourseIndex = 0;
-        g_PlayerCarIndex = 0;
-        g_RaceSession.kind = 0;
         g_MirrorMode = 0;
         g_SceneId = kSceneBootLogo;
         g_SceneTimer = 0;
@@ -217,12 +137,6 @@ protected:
             record = ClassRecord{0, 0};
         }
         *MenuTeamLogo() = TeamLogoEditorState{-1, 0};
-        Tesk_SndResetForTests();
-        g_Audio.loadedSlots = 0;
-        g_Audio.pendingSlot = -1;
-        for (int16_t &id : g_SoundScale.bankIds) {
-            id = -1;
-        }
         // Every car automatic on tires 2 at stage 0, in every mode.
         for (CarSlotTable *table : {&g_GrandPrixCars, &g_ExtraGrandPrixCars, &g_TimeAttackCars}) {
             for (CarSlot &row : table->cars) {
@@ -235,26 +149,23 @@ protected:
     // them for the direct boot.
     void Boot(void)
     {
-        ASSERT_EQ(HostOpenDiscImage(DirectBootDisc().cuePath.c_str()), 1);
-        InitAssetSystem();
+        OpenDisc(DirectBootDisc().cuePath);
         ASSERT_EQ(RequestBootAssets(), 1);
-        for (int frame = 0; frame < 20 && g_AssetLoadState != 0; frame++) {
-            ServiceAssetLoad();
-        }
+        Run();
         ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
-        s_gpu.clear();
+        assettest::GpuLog().clear();
     }
 
     // Frames of the main loop's loader step and the scenario's direct-boot
     // step until the race is entered or the scenario stops; every step the
     // boot passed through, and the port's lines.
-    struct Run {
+    struct Frames {
         std::vector<int32_t> steps;
         std::vector<std::string> lines;
     };
-    static Run Drive(void)
+    static Frames Drive(void)
     {
-        Run run;
+        Frames run;
         zvtest::StderrCapture capture;
         run.steps.push_back(g_ScenarioState.directBootStep);
         for (int frame = 0; frame < kFrameLimit; frame++) {
@@ -287,8 +198,6 @@ protected:
         s->transmission = transmission;
         s->variant = -1;
     }
-
-    GpuCallTable saved;
 };
 
 // Seed 2 of the game's generator (seed' = seed x 1103515245 + 12345, bits
@@ -339,8 +248,8 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
         SCOPED_TRACE(c.name);
         ResetGame();
         ScenarioResetForTests();
-        RuntimeConfigReset();
-        Store("mods.directory", "");
+        ResetLoader();
+        assettest::ResetInstallations();
         Store("race.logo_sample", c.logoSample);
         for (int32_t i = 0; i < c.classWins; i++) {
             g_ClassRecords[2 * i].grade = 1;
@@ -351,7 +260,7 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
         Boot();
         Select(c.mode, c.series, c.classIndex, c.course, c.car, c.transmission);
         g_RandomSeed = kBagSeed;
-        const Run run = Drive();
+        const Frames run = Drive();
 
         EXPECT_EQ(run.steps, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(run.lines, c.lines);
@@ -382,17 +291,18 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
 
         // The display goes off first, and on only after the cleared
         // display area is drawn.
-        ASSERT_GE(s_gpu.size(), 4u);
-        EXPECT_EQ(s_gpu.front(), "off");
-        EXPECT_EQ(std::vector<std::string>(s_gpu.end() - 3, s_gpu.end()),
-                  (std::vector<std::string>{"C 0 0 320 480 0", "D", "on"}));
-        EXPECT_EQ(std::count(s_gpu.begin(), s_gpu.end(), "on"), 1);
+        const std::vector<std::string> gpu = GpuLines();
+        ASSERT_GE(gpu.size(), 4u);
+        EXPECT_EQ(gpu.front(), "display off");
+        EXPECT_EQ(std::vector<std::string>(gpu.end() - 3, gpu.end()),
+                  (std::vector<std::string>{"C 0 0 320 480 0", "D", "display on"}));
+        EXPECT_EQ(std::count(gpu.begin(), gpu.end(), "display on"), 1);
         // The team logo and its palette, after the car's image.
-        const int car = IndexOf(s_gpu, "L 704 0 64 256");
-        const int logo = IndexOf(s_gpu, "L 656 48 16 64");
+        const int car = IndexOf(gpu, "L 704 0 64 256");
+        const int logo = IndexOf(gpu, "L 656 48 16 64");
         EXPECT_GE(car, 0);
         EXPECT_GT(logo, car);
-        EXPECT_EQ(IndexOf(s_gpu, "L 16 480 16 1"), logo + 1);
+        EXPECT_EQ(IndexOf(gpu, "L 16 480 16 1"), logo + 1);
         HostCloseDiscImage();
     }
 }
@@ -408,7 +318,7 @@ TEST_F(DirectBootTest, TheCustomGridGoesIntoTheRace)
     for (int32_t &slot : g_RaceGridSlots) {
         slot = 9;
     }
-    const Run run = Drive();
+    const Frames run = Drive();
     ASSERT_EQ(run.steps.back(), 6);
     EXPECT_NE(IndexOf(run.lines, "zorv-port: custom rival grid applied"), -1);
     for (int32_t i = 0; i < kScenarioRivalCount; i++) {
@@ -436,14 +346,15 @@ TEST_F(DirectBootTest, AFailedLoadStopsWithTheDisplayOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        ResetLoader();
+        assettest::ResetInstallations();
         ResetGame();
         ScenarioResetForTests();
-        s_gpu.clear();
         Boot();
         Select(1, 0, 3, c.course, kAutomaticCar, -1);
         g_GrandPrixCars.cars[kAutomaticCar].tuneUpStage = (uint8_t)c.stage;
         g_MirrorMode = 1;
-        const Run run = Drive();
+        const Frames run = Drive();
         EXPECT_EQ(run.steps, c.steps);
         ASSERT_FALSE(run.lines.empty());
         EXPECT_EQ(run.lines.back(), c.line);
@@ -451,10 +362,11 @@ TEST_F(DirectBootTest, AFailedLoadStopsWithTheDisplayOn)
         EXPECT_EQ(g_ScenarioState.directBootStep, c.steps.back()) << "no further step";
         EXPECT_EQ(g_SceneId, kSceneBootLogo) << "left where it was";
         EXPECT_EQ(g_MirrorMode, 1);
-        ASSERT_FALSE(s_gpu.empty());
-        EXPECT_EQ(s_gpu.front(), "off");
-        EXPECT_EQ(s_gpu.back(), "on");
-        EXPECT_EQ(IndexOf(s_gpu, "C 0 0 320 480 0"), -1);
+        const std::vector<std::string> gpu = GpuLines();
+        ASSERT_FALSE(gpu.empty());
+        EXPECT_EQ(gpu.front(), "display off");
+        EXPECT_EQ(gpu.back(), "display on");
+        EXPECT_EQ(IndexOf(gpu, "C 0 0 320 480 0"), -1);
         HostCloseDiscImage();
     }
     EXPECT_EQ(g_CourseIndex, 1);
