@@ -9,7 +9,6 @@
 #include "data/car_model.h"
 #include "data/host_disc.h"
 #include "data/host_state_asset.h"
-#include "data/mod_assets.h"
 #include "game/car/car_identity.h"
 #include "game/car/car_state.h"
 #include "game/car/car_tables.h"
@@ -22,18 +21,14 @@
 #include "game/render/render_state.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/bgm_order.h"
-#include "game/sound/sound_state.h"
 #include "port/base/runtime_config.h"
 #include "port/scenario_local.h"
-#include "tesk/src/tesk/libgpu.h"
-#include "tesk/src/tesk/libsnd.h"
 #include "tests/data/asset_loader_fixture.h"
 #include "tests/support/test_environment.h"
 #include "tools/asset_builder/asset_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
