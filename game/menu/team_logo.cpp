@@ -1,6 +1,10 @@
 #include "game/menu/team_logo.h"
 
-// Stand-in until the logo editor lands: the records it edits, nothing more.
+#include "game/menu/menu_runtime.h"
+#include "tesk/src/tesk/libgpu.h"
+
+// The records the logo editor edits. The editor has not landed: the sample
+// logo and the team name below draw nothing yet.
 uint16_t g_TeamLogoClut[kTeamLogoColourCount];
 uint32_t g_TeamLogoCanvas[kTeamLogoWordCount];
 const uint8_t *g_TeamLogoSampleData;
@@ -9,3 +13,25 @@ const RECT g_TeamLogoClutRect = {16, 480, 16, 1};
 
 uint8_t g_TeamNameChars[kTeamNameCapacity];
 uint8_t g_TeamNameLength = kTeamNameStartLength;
+
+void UploadTeamLogoClut(void)
+{
+    RECT rect = g_TeamLogoClutRect;
+    LoadImage(&rect, g_TeamLogoClut);
+}
+
+void ComposeSampleTeamLogo(TeamLogoEditorState *editor, int32_t sample, int32_t colourSample)
+{
+    if (editor == nullptr || (uint32_t)sample >= kTeamLogoSampleCount ||
+        (uint32_t)colourSample >= kTeamLogoSampleCount) {
+        return;
+    }
+    editor->sample = sample;
+    editor->colourSample = colourSample;
+}
+
+void UploadTeamNameTexture(const uint8_t *codes, int32_t length)
+{
+    (void)codes;
+    (void)length;
+}

@@ -15,7 +15,10 @@ enum {
     kTeamNameStartLength = 5,
     kTeamNameCodeMax = 41,     // "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ.-!?@"
     kTeamNameCodeUnknown = 40, // "?"
+    kTeamLogoSampleCount = 20,
 };
+
+struct TeamLogoEditorState;
 
 // 16-bit colours, 5 bits each of red, green and blue from the low bits.
 extern uint16_t g_TeamLogoClut[kTeamLogoColourCount];
@@ -32,3 +35,14 @@ extern const RECT g_TeamLogoClutRect;
 // Keyboard codes 0..41 of the name's characters; length 0..6.
 extern uint8_t g_TeamNameChars[kTeamNameCapacity];
 extern uint8_t g_TeamNameLength;
+
+// The logo's 16 colours into its palette rectangle of video memory.
+void UploadTeamLogoClut(void);
+// Sample logo 0..19 in colour set 0..19 into the canvas and its colours;
+// indices of 20 and above (or below 0) are ignored. Until the logo editor
+// lands only the editor record notes the sample: nothing is drawn.
+void ComposeSampleTeamLogo(TeamLogoEditorState *editor, int32_t sample, int32_t colourSample);
+// Up to six characters of the name into the team-name texture area (codes
+// of 84 and above draw blank). Until the team-name editor lands nothing is
+// drawn.
+void UploadTeamNameTexture(const uint8_t *codes, int32_t length);

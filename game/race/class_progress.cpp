@@ -1,6 +1,8 @@
 #include "game/race/class_progress.h"
 
 #include "game/draw/draw_2d.h"
+#include "game/race/race_records.h"
+#include "game/sound/bgm_order.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 
@@ -13,6 +15,29 @@ enum {
     kStillRightPage = 7,
     kUnmodulatedLevel = 128, // modulating by 128 leaves the texture as it is
 };
+
+int32_t CountClassWins(const ClassRecord *records, int32_t n)
+{
+    if (records == nullptr || n <= 0) {
+        return 0;
+    }
+    const int32_t count = n < kClassRecordCount ? n : kClassRecordCount;
+    int32_t wins = 0;
+    for (int32_t i = 0; i < count; i++) {
+        wins += records[i].grade == 1 ? 1 : 0;
+    }
+    return wins;
+}
+
+int32_t BgmTrackCountForClassWins(int32_t wins)
+{
+    return wins < kClassWinsForExtraBgm ? kBgmTrackCountStart : kBgmTrackMax;
+}
+
+void RefreshClassWinState(void)
+{
+    g_BgmTrackCount = BgmTrackCountForClassWins(CountClassWins(g_ClassRecords, kClassRecordCount));
+}
 
 // Each half is queued just before the draw-mode packet that selects its
 // page, so the page is set when the sprite is drawn.

@@ -3,6 +3,20 @@
 
 #include <stdint.h>
 
+struct ClassRecord;
+
+enum {
+    kClassWinsForExtraBgm = 5, // perfect classes that open the tenth track
+};
+
+// How many of the first n class records (at most 11) have grade 1; 0 for no
+// table or n of 0 or less.
+int32_t CountClassWins(const ClassRecord *records, int32_t n);
+// 9 selectable tracks below five class wins, else 10.
+int32_t BgmTrackCountForClassWins(int32_t wins);
+// g_BgmTrackCount from the class records' wins.
+void RefreshClassWinState(void);
+
 // The full-screen 320 x 240 still held in video memory (texture pages 6 and
 // 7), into entry 0 of ordering table 0.
 void DrawEndingStill(void);

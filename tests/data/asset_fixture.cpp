@@ -48,6 +48,10 @@ static int64_t MarkerCwc(uint64_t, uint64_t, uint64_t, uint64_t)
 {
     return 2;
 }
+static int64_t MarkerClr(uint64_t, uint64_t, uint64_t, uint64_t)
+{
+    return 3;
+}
 
 // Takes the place of the queue: the image calls all come through here with
 // the slot they would run.
@@ -78,10 +82,27 @@ static int64_t RecordAddque2(uint64_t fn, uint64_t data, uint64_t, uint64_t arg)
         call.toY = (int32_t)(packet->code[2] >> 16);
         call.rect.w = (int16_t)(packet->code[3] & 0xFFFF);
         call.rect.h = (int16_t)(packet->code[3] >> 16);
+    } else if (fn == (uint64_t)reinterpret_cast<uintptr_t>(MarkerClr)) {
+        call.op = 'C';
+        call.rect = *RectArg(data);
+        call.value = (uint32_t)arg;
     } else {
         call.op = '?';
     }
     s_log.push_back(std::move(call));
+    return 0;
+}
+
+// The display mask's two control words; other control words are not kept.
+static int64_t RecordControl(uint64_t word, uint64_t, uint64_t, uint64_t)
+{
+    enum : uint32_t { kDisplayOn = 0x03000000u, kDisplayOff = 0x03000001u };
+    if (word == kDisplayOn || word == kDisplayOff) {
+        GpuCall call{};
+        call.op = 'V';
+        call.value = word == kDisplayOn ? 1 : 0;
+        s_log.push_back(call);
+    }
     return 0;
 }
 
@@ -102,9 +123,16 @@ std::string GpuLogText(void)
             text += "D\n";
             continue;
         }
+        if (call.op == 'V') {
+            text += call.value != 0 ? "display on\n" : "display off\n";
+            continue;
+        }
         if (call.op == 'M') {
             snprintf(line, sizeof(line), "M %d %d %d %d -> %d %d\n", call.rect.x, call.rect.y, call.rect.w, call.rect.h,
                      call.toX, call.toY);
+        } else if (call.op == 'C') {
+            snprintf(line, sizeof(line), "C %d %d %d %d %u\n", call.rect.x, call.rect.y, call.rect.w, call.rect.h,
+                     (unsigned)call.value);
         } else {
             snprintf(line, sizeof(line), "%c %d %d %d %d\n", call.op, call.rect.x, call.rect.y, call.rect.w,
                      call.rect.h);
@@ -214,6 +242,8 @@ void AssetTest::SetUp()
     _gpucb.dws = MarkerDws;
     _gpucb.drs = MarkerDrs;
     _gpucb.cwc = MarkerCwc;
+    _gpucb.clr = MarkerClr;
+    _gpucb.ctl = RecordControl;
     s_log.clear();
     s_copyPixels = true;
     ResetInstallations();

@@ -1,7 +1,8 @@
 // The asset installers' tests: the GPU library's call table with its image
-// slots replaced by a recorder, so every LoadImage, StoreImage, MoveImage and
-// DrawSync the installers make becomes one line of an upload log, and a
-// snapshot of every registry the installers write.
+// slots replaced by a recorder, so every LoadImage, StoreImage, MoveImage,
+// ClearImage, DrawSync and display mask the installers (and the scenes
+// that drive them) make becomes one line of an upload log, and a snapshot
+// of every registry the installers write.
 #pragma once
 
 #include "data/asset_install.h"
@@ -20,16 +21,20 @@
 namespace assettest {
 
 struct GpuCall {
-    char op; // 'L' LoadImage, 'S' StoreImage, 'M' MoveImage, 'D' DrawSync
+    // 'L' LoadImage, 'S' StoreImage, 'M' MoveImage, 'C' ClearImage, 'D'
+    // DrawSync, 'V' display mask
+    char op;
     RECT rect;
     int32_t toX, toY;              // MoveImage's destination
+    uint32_t value;                // ClearImage's colour; 1 display on, 0 off
     const void *pixels;            // the caller's array
     std::vector<uint16_t> loaded;  // what a LoadImage sent
 };
 
 // Everything the installers sent to the GPU library since the last clear.
 std::vector<GpuCall> &GpuLog(void);
-// The log as text, one "L x y w h" (and so on) line per call, without pixels.
+// The log as text, one "L x y w h" (and so on) line per call, without
+// pixels: "C x y w h colour" for a clear, "display on" and "display off".
 std::string GpuLogText(void);
 // With pixel copies off the log keeps only rectangles (for the sweeps).
 void GpuLogCopyPixels(bool copy);

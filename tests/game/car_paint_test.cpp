@@ -6,6 +6,7 @@
 #include "data/le_read.h"
 #include "game/car/car_paint.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/upload_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -126,18 +127,8 @@ TEST(CarPaintTest, OutOfRangePaintsPaintZero)
     ApplyPrimaryBodyColor(0, nullptr); // nothing to paint
 }
 
-// The image transfers the GPU library queues, recorded in place of the
-// queue: rectangle and source of each.
-struct Upload {
-    RECT rect;
-    const void *pixels;
-};
-std::vector<Upload> s_uploads;
-int64_t RecordUpload(uint64_t, uint64_t data, uint64_t, uint64_t arg)
-{
-    s_uploads.push_back({*reinterpret_cast<const RECT *>((uintptr_t)data), reinterpret_cast<const void *>(arg)});
-    return 0;
-}
+using zvtest::RecordUpload;
+std::vector<zvtest::Upload> &s_uploads = zvtest::RecordedUploads();
 
 TEST(CarPaintTest, SettingAPaintUploadsTheCurrentSlotImageOnce)
 {
