@@ -142,24 +142,50 @@ void ReadStartCamera(ScenarioState *s)
     }
 }
 
-// Splits a copy of text at commas into items; 0 when text does not fit.
-template <size_t N> int SplitItems(const char *text, char (&buffer)[N], const char *items[N], int32_t *count)
+// The items of a comma-separated text shorter than N, each first stripped
+// of the given blanks; empty items are skipped and the others read into out
+// (at most max). The count, or -1 for a text too long, an item refused or
+// one too many.
+template <size_t N>
+int32_t ReadItems(const char *text, char (&buffer)[N], const char *blanks, int (*read)(const char *, int32_t *),
+                  int32_t *out, int32_t max)
 {
     const size_t length = strnlen(text, N);
     if (length >= N) {
-        return 0;
+        return -1;
     }
     memcpy(buffer, text, length + 1);
     int32_t n = 0;
-    items[n++] = buffer;
-    for (size_t i = 0; i < length; i++) {
-        if (buffer[i] == ',') {
-            buffer[i] = '\0';
-            items[n++] = buffer + i + 1;
+    for (char *item = buffer; item != nullptr;) {
+        char *comma = strchr(item, ',');
+        if (comma != nullptr) {
+            *comma = '\0';
         }
+        item += strspn(item, blanks);
+        if (item[0] != '\0') {
+            if (n == max || !read(item, &out[n])) {
+                return -1;
+            }
+            n++;
+        }
+        item = comma != nullptr ? comma + 1 : nullptr;
     }
-    *count = n;
-    return 1;
+    return n;
+}
+
+int ReadGridSlot(const char *item, int32_t *out)
+{
+    return RuntimeParseInt(item, 10, -1, kLastGridSlot, out);
+}
+
+// A point, or "-" and "default" for the rival's own place.
+int ReadStartPoint(const char *item, int32_t *out)
+{
+    if (strcmp(item, "-") == 0 || strcmp(item, "default") == 0) {
+        *out = -1;
+        return 1;
+    }
+    return RuntimeParseInt(item, 0, 0, INT32_MAX, out);
 }
 
 } // namespace
@@ -170,19 +196,8 @@ int ScenarioParseGrid(const char *value)
         return 0;
     }
     char buffer[kScenarioGridTextLimit];
-    const char *items[kScenarioGridTextLimit];
-    int32_t itemCount = 0;
     int32_t grid[kScenarioRivalCount];
-    int32_t n = 0;
-    int ok = SplitItems(value, buffer, items, &itemCount);
-    for (int32_t i = 0; ok && i < itemCount; i++) {
-        if (items[i][0] == '\0') {
-            continue;
-        }
-        ok = n < kScenarioRivalCount && RuntimeParseInt(items[i], 10, -1, kLastGridSlot, &grid[n]);
-        n++;
-    }
-    if (!ok || n != kScenarioRivalCount) {
+    if (ReadItems(value, buffer, "", ReadGridSlot, grid, kScenarioRivalCount) != kScenarioRivalCount) {
         fprintf(stderr, "zorv-port: ignoring invalid race.grid\n");
         return 0;
     }
@@ -198,31 +213,10 @@ int ScenarioParseRivalPoints(const char *value, int32_t points[kScenarioRivalCou
         return 0;
     }
     char buffer[kScenarioRivalPointsTextLimit];
-    const char *items[kScenarioRivalPointsTextLimit];
-    int32_t itemCount = 0;
     int32_t parsed[kScenarioRivalCount];
-    int32_t n = 0;
-    if (!SplitItems(value, buffer, items, &itemCount)) {
+    const int32_t n = ReadItems(value, buffer, " \t", ReadStartPoint, parsed, kScenarioRivalCount);
+    if (n < 0) {
         return 0;
-    }
-    for (int32_t i = 0; i < itemCount; i++) {
-        const char *item = items[i];
-        while (*item == ' ' || *item == '\t') {
-            item++;
-        }
-        if (item[0] == '\0') {
-            continue;
-        }
-        if (n == kScenarioRivalCount) {
-            return 0;
-        }
-        if (strcmp(item, "-") == 0 || strcmp(item, "default") == 0) {
-            parsed[n++] = -1;
-        } else if (RuntimeParseInt(item, 0, 0, INT32_MAX, &parsed[n])) {
-            n++;
-        } else {
-            return 0;
-        }
     }
     for (int32_t i = 0; i < kScenarioRivalCount; i++) {
         points[i] = i < n ? parsed[i] : -1;

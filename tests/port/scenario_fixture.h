@@ -73,6 +73,7 @@ protected:
         PortTest::TearDown();
     }
 
+public:
     // key=value pairs; race.enabled is switched on unless given.
     static void Settings(std::initializer_list<std::pair<const char *, const char *>> pairs)
     {

@@ -19,6 +19,21 @@ struct Setting {
     const char *value;
 };
 
+// The first frame's read from an empty store holding these settings (a
+// null key ends them): what it wrote besides the summary lines.
+template <size_t N> std::string ReadFresh(const Setting (&settings)[N])
+{
+    zvtest::ResetPortState();
+    zvtest::ResetScenarioWorld();
+    for (const Setting &setting : settings) {
+        if (setting.key != nullptr) {
+            EXPECT_EQ(Store(setting.key, setting.value), 1) << setting.key;
+        }
+    }
+    ScenarioTest::Settings({});
+    return ScenarioTest::ReadSettingsMessages();
+}
+
 int32_t Mode(void) { return g_ScenarioState.mode; }
 int32_t Series(void) { return g_ScenarioState.series; }
 int32_t ClassIndex(void) { return g_ScenarioState.classIndex; }
@@ -102,15 +117,7 @@ TEST_F(ScenarioTest, EachSettingKeepsAGoodValueAndReportsABadOne)
         {{{"race.mode", "1"}}, Direct, 0, ""},
     };
     for (const Case &c : cases) {
-        zvtest::ResetPortState();
-        zvtest::ResetScenarioWorld();
-        for (const Setting &setting : c.settings) {
-            if (setting.key != nullptr) {
-                ASSERT_EQ(Store(setting.key, setting.value), 1);
-            }
-        }
-        Settings({});
-        const std::string messages = ReadSettingsMessages();
+        const std::string messages = ReadFresh(c.settings);
         const std::string what = std::string(c.settings[0].key) + "=" + c.settings[0].value;
         EXPECT_EQ(c.read(), c.expected) << what;
         EXPECT_EQ(messages, c.message) << what;
@@ -142,10 +149,8 @@ TEST_F(ScenarioTest, TheRivalGridTakesExactlyElevenSlots)
         {"default", 0},
     };
     for (const Case &c : cases) {
-        zvtest::ResetPortState();
-        zvtest::ResetScenarioWorld();
-        Settings({{"race.grid", c.value.c_str()}});
-        const std::string messages = ReadSettingsMessages();
+        const Setting settings[] = {{"race.grid", c.value.c_str()}};
+        const std::string messages = ReadFresh(settings);
         EXPECT_EQ(g_ScenarioState.gridSet, c.set) << c.value;
         const bool silent = c.set || c.value == "default";
         EXPECT_EQ(messages, silent ? "" : "zorv-port: ignoring invalid race.grid\n") << c.value;
@@ -182,10 +187,8 @@ TEST_F(ScenarioTest, TheRivalStartListIsTakenWholeOrDropped)
         {longest + ",", 0, {}},
     };
     for (const Case &c : cases) {
-        zvtest::ResetPortState();
-        zvtest::ResetScenarioWorld();
-        Settings({{"start.rival_track_points", c.value.c_str()}});
-        const std::string messages = ReadSettingsMessages();
+        const Setting settings[] = {{"start.rival_track_points", c.value.c_str()}};
+        const std::string messages = ReadFresh(settings);
         const ScenarioState &s = g_ScenarioState;
         EXPECT_EQ(messages, c.ok ? "" : "zorv-port: invalid start.rival_track_points\n") << c.value;
         EXPECT_EQ(s.rivalStartCount, (int32_t)c.points.size()) << c.value;
@@ -225,15 +228,7 @@ TEST_F(ScenarioTest, TheExactStartNeedsBothCoordinates)
         {{{"start.player_heading", "5"}}, 0, 0, 0, -1, ""},
     };
     for (const Case &c : cases) {
-        zvtest::ResetPortState();
-        zvtest::ResetScenarioWorld();
-        for (const Setting &setting : c.settings) {
-            if (setting.key != nullptr) {
-                ASSERT_EQ(Store(setting.key, setting.value), 1);
-            }
-        }
-        Settings({});
-        const std::string messages = ReadSettingsMessages();
+        const std::string messages = ReadFresh(c.settings);
         const ScenarioState &s = g_ScenarioState;
         EXPECT_EQ(messages, c.message) << c.message;
         EXPECT_EQ(s.exactStartSet, c.set) << c.message;
