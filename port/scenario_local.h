@@ -1,6 +1,7 @@
-// The scenario's state and what its two files share: the settings and the
-// per-frame control (scenario_control.cpp) and the direct boot into a race
-// (scenario_control_boot.cpp).
+// The scenario's state and what its files share: the settings
+// (scenario_settings.cpp), the per-frame control (scenario_control.cpp), the
+// car placement at the race start (scenario_place.cpp) and the direct boot
+// into a race (scenario_control_boot.cpp).
 #pragma once
 
 #include <stdint.h>
@@ -13,6 +14,26 @@ enum {
     kScenarioAfterFinishRepeat = 1,
     kScenarioAfterFinishExit = 2,
     kScenarioDirectBootInRace = 6, // the direct boot's last step: the race is entered
+};
+
+// The scenes the scenario knows by id.
+enum {
+    kScenarioSceneBootLogo = 1,
+    kScenarioSceneFrontend = 4, // title and main menu
+    kScenarioSceneMovie = 5,
+    kScenarioSceneMenu = 8,
+    kScenarioSceneRaceEntry = 11,
+    kScenarioSceneRace = 12,
+    kScenarioSceneReplay = 17, // the first results scene
+    kScenarioScenePrizeMoney = 19,
+    kScenarioSceneResultsLast = 21,
+    kScenarioScenePrologue = 32,
+};
+
+enum {
+    kScenarioGridTextLimit = 256,       // "race.grid" is shorter
+    kScenarioRivalPointsTextLimit = 512, // "start.rival_track_points" is shorter
+    kScenarioCameraViews = 3,            // "start.camera" 0..2
 };
 
 struct ScenarioState {
@@ -56,6 +77,8 @@ struct ScenarioState {
     int32_t lastAssetLoadState;
     // The exact start that lies on no segment has been reported.
     int32_t exactStartReported;
+    // "start.camera", -1 keep the game's view.
+    int32_t startCamera;
 };
 
 extern ScenarioState g_ScenarioState;
@@ -74,8 +97,19 @@ void ScenarioWriteLaunchSelection(void);
 // The custom rival grid into the race's grid slots, once per race.
 void ScenarioApplyGrid(void);
 
+// The settings, once on the first frame: the scenario is enabled only when
+// "race.enabled" is on.
+void ScenarioReadSettings(void);
+// 1 and the grid set for 11 rival slot values; 0 for "default", an absent
+// or empty value and a refused one (reported).
 int ScenarioParseGrid(const char *value);
+// A "start.rival_track_points" list: 1 with up to 11 points (-1 keep) and
+// their count, 0 for a refused list (nothing written).
+int ScenarioParseRivalPoints(const char *value, int32_t points[kScenarioRivalCount], int32_t *count);
 void ScenarioParseTrackStarts(void);
+// At the race start, and again each frame while frozen (silently).
+void ScenarioApplyRaceStart(void);
+void ScenarioFreezeStarts(void);
 int ScenarioPlaceCar(CarState *car, int32_t point);
 void ScenarioPlaceExact(void);
 void ScenarioDirectBoot(void);
