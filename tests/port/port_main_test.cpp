@@ -690,3 +690,48 @@ TEST_F(PortMainTest, CarCatalogToolNeedsACatalog)
 }
 
 } // namespace
+
+// A scenario file boots a builder disc straight into the race: the game's
+// own loads from the held boot logo to the race entry, where the stop ends
+// the run. With the autopilot on and no race scene yet to drive it, the
+// autopilot's frame limit ends the run instead, menu frames counted.
+TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
+{
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    options.audioTracks.resize(1);
+    AssetBuilderFillDiscArchive(&options);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    const std::string race = m_dir.sub("scenarios") + "/race.ini";
+    const std::string driven = m_dir.sub("scenarios") + "/driven.ini";
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    zvtest::WriteFile(race, "[boot]\ndirect = 1\n[race]\ncourse = 2\nclass = 1\n");
+    zvtest::WriteFile(driven, "[boot]\ndirect = 1\n[race]\ncourse = 2\nclass = 1\n"
+                              "[autopilot]\nenabled = 1\nmax_frames = 300\n");
+    const std::vector<std::string> entered = {
+        "zorv-port: scenario mode=grand-prix series=grand-prix class=1 course=2 car=3 grid=default "
+        "after_finish=menu",
+        "zorv-port: scenario boot=direct skip=on",
+        "zorv-port: scenario launch selection applied mode=1 series=0 class=1 course=2 car=3",
+        "zorv-port: scenario direct boot entered the race",
+    };
+    std::vector<std::string> stopped = entered;
+    stopped.push_back("zorv-port: stopping at scene 11 timer 0");
+    std::vector<std::string> limited = entered;
+    limited.push_back("zorv-port: DEBUG route autopilot speed=4000 laps=3 max_frames=300 (not a physics test)");
+    limited.push_back("zorv-port: autopilot result=failed frame limit laps=0");
+    const MainCase cases[] = {
+        {"stop at the race entry",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", race, "--set", "stop.scene=11", "--set",
+          "stop.timer=0"},
+         0, "", {}, stopped, {"asset load failed", "relocation failed"}, false},
+        {"the autopilot's frame limit", {"--set", "disc.image=" + disc.cuePath, "--scenario", driven}, 0, "", {},
+         limited, {"asset load failed", "autopilot result=complete"}, false},
+    };
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(c, Run(c));
+    }
+}
