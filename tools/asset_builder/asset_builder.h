@@ -140,6 +140,7 @@ AssetBytes AssetBuildArchiveEntry(int32_t number);
 // course k holds the oval of TrackOvalRivalRaceSpec with its rivals' race
 // data, turning left (turn 0) on even courses and right (turn 1) on odd ones.
 // Each direction is built once, on first use; course & 1 picks it.
+enum { kAssetDiscCourses = 4 };
 struct TrackOvalBuilt;
 const TrackOvalBuilt &AssetCourseOval(int32_t course);
 // The disc course 0..3 whose texture or runtime pack an archive entry is, by

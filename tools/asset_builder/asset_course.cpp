@@ -5,10 +5,7 @@
 #include "data/asset_loader.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
-enum {
-    kAssetCourseCount = 4,
-    kAssetClassCount = 6,
-};
+enum { kAssetClassCount = 6 };
 
 static TrackOvalBuilt AssetBuildCourseOval(int32_t turn)
 {
@@ -29,7 +26,7 @@ const TrackOvalBuilt &AssetCourseOval(int32_t course)
 int32_t AssetArchiveEntryCourse(int32_t number)
 {
     for (int32_t classIndex = 0; classIndex < kAssetClassCount; classIndex++) {
-        for (int32_t course = 0; course < kAssetCourseCount; course++) {
+        for (int32_t course = 0; course < kAssetDiscCourses; course++) {
             const int32_t texture = AssetCourseTexturePack(AssetCourseValue(0, course), classIndex);
             if (number == texture || number == texture + 1) {
                 return course;

@@ -5,8 +5,6 @@
 
 #include <string.h>
 
-enum { kAssetDiscCourses = 4 };
-
 void AssetBuilderFillDiscArchive(DiscBuilderOptions *options)
 {
     options->archiveAssets.clear();
