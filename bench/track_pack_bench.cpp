@@ -1,7 +1,9 @@
 // Validating and installing a track runtime pack runs inside one loader step
-// of a frame: the minimal pack, and a large one with a road of 20,000 points
-// and 1023 terrain cell models of 16 faces each.
+// of a frame: the minimal pack, the test disc's course oval, and a large one
+// with a road of 20,000 points and 1023 terrain cell models of 16 faces each.
 #include "data/track_pack.h"
+#include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/track_oval_builder.h"
 #include "tools/asset_builder/track_pack_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,12 @@ static void BM_TrackPackInstallMinimal(benchmark::State &state)
     RunInstall(state, TrackPackBuildMinimal(1));
 }
 BENCHMARK(BM_TrackPackInstallMinimal);
+
+static void BM_TrackPackInstallCourseOval(benchmark::State &state)
+{
+    RunInstall(state, AssetCourseOval(0).pack);
+}
+BENCHMARK(BM_TrackPackInstallCourseOval);
 
 static void BM_TrackPackInstallLarge(benchmark::State &state)
 {

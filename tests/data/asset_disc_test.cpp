@@ -1,12 +1,13 @@
 // A builder disc whose archive holds the asset builder's assets: the
-// manifest names each entry's kind, and every entry read back through the
-// disc image and the archive index passes the validator of its kind. The
-// placeholder form stays as it was.
+// manifest names each entry's kind and each disc course's road, and every
+// entry read back through the disc image and the archive index passes the
+// validator of its kind. The placeholder form stays as it was.
 #include "data/archive_index.h"
 #include "data/asset_install.h"
 #include "data/car_model.h"
 #include "data/host_disc.h"
 #include "data/track_pack.h"
+#include "game/track/track_points.h"
 #include "tests/data/disc_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -19,15 +20,27 @@ namespace {
 
 using AssetDiscTest = zvtest::DiscTest;
 
-static std::string ManifestValue(const std::string &text, const std::string &key)
+using zvtest::ManifestValue;
+
+// The arc kinds a runtime pack's road uses, as bits (1 << kind); 0 for a
+// pack or road that does not open.
+static uint32_t RoadArcKinds(const std::vector<uint8_t> &pack)
 {
-    const std::string needle = "\n" + key + "=";
-    const size_t at = text.find(needle);
-    if (at == std::string::npos) {
-        return "";
+    TrackPackBlock blocks[kTrackPackBlockCount];
+    RoadView road;
+    if (!TrackPackOpen(pack.data(), pack.size(), blocks) ||
+        !RoadOpen(blocks[kTrackBlockRoad].data, blocks[kTrackBlockRoad].size, &road)) {
+        return 0;
     }
-    const size_t start = at + needle.size();
-    return text.substr(start, text.find('\n', start) - start);
+    uint32_t kinds = 0;
+    for (uint32_t i = 0; i < road.pointCount; i++) {
+        TrackPoint point;
+        RoadRead(&road, i, &point);
+        if ((point.flags & 3) != 0) {
+            kinds |= 1u << (point.flags & 3);
+        }
+    }
+    return kinds;
 }
 
 TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
@@ -46,11 +59,18 @@ TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
     EXPECT_EQ(ManifestValue(manifest, "archive.86.kind"), "race-voice");
     EXPECT_EQ(ManifestValue(manifest, "archive.133.kind"), "track-texture-pack");
     EXPECT_EQ(ManifestValue(manifest, "archive.134.kind"), "track-runtime-pack");
+    // Each disc course's oval: 2 x (8 + 64) points; a lap of two straights of
+    // 4000 and 128 arc segments of 2048 sin 2.8125 degrees, 100 rounded.
+    for (const char *course : {"course.0", "course.1", "course.2", "course.3"}) {
+        EXPECT_EQ(ManifestValue(manifest, course), "points 144 lap_length 20800") << course;
+    }
+    EXPECT_EQ(ManifestValue(manifest, "course.4"), "");
 
     ASSERT_EQ(HostOpenDiscImage(disc.cuePath.c_str()), 1);
     ArchiveIndexEntry index[kArchiveIndexEntries];
     ASSERT_EQ(HostLoadArchiveIndex(index, kArchiveIndexEntries), 1);
     int checked = 0;
+    int runtimePacks = 0;
     for (int32_t number = 0; number < kArchiveIndexEntries; number++) {
         const std::string kind = AssetArchiveEntryKind(number);
         const AssetBytes expected = AssetBuildArchiveEntry(number);
@@ -72,6 +92,12 @@ TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
             valid = IsValidCarRuntimePack(bytes.data(), bytes.size());
         } else if (kind == "track-runtime-pack") {
             valid = IsValidTrackRuntimeAssetPack(bytes.data(), bytes.size(), number, 0);
+            // 88 + 8 x class + 2 x course: even courses turn left (arc kind
+            // 2), odd ones right (kind 1), in every class.
+            const int32_t course = (number - 88) / 2 % 4;
+            EXPECT_EQ(RoadArcKinds(bytes), course % 2 == 0 ? 1u << 2 : 1u << 1) << number;
+            EXPECT_EQ(bytes.size() % 4, 0u) << "a disc read keeps whole words only";
+            runtimePacks++;
         } else {
             continue;
         }
@@ -81,6 +107,7 @@ TEST_F(AssetDiscTest, ArchiveOfAssetsReadsBackValid)
     // 16 images, 32 car models, 32 car runtime packs, 24 texture packs, 24
     // track runtime packs.
     EXPECT_EQ(checked, 16 + 32 + 32 + 24 + 24);
+    EXPECT_EQ(runtimePacks, 24);
 }
 
 TEST_F(AssetDiscTest, PlaceholdersKeepTheirBytesBesideAssets)

@@ -2,7 +2,12 @@
 // relocation of the car model as the scenes run them: round screen, race,
 // track data, course textures and the custom rival preview.
 #include "tests/data/asset_loader_fixture.h"
+#include "game/track/track_points.h"
 #include "tools/asset_builder/sound_bank_builder.h"
+
+#include <stdio.h>
+
+#include <string>
 
 namespace {
 
@@ -64,6 +69,60 @@ TEST_F(AssetRaceTest, RoundScreenThenRace)
     EXPECT_EQ(Run(), 2);
     EXPECT_EQ(RequestTrackDataAssets(), 0);
 }
+
+// The road a race load installs for a disc course, in grand-prix mode of
+// the first series: every class's runtime pack of a course is the rivals'
+// oval, 2 x (8 + 64) = 144 points and a lap of 2 x 4000 plus 128 arc
+// segments of 2048 sin 2.8125 degrees = 100.49, rounded to 100: 20,800. Even
+// courses turn left (every arc point of kind 2), odd ones right (kind 1).
+struct RaceCourseCase {
+    int32_t course;
+    int32_t classIndex;
+    uint32_t arcKind;
+};
+
+class AssetRaceCourseTest : public AssetRaceTest, public ::testing::WithParamInterface<RaceCourseCase> {};
+
+TEST_P(AssetRaceCourseTest, InstallsTheCourseOvalTheManifestLists)
+{
+    const RaceCourseCase c = GetParam();
+    g_GrandPrixMode = 1;
+    g_GrandPrixSeries = 0;
+    g_GrandPrixClass = c.classIndex;
+    ASSERT_EQ(RequestRoundAssets(), 1);
+    Run();
+    ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
+    g_CourseIndex = AssetCourseValue(0, c.course);
+    ASSERT_EQ(RequestRaceAssets(), 1);
+    EXPECT_EQ(Run(), 7);
+    ASSERT_EQ(g_AssetLoadFailed, 0) << "the pack fits behind the texture area and installs";
+    EXPECT_EQ(TrackAssetIdentityResolve(-1), 88 + 8 * c.classIndex + 2 * c.course);
+
+    EXPECT_EQ(g_TrackPointCount, 144);
+    EXPECT_EQ(g_TrackLength, 20800);
+    const std::string line = zvtest::ManifestValue(zvtest::ReadFile(assettest::AssetDisc().manifestPath),
+                                                   "course." + std::to_string(c.course));
+    int32_t points = 0;
+    int32_t lap = 0;
+    ASSERT_EQ(sscanf(line.c_str(), "points %d lap_length %d", &points, &lap), 2) << line;
+    EXPECT_EQ(g_TrackPointCount, points);
+    EXPECT_EQ(g_TrackLength, lap);
+    int32_t arcs[4] = {};
+    for (int32_t i = 0; i < g_TrackPointCount; i++) {
+        arcs[TrackPointAt(i).flags & 3]++;
+    }
+    EXPECT_EQ(arcs[c.arcKind], 2 * 64) << "both half circles turn one way";
+    EXPECT_EQ(arcs[3 - c.arcKind], 0);
+    EXPECT_EQ(arcs[0], 2 * 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(EvenAndOddCourses, AssetRaceCourseTest,
+                         ::testing::Values(RaceCourseCase{0, 0, 2}, RaceCourseCase{1, 0, 1}, RaceCourseCase{0, 4, 2},
+                                           RaceCourseCase{1, 4, 1}, RaceCourseCase{3, 5, 1}),
+                         [](const ::testing::TestParamInfo<RaceCourseCase> &info) {
+                             return "Course" + std::to_string(info.param.course) + "Class" +
+                                    std::to_string(info.param.classIndex);
+                         });
 
 TEST_F(AssetRaceTest, RoundScreenOutsideGrandPrixDrawsAClass)
 {

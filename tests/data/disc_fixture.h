@@ -63,6 +63,19 @@ inline bool BuildDisc(const DiscBuilderOptions &options, const std::string &dire
     return built == 1;
 }
 
+// The value of key in a manifest's text, "" when no line has it.
+inline std::string ManifestValue(const std::string &text, const std::string &key)
+{
+    const std::string lines = "\n" + text;
+    const std::string needle = "\n" + key + "=";
+    const size_t at = lines.find(needle);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t start = at + needle.size();
+    return lines.substr(start, lines.find('\n', start) - start);
+}
+
 // The default disc in every form, with a CHD of every kind.
 inline const DiscBuilderManifest &SharedDisc(void)
 {

@@ -1,6 +1,7 @@
-// Eleven rivals race three laps of the builder's rival race oval both ways
-// round a scripted player that the track model carries along the centre
-// line, slower than every rival; and the same field in a background scene.
+// Eleven rivals race three laps of the builder's rival race oval, turning
+// left and mirrored to turn right, both ways round a scripted player that the
+// track model carries along the centre line, slower than every rival; and
+// the same field in a background scene.
 // Checked every frame and over the whole run, and run twice for the same
 // cars frame by frame.
 #include "game/car/car_state.h"
@@ -55,11 +56,13 @@ protected:
         UpdateCarTrackState(&g_PlayerCar, g_PlayerCar.trackPoint, &kRivalFrameMargins);
     }
 
-    SimResult Run(int32_t series, int race)
+    SimResult Run(int32_t series, int race, int32_t turn)
     {
         SimResult result;
         ResetRivalGlobals();
-        InstallRivalOval(TrackOvalRivalRaceSpec());
+        TrackOvalSpec spec = TrackOvalRivalRaceSpec();
+        spec.turn = turn;
+        InstallRivalOval(spec);
         g_RandomSeed = 0;
         g_GrandPrixSeries = (int16_t)series;
         g_SceneId = race ? kRivalRaceEntryScene : 20;
@@ -188,23 +191,28 @@ protected:
     double m_playerAt = 0;
 };
 
+// On the oval turning left and on its mirror turning right, as the test
+// disc's even and odd courses carry them.
 TEST_F(RivalRaceSim, ElevenRivalsRaceThreeLapsBothWays)
 {
-    for (int32_t series = 0; series < 2; series++) {
-        for (int race = 1; race >= 0; race--) {
-            SCOPED_TRACE(testing::Message() << "series " << series << (race ? " race" : " background"));
-            const SimResult a = Run(series, race);
-            for (int32_t i = 0; i < kRivalCarCount; i++) {
-                EXPECT_GT(a.lapFrame[i], 0) << "rival " << i << " did not finish " << kLaps << " laps";
-                if (race) {
-                    EXPECT_TRUE(a.passedPlayer[i]) << "rival " << i;
+    for (int32_t turn = 0; turn < 2; turn++) {
+        for (int32_t series = 0; series < 2; series++) {
+            for (int race = 1; race >= 0; race--) {
+                SCOPED_TRACE(testing::Message() << "turn " << turn << " series " << series
+                                                << (race ? " race" : " background"));
+                const SimResult a = Run(series, race, turn);
+                for (int32_t i = 0; i < kRivalCarCount; i++) {
+                    EXPECT_GT(a.lapFrame[i], 0) << "rival " << i << " did not finish " << kLaps << " laps";
+                    if (race) {
+                        EXPECT_TRUE(a.passedPlayer[i]) << "rival " << i;
+                    }
                 }
+                EXPECT_TRUE(a.swapped);
+                const SimResult b = Run(series, race, turn);
+                ASSERT_EQ(a.framesRun, b.framesRun);
+                ASSERT_EQ(a.frames.size(), b.frames.size());
+                EXPECT_EQ(memcmp(a.frames.data(), b.frames.data(), a.frames.size() * sizeof(CarState)), 0);
             }
-            EXPECT_TRUE(a.swapped);
-            const SimResult b = Run(series, race);
-            ASSERT_EQ(a.framesRun, b.framesRun);
-            ASSERT_EQ(a.frames.size(), b.frames.size());
-            EXPECT_EQ(memcmp(a.frames.data(), b.frames.data(), a.frames.size() * sizeof(CarState)), 0);
         }
     }
 }

@@ -314,4 +314,30 @@ TEST(DiscContent, CommandLineWritesWhatTheLibraryWrites)
     EXPECT_NE(bad.err.find("usage:"), std::string::npos);
 }
 
+// With --archive-assets the manifest lists each disc course's road, one line
+// a course: the rivals' oval of 2 x (8 + 64) = 144 points and a lap of two
+// straights of 4000 and 128 arc segments of 2048 sin 2.8125 degrees =
+// 100.49, rounded to 100: 20,800. Without it there are no course lines.
+TEST(DiscContent, ArchiveAssetsListEachCourseRoad)
+{
+    zvtest::TempDir dir;
+    const std::vector<std::string> small = {"--outputs", "files", "--no-audio", "--movies", "1", "--print-manifest"};
+    std::vector<std::string> arguments = small;
+    arguments.insert(arguments.end(), {"--archive-assets", dir.sub("assets")});
+    zvtest::ChildResult assets = disctest::RunTool(ZV_DISC_BUILDER_PATH, arguments, dir.path());
+    ASSERT_EQ(assets.status, 0) << assets.err;
+    for (int course = 0; course < 4; course++) {
+        const std::string line = "\ncourse." + std::to_string(course) + "=points 144 lap_length 20800\n";
+        EXPECT_NE(assets.out.find(line), std::string::npos) << course;
+    }
+    EXPECT_EQ(assets.out.find("\ncourse.4="), std::string::npos);
+    EXPECT_NE(assets.out.find("\narchive.88.kind=track-runtime-pack\n"), std::string::npos);
+
+    arguments = small;
+    arguments.push_back(dir.sub("plain"));
+    zvtest::ChildResult plain = disctest::RunTool(ZV_DISC_BUILDER_PATH, arguments, dir.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("\ncourse."), std::string::npos);
+}
+
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "data/menu_music.h"
 #include "tools/asset_builder/sound_bank_builder.h"
-#include "tools/asset_builder/track_pack_builder.h"
+#include "tools/asset_builder/track_oval_builder.h"
 #include "tools/sound_builder/sound_builder.h"
 
 #include <string.h>
@@ -500,7 +500,7 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
         return AssetBuildTexturePack();
     }
     if (kind == "track-runtime-pack") {
-        return TrackPackBuildMinimal(0).bytes;
+        return AssetCourseOval(AssetArchiveEntryCourse(number)).pack.bytes;
     }
     return {};
 }

@@ -132,11 +132,23 @@ AssetBytes AssetBuildOptionScreenContainer(void);
 AssetBytes AssetBuildRaceVoiceContainer(void);
 
 // What an archive entry of the game holds, by its number (0..134), and an
-// asset of that kind (track runtime packs from track_pack_builder.h).
+// asset of that kind. A track runtime pack is its course's oval.
 const char *AssetArchiveEntryKind(int32_t number);
 AssetBytes AssetBuildArchiveEntry(int32_t number);
 
+// The disc courses 0..3 (asset_course.cpp): every class's runtime pack of
+// course k holds the oval of TrackOvalRivalRaceSpec with its rivals' race
+// data, turning left (turn 0) on even courses and right (turn 1) on odd ones.
+// Each direction is built once, on first use; course & 1 picks it.
+enum { kAssetDiscCourses = 4 };
+struct TrackOvalBuilt;
+const TrackOvalBuilt &AssetCourseOval(int32_t course);
+// The disc course 0..3 whose texture or runtime pack an archive entry is, by
+// the loader's course rule over every class; -1 for any other entry.
+int32_t AssetArchiveEntryCourse(int32_t number);
+
 // Gives the test-disc builder an asset for every archive entry that has a
-// builder; the rest keep their placeholder bytes.
+// builder (the rest keep their placeholder bytes) and the manifest the road
+// of each disc course.
 struct DiscBuilderOptions;
 void AssetBuilderFillDiscArchive(DiscBuilderOptions *options);

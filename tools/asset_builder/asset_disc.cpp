@@ -1,5 +1,6 @@
 // The test-disc builder's archive filled with assets of the builder.
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/track_oval_builder.h"
 #include "tools/disc_builder/disc_builder.h"
 
 #include <string.h>
@@ -15,5 +16,10 @@ void AssetBuilderFillDiscArchive(DiscBuilderOptions *options)
             asset.bytes = AssetBuildArchiveEntry(number);
         }
         options->archiveAssets.push_back(std::move(asset));
+    }
+    options->courses.clear();
+    for (int32_t course = 0; course < kAssetDiscCourses; course++) {
+        const TrackOvalBuilt &oval = AssetCourseOval(course);
+        options->courses.push_back({oval.pointCount, oval.lapLength});
     }
 }

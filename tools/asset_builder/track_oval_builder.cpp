@@ -223,7 +223,7 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
         TrackBuildModelBank(2),  TrackBuildTerrain(),      TrackBuildPlacements(),
         built.events,            built.cameras,
     };
-    built.pack = TrackPackAssemble(blocks, 1);
+    built.pack = TrackPackAssemble(blocks, spec.packGap);
     return built;
 }
 

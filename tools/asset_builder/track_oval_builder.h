@@ -26,6 +26,10 @@ struct TrackOvalSpec {
     // 1: the rivals' race data of TrackOvalPutRivalEvents in place of the
     // plain start records, speed keys, AI rows and hints.
     int32_t rivalGrid = 0;
+    // Bytes of 0xA5 after each block of the pack (TrackPackAssemble): 1
+    // starts blocks at odd offsets; 0 keeps a pack of whole words whole
+    // through a disc read, which rounds an entry down to 4 bytes.
+    uint32_t packGap = 1;
 };
 
 struct TrackOvalBuilt {

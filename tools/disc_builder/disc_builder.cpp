@@ -335,6 +335,7 @@ int DiscBuilderWrite(const DiscBuilderOptions *options, const char *directory,
     m.dataMode = options->dataMode;
     m.userDataOffset = options->dataMode == 1 ? kDiscSectorMode1UserOffset : kDiscSectorMode2UserOffset;
     m.dataPregapStored = options->dataPregapStored;
+    m.courses = options->courses;
     if (!DiscContentMovieLayout(options, &m)) {
         return 0;
     }

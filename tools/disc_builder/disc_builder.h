@@ -85,6 +85,13 @@ struct DiscBuilderArchiveAsset {
     std::vector<uint8_t> bytes;
 };
 
+// The road of a course the archive's track packs carry, as the manifest
+// lists it.
+struct DiscBuilderCourse {
+    int32_t pointCount = 0;
+    int32_t lapLength = 0;
+};
+
 struct DiscBuilderChd {
     std::string codec = "cdzl"; // "none", "cdzl", "cdlz", "cdfl" or a comma list
     int hunkBytes = 0;          // 0: chdman's default; else a multiple of 2448
@@ -118,6 +125,8 @@ struct DiscBuilderOptions {
     // Entries given whole (entry e from archiveAssets[e]); entries past its
     // end, or with an empty kind, get placeholder bytes of the seed.
     std::vector<DiscBuilderArchiveAsset> archiveAssets;
+    // Course k's road, listed in the manifest as "course.K" (none when empty).
+    std::vector<DiscBuilderCourse> courses;
 
     // The movie file: movieCount movies of movieSectors[i] sectors each, the
     // table giving movieFrames[i]; every movieAudioInterval-th sector of a
@@ -200,6 +209,7 @@ struct DiscBuilderManifest {
     uint32_t archiveStarts[kDiscBuilderArchiveIndexEntries] = {}; // index as written
     uint32_t archiveSizes[kDiscBuilderArchiveIndexEntries] = {};
     std::string archiveKinds[kDiscBuilderArchiveIndexEntries]; // "placeholder" or the asset's kind
+    std::vector<DiscBuilderCourse> courses; // as the options gave them
 
     int movieCount = 0;
     uint32_t movieSectorCount = 0;  // sectors of ZORV.STR
@@ -221,7 +231,8 @@ int DiscBuilderWrite(const DiscBuilderOptions *options, const char *directory,
 int DiscBuilderWriteChd(const char *cuePath, const char *chdPath, const char *codec,
                         int hunkBytes);
 
-// The manifest as "key=value" lines.
+// The manifest as "key=value" lines; a course's one line is
+// "course.K=points P lap_length L".
 std::string DiscBuilderManifestText(const DiscBuilderManifest *manifest);
 
 // Picture size of a movie's frames: 320 × 192, from movie 10 on 320 × 240.

@@ -149,6 +149,11 @@ std::string DiscBuilderManifestText(const DiscBuilderManifest *m)
         Line(&out, key + "size", m->archiveSizes[e]);
         Line(&out, (key + "kind").c_str(), m->archiveKinds[e]);
     }
+    for (size_t k = 0; k < m->courses.size(); k++) {
+        Line(&out, ("course." + std::to_string(k)).c_str(),
+             "points " + std::to_string(m->courses[k].pointCount) + " lap_length " +
+                 std::to_string(m->courses[k].lapLength));
+    }
     ExtentLines(&out, "movie", m->movie);
     Line(&out, "movie.sectors", m->movieSectorCount);
     Line(&out, "movie.file", m->movieFile);

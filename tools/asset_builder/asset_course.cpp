@@ -1,0 +1,37 @@
+// The disc courses of the builder's archive: one oval per turning direction,
+// built once and handed to every class's runtime pack of its courses.
+#include "tools/asset_builder/asset_builder.h"
+
+#include "data/asset_loader.h"
+#include "tools/asset_builder/track_oval_builder.h"
+
+enum { kAssetClassCount = 6 };
+
+static TrackOvalBuilt AssetBuildCourseOval(int32_t turn)
+{
+    TrackOvalSpec spec = TrackOvalRivalRaceSpec();
+    spec.turn = turn;
+    spec.packGap = 0;
+    return TrackOvalBuild(spec);
+}
+
+const TrackOvalBuilt &AssetCourseOval(int32_t course)
+{
+    // Built on first use; a function-local static is initialised once even
+    // when two threads ask at the same time.
+    static const TrackOvalBuilt s_ovals[2] = {AssetBuildCourseOval(0), AssetBuildCourseOval(1)};
+    return s_ovals[course & 1];
+}
+
+int32_t AssetArchiveEntryCourse(int32_t number)
+{
+    for (int32_t classIndex = 0; classIndex < kAssetClassCount; classIndex++) {
+        for (int32_t course = 0; course < kAssetDiscCourses; course++) {
+            const int32_t texture = AssetCourseTexturePack(AssetCourseValue(0, course), classIndex);
+            if (number == texture || number == texture + 1) {
+                return course;
+            }
+        }
+    }
+    return -1;
+}
