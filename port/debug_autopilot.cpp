@@ -138,10 +138,7 @@ static void AutopilotMoveCar(CarState *car, const DebugRoutePose *pose)
     car->travelHeading = pose->heading;
     AccumulateLapProgress(car);
     UpdateCarTrackState(car, car->trackPoint, &kRivalFrameMargins);
-    car->previousPitch = car->pitch;
-    car->previousHeading = car->heading;
-    car->previousRoll = car->roll;
-    car->previousY = car->y;
+    CarKeepPreviousPose(car);
 }
 
 static void AutopilotCountLaps(const CarState *car, int32_t completed)

@@ -25,10 +25,7 @@ enum {
 // The new place is also the previous frame's.
 void MatchPreviousFrame(CarState *car)
 {
-    car->previousPitch = car->pitch;
-    car->previousHeading = car->heading;
-    car->previousRoll = car->roll;
-    car->previousY = car->y;
+    CarKeepPreviousPose(car);
     car->previousLapPosition = car->lapPosition;
 }
 

@@ -290,7 +290,7 @@ void ScenarioReadSettings(void)
     s->freeze = RuntimeConfigEnabled("start.freeze");
     ReadExactStart(s);
     ReadStartCamera(s);
-    s->skipSequences = RuntimeConfigGet("boot.skip_sequences") == nullptr || RuntimeConfigEnabled("boot.skip_sequences");
+    s->skipSequences = SettingText("boot.skip_sequences") == nullptr || RuntimeConfigEnabled("boot.skip_sequences");
     s->directBoot = RuntimeConfigEnabled("boot.direct");
     fprintf(stderr, "zorv-port: scenario mode=%s series=%s class=%d course=%d car=%d grid=%s after_finish=%s\n",
             s->mode != 0 ? "grand-prix" : "time-attack", s->series != 0 ? "extra-gp" : "grand-prix",

@@ -7,6 +7,14 @@ CarState g_PlayerCar;
 CarState g_Cars[kRivalCarCount];
 int16_t g_GripLossTimer;
 
+void CarKeepPreviousPose(CarState *car)
+{
+    car->previousPitch = car->pitch;
+    car->previousHeading = car->heading;
+    car->previousRoll = car->roll;
+    car->previousY = car->y;
+}
+
 // Codes 0 and 1 bounce by the speed and the angle to the road; 2 and 3 by a
 // fixed 20 units; 4 and above (taken unsigned, so negative codes too) by
 // half the push itself.

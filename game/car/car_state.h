@@ -139,6 +139,10 @@ extern CarState g_Cars[kRivalCarCount];
 // Frames during which the player car has lost grip; 0 with grip.
 extern int16_t g_GripLossTimer;
 
+// The car's rotation and height become its previous frame's, so that
+// nothing interpolates from an earlier place.
+void CarKeepPreviousPose(CarState *car);
+
 // Sets up the knockback of a push back inside the road edge (px, pz, the
 // push the track projection is about to apply) for the player's car; code
 // is the corner code of the push.

@@ -69,10 +69,7 @@ void PlaceOnStartRecord(CarState *car)
     const TrackEdgeMargins none = {0, 0, 0, 0};
     UpdateCarTrackState(car, car->trackPoint, &none);
     car->previousLapPosition = car->lapPosition;
-    car->previousPitch = car->pitch;
-    car->previousHeading = car->heading;
-    car->previousRoll = car->roll;
-    car->previousY = car->y;
+    CarKeepPreviousPose(car);
     CalculatePlayerBodyOffset(car);
     car->x += car->bodyOffsetX;
     car->z += car->bodyOffsetZ;
@@ -227,10 +224,7 @@ void UpdatePlayerCar(CarState *car)
         StartCarBodyKick(car, kCarKickImpact);
     }
 
-    car->previousY = car->y;
-    car->previousPitch = car->pitch;
-    car->previousHeading = car->heading;
-    car->previousRoll = car->roll;
+    CarKeepPreviousPose(car);
     car->roll = IntWrap32((int64_t)car->roll + car->rollRate);
 
     UpdatePlayerJump(car, car->y - 8);

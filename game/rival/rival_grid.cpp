@@ -64,10 +64,7 @@ void InitRivalCar(CarState *car, int32_t i, const int32_t *slots)
     car->route = start.side;
     UpdateCarTrackState(car, car->trackPoint, &kRivalStartMargins);
     car->previousLapPosition = car->lapPosition;
-    car->previousY = car->y;
-    car->previousPitch = car->pitch;
-    car->previousHeading = car->heading;
-    car->previousRoll = car->roll;
+    CarKeepPreviousPose(car);
     car->rival.targetLateral = IntSat16(car->lateralOffset);
 }
 
