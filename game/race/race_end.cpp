@@ -117,6 +117,23 @@ int32_t RaceRetireCameraActive(void)
     return s_RetireCameraActive;
 }
 
+void InitRaceSceneState(RaceSceneState *s, int32_t grandPrix)
+{
+    const int32_t d = RaceRecordDirection(), c = RaceRecordCourse();
+    *s = RaceSceneState{};
+    BuildRaceSectorEnds(g_TrackLength, s->sectorEnds);
+    s->splitIndex = -2;
+    for (int32_t i = 0; i < kRaceSectorCount; i++) {
+        s->referenceSplits[i] = g_BestSectorTimes[d][c][i];
+    }
+    s->shownReference = s->referenceSplits[0];
+    s->splitDisplayTimer = kRaceSplitDisplayFrames;
+    s->shownSplitTime = -1;
+    s->timeRemaining = kRaceTimeLimitFrames;
+    s->bestLap = g_BestLapTimes[d][c][grandPrix != 0 ? 1 : 0];
+    s->referenceLap = s->bestLap;
+}
+
 void ResetRaceEndState(void)
 {
     s_RetireCameraActive = 0;

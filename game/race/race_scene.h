@@ -258,5 +258,7 @@ void UpdateFinishFollowupCue(void);
 // assets for the menus.
 void ExitRaceScene(int32_t sceneId);
 
-// Race entry's share: no retirement, no follow-up cue.
+// Race entry's share: the state from the track length and the best tables
+// (slot 1 in a grand prix); no retirement, no follow-up cue.
+void InitRaceSceneState(RaceSceneState *s, int32_t grandPrix);
 void ResetRaceEndState(void);
