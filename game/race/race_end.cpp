@@ -59,11 +59,6 @@ int32_t RaceTimeStorable(int64_t ms)
     return ms >= 1 && ms <= kRaceTimeMax;
 }
 
-int64_t RaceCarDistance(const CarState *car)
-{
-    return (int64_t)car->lapBase + car->segmentTravel;
-}
-
 int32_t RaceRetriesLeft(void)
 {
     if (g_CourseProgress == nullptr || g_CourseProgress->retriesLeft < 0) {
@@ -77,6 +72,19 @@ int32_t RaceIsCustom(void)
     return g_RaceSession.kind == kRaceKindCustom;
 }
 
+void PlayRaceRetryCue(void)
+{
+    if (RaceRetriesLeft() > 0) {
+        PlaySoundCue(kRaceCueRetry);
+    }
+}
+
+void RestoreBestLapFromRecord(void)
+{
+    const int32_t d = RaceRecordDirection(), c = RaceRecordCourse();
+    g_BestLapTimes[d][c][0] = g_RankingRecords[d][c][0].time;
+}
+
 void EndRaceCommon(RaceSceneState *s)
 {
     ForceAllEffectVoicesEnabled(0);
@@ -86,9 +94,7 @@ void EndRaceCommon(RaceSceneState *s)
 
 void TimeOutRace(RaceSceneState *s, CarState *car)
 {
-    if (RaceRetriesLeft() > 0) {
-        PlaySoundCue(kRaceCueRetry);
-    }
+    PlayRaceRetryCue();
     ForceAllEffectVoicesEnabled(0);
     s->fadeTimer = 0;
     g_RacePhase = kRacePhaseLost;

@@ -101,9 +101,7 @@ static void LoseRaceAtLine(const CarState *car)
     g_RacePhase = kRacePhaseLost;
     SeedFinishCamera(&g_FinishCamera, car);
     StartCdVolumeFade(kRaceCdFadeLost);
-    if (RaceRetriesLeft() > 0) {
-        PlaySoundCue(kRaceCueRetry);
-    }
+    PlayRaceRetryCue();
 }
 
 // One crossing at most per frame.
@@ -172,9 +170,8 @@ static int32_t RunFinishedFade(RaceSceneState *s, int32_t grandPrix)
 
 static void RetireRace(RaceSceneState *s, const CarState *car)
 {
-    const int32_t d = RaceRecordDirection(), c = RaceRecordCourse();
     g_RacePhase = kRacePhaseLost;
-    g_BestLapTimes[d][c][0] = g_RankingRecords[d][c][0].time;
+    RestoreBestLapFromRecord();
     StartCdVolumeFade(kRaceCdFadeFinished);
     EndRaceCommon(s);
     SeedFinishCamera(&g_FinishCamera, car);
@@ -218,7 +215,7 @@ int32_t UpdateLapAndFinish(RaceSceneState *s, CarState *car, int32_t grandPrix)
         }
     }
     if (lap <= kRaceLapSlotsTimed && lap <= g_LapCount &&
-        RaceCarDistance(car) >= (int64_t)lap * g_TrackLength) {
+        RivalRaceDistance(car) >= (int64_t)lap * g_TrackLength) {
         CrossLine(s, car, grandPrix);
         result = 1;
     }
@@ -227,7 +224,7 @@ int32_t UpdateLapAndFinish(RaceSceneState *s, CarState *car, int32_t grandPrix)
         result = 2;
     }
     if (grandPrix == 0 && !finishedFade && g_RacePhase < kRacePhaseFinished &&
-        (RaceCarDistance(car) <= -(int64_t)g_TrackLength || (car->lap == 0 && g_WrongWayTimer >= kRaceWrongWayRetire))) {
+        (RivalRaceDistance(car) <= -(int64_t)g_TrackLength || (car->lap == 0 && g_WrongWayTimer >= kRaceWrongWayRetire))) {
         RetireRace(s, car);
     }
     AnnounceLap(car);

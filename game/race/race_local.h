@@ -18,6 +18,10 @@ int32_t RaceRecordDirection(void);
 int32_t RaceRecordCourse(void);
 // A time a record table may hold: 1..599,999.
 int32_t RaceTimeStorable(int64_t ms);
+// Cue 61 when the mode has a retry left.
+void PlayRaceRetryCue(void);
+// Slot 0 of the race's best lap back to the first lap record's time.
+void RestoreBestLapFromRecord(void);
 // What every end of a race does: effect voices off, the fade from 0, the
 // mirror hidden.
 void EndRaceCommon(RaceSceneState *s);

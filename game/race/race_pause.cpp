@@ -4,7 +4,6 @@
 
 #include "game/cd/cd_audio.h"
 #include "game/race/race_local.h"
-#include "game/race/race_records.h"
 #include "game/race/race_state.h"
 #include "game/sound/effect_voices.h"
 #include "game/sound/sound_cues.h"
@@ -33,8 +32,7 @@ static void QuitRace(RaceSceneState *s)
     s->fadeTimer = 0;
     g_RacePhase = kRacePhaseQuit;
     if (g_GrandPrixMode == 0) {
-        const int32_t d = RaceRecordDirection(), c = RaceRecordCourse();
-        g_BestLapTimes[d][c][0] = g_RankingRecords[d][c][0].time;
+        RestoreBestLapFromRecord();
     }
     SeedFinishCamera(&g_FinishCamera, &g_PlayerCar);
     StartCdVolumeFade(kRaceCdFadeFinished);
@@ -45,9 +43,7 @@ static void RetireFromPause(RaceSceneState *s)
     s_RetireCameraActive = 1;
     s->fadeTimer = 0;
     g_RacePhase = kRacePhaseLost;
-    if (RaceRetriesLeft() > 0) {
-        PlaySoundCue(kRaceCueRetry);
-    }
+    PlayRaceRetryCue();
     StartCdVolumeFade(kRaceCdFadeFinished);
 }
 

@@ -210,8 +210,6 @@ RaceEndFrame BuildRaceEndFrame(int32_t phase, int32_t grandPrix, int32_t retries
 
 // One third, two thirds and the whole of the lap length.
 void BuildRaceSectorEnds(int32_t trackLength, int32_t out[kRaceSectorCount]);
-// Lap base plus segment progress: how far the car has come since the start.
-int64_t RaceCarDistance(const CarState *car);
 // Retries of the current mode, 0 without course progress.
 int32_t RaceRetriesLeft(void);
 // 1 in a custom race (a free choice or a duel).

@@ -9,6 +9,7 @@
 #include "game/race/race_local.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
+#include "game/rival/rival_ai.h"
 #include "game/sound/sound_cues.h"
 #include "game/track/track_points.h"
 
@@ -72,7 +73,7 @@ void UpdateSplitTimes(RaceSceneState *s, const CarState *car, int32_t grandPrix,
         ResetSplits(s);
     }
     const int64_t sectorEnd = ((int64_t)car->lap - 1) * g_TrackLength + s->sectorEnds[s->splitIndex];
-    if (!lapCompleted && RaceCarDistance(car) < sectorEnd) {
+    if (!lapCompleted && RivalRaceDistance(car) < sectorEnd) {
         if (car->lap > g_LapCount) {
             ResetSplits(s);
         } else {
@@ -102,10 +103,10 @@ void UpdateRacePosition(void)
     if (g_PlayerCar.lap > g_LapCount) {
         return;
     }
-    const int64_t player = RaceCarDistance(&g_PlayerCar);
+    const int64_t player = RivalRaceDistance(&g_PlayerCar);
     int32_t position = 1;
     for (const CarState &rival : g_Cars) {
-        if (rival.route != -1 && RaceCarDistance(&rival) > player) {
+        if (rival.route != -1 && RivalRaceDistance(&rival) > player) {
             position++;
         }
     }
