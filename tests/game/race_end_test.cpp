@@ -2,6 +2,7 @@
 // builder's oval, the pause menu's choices carried out, the countdown's
 // cues, the cue that waits for the announcer, the scene change, and a race
 // on a track without a lap.
+#include "data/asset_loader.h"
 #include "data/le_read.h"
 #include "game/cd/cd_audio.h"
 #include "game/race/race_local.h"
@@ -219,10 +220,18 @@ TEST_F(RaceEndTest, LeavingTheRaceSilencesItAndAsksForTheMenus)
 {
     g_SceneId = kSceneRace;
     SetReverbDepth(40, 40);
+    ResetAssetLoader();
+    const int32_t generation = AssetLoadTransactionGeneration();
     ExitRaceScene(15);
     EXPECT_EQ(g_SceneId, 15);
     EXPECT_EQ(g_Audio.reverbDepthLeft, 0);
     EXPECT_EQ(g_Audio.reverbDepthRight, 0);
+    EXPECT_EQ(AssetLoadTransactionGeneration(), generation) << "no load for the race-end screen";
+    ExitRaceScene(6);
+    EXPECT_EQ(g_SceneId, 6);
+    EXPECT_NE(AssetLoadTransactionGeneration(), generation) << "the menus' load started";
+    EXPECT_EQ(g_AssetRequestType, kAssetRequestMusicSelect);
+    ResetAssetLoader();
 }
 
 TEST_F(RaceEndTest, FollowupCueWaitsForTheAnnouncer)
