@@ -26,3 +26,10 @@ void DrawEndingStill(void);
 // current race's: -1 outside custom races.
 int32_t CustomRaceRivalModelForSelection(int32_t selection);
 int32_t CustomRaceRivalModel(void);
+
+// 1 when the class just committed was the series' final class.
+// Stand-in until class progression lands: never set.
+extern int32_t g_SeriesCleared;
+// Commits the finished grand-prix round to the class records. Stand-in
+// until class progression lands: changes nothing.
+void CommitClassProgress(void);

@@ -1,0 +1,9 @@
+// Stand-in until class progression lands: a finished round commits nothing
+// and no series is ever cleared.
+#include "game/race/class_progress.h"
+
+int32_t g_SeriesCleared;
+
+void CommitClassProgress(void)
+{
+}
