@@ -24,16 +24,6 @@ int QuietPrintf(const char *, ...)
     return 0;
 }
 
-void BeginFrame(int32_t parity)
-{
-    g_FrameParity = parity;
-    g_DrawBuffer = &g_FrameContexts[parity];
-    ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-    ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.primWrite = g_DrawBuffer->primitives;
-}
-
 void BM_GrandPrixHudFrame(benchmark::State &state)
 {
     GPU_printf = QuietPrintf;
@@ -57,7 +47,7 @@ void BM_GrandPrixHudFrame(benchmark::State &state)
     BuildRaceHudPrims(1);
     int32_t frame = 0;
     for (auto _ : state) {
-        BeginFrame(frame & 1);
+        FrameContextBegin(frame & 1);
         DrawLapTimes(61234);
         DrawTimeRemaining(12000);
         DrawRacePosition();

@@ -49,23 +49,6 @@ void MakeSeeds(FuzzSeedSink *sink)
     }
 }
 
-void ClearTable(PacketTag *ot)
-{
-    ot[0].next = kGpuChainEnd;
-    for (int32_t i = 1; i < kOrderingTableEntries; i++) {
-        ot[i].next = (uint64_t)(uintptr_t)&ot[i - 1];
-    }
-}
-
-void BeginFrame(int32_t parity)
-{
-    g_FrameParity = parity;
-    g_DrawBuffer = &g_FrameContexts[parity];
-    ClearTable(g_DrawBuffer->ot0);
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.primWrite = g_DrawBuffer->primitives;
-}
-
 bool OnScreen(int32_t x, int32_t y)
 {
     return x >= 0 && x < 320 && y >= 0 && y < 240;
@@ -156,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(frame, data + kCarSpecBytes, rest < kFrameBytes ? rest : kFrameBytes);
     }
 
-    // The GPU library's call table, for the strips' DrawSync.
+    // The GPU library's call table, for the strips' DrawSync and the
+    // ordering tables' clear.
     static const bool ready = [] {
         GPU_printf = QuietPrintf;
         ResetGraph(5);
@@ -175,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     BuildRaceHudPrims(frame[2] >> 2 & 1);
     const int32_t rpm = (int16_t)(frame[0] | frame[1] << 8);
     for (int32_t parity = 0; parity < 2; parity++) {
-        BeginFrame(parity);
+        FrameContextBegin(parity);
         DrawTachometer(rpm, frame[4] & 1, frame[2] & 3, (int8_t)frame[3]);
         DrawRaceHudLabels(1);
         DrawRacePosition();

@@ -22,8 +22,10 @@ enum {
 };
 
 #define HUD_MARKER(i) {240, (int16_t)(46 + 10 * (i)), 8, 8, (int16_t)(80 + 8 * (i)), 64, kHudClutWhite, 0, 0, 0}
+// Both tables begin with the six lap markers.
+#define HUD_LAP_MARKERS HUD_MARKER(0), HUD_MARKER(1), HUD_MARKER(2), HUD_MARKER(3), HUD_MARKER(4), HUD_MARKER(5)
 const HudSpriteDesc g_RaceHudSpriteDescsGp[kHudDescCountFull] = {
-    HUD_MARKER(0), HUD_MARKER(1), HUD_MARKER(2), HUD_MARKER(3), HUD_MARKER(4), HUD_MARKER(5),
+    HUD_LAP_MARKERS,
     {8, 12, 56, 16, 152, 24, 30729, 0, 0, 0},
     {244, 12, 72, 16, 0, 24, 30797, 0, 0, 0},
     {8, 198, 56, 8, 160, 56, 30867, 0, 0, 0},
@@ -32,13 +34,14 @@ const HudSpriteDesc g_RaceHudSpriteDescsGp[kHudDescCountFull] = {
     {54, 46, 24, 16, 232, 24, 30730, 0, 0, 0},
 };
 const HudSpriteDesc g_RaceHudSpriteDescsTimeTrial[kHudDescCountTimeTrial] = {
-    HUD_MARKER(0), HUD_MARKER(1), HUD_MARKER(2), HUD_MARKER(3), HUD_MARKER(4), HUD_MARKER(5),
+    HUD_LAP_MARKERS,
     {244, 12, 72, 16, 0, 24, 30729, 0, 0, 0},
     {8, 12, 80, 16, 72, 24, 30723, 0, 0, 0},
     {244, 112, 72, 8, 160, 48, 30867, 0, 0, 0},
     {8, 32, 8, 8, 80, 64, kHudClutWhite, 0, 0, 0},   // split sector digit
     {120, 80, 8, 8, 120, 8, kHudClutWhite, 0, 0, 0}, // split sign
 };
+#undef HUD_LAP_MARKERS
 #undef HUD_MARKER
 
 HudSpriteDesc g_TachoNeedleSprite = {224, 154, 96, 94, 0, 112, kHudClutDial, 0, 0, 0};
