@@ -6,6 +6,7 @@
 #include "game/car/player_car.h"
 #include "game/race/race_hud.h"
 #include "game/race/race_hud_local.h"
+#include "game/race/race_records.h"
 #include "game/race/race_state.h"
 #include "port/hud_config.h"
 #include "tesk/src/tesk/libgte.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -578,6 +581,67 @@ TEST_F(RaceHudFrame, ClassFiveMovesTheFullTablesLastLabel)
     EXPECT_EQ(Slots(1).labels[5].u0, 208);
     BuildRaceHudPrims(0);
     EXPECT_EQ(Slots(1).labels[4].u0, 120);
+}
+
+} // namespace
+
+namespace {
+
+// The prize screens' panel at y 10: labels at 138 and 174, the total at
+// 154, laps 1..3 at 186, 198, 210 (x 20) and on a six-lap race laps 4..6
+// beside them at x 176. The best lap's line and a total equal to the
+// mode's best total take 30796, every other line 30738.
+TEST_F(RaceHudFrame, TimePanelMarksTheBestLapAndARecordTotal)
+{
+    const struct {
+        int32_t laps, total;
+        uint16_t totalClut;
+        bool rightColumn;
+    } cases[] = {
+        {6, 400000, 30796, true},
+        {3, 400001, 30738, false},
+    };
+    const int32_t savedBest = g_BestTotalTimes[1][3][1];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.laps);
+        UseContext(1);
+        g_LapCount = c.laps;
+        g_GrandPrixMode = 1;
+        g_RaceSeries = 1;
+        g_CourseIndex = 3;
+        g_BestTotalTimes[1][3][1] = 400000;
+        g_PlayerCar.lapPanelMark = 4;
+        for (int32_t i = 0; i < 6; i++) {
+            g_PlayerCar.lapTimes[i] = 60000 + i;
+        }
+        DrawRaceTimePanel(10, c.total);
+        const std::vector<OtPacket> packets = Packets();
+        std::vector<int32_t> rightRows;
+        for (const OtPacket &p : packets) {
+            if (p.code != 0x64 && p.code != 0x65) {
+                continue;
+            }
+            const int32_t y = YOf(p), x = XOf(p);
+            const uint32_t clut = ClutOf(p);
+            if (y == 154) {
+                EXPECT_EQ(clut, c.totalClut);
+            } else if (y == 186 || y == 198 || y == 210) {
+                EXPECT_EQ(clut, x >= 176 && y == 198 ? 30796u : 30738u) << x << ", " << y;
+                if (x >= 176 && (rightRows.empty() || rightRows.back() != y)) {
+                    rightRows.push_back(y);
+                }
+            } else {
+                EXPECT_TRUE(y == 138 || y == 174) << y; // the two labels
+            }
+        }
+        std::sort(rightRows.begin(), rightRows.end());
+        rightRows.erase(std::unique(rightRows.begin(), rightRows.end()), rightRows.end());
+        EXPECT_EQ(rightRows.size(), c.rightColumn ? 3u : 0u);
+    }
+    g_BestTotalTimes[1][3][1] = savedBest;
+    g_GrandPrixMode = 0;
+    g_RaceSeries = 0;
+    g_CourseIndex = 0;
 }
 
 } // namespace
