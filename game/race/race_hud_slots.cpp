@@ -3,9 +3,8 @@
 // colour where an element changes) and linked once.
 #include "game/race/race_hud_local.h"
 
-#include "game/race/race_records.h"
-#include "game/race/race_state.h"
 #include "game/car/car_state.h"
+#include "game/race/race_state.h"
 #include "port/hud_config.h"
 
 enum {
@@ -190,6 +189,7 @@ void LinkLapMarker(int32_t lap, int32_t clut)
 
 void DrawSplitIndicator(int32_t sector, int32_t sign)
 {
+    sector = sector >= 0 && sector <= 2 ? sector : 0;
     RaceHudSlots *slots = RaceHudCurrentSlots();
     slots->labels[kHudLabelSplitSector].u0 = (uint8_t)(kHudSplitSectorU + kHudSplitDigitStride * sector);
     LinkLabel(slots, kHudLabelSplitSector);
