@@ -19,17 +19,6 @@ int QuietPrintf(const char *, ...)
     return 0;
 }
 
-// A frame being queued into context 0, as the main loop starts one.
-void BeginFrame(void)
-{
-    g_FrameParity = 0;
-    g_DrawBuffer = &g_FrameContexts[0];
-    ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-    ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.primWrite = g_DrawBuffer->primitives;
-}
-
 // Packets linked into one ordering table, its end packet left out.
 uint64_t PacketsIn(const PacketTag *ot)
 {
@@ -53,7 +42,7 @@ void BM_QueueGlyphSprites(benchmark::State &state)
     ResetGraph(5);
     const int32_t lines = kGlyphs / kLineGlyphs;
     for (auto _ : state) {
-        BeginFrame();
+        FrameContextBegin(0); // a frame queued into context 0, as the main loop starts one
         for (int32_t i = 0; i < lines; i++) {
             DrawSpriteString(8, i & 255, kLine, 0x7800);
         }
@@ -106,7 +95,7 @@ void BM_MenuFrame2d(benchmark::State &state)
     int32_t frame = 0;
     uint64_t primitives = 0;
     for (auto _ : state) {
-        BeginFrame();
+        FrameContextBegin(0); // a frame queued into context 0, as the main loop starts one
         QueueMenuFrame(frame++);
         benchmark::DoNotOptimize(g_RenderState.primWrite);
     }

@@ -55,9 +55,19 @@ int32_t HudWidenedFor(int32_t anchorEdges, int32_t presentationActive, int32_t a
     return anchorEdges != 0 && presentationActive != 0 && aspect == kPortAspect16x9;
 }
 
+static int32_t s_hudWidenedOverride = -1;
+
+void HudOverrideWidened(int32_t widened)
+{
+    s_hudWidenedOverride = widened < 0 ? -1 : widened != 0;
+}
+
 // Asked on every call: the renderer and the aspect can change during a run.
 static int32_t HudWidened(void)
 {
+    if (s_hudWidenedOverride >= 0) {
+        return s_hudWidenedOverride;
+    }
     return HudWidenedFor(HudAnchorEdges(), ModernPresentationActive(), PortActiveConfig()->aspect);
 }
 

@@ -21,6 +21,10 @@ void HudSetShowLapTimes(int32_t on);
 void HudSetShowTimeLimit(int32_t on);
 void HudSetAnchorEdges(int32_t on);
 
+// Fixes the widened decision (0 or 1) whatever the renderer says, for the
+// HUD's own tests; -1 asks the renderer again.
+void HudOverrideWidened(int32_t widened);
+
 // The decisions behind the functions above, free of the settings and of the
 // renderer's state. `aspect` is a PortConfig aspect value.
 int32_t HudWidenedFor(int32_t anchorEdges, int32_t presentationActive, int32_t aspect);

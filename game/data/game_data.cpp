@@ -759,3 +759,35 @@ int32_t g_AttractGridSlots[kGridSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 
 
 // ---- Camera start values (read by game/camera, InitGameCamera) ----
 const CameraStartValues g_CameraStartValues = {0, 0, 224, -1};
+
+// ---- Start countdown board (read by game/race, DrawStartCountdown) ----
+// Drawn for this project; each row reads left to right as the board shows it.
+const uint32_t g_CountdownGlyphTable[kCountdownGlyphCount][kCountdownRows] = {
+    {},
+    // 3
+    {0x00000000, 0x001FF800, 0x007FFE00, 0x00F00F00, 0x00E00700, 0x00000700, 0x00000F00, 0x0001FE00,
+     0x0001FE00, 0x00000F00, 0x00000700, 0x00E00700, 0x00F00F00, 0x007FFE00, 0x001FF800, 0x00000000},
+    // 2
+    {0x00000000, 0x001FF800, 0x007FFE00, 0x00F00F00, 0x00E00700, 0x00000700, 0x00000F00, 0x00003E00,
+     0x0001F000, 0x000F8000, 0x003C0000, 0x00780000, 0x00E00000, 0x00FFFF00, 0x00FFFF00, 0x00000000},
+    // 1
+    {0x00000000, 0x0001E000, 0x0007E000, 0x001FE000, 0x003DE000, 0x0001E000, 0x0001E000, 0x0001E000,
+     0x0001E000, 0x0001E000, 0x0001E000, 0x0001E000, 0x0001E000, 0x001FFE00, 0x001FFE00, 0x00000000},
+};
+const uint32_t g_CountdownDigitPatterns[kCountdownRows] = {
+    0x00000000, 0x0FF003F0, 0x1FF807F8, 0x3C3C0E1C, 0x380C1C0E, 0x38001C0E, 0x38001C0E, 0x38FC1C0E,
+    0x38FC1C0E, 0x381C1C0E, 0x381C1C0E, 0x3C3C0E1C, 0x1FFC07F8, 0x0FF003F0, 0x00000000, 0x00000000,
+};
+
+// ---- Built-in tachometer layout (read by game/race, BuildTachoNeedleQuad) ----
+// Centre (272, 201): the dial offset puts the dial at (224, 154).
+const TachoLayout g_BuiltInTachoLayout = {
+    .centreX = 272, .centreY = 201,
+    .dialX = -48, .dialY = -47,
+    .speedX = -12, .speedY = 22,
+    .gearX = -4, .gearY = -14,
+    .shiftX = 28, .shiftY = -40,
+    .tipLength = 40, .tipHalfWidth = 2, .tailLength = 8, .tailHalfWidth = 4,
+    .angleAt0 = -1365, .angleAt10000 = 1365,
+    .normal = {255, 48, 0}, .alternate = {96, 96, 96},
+};

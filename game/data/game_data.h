@@ -142,3 +142,28 @@ struct CameraStartValues {
     int32_t nearest;
 };
 extern const CameraStartValues g_CameraStartValues;
+
+// ---- Start countdown board (read by game/race, DrawStartCountdown) ----
+// 16 rows of 32 dots: bit k of a row is the dot of column k, drawn at
+// x 205 - 3k (bit 31 leftmost). A set bit is a lit dot. Glyph 0 is never
+// shown; glyphs 1, 2 and 3 are the big digits 3, 2 and 1.
+enum { kCountdownGlyphCount = 4, kCountdownRows = 16, kCountdownColumns = 32 };
+extern const uint32_t g_CountdownGlyphTable[kCountdownGlyphCount][kCountdownRows];
+// The start signal: the letters G and O.
+extern const uint32_t g_CountdownDigitPatterns[kCountdownRows];
+
+// ---- Built-in tachometer layout (read by game/race, BuildTachoNeedleQuad) ----
+// The layout a car whose specification carries none that makes sense gets:
+// the dial where the HUD's dial descriptor puts it, a 40-pixel needle
+// sweeping from -1365 (0 rpm) to 1365 (10,000 rpm).
+struct TachoLayout {
+    int16_t centreX, centreY;
+    int16_t dialX, dialY;   // offsets from the centre
+    int16_t speedX, speedY;
+    int16_t gearX, gearY;
+    int16_t shiftX, shiftY;
+    uint8_t tipLength, tipHalfWidth, tailLength, tailHalfWidth;
+    int16_t angleAt0, angleAt10000; // 12-bit angle units
+    uint8_t normal[3], alternate[3]; // needle colours, red green blue
+};
+extern const TachoLayout g_BuiltInTachoLayout;

@@ -32,3 +32,7 @@ extern FrameContext g_FrameContexts[2];
 // The context of this frame and its index (the frame counter's low bit).
 extern FrameContext *g_DrawBuffer;
 extern int32_t g_FrameParity;
+
+// Makes the context of this parity the frame's: both ordering tables
+// cleared, the render state's table and write pointer at its start.
+void FrameContextBegin(int32_t parity);

@@ -72,12 +72,7 @@ void MainLoopStart(void)
 
 static void BeginFrameContext(void)
 {
-    g_FrameParity = g_FrameCounter & 1;
-    g_DrawBuffer = &g_FrameContexts[g_FrameParity];
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.primWrite = g_DrawBuffer->primitives;
-    ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-    ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
+    FrameContextBegin(g_FrameCounter & 1);
 }
 
 // VSync(1) counts whole display frames, so the wait sleeps a little between

@@ -26,12 +26,7 @@ void FrameContextTest::TearDown()
 
 void FrameContextTest::UseContext(int32_t parity)
 {
-    g_FrameParity = parity;
-    g_DrawBuffer = &g_FrameContexts[parity];
-    ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-    ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-    g_RenderState.currentOt = g_DrawBuffer->ot0;
-    g_RenderState.primWrite = g_DrawBuffer->primitives;
+    FrameContextBegin(parity);
 }
 
 std::vector<OtPacket> FrameContextTest::Packets(int32_t table)

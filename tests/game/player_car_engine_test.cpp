@@ -7,11 +7,13 @@
 #include "game/car/player_car.h"
 #include "game/math/game_math.h"
 #include "game/race/race_hud.h"
+#include "game/race/race_hud_local.h"
 #include "game/race/race_state.h"
 #include "game/sound/sound_state.h"
 #include "game/track/env_script.h"
 #include "game/track/track_points.h"
 #include "tests/game/car_spec_fixture.h"
+#include "tests/game/frame_context_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -192,33 +194,63 @@ TEST_F(PlayerCarEngine, LoadedFlagByBand)
     }
 }
 
-TEST_F(PlayerCarEngine, TachometerLampsFollowTheClock)
+// The lamps the environment clock gives reach the HUD as the dial's colour
+// table and brightness: dark dial table 13288 at 128; coming on: 32 for the
+// first 32 frames, then the level; lit: 13224 at 128; going off: 128 less
+// the frames, down to 32. The shift light is the tile queued last.
+class PlayerCarTachometer : public zvtest::FrameContextTest {
+protected:
+    void SetUp() override
+    {
+        FrameContextTest::SetUp();
+        InstallCarSpec(CarSpecBuilderSpec{});
+        g_PlayerCar = CarState{};
+        BuildRaceHudPrims(1);
+        BuildTachoNeedleQuad();
+    }
+    void TearDown() override
+    {
+        g_CarSpec = nullptr;
+        g_EnvScriptClock = 0;
+        g_EngineRpm = 0;
+        g_EngineRpmJitter = 0;
+        g_TachoShiftLightOn = 0;
+        FrameContextTest::TearDown();
+    }
+};
+
+TEST_F(PlayerCarTachometer, TachometerLampsFollowTheClock)
 {
     struct Case {
         int32_t mode;
         int32_t clock;
-        int32_t lampMode;
-        int32_t level;
+        int32_t dialClut;
+        int32_t brightness;
     } cases[] = {
-        {0, 4435, 2, 0},  {0, 4436, 3, 0},   {0, 4563, 3, 127}, {0, 4564, 0, 0}, {0, 21535, 0, 0},
-        {0, 21536, 1, 0}, {0, 21663, 1, 127}, {0, 21664, 2, 0}, {3, 5000, 2, 0}, {1, 5000, 0, 0},
-        {0, -5, 2, 0},
+        {0, 4435, 13288, 128}, {0, 4436, 13224, 32},   {0, 4563, 13224, 127}, {0, 4564, 13224, 128},
+        {0, 21535, 13224, 128}, {0, 21536, 13224, 128}, {0, 21663, 13224, 32}, {0, 21664, 13288, 128},
+        {3, 5000, 13288, 128},  {1, 5000, 13224, 128},  {0, -5, 13288, 128},
     };
     g_EngineRpm = 3000;
     g_EngineRpmJitter = 20;
     g_TachoShiftLightOn = 1;
+    const SpritePacket *dial = &s_RaceHudSlots[1].dial;
     for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.clock);
+        UseContext(1);
         g_EnvScriptClock = c.clock;
-        const int32_t before = g_LastTachometerRequest.count;
         DrawPlayerTachometer(c.mode);
-        EXPECT_EQ(g_LastTachometerRequest.count, before + 1);
-        EXPECT_EQ(g_LastTachometerRequest.lampMode, c.lampMode) << c.mode << " " << c.clock;
-        EXPECT_EQ(g_LastTachometerRequest.lampLevel, c.level) << c.mode << " " << c.clock;
-        EXPECT_EQ(g_LastTachometerRequest.rpm, 3020);
-        EXPECT_EQ(g_LastTachometerRequest.shiftLight, 1);
+        const std::vector<zvtest::OtPacket> packets = Packets();
+        ASSERT_FALSE(packets.empty());
+        EXPECT_EQ(packets[0].words[0], zvtest::Colour(0x60, 255, 32, 32));
+        bool dialLinked = false;
+        for (const zvtest::OtPacket &p : packets) {
+            dialLinked = dialLinked || p.address == dial;
+        }
+        EXPECT_TRUE(dialLinked);
+        EXPECT_EQ(dial->clut, c.dialClut);
+        EXPECT_EQ(dial->r0, c.brightness);
     }
-    g_EngineRpmJitter = 0;
-    g_TachoShiftLightOn = 0;
 }
 
 TEST_F(PlayerCarEngine, TiltUnderThrottleAndBrake)

@@ -292,13 +292,19 @@ TEST_F(PlayerCarTest, StartUpBehindTheLineOnTheOval)
         g_WrongWayTimer = 40;
         g_PlayerAutoSteer = 1;
         g_SteerHoldFrames = 55;
-        const int32_t needles = g_LastTachometerRequest.needleBuilds;
+        g_TachoNeedleSprite.x = g_TachoNeedleSprite.y = 0;
+        g_TachoNeedleQuad[1] = {};
         InitPlayerCar(&g_PlayerCar);
         const CarState &c = g_PlayerCar;
         const uint8_t *record = g_TrackEventData + (series != 0 ? 996 : 852);
         EXPECT_EQ(g_RacePhase, 2);
         EXPECT_EQ(g_RaceSeries, series);
-        EXPECT_EQ(g_LastTachometerRequest.needleBuilds, needles + 1);
+        // The needle and dial of the builder's layout: tip 36 long, 3 wide
+        // each side; dial at centre (268, 196) plus (-46, -44).
+        EXPECT_EQ(g_TachoNeedleQuad[1].x, -3);
+        EXPECT_EQ(g_TachoNeedleQuad[1].y, -36);
+        EXPECT_EQ(g_TachoNeedleSprite.x, 222);
+        EXPECT_EQ(g_TachoNeedleSprite.y, 152);
         EXPECT_EQ(c.heading, series != 0 ? 1024 : 3072);
         EXPECT_EQ(c.travelHeading, c.heading);
         EXPECT_EQ(c.player.steerTarget, c.heading);

@@ -28,6 +28,18 @@ std::vector<uint8_t> BuildCarSpec(const CarSpecBuilderSpec &spec)
     for (int i = 0; i < 12; i++) {
         LeWrite16(p + 288 + 2 * i, (uint16_t)spec.shiftPoints[i]);
     }
+    LeWrite16(p + 312, (uint16_t)spec.tachoCentre[0]);
+    LeWrite16(p + 314, (uint16_t)spec.tachoCentre[1]);
+    for (int i = 0; i < 4; i++) {
+        LeWrite16(p + 316 + 4 * i, (uint16_t)spec.tachoOffsets[i][0]);
+        LeWrite16(p + 318 + 4 * i, (uint16_t)spec.tachoOffsets[i][1]);
+        p[332 + i] = spec.tachoNeedle[i];
+    }
+    LeWrite16(p + 336, (uint16_t)spec.tachoAngles[0]);
+    LeWrite16(p + 338, (uint16_t)spec.tachoAngles[1]);
+    for (int i = 0; i < 6; i++) {
+        p[340 + i] = spec.tachoColours[i];
+    }
     LeWrite32(p + 348, (uint32_t)spec.topSpeed);
     return out;
 }

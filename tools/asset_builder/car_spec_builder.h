@@ -34,6 +34,17 @@ struct CarSpecBuilderSpec {
     // rpm, down where the gear below would turn near 6000 rpm.
     int16_t shiftPoints[12] = {0, 617, 569, 901, 832, 1186, 1095, 1471, 1358, 1755, 1620, 32767};
     int32_t topSpeed = 280; // km/h
+    // The tachometer layout at byte 312: centre, then the dial, speed digit,
+    // gear digit and shift-light offsets (x, y each), the needle's tip
+    // length, tip half-width, tail length and tail half-width, its angles at
+    // 0 and 10,000 rpm, the normal and the alternate needle colour. Not the
+    // game's built-in layout, so a test sees which one is used; a centre
+    // off the screen makes the invalid variant.
+    int16_t tachoCentre[2] = {268, 196};
+    int16_t tachoOffsets[4][2] = {{-46, -44}, {-12, 20}, {-4, -12}, {26, -38}};
+    uint8_t tachoNeedle[4] = {36, 3, 10, 5};
+    int16_t tachoAngles[2] = {-1024, 1024};
+    uint8_t tachoColours[6] = {250, 40, 10, 80, 80, 80};
 };
 
 // The 352-byte record.

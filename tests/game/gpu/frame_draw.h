@@ -33,14 +33,8 @@ constexpr uint16_t kBackground = Pixel(8, 16, 17);
 // the write pointer at its start.
 inline FrameContext &BeginFrame(int32_t parity)
 {
-    FrameContext &context = g_FrameContexts[parity];
-    g_FrameParity = parity;
-    g_DrawBuffer = &context;
-    ClearOTagR(context.ot0, kOrderingTableEntries);
-    ClearOTagR(context.ot1, kOrderingTableEntries);
-    g_RenderState.currentOt = context.ot0;
-    g_RenderState.primWrite = context.primitives;
-    return context;
+    FrameContextBegin(parity);
+    return g_FrameContexts[parity];
 }
 
 // Draws the context's frame and reads video memory (0, 0, w, h) back.
