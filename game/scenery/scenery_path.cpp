@@ -88,15 +88,21 @@ static PathSequence Sequence(int32_t kind)
             kPathCursorRotationRecord};
 }
 
-// Record index and the one after it, or null when they would leave the
-// block.
-static const uint8_t *Record(const PathSequence *s, int32_t index)
+// Record index when it and count - 1 records after it lie inside the
+// block, else null.
+static const uint8_t *Records(const PathSequence *s, int32_t index, int32_t count)
 {
     if (s->first == nullptr || s->end == nullptr || index < 0 ||
-        s->first + (int64_t)s->size * ((int64_t)index + 2) > s->end) {
+        s->first + (int64_t)s->size * ((int64_t)index + count) > s->end) {
         return nullptr;
     }
     return s->first + (int64_t)s->size * index;
+}
+
+// Record index and the one after it, which the ease reads.
+static const uint8_t *Record(const PathSequence *s, int32_t index)
+{
+    return Records(s, index, 2);
 }
 
 static int16_t Key(const PathSequence *s, const uint8_t *record)
@@ -159,17 +165,15 @@ static void EnterRecord(const PathSequence *s, int32_t index, const uint8_t *rec
 static void AdvanceRecord(const PathSequence *s)
 {
     int32_t index = g_PathSceneryCursors[s->record] + 1;
-    const uint8_t *record = Record(s, index);
+    const uint8_t *record = Records(s, index, 1);
+    if (record != nullptr && Key(s, record) == kPathKeyEnd) {
+        index = LeRead16(record + s->loopField);
+        const uint8_t *before = index > 0 ? Records(s, index - 1, 1) : nullptr;
+        g_PathSceneryClock[s->kind] = before != nullptr ? Key(s, before) : 0;
+    }
+    record = Record(s, index);
     if (record == nullptr) {
         index = 0, record = Record(s, 0);
-    } else if (Key(s, record) == kPathKeyEnd) {
-        index = LeRead16(record + s->loopField);
-        const uint8_t *before = index > 0 ? Record(s, index - 1) : nullptr;
-        g_PathSceneryClock[s->kind] = before != nullptr ? Key(s, before) : 0;
-        record = Record(s, index);
-        if (record == nullptr) {
-            index = 0, record = Record(s, 0);
-        }
     }
     if (record != nullptr) {
         EnterRecord(s, index, record);
