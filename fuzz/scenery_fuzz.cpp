@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_seeds.h"
 #include "game/camera/game_camera.h"
 #include "game/car/car_state.h"
+#include "game/math/int_wrap.h"
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
 #include "game/scenery/scenery.h"
@@ -135,9 +136,9 @@ static void RunScenery(uint8_t first, uint32_t noise)
         const uint32_t r = Next(&noise);
         // Mostly near the scripted objects, sometimes anywhere.
         const int32_t spread = (r & 3) == 0 ? 0x7FFFFF : 6000;
-        g_PlayerCar.x = g_PathSceneryTransform.x + (int32_t)(Next(&noise) % (2 * spread + 1)) - spread;
-        g_PlayerCar.y = g_FlybyScenery.y + (int32_t)(Next(&noise) % 8001) - 4000;
-        g_PlayerCar.z = g_FlybyScenery.z + (int32_t)(Next(&noise) % (2 * spread + 1)) - spread;
+        g_PlayerCar.x = IntWrap32((int64_t)g_PathSceneryTransform.x + Next(&noise) % (2 * spread + 1) - spread);
+        g_PlayerCar.y = IntWrap32((int64_t)g_FlybyScenery.y + Next(&noise) % 8001 - 4000);
+        g_PlayerCar.z = IntWrap32((int64_t)g_FlybyScenery.z + Next(&noise) % (2 * spread + 1) - spread);
         g_PlayerCar.lap = (int16_t)((r >> 2) % (uint32_t)(g_LapCount + 2));
         g_PlayerCar.trackSection = (int16_t)((r >> 8) & 7);
         g_SceneTimer = frame;

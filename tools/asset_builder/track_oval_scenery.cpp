@@ -33,17 +33,17 @@ const int32_t g_OvalRouteStart[2][3] = {{2000, -100, 0}, {0, -100, 2000}};
 // Keys 2, 20, 40: the first ease ends and rests, the second and its rest
 // fit between keys 2 and 20, and the third (0x8000, read 32767) is cut
 // short by key 40. The terminator sits on record 1, where it loops.
-const OvalPathPosition g_OvalPathPositions[kOvalPathPositions + 1] = {
-    {1000, -100, 2000, 0, 2, 6},
-    {1400, -160, 1800, 0, 20, 10},
-    {1000, -300, 1000, 0, 40, 0x8000},
-    {1400, -160, 1800, kOvalPathPositionLoop, -1, 0},
+const OvalPathRecord g_OvalPathPositions[kOvalPathPositions + 1] = {
+    {{1000, -100, 2000}, 0, 2, 6},
+    {{1400, -160, 1800}, 0, 20, 10},
+    {{1000, -300, 1000}, 0, 40, 0x8000},
+    {{1400, -160, 1800}, kOvalPathPositionLoop, -1, 0},
 };
 // Durations 0 (read 1) and 0xFFF8 (-8, read 8).
-const OvalPathRotation g_OvalPathRotations[kOvalPathRotations + 1] = {
-    {0, 0, 0, 0, 2, 0},
-    {256, 1024, -64, 0, 12, 0xFFF8},
-    {0, 0, 0, 0, -1, 0},
+const OvalPathRecord g_OvalPathRotations[kOvalPathRotations + 1] = {
+    {{0, 0, 0}, 0, 2, 0},
+    {{256, 1024, -64}, 0, 12, 0xFFF8},
+    {{0, 0, 0}, 0, -1, 0},
 };
 
 void TrackOvalCourseModelColour(int32_t index, uint8_t rgb[3])
@@ -123,6 +123,27 @@ static void PutSceneryBlock(std::vector<uint8_t> &events, size_t block, const in
     }
 }
 
+// Path records of 32-bit axes (20 bytes) or 16-bit ones (12 bytes).
+static void PutPathRecords(std::vector<uint8_t> &events, size_t block, const OvalPathRecord *records, size_t count,
+                           size_t axisBytes)
+{
+    const size_t size = axisBytes == 4 ? kPositionBytes : kRotationBytes, tail = 3 * axisBytes;
+    for (size_t r = 0; r < count; r++) {
+        const OvalPathRecord &p = records[r];
+        const size_t at = block + size * r;
+        for (size_t axis = 0; axis < 3; axis++) {
+            if (axisBytes == 4) {
+                AssetPut32(events, at + 4 * axis, (uint32_t)p.axis[axis]);
+            } else {
+                AssetPut16(events, at + 2 * axis, (uint16_t)p.axis[axis]);
+            }
+        }
+        AssetPut16(events, at + tail, p.loop);
+        AssetPut16(events, at + size - 4, (uint16_t)p.key);
+        AssetPut16(events, at + size - 2, p.duration);
+    }
+}
+
 void TrackOvalPutMotion(std::vector<uint8_t> &events)
 {
     const size_t region = kRegion;
@@ -145,26 +166,6 @@ void TrackOvalPutMotion(std::vector<uint8_t> &events)
 
     AssetPut32(events, region + kOvalCameraBlock + 4 + 12, 1); // one camera record of kind 1
 
-    const size_t positions = region + kOvalPathPositionBlock + 4;
-    for (size_t r = 0; r <= kOvalPathPositions; r++) {
-        const OvalPathPosition &p = g_OvalPathPositions[r];
-        const size_t at = positions + kPositionBytes * r;
-        AssetPut32(events, at, (uint32_t)p.x);
-        AssetPut32(events, at + 4, (uint32_t)p.y);
-        AssetPut32(events, at + 8, (uint32_t)p.z);
-        AssetPut16(events, at + 12, p.loop);
-        AssetPut16(events, at + 16, (uint16_t)p.key);
-        AssetPut16(events, at + 18, p.duration);
-    }
-    const size_t rotations = region + kOvalPathRotationBlock + 4;
-    for (size_t r = 0; r <= kOvalPathRotations; r++) {
-        const OvalPathRotation &p = g_OvalPathRotations[r];
-        const size_t at = rotations + kRotationBytes * r;
-        AssetPut16(events, at, (uint16_t)p.pitch);
-        AssetPut16(events, at + 2, (uint16_t)p.yaw);
-        AssetPut16(events, at + 4, (uint16_t)p.roll);
-        AssetPut16(events, at + 6, p.loop);
-        AssetPut16(events, at + 8, (uint16_t)p.key);
-        AssetPut16(events, at + 10, p.duration);
-    }
+    PutPathRecords(events, region + kOvalPathPositionBlock + 4, g_OvalPathPositions, kOvalPathPositions + 1, 4);
+    PutPathRecords(events, region + kOvalPathRotationBlock + 4, g_OvalPathRotations, kOvalPathRotations + 1, 2);
 }

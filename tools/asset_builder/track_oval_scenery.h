@@ -42,21 +42,17 @@ extern const OvalSceneryKey g_OvalRouteKeys[kOvalRouteKeys + 1];
 extern const int32_t g_OvalFlybyStart[2][3];
 extern const int32_t g_OvalRouteStart[2][3];
 
-struct OvalPathPosition {
-    int32_t x, y, z;
-    uint16_t loop;
-    int16_t key;
-    uint16_t duration;
-};
-struct OvalPathRotation {
-    int16_t pitch, yaw, roll;
+// A path record: position x, y, z (20-byte records) or pitch, yaw, roll
+// (12-byte records), then loop index, key and duration.
+struct OvalPathRecord {
+    int32_t axis[3];
     uint16_t loop;
     int16_t key;
     uint16_t duration;
 };
 // Records then the terminator (key -1).
-extern const OvalPathPosition g_OvalPathPositions[kOvalPathPositions + 1];
-extern const OvalPathRotation g_OvalPathRotations[kOvalPathRotations + 1];
+extern const OvalPathRecord g_OvalPathPositions[kOvalPathPositions + 1];
+extern const OvalPathRecord g_OvalPathRotations[kOvalPathRotations + 1];
 
 // Course model i's face colour: r = 8 (i AND 31) + 4, g = 8 (31 - (i AND
 // 31)) + 4, b = 44 below 32, else 204; each 8n + 4, so its 5-bit store is n.
