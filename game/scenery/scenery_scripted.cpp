@@ -63,8 +63,8 @@ static int16_t KeyFrames(const uint8_t *key)
     return LeReadS16(key + kKeyFrames);
 }
 
-// Key index of a sequence, or -1 when the key and its successor would not
-// lie inside the block (a state the race's own steps never reach).
+// Key index of a sequence, or null when the key and its successor would
+// not lie inside the block (a state the race's own steps never reach).
 static const uint8_t *KeyAt(const uint8_t *first, int32_t index, const uint8_t *blockEnd)
 {
     if (index < 0 || blockEnd == nullptr || first + (int64_t)kKeySize * (index + 2) > blockEnd) {
