@@ -5,6 +5,7 @@
 void GameRenderWorldBeginFrame(int64_t logicFrame)
 {
     (void)logicFrame;
+    RenderWorldSceneryRecordsClear();
 }
 
 void GameRenderWorldPublishCurrentCamera(void)

@@ -1,6 +1,8 @@
 // The game side's publication of each logic frame into the render worlds.
 #pragma once
 
+#include "tesk/src/tesk/libgte.h"
+
 #include <stdint.h>
 
 void GameRenderWorldBeginFrame(int64_t logicFrame);
@@ -63,3 +65,32 @@ struct RenderWorldCarRecord {
 extern RenderWorldCarRecord g_RenderWorldCarRecords[kRenderWorldCarRecordMax];
 extern int32_t g_RenderWorldCarRecordCount;
 void RenderWorldCarRecordsClear(void);
+
+// The scenery kinds' moving objects: course objects, the start-grid object
+// and the boards' overlays, each with its number n, course model, game
+// position, console rotation matrix, fog flag and pass.
+void GameRenderWorldSubmitDynamicCourseObject(int32_t n, int32_t model, int32_t x, int32_t y, int32_t z,
+                                              const GteMatrix *matrix, int32_t fog, int32_t pass);
+void GameRenderWorldSubmitStartGridScenery(int32_t n, int32_t model, int32_t x, int32_t y, int32_t z,
+                                           const GteMatrix *matrix, int32_t fog, int32_t pass);
+void GameRenderWorldSubmitDynamicCourseOverlay(int32_t n, int32_t model, int32_t x, int32_t y, int32_t z,
+                                               const GteMatrix *matrix, int32_t fog, int32_t pass);
+
+// Stand-in until the render world's scenery instances land: the
+// submissions are recorded (up to 64 a frame, cleared when a frame begins).
+enum {
+    kRenderWorldSceneryRecordMax = 64,
+    kRenderWorldSceneryObject = 0,
+    kRenderWorldSceneryStartGrid = 1,
+    kRenderWorldSceneryOverlay = 2,
+};
+struct RenderWorldSceneryRecord {
+    int32_t kind; // kRenderWorldScenery*
+    int32_t n, model;
+    int32_t x, y, z;
+    GteMatrix matrix;
+    int32_t fog, pass;
+};
+extern RenderWorldSceneryRecord g_RenderWorldSceneryRecords[kRenderWorldSceneryRecordMax];
+extern int32_t g_RenderWorldSceneryRecordCount;
+void RenderWorldSceneryRecordsClear(void);

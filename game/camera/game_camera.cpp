@@ -3,6 +3,7 @@
 #include "game/data/game_data.h"
 
 GameCamera g_Camera;
+int32_t g_CameraCarIndex;
 
 enum {
     kCameraStartY = -64,

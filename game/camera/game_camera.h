@@ -44,6 +44,9 @@ struct GameCamera {
 };
 
 extern GameCamera g_Camera;
+// The rival (0..10) whose track section the presentation scenes' track
+// world follows.
+extern int32_t g_CameraCarIndex;
 
 // The car the finish camera drives: a copy of the player's car followed by
 // its own heading, the track point it steers by, a heading copy and the

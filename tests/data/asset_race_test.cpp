@@ -4,6 +4,7 @@
 #include "tests/data/asset_loader_fixture.h"
 #include "game/track/track_points.h"
 #include "tools/asset_builder/sound_bank_builder.h"
+#include "tools/asset_builder/track_oval_scenery.h"
 
 #include <stdio.h>
 
@@ -181,7 +182,7 @@ TEST_F(AssetRaceTest, CustomRivalPreview)
     const uint64_t texture = AssetBuildTexturePack().size();
     uint8_t *pack = area + ((texture + 15) & ~(uint64_t)15);
     EXPECT_EQ(CustomRivalPreviewRenderTable(), pack + 44);
-    EXPECT_EQ(g_ModelBanks[kModelBankSlotCustomPreview].count, 1) << "the minimal pack's primary bank";
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCustomPreview].count, kOvalPrimaryBankModels) << "the oval's primary bank";
     EXPECT_EQ(GpuLogText().find("S "), std::string::npos) << "no read-back for a preview";
     memset(area, 0, (size_t)(texture + 4096));
 }

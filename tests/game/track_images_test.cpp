@@ -14,9 +14,11 @@
 #include "tests/data/track_pack_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 #include "tools/asset_builder/track_oval_cameras.h"
+#include "tools/asset_builder/track_pack_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -211,8 +213,14 @@ Bytes BuiltImage(const TrackOvalBuilt &built, Image image)
     switch (image) {
     case kRoad:
         return built.road;
-    case kEvents:
-        return built.events;
+    case kEvents: {
+        // The oval's events with the minimal pack's motion region, whose
+        // block layout the rows name.
+        Bytes events = built.events;
+        const Bytes minimal = TrackBuildEvents();
+        std::copy(minimal.begin() + R, minimal.begin() + R + kTrackEventMotionSize, events.begin() + R);
+        return events;
+    }
     case kCameras:
         return built.cameras;
     case kScript:

@@ -4,6 +4,7 @@
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_environment_builder.h"
 #include "tools/asset_builder/track_oval_cameras.h"
+#include "tools/asset_builder/track_oval_scenery.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -189,6 +190,7 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
         }
     }
     TrackOvalEnvironmentEvents(events);
+    TrackOvalPutMotion(events);
     return events;
 }
 
@@ -219,8 +221,8 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
     built.envScript = TrackOvalEnvScript();
     std::vector<uint8_t> blocks[kTrackBuiltBlocks] = {
         TrackOvalRenderTable(built.sectionCount), TrackOvalEnvPalette(), built.envScript,
-        TrackBuildModelBank(1),  built.road,               TrackBuildCourseModels(),
-        TrackBuildModelBank(2),  TrackBuildTerrain(),      TrackBuildPlacements(),
+        TrackOvalModelBank(kOvalPrimaryBankModels, 100), built.road, TrackOvalCourseModels(),
+        TrackOvalModelBank(kOvalSecondaryBankModels, 200), TrackOvalTerrain(), TrackBuildPlacements(),
         built.events,            built.cameras,
     };
     built.pack = TrackPackAssemble(blocks, spec.packGap);

@@ -1,7 +1,8 @@
 // An oval course built in code: two straights and two half-circle arcs with
 // points on their circles, and the track data a race needs around it (event
 // image with start records, crests, speed keys, AI rows, hints and zones;
-// a camera table using all six modes, track_oval_cameras.h; an environment script of three cues),
+// a camera table using all six modes, track_oval_cameras.h; an environment script of three cues;
+// the scenery's models, motion region and terrain, track_oval_scenery.h),
 // joined into a whole track runtime pack. Tests, benchmarks and fuzz seeds
 // use it; it reports the lap length and sections it built.
 #pragma once
