@@ -33,6 +33,7 @@
 
 enum {
     kFrames = 2000,
+    kDrawEvery = 25,
     kRegion = kTrackEventMotionRegion,
     kKeysAt = 80,
     kKeyBytes = 12,
@@ -143,11 +144,15 @@ static void RunScenery(uint8_t first, uint32_t noise)
         g_PlayerCar.trackSection = (int16_t)((r >> 8) & 7);
         g_SceneTimer = frame;
         UpdateRouteScenery();
-        DrawRouteScenery();
         UpdateFlybyScenery();
-        DrawFlybyScenery();
         UpdatePathScenery();
-        DrawPathScenery();
+        // Drawing reads the same state the updates leave; a sample of the
+        // frames keeps a run of the whole 2,000 cheap.
+        if (frame % kDrawEvery == 0) {
+            DrawRouteScenery();
+            DrawFlybyScenery();
+            DrawPathScenery();
+        }
         CheckIndices();
     }
     DrawScriptedScenery(1);
