@@ -759,3 +759,7 @@ int32_t g_AttractGridSlots[kGridSlotCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 
 
 // ---- Camera start values (read by game/camera, InitGameCamera) ----
 const CameraStartValues g_CameraStartValues = {0, 0, 224, -1};
+
+// ---- Menu lighting (read by game/menu, InitMenuMode) ----
+const GteMatrix g_MenuColorMatrix = {{{819, 0, 192}, {819, 0, 192}, {819, 0, 192}}, {0, 0, 0}};
+const GteMatrix g_MenuLightMatrix = {{{3072, -6144, 6144}, {7094, -7094, -7094}, {-7094, -7094, -7094}}, {0, 0, 0}};
