@@ -3,6 +3,7 @@
 // through the main loop, which traces a press on the first frame and the
 // held button on every frame after it.
 #include "tests/support/child_process.h"
+#include "tests/window/window_test_kit.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,31 +24,6 @@
 
 namespace {
 
-Window FindWindowNamed(Display *display, Window window, const char *title)
-{
-    char *name = nullptr;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        bool match = strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            return window;
-        }
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; i++) {
-        found = FindWindowNamed(display, children[i], title);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
 // Waits for the program's window, focuses it and holds the key until told
 // to stop; reports whether the key went down.
 void HoldKeyInWindow(const char *title, KeySym key, const std::atomic<bool> *stop, std::atomic<int> *held)
@@ -59,7 +35,7 @@ void HoldKeyInWindow(const char *title, KeySym key, const std::atomic<bool> *sto
     // Focus goes only to a window that is shown.
     Window window = 0;
     while (window == 0 && !stop->load()) {
-        window = FindWindowNamed(display, DefaultRootWindow(display), title);
+        window = zvwin::FindWindowNamed(display, DefaultRootWindow(display), title);
         XWindowAttributes attributes;
         if (window != 0 && (XGetWindowAttributes(display, window, &attributes) == 0 ||
                             attributes.map_state != IsViewable)) {

@@ -208,4 +208,30 @@ void XKeyboard::Key(unsigned long keysym, bool down)
     }
 }
 
+unsigned long FindWindowNamed(void *opaque, unsigned long window, const char *title)
+{
+    Display *display = (Display *)opaque;
+    char *name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            return window;
+        }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; i++) {
+        found = (Window)FindWindowNamed(display, children[i], title);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 } // namespace zvwin

@@ -54,6 +54,10 @@ Rgb ScreenColour(uint16_t pixel);
 // VSync(0) twice and waits for the GPU, so the X server holds the frame.
 void PresentAndSettle(void);
 
+// The X window of that title at or below window (XFetchName), 0 none. The
+// display and window are Xlib's, passed as pointer and number.
+unsigned long FindWindowNamed(void *display, unsigned long window, const char *title);
+
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.
 class XKeyboard {
