@@ -40,7 +40,7 @@ enum {
     kTeamLogoFadedY = 511,
 };
 
-// The screens land with their issues; until then every slot is empty and
+// The screens are still to come; until then every slot is empty and
 // the transitions are those the screens will use.
 MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
     UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,

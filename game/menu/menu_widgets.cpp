@@ -1,6 +1,6 @@
 #include "game/menu/menu_widgets.h"
 
-const GteVector g_MenuViewScale = {4096, 8192, 4096};
+const GteVector g_MenuViewScale = {4096, 8192, 4096, 0};
 
 void ResetMenuCar(void) {}
 

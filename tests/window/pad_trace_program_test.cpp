@@ -68,26 +68,7 @@ TEST(PadTraceProgram, HeldArrowIsTracedFromTheFrameItArrives)
     }
     zvtest::TempDir dir;
     zvtest::MakeDirectories(dir.sub("work"));
-    // The window's system libraries (D-Bus, the software Vulkan driver) keep
-    // allocations until the process ends; their names stay out of the
-    // child's leak report.
-    const std::string suppressions = dir.sub("lsan.supp");
-    zvtest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libvulkan_lvp.so\n");
-    std::vector<std::string> environment;
-    std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions;
-    for (const std::string &variable : zvtest::SanitizerVariables()) {
-        if (variable.rfind("LSAN_OPTIONS=", 0) == 0) {
-            lsan = variable + ":suppressions=" + suppressions;
-        } else {
-            environment.push_back(variable);
-        }
-    }
-    environment.push_back(lsan);
-    environment.push_back("PATH=/usr/bin:/bin");
-    environment.push_back("HOME=" + dir.sub("home"));
-    environment.push_back("XDG_CONFIG_HOME=" + dir.sub("config"));
-    environment.push_back("XDG_STATE_HOME=" + dir.sub("state"));
-    environment.push_back(std::string("DISPLAY=") + x);
+    const std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
     // About 300 frames: the boot logo runs until it starts the intro movie.
     const std::vector<std::string> arguments = {"--set", "runtime.test_mode=1",       "--set", "stop.scene=5",
                                                 "--set", "stop.timer=0",              "--set",

@@ -67,24 +67,7 @@ protected:
         zvtest::MakeDirectories(m_dir.sub("work"));
         zvtest::MakeDirectories(m_dir.sub("disc"));
         DiscBuild();
-        // The window's system libraries keep allocations until the process
-        // ends; their names stay out of the child's leak report.
-        const std::string suppressions = m_dir.sub("lsan.supp");
-        zvtest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libvulkan_lvp.so\n");
-        std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions;
-        for (const std::string &variable : zvtest::SanitizerVariables()) {
-            if (variable.rfind("LSAN_OPTIONS=", 0) == 0) {
-                lsan = variable + ":suppressions=" + suppressions;
-            } else {
-                m_environment.push_back(variable);
-            }
-        }
-        m_environment.push_back(lsan);
-        m_environment.push_back("PATH=/usr/bin:/bin");
-        m_environment.push_back("HOME=" + m_dir.sub("home"));
-        m_environment.push_back("XDG_CONFIG_HOME=" + m_dir.sub("config"));
-        m_environment.push_back("XDG_STATE_HOME=" + m_dir.sub("state"));
-        m_environment.push_back(std::string("DISPLAY=") + x);
+        m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
     }
 
     void DiscBuild(void)

@@ -13,6 +13,7 @@
 #include "port/base/runtime_config.h"
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libcd.h"
+#include "tests/data/asset_loader_fixture.h"
 #include "tests/data/disc_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/asset_builder/asset_builder.h"
@@ -59,12 +60,7 @@ const DiscBuilderManifest &FrontendDisc(bool trackPacks)
 FrontendHarness::FrontendHarness()
 {
     s_harness = this;
-    RuntimeConfigReset();
-    Store("mods.directory", "");
-    ModAssetsShutdown();
-    Tesk_AudioSetOfflineForTests(1);
-    HostCloseDiscImage();
-    Tesk_CdResetForTests();
+    assettest::StartWithoutDiscOrMods();
     ResetAssetLoader();
     SceneRuntimeReset();
     MenuRuntimeReset();
