@@ -791,3 +791,7 @@ const TachoLayout g_BuiltInTachoLayout = {
     .angleAt0 = -1365, .angleAt10000 = 1365,
     .normal = {255, 48, 0}, .alternate = {96, 96, 96},
 };
+
+// ---- Menu lighting (read by game/menu, InitMenuMode) ----
+const GteMatrix g_MenuColorMatrix = {{{819, 0, 192}, {819, 0, 192}, {819, 0, 192}}, {0, 0, 0}};
+const GteMatrix g_MenuLightMatrix = {{{3072, -6144, 6144}, {7094, -7094, -7094}, {-7094, -7094, -7094}}, {0, 0, 0}};

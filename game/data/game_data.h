@@ -4,6 +4,8 @@
 // Every value here is our own: authored for this project, not taken from
 // any release of the game. Each table says which module reads it.
 
+#include "tesk/src/tesk/libgte.h"
+
 #include <stdint.h>
 
 // ---- Mirror badge styles (read by game/render, the rear-view mirror) ----
@@ -167,3 +169,9 @@ struct TachoLayout {
     uint8_t normal[3], alternate[3]; // needle colours, red green blue
 };
 extern const TachoLayout g_BuiltInTachoLayout;
+
+// ---- Menu lighting (read by game/menu, InitMenuMode) ----
+// The colour and light matrices the menus' 3D views are lit with: the
+// track's own, so a car in the showroom looks as it does on the course.
+extern const GteMatrix g_MenuColorMatrix;
+extern const GteMatrix g_MenuLightMatrix;

@@ -27,6 +27,12 @@ void DrawEndingStill(void);
 int32_t CustomRaceRivalModelForSelection(int32_t selection);
 int32_t CustomRaceRivalModel(void);
 
+// The custom race's selection into the race globals: course (8 + slot for
+// a custom course) and direction, class, the player's car and the session's
+// car rows as g_CarTable. Stand-in until custom race selection lands: a
+// rival body selection drives car 3, and the class rules do not apply.
+void ApplyCustomRaceSelection(void);
+
 // 1 when the class just committed was the series' final class.
 // Stand-in until class progression lands: never set.
 extern int32_t g_SeriesCleared;

@@ -1,4 +1,7 @@
 // The scene table and the dispatcher.
+#include "game/menu/frontend.h"
+#include "game/menu/frontend_scenes.h"
+#include "game/menu/menu_mode.h"
 #include "game/movie/fmv_state.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
@@ -12,16 +15,28 @@ static_assert(kSceneSlotCount == 40, "forty scene slots");
 SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr,             // 0
     UpdateBootLogoScene, // 1
-    nullptr,             // 2 front-end entry
-    nullptr,             // 3 title entry
-    nullptr,             // 4 front end
+    EnterFrontend,       // 2
+    EnterTitleScreen,    // 3
+    UpdateFrontend,      // 4
     UpdateFmv,           // 5
-    nullptr,             // 6 menu mode entry
+    InitMenuMode,        // 6
     ReturnFromClassFmv,  // 7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 8..19
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 20..31
-    nullptr,             // 32 prologue frame
-    ReturnFromEndingFmv, // 33
+    UpdateMenuMode,      // 8
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 9..19
+    nullptr,                     // 20
+    nullptr,                     // 21
+    EnterAttractScene,           // 22 option scene
+    nullptr,                     // 23
+    EnterMemoryCardMenu,         // 24
+    EnterMemoryCardMenuFromLoad, // 25
+    nullptr,                     // 26
+    nullptr,                     // 27
+    nullptr,                     // 28
+    EnterAttractDemo,            // 29
+    nullptr,                     // 30
+    EnterPrologue,               // 31
+    nullptr,                     // 32 prologue frame
+    ReturnFromEndingFmv,         // 33
 };
 
 void DispatchCurrentScene(void)

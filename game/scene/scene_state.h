@@ -5,8 +5,16 @@
 
 enum {
     kSceneBootLogo = 1,
+    kSceneFrontendEntry = 2,
     kSceneTitle = 3,
+    kSceneFrontend = 4,
     kSceneFmv = 5,
+    kSceneMenuModeEntry = 6,
+    kSceneMenuMode = 8,
+    kSceneOption = 22,
+    kSceneMemoryCardLoad = 25,
+    kSceneAttractDemo = 29,
+    kScenePrologue = 31,
     kSceneRace = 12,
     kSceneSlotCount = 40,
     kFrameSyncOnePerFrame = 128,  // one logic frame per display frame

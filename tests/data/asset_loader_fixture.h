@@ -53,17 +53,24 @@ inline const DiscBuilderManifest &AssetDisc(void)
     return s_manifest;
 }
 
+// No settings but an empty mods folder, no mods, the audio device offline,
+// no disc.
+inline void StartWithoutDiscOrMods(void)
+{
+    RuntimeConfigReset();
+    Store("mods.directory", "");
+    ModAssetsShutdown();
+    Tesk_AudioSetOfflineForTests(1);
+    HostCloseDiscImage();
+    Tesk_CdResetForTests();
+}
+
 class AssetLoaderTest : public assettest::AssetTest {
 protected:
     void SetUp() override
     {
         AssetTest::SetUp();
-        RuntimeConfigReset();
-        Store("mods.directory", "");
-        ModAssetsShutdown();
-        Tesk_AudioSetOfflineForTests(1);
-        HostCloseDiscImage();
-        Tesk_CdResetForTests();
+        StartWithoutDiscOrMods();
         ResetLoader();
         memset(&table, 0, sizeof(table));
         g_CarTable = &table;

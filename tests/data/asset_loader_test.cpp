@@ -106,6 +106,21 @@ TEST_F(AssetLoaderTest, StartUpWithoutADiscReportsOnce)
     EXPECT_EQ(GpuLogText(), "");
 }
 
+// The front-end image's uploads after its first image: each title piece's
+// palette, at the place its CLUT word names, then its picture.
+std::string TitlePieceUploads(void)
+{
+    std::string text;
+    for (int i = 0; i < kAssetTitlePieceCount; i++) {
+        const AssetTitlePiece &piece = kAssetTitlePieces[i];
+        text += "L " + std::to_string((piece.clut & 63) * 16) + " " + std::to_string(piece.clut >> 6) + " " +
+                std::to_string(piece.clutWidth) + " 1\nD\n";
+        text += "L " + std::to_string(piece.x) + " " + std::to_string(piece.y) + " " + std::to_string(piece.width) +
+                " " + std::to_string(piece.height) + "\nD\n";
+    }
+    return text;
+}
+
 TEST_F(AssetLoaderTest, BootRunsSixStepsAndMovesTheAssetBase)
 {
     OpenDisc();
@@ -114,7 +129,7 @@ TEST_F(AssetLoaderTest, BootRunsSixStepsAndMovesTheAssetBase)
     ASSERT_EQ(RequestBootAssets(), 1);
     EXPECT_EQ(Run(), 6);
     EXPECT_EQ(g_AssetLoadFailed, 0);
-    EXPECT_EQ(GpuLogText(), "L 520 8 4 2\nD\nL 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n");
+    EXPECT_EQ(GpuLogText(), "L 520 8 4 2\nD\n" + TitlePieceUploads() + "L 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n");
     EXPECT_EQ(g_Audio.loadedSlots, 1) << "the effects bank in slot 0";
     EXPECT_GE(g_SoundScale.bankIds[0], 0);
     const uint64_t image = Size4(AssetBuildArchiveEntry(1));
@@ -149,8 +164,8 @@ TEST_F(AssetLoaderTest, EveryImageFormLoadsTheSame)
         const size_t paint = 188 + 2 * 14384, paintEnd = 188 + 2 * 15417; // image words 14384 .. 15416
         EXPECT_EQ(memcmp(loaded + 188, car.data() + 188, paint - 188), 0);
         EXPECT_EQ(memcmp(loaded + paintEnd, car.data() + paintEnd, car.size() - paintEnd), 0);
-        EXPECT_EQ(GpuLogText(), "L 512 0 4 2\nD\nL 520 8 4 2\nD\nL 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\n"
-                                "L 640 256 4 2\nD\n");
+        EXPECT_EQ(GpuLogText(), "L 512 0 4 2\nD\nL 520 8 4 2\nD\n" + TitlePieceUploads() +
+                                    "L 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\nL 640 256 4 2\nD\n");
     }
 }
 

@@ -94,7 +94,8 @@ TEST_F(MenuServicesTest, TeamLogoPaletteGoesToItsRectangle)
 
 TEST_F(MenuServicesTest, SampleLogoIndicesAbove19AreIgnored)
 {
-    TeamLogoEditorState editor = {-1, 0};
+    TeamLogoEditorState editor = {};
+    editor.sample = -1;
     const struct {
         int32_t sample, colour;
         int32_t noted, notedColour;

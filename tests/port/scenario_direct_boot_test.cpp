@@ -131,7 +131,8 @@ protected:
         for (ClassRecord &record : g_ClassRecords) {
             record = ClassRecord{0, 0};
         }
-        *MenuTeamLogo() = TeamLogoEditorState{-1, 0};
+        MenuTeamLogo()->sample = -1;
+        MenuTeamLogo()->colourSample = 0;
         // Every car automatic on tires 2 at stage 0, in every mode.
         for (CarSlotTable *table : {&g_GrandPrixCars, &g_ExtraGrandPrixCars, &g_TimeAttackCars}) {
             for (CarSlot &row : table->cars) {

@@ -36,7 +36,9 @@ inline void ResetScenarioWorld(void)
     g_PadPressed = 0;
     g_PadHeld = 0;
     g_PadType = kPadTypeTorvane;
-    *MenuRuntimeCurrent() = MenuRuntime{0, {kFrontendTitle, 0, 0}, {-1, 0}};
+    MenuRuntimeReset();
+    *MenuFrontend() = FrontendMenuState{};
+    MenuTeamLogo()->sample = -1;
     g_CarTable = nullptr;
     g_GrandPrixCars = g_SaveDefaults;
     for (int32_t &slot : g_RaceGridSlots) {

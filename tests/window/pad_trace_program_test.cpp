@@ -3,6 +3,7 @@
 // through the main loop, which traces a press on the first frame and the
 // held button on every frame after it.
 #include "tests/support/child_process.h"
+#include "tests/window/window_test_kit.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,31 +24,6 @@
 
 namespace {
 
-Window FindWindowNamed(Display *display, Window window, const char *title)
-{
-    char *name = nullptr;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        bool match = strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            return window;
-        }
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    Window found = 0;
-    for (unsigned i = 0; i < count && found == 0; i++) {
-        found = FindWindowNamed(display, children[i], title);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
 // Waits for the program's window, focuses it and holds the key until told
 // to stop; reports whether the key went down.
 void HoldKeyInWindow(const char *title, KeySym key, const std::atomic<bool> *stop, std::atomic<int> *held)
@@ -59,7 +35,7 @@ void HoldKeyInWindow(const char *title, KeySym key, const std::atomic<bool> *sto
     // Focus goes only to a window that is shown.
     Window window = 0;
     while (window == 0 && !stop->load()) {
-        window = FindWindowNamed(display, DefaultRootWindow(display), title);
+        window = zvwin::FindWindowNamed(display, DefaultRootWindow(display), title);
         XWindowAttributes attributes;
         if (window != 0 && (XGetWindowAttributes(display, window, &attributes) == 0 ||
                             attributes.map_state != IsViewable)) {
@@ -92,26 +68,7 @@ TEST(PadTraceProgram, HeldArrowIsTracedFromTheFrameItArrives)
     }
     zvtest::TempDir dir;
     zvtest::MakeDirectories(dir.sub("work"));
-    // The window's system libraries (D-Bus, the software Vulkan driver) keep
-    // allocations until the process ends; their names stay out of the
-    // child's leak report.
-    const std::string suppressions = dir.sub("lsan.supp");
-    zvtest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libvulkan_lvp.so\n");
-    std::vector<std::string> environment;
-    std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions;
-    for (const std::string &variable : zvtest::SanitizerVariables()) {
-        if (variable.rfind("LSAN_OPTIONS=", 0) == 0) {
-            lsan = variable + ":suppressions=" + suppressions;
-        } else {
-            environment.push_back(variable);
-        }
-    }
-    environment.push_back(lsan);
-    environment.push_back("PATH=/usr/bin:/bin");
-    environment.push_back("HOME=" + dir.sub("home"));
-    environment.push_back("XDG_CONFIG_HOME=" + dir.sub("config"));
-    environment.push_back("XDG_STATE_HOME=" + dir.sub("state"));
-    environment.push_back(std::string("DISPLAY=") + x);
+    const std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
     // About 300 frames: the boot logo runs until it starts the intro movie.
     const std::vector<std::string> arguments = {"--set", "runtime.test_mode=1",       "--set", "stop.scene=5",
                                                 "--set", "stop.timer=0",              "--set",

@@ -1,6 +1,8 @@
 #include "tests/window/window_test_kit.h"
 
 #include "tesk/src/platform/host_input_local.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_properties.h>
@@ -206,6 +208,56 @@ void XKeyboard::Key(unsigned long keysym, bool down)
     if (down) {
         m_down.push_back(keysym);
     }
+}
+
+unsigned long FindWindowNamed(void *opaque, unsigned long window, const char *title)
+{
+    Display *display = (Display *)opaque;
+    char *name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) {
+            return window;
+        }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; i++) {
+        found = (Window)FindWindowNamed(display, children[i], title);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display)
+{
+    // D-Bus and the software Vulkan driver keep allocations until the
+    // process ends; their names stay out of the child's leak report.
+    const std::string suppressions = dir + "/lsan.supp";
+    zvtest::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libvulkan_lvp.so\n");
+    std::vector<std::string> environment;
+    std::string lsan = "LSAN_OPTIONS=suppressions=" + suppressions;
+    for (const std::string &variable : zvtest::SanitizerVariables()) {
+        if (variable.rfind("LSAN_OPTIONS=", 0) == 0) {
+            lsan = variable + ":suppressions=" + suppressions;
+        } else {
+            environment.push_back(variable);
+        }
+    }
+    environment.push_back(lsan);
+    environment.push_back("PATH=/usr/bin:/bin");
+    environment.push_back("HOME=" + dir + "/home");
+    environment.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+    environment.push_back("XDG_STATE_HOME=" + dir + "/state");
+    environment.push_back(std::string("DISPLAY=") + display);
+    return environment;
 }
 
 } // namespace zvwin

@@ -54,6 +54,15 @@ Rgb ScreenColour(uint16_t pixel);
 // VSync(0) twice and waits for the GPU, so the X server holds the frame.
 void PresentAndSettle(void);
 
+// The environment of the whole program run in its window: the sanitizer
+// settings (the window's system libraries' allocations kept out of the
+// leak report), PATH, a home and XDG folders below dir, the display.
+std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display);
+
+// The X window of that title at or below window (XFetchName), 0 none. The
+// display and window are Xlib's, passed as pointer and number.
+unsigned long FindWindowNamed(void *display, unsigned long window, const char *title);
+
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.
 class XKeyboard {

@@ -15,6 +15,7 @@ enum {
     kCarImageBytes = 64 * 256 * 2,
     kCarSpecificationBytes = 352,
     kTeamLogoSampleBytes = 42240,
+    kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
 };
 
 void AssetPut16(AssetBytes &bytes, size_t at, uint32_t value)
@@ -62,7 +63,7 @@ uint16_t AssetImagePixel(uint16_t seed, uint32_t i)
 
 // u32 length (header included), u16 x, y, width, height, pixels.
 static void AppendImageBlock(AssetBytes &bytes, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
-                             uint16_t seed)
+                             uint16_t seed, const std::vector<uint16_t> &pattern)
 {
     const uint32_t pixels = (uint32_t)width * height;
     AssetAppend32(bytes, 12 + 2 * pixels);
@@ -73,7 +74,8 @@ static void AppendImageBlock(AssetBytes &bytes, uint16_t x, uint16_t y, uint16_t
     AssetPut16(bytes, at + 4, width);
     AssetPut16(bytes, at + 6, height);
     for (uint32_t i = 0; i < pixels; i++) {
-        AssetPut16(bytes, at + 8 + 2 * i, AssetImagePixel(seed, i));
+        const uint16_t pixel = pattern.empty() ? AssetImagePixel(seed, i) : pattern[i % pattern.size()];
+        AssetPut16(bytes, at + 8 + 2 * i, pixel);
     }
     PadTo4(bytes);
 }
@@ -86,11 +88,11 @@ AssetBytes AssetBuildImageEntry(const AssetImage &image)
     if (image.palette) {
         const size_t start = bytes.size();
         AppendImageBlock(bytes, image.paletteX, image.paletteY, image.paletteWidth, image.paletteHeight,
-                         (uint16_t)(image.seed + 0x100));
+                         (uint16_t)(image.seed + 0x100), image.paletteColours);
         AssetPut32(bytes, start, (uint32_t)(bytes.size() - start));
     }
     const size_t start = bytes.size();
-    AppendImageBlock(bytes, image.x, image.y, image.width, image.height, image.seed);
+    AppendImageBlock(bytes, image.x, image.y, image.width, image.height, image.seed, image.pixels);
     AssetPut32(bytes, start, (uint32_t)(bytes.size() - start));
     return bytes;
 }
@@ -458,10 +460,52 @@ const char *AssetArchiveEntryKind(int32_t number)
     return number % 2 == 1 ? "track-texture-pack" : "track-runtime-pack";
 }
 
+// Texture page (576, 256): the banner's two strips and its mark (4-bit,
+// palettes 0x7DC0 and 0x7DC1), the logo (8-bit, 0x7E00, or 0x7D80 once the
+// classes are won) and "press start" (4-bit, 0x7E84).
+const AssetTitlePiece kAssetTitlePieces[] = {
+    {"banner", 576, 392, 60, 24, 0x1111, 0x7DC0, 16, 1, 0x001F},
+    {"banner-lower", 576, 496, 64, 16, 0x1111, 0x7DC1, 16, 1, 0x03E0},
+    {"banner-mark", 632, 432, 3, 8, 0x2222, 0x7DC0, 16, 2, 0x03FF},
+    {"logo", 576, 256, 54, 136, 0x0101, 0x7E00, 256, 1, 0x7C00},
+    {"logo-perfect", 576, 256, 1, 1, 0x0101, 0x7D80, 256, 1, 0x7C1F},
+    {"prompt", 604, 416, 28, 16, 0x1111, 0x7E84, 16, 1, 0x7FFF},
+};
+const int kAssetTitlePieceCount = (int)(sizeof kAssetTitlePieces / sizeof kAssetTitlePieces[0]);
+
+// The front-end image: the title's pieces after one image of the seed.
+static AssetBytes BuildFrontEndImage(uint16_t x, uint16_t y, uint16_t seed)
+{
+    std::vector<AssetImage> images = {ImageAt(x, y, seed)};
+    for (const AssetTitlePiece &piece : kAssetTitlePieces) {
+        AssetImage image = ImageAt(piece.x, piece.y, seed);
+        image.width = piece.width;
+        image.height = piece.height;
+        image.pixels = {piece.texel};
+        image.palette = true;
+        image.paletteX = (uint16_t)((piece.clut & 63) * 16);
+        image.paletteY = (uint16_t)(piece.clut >> 6);
+        image.paletteWidth = piece.clutWidth;
+        // Every entry but 0 (transparent) the piece's colour, except where
+        // two pieces share a palette: each index its own.
+        image.paletteColours.assign(piece.clutWidth, 0);
+        for (const AssetTitlePiece &other : kAssetTitlePieces) {
+            if (other.clut == piece.clut) {
+                image.paletteColours[other.index] = other.colour;
+            }
+        }
+        images.push_back(image);
+    }
+    return AssetBuildImageAsset(images);
+}
+
 AssetBytes AssetBuildArchiveEntry(int32_t number)
 {
     const std::string kind = AssetArchiveEntryKind(number);
     const uint16_t seed = (uint16_t)(number + 1);
+    if (kind == "image" && number == kFrontEndImageEntry) {
+        return BuildFrontEndImage((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed);
+    }
     if (kind == "image") {
         return AssetBuildImageAsset({ImageAt((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed)});
     }

@@ -36,6 +36,10 @@ struct AssetImage {
     uint16_t width = 4;
     uint16_t height = 2;
     uint16_t seed = 1;
+    // When set, the pixels repeat these values instead of the seed's
+    // pattern: flat areas a read-back can tell apart.
+    std::vector<uint16_t> pixels;
+    std::vector<uint16_t> paletteColours;
 };
 
 // The 16-bit pixel i of an image's block of the seed (palette blocks use
@@ -105,6 +109,22 @@ AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout = nullpt
 // set to 1), bank and image offsets, the bank, then the 64 x 256 body
 // texture image of the seed.
 AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed = 7);
+
+// The title's pieces as the front-end image places them (texture page
+// (576, 256)): each a flat area of one palette index whose palette (at the
+// place its CLUT word names) gives the piece a colour of its own. 4-bit
+// pieces take halfwords of four texels, the 8-bit logo of two.
+struct AssetTitlePiece {
+    const char *name;
+    uint16_t x, y, width, height; // video memory, halfwords
+    uint16_t texel;               // the halfword of its palette index
+    uint16_t clut;                // the CLUT word
+    uint16_t clutWidth;           // 16, or 256 for the 8-bit logo
+    uint16_t index;               // the palette index its texels hold
+    uint16_t colour;              // 15-bit colour, red in the low bits
+};
+extern const AssetTitlePiece kAssetTitlePieces[];
+extern const int kAssetTitlePieceCount;
 
 // The boot sound bank: the effects bank of sound_bank_builder.h.
 AssetBytes AssetBuildSoundBankHeader(void);

@@ -4,6 +4,9 @@
 #include "game/camera/game_camera.h"
 #include "game/draw/draw_2d.h"
 #include "game/math/game_math.h"
+#include "game/menu/frontend.h"
+#include "game/menu/frontend_scenes.h"
+#include "game/menu/menu_mode.h"
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
@@ -201,4 +204,15 @@ void UpdateFmv(void)
 }
 
 void ReturnFromClassFmv(void) { Record("ReturnFromClassFmv"); }
+// The front end's scenes.
+void EnterFrontend(void) { Record("EnterFrontend"); }
+void EnterTitleScreen(void) { Record("EnterTitleScreen"); }
+void UpdateFrontend(void) { Record("UpdateFrontend"); }
+void InitMenuMode(void) { Record("InitMenuMode"); }
+void UpdateMenuMode(void) { Record("UpdateMenuMode"); }
+void EnterAttractScene(void) { Record("EnterAttractScene"); }
+void EnterMemoryCardMenu(void) { Record("EnterMemoryCardMenu"); }
+void EnterMemoryCardMenuFromLoad(void) { Record("EnterMemoryCardMenuFromLoad"); }
+void EnterAttractDemo(void) { Record("EnterAttractDemo"); }
+void EnterPrologue(void) { Record("EnterPrologue"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }

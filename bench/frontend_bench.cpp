@@ -1,0 +1,127 @@
+// The front end's frames on the processor: the title with the main menu
+// fully open (seven labels drawn from the font as runs of 1-pixel tiles,
+// about 3,000 of them, under the logo) and a menu-mode frame with the hint
+// bar open. Each frame's thread CPU time, p50 and p99 in microseconds and
+// as a share of the 16,667 us frame at 60 Hz; the target is below 3%.
+#include "game/draw/draw_scripts.h"
+#include "game/menu/frontend.h"
+#include "game/menu/menu_mode.h"
+#include "game/menu/menu_runtime.h"
+#include "game/menu/pad_state.h"
+#include "game/race/race_state.h"
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_state.h"
+#include "tesk/src/tesk/libgpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 1000;
+constexpr double kFrameBudgetUs = 1e6 / 60.0;
+
+double ThreadCpuUs(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// A frame context as the main loop leaves it before the scene runs.
+void BeginFrame(void)
+{
+    g_DrawBuffer = &g_FrameContexts[0];
+    g_RenderState.currentOt = g_DrawBuffer->ot0;
+    g_RenderState.primWrite = g_DrawBuffer->primitives;
+    ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
+    ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
+}
+
+// Bytes of packets the frame queued (a tile is 16).
+int64_t QueuedBytes(void)
+{
+    return g_RenderState.primWrite - g_DrawBuffer->primitives;
+}
+
+void TimeFrames(benchmark::State &state, void (*prepare)(void), void (*frame)(void))
+{
+    std::vector<double> times;
+    int64_t queued = 0;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < kFrames; i++) {
+            prepare();
+            BeginFrame();
+            const double start = ThreadCpuUs();
+            frame();
+            times.push_back(ThreadCpuUs() - start);
+            queued = QueuedBytes();
+        }
+    }
+    const double p50 = Percentile(times, 0.50), p99 = Percentile(times, 0.99);
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
+    state.counters["p50_share_pct"] = 100.0 * p50 / kFrameBudgetUs;
+    state.counters["p99_share_pct"] = 100.0 * p99 / kFrameBudgetUs;
+    state.counters["queued_bytes"] = (double)queued;
+}
+
+// The main menu fully open on the title, the extra series shown: the scene
+// timer stays short of the attract demo's preparation.
+void PrepareTitle(void)
+{
+    FrontendMenuState *frontend = MenuFrontend();
+    frontend->step = kFrontendMainMenuInput;
+    frontend->openCount = kTitleMenuOpenFull;
+    frontend->idleFrames = 0;
+    frontend->cdPauseCountdown = -1;
+    frontend->cueDelay = 0;
+    g_ExtraGrandPrixUnlocked = 1;
+    g_PadPressed = 0;
+    g_SceneTimer = 100;
+}
+
+void PrepareMenu(void)
+{
+    g_SceneTimer = 100;
+}
+
+} // namespace
+
+static void BM_TitleFrameMenuOpen(benchmark::State &state)
+{
+    *MenuFrontend() = FrontendMenuState{};
+    TimeFrames(state, PrepareTitle, UpdateFrontend);
+    g_ExtraGrandPrixUnlocked = 0;
+}
+BENCHMARK(BM_TitleFrameMenuOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_MenuModeFrameHintBar(benchmark::State &state)
+{
+    if (!InitNativeGameData()) {
+        state.SkipWithError("the draw scripts were refused");
+        return;
+    }
+    MenuRuntimeReset();
+    MenuRuntimeCurrent()->currentScreen = kMenuScreenEmpty;
+    struct MenuWidgetState *widgets = MenuWidgetState();
+    widgets->hintBarStep = 1;
+    widgets->hintBarGlyphs = 1;
+    g_MenuOverlayPattern = -1;
+    TimeFrames(state, PrepareMenu, UpdateMenuMode);
+    MenuRuntimeReset();
+}
+BENCHMARK(BM_MenuModeFrameHintBar)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,158 @@
+// The front end's flows through real main-loop passes on a builder disc:
+// from the title through the main menu into menu mode, the prologue, the
+// memory card and the options, and what an idle title starts.
+#include "data/asset_loader.h"
+#include "game/menu/frontend.h"
+#include "game/menu/menu_runtime.h"
+#include "game/menu/pad_state.h"
+#include "game/race/race_records.h"
+#include "game/race/race_state.h"
+#include "game/scene/scene_state.h"
+#include "tests/game/frontend/frontend_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zvtest::FrontendHarness;
+using zvtest::PadStep;
+
+// START, a frame apart, then DOWN n times, then CROSS: each press is one
+// frame held and one released, so every press is new.
+std::vector<PadStep> ChooseEntry(int32_t downs)
+{
+    std::vector<PadStep> script = {{20, 0}, {1, kPadStart}, {70, 0}};
+    for (int32_t i = 0; i < downs; i++) {
+        script.push_back({1, kPadDown});
+        script.push_back({1, 0});
+    }
+    script.push_back({1, kPadCross});
+    return script;
+}
+
+TEST(FrontendFlow, TimeAttackFadesIntoMenuMode)
+{
+    FrontendHarness harness;
+    harness.Start(zvtest::FrontendDisc().cuePath);
+    harness.Run(ChooseEntry(1));
+    EXPECT_EQ(MenuFrontend()->selectedEntry, kMainMenuTimeAttack);
+    // The confirm is read at the end of the pass that held it.
+    harness.Pass(0);
+    ASSERT_EQ(MenuFrontend()->step, (uint32_t)kFrontendMainMenuExit);
+    const int32_t exitStart = (int32_t)harness.frames().size();
+    harness.RunUntil([] { return g_SceneId == kSceneMenuModeEntry; }, 200);
+    EXPECT_EQ((int32_t)harness.frames().size() - exitStart, 129);
+    EXPECT_EQ(g_GrandPrixMode, 0);
+    EXPECT_EQ(g_RaceProgress, &g_TimeAttackSave);
+    harness.RunUntil([] { return g_SceneId == kSceneMenuMode; }, 5);
+    EXPECT_EQ(g_SceneId, kSceneMenuMode);
+    harness.Run({{30, 0}});
+    EXPECT_EQ(g_SceneId, kSceneMenuMode);
+    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+}
+
+// A series never started goes to the prologue with its progress begun; the
+// prologue's stand-in ends in menu mode.
+TEST(FrontendFlow, NewGrandPrixGoesToThePrologue)
+{
+    FrontendHarness harness;
+    harness.Start(zvtest::FrontendDisc().cuePath);
+    ASSERT_EQ(g_GrandPrixSave.classReached, -1);
+    harness.Run(ChooseEntry(0));
+    harness.Pass(0);
+    EXPECT_EQ(g_AssetRequestType, kAssetRequestCourseTextures);
+    EXPECT_EQ(g_CourseIndex, 3);
+    harness.RunUntil([] { return g_SceneId != kSceneFrontend; }, 200);
+    EXPECT_EQ(g_SceneId, kScenePrologue);
+    EXPECT_EQ(g_GrandPrixSave.classReached, 0);
+    EXPECT_EQ(g_GrandPrixMode, 1);
+    EXPECT_EQ(g_GrandPrixSeries, 0);
+    harness.RunUntil([] { return g_SceneId == kSceneMenuMode; }, 5);
+    EXPECT_EQ(g_SceneId, kSceneMenuMode);
+    EXPECT_EQ(g_RaceProgress, &g_GrandPrixSave);
+    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+}
+
+// SAVE&LOAD and OPTION load their screens' assets and leave for their
+// scenes, whose stand-ins lead back to the title group.
+TEST(FrontendFlow, SaveAndOptionsLoadTheirScreens)
+{
+    struct Case {
+        int32_t downs, entry, request, scene;
+    };
+    for (const Case &c : {Case{4, kMainMenuSaveLoad, kAssetRequestSaveScreen, kSceneMemoryCardLoad},
+                          Case{5, kMainMenuOption, kAssetRequestOptionScreen, kSceneOption}}) {
+        SCOPED_TRACE(c.entry);
+        FrontendHarness harness;
+        harness.Start(zvtest::FrontendDisc().cuePath);
+        harness.Run(ChooseEntry(c.downs));
+        harness.Pass(0);
+        EXPECT_EQ(MenuFrontend()->selectedEntry, c.entry);
+        EXPECT_EQ(g_AssetRequestType, c.request);
+        harness.RunUntil([] { return g_SceneId != kSceneFrontend; }, 200);
+        EXPECT_EQ(g_SceneId, c.scene);
+        harness.RunUntil([] { return g_SceneId == kSceneFrontend; }, 5);
+        EXPECT_EQ(g_SceneId, kSceneFrontend);
+        EXPECT_EQ(MenuFrontend()->step, (uint32_t)kFrontendTitle);
+        EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+    }
+}
+
+// Left alone, the title prepares the demo's course and race by timer 463,
+// starts the demo at its 900th idle frame, and the next timeout plays the
+// intro movie instead.
+TEST(FrontendFlow, IdleAlternatesTheDemoAndTheMovie)
+{
+    FrontendHarness harness;
+    harness.Start(zvtest::FrontendDisc().cuePath);
+    harness.RunUntil([] { return g_SceneId == kSceneAttractDemo; }, 1000);
+    ASSERT_EQ(g_SceneId, kSceneAttractDemo);
+    const std::vector<zvtest::FrontendFrame> &frames = harness.frames();
+    const int32_t first = harness.FirstPassIn(kSceneFrontend);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ((int32_t)frames.size() - 1 - first, 899);
+    int32_t ready = -1;
+    for (size_t i = 0; i < frames.size(); i++) {
+        if (frames[i].ran == kSceneFrontend && frames[i].timer == kTitleAttractReady && ready < 0) {
+            ready = (int32_t)i;
+        }
+    }
+    EXPECT_GT(ready, first + 460);
+    EXPECT_LT(ready, (int32_t)frames.size() - 1);
+    EXPECT_EQ(g_GrandPrixMode, 1);
+    EXPECT_EQ(MenuFrontend()->flags, 1);
+
+    harness.RunUntil([] { return g_SceneId == kSceneFmv; }, 1000);
+    EXPECT_EQ(g_SceneId, kSceneFmv);
+    EXPECT_EQ(MenuFrontend()->flags, 2);
+    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+}
+
+// Without track packs the demo's course cannot load: the title says so once
+// and the timeout plays the movie; it never waits for the load for good.
+TEST(FrontendFlow, FailedAttractLoadPlaysTheMovie)
+{
+    FrontendHarness harness;
+    harness.Start(zvtest::FrontendDisc(false).cuePath);
+    harness.RunUntil([] { return g_SceneId != kSceneFrontend && g_SceneId != kSceneFrontendEntry; }, 1000);
+    EXPECT_EQ(g_SceneId, kSceneFmv);
+    EXPECT_EQ(harness.FirstPassIn(kSceneAttractDemo), -1);
+    const std::string errors = harness.errors();
+    const std::string line = "zorv title: attract assets failed\n";
+    const size_t at = errors.find(line);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(errors.find(line, at + 1), std::string::npos);
+    EXPECT_EQ(errors.find("scene-unhandled"), std::string::npos);
+}
+
+// With no disc at all nothing loads, and the title still moves on.
+TEST(FrontendFlow, WithoutADiscTheTitleStillMovesOn)
+{
+    FrontendHarness harness;
+    harness.Start("");
+    harness.RunUntil([] { return g_SceneId == kSceneFmv; }, 1000);
+    EXPECT_EQ(g_SceneId, kSceneFmv);
+    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "tests/game/frontend/frontend_harness.h"
+
+#include "data/asset_loader.h"
+#include "data/host_disc.h"
+#include "data/mod_assets.h"
+#include "game/menu/menu_runtime.h"
+#include "game/menu/pad_state.h"
+#include "game/movie/fmv_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/main_loop.h"
+#include "game/scene/scene_runtime.h"
+#include "game/scene/scene_state.h"
+#include "port/base/runtime_config.h"
+#include "tesk/src/platform/audio.h"
+#include "tesk/src/tesk/libcd.h"
+#include "tests/data/asset_loader_fixture.h"
+#include "tests/data/disc_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/asset_builder/asset_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zvtest {
+
+namespace {
+
+FrontendHarness *s_harness;
+constexpr int32_t kBootLoadFrames = 200;
+
+} // namespace
+
+const DiscBuilderManifest &FrontendDisc(bool trackPacks)
+{
+    static std::unique_ptr<TempDir> s_directories[2];
+    static DiscBuilderManifest s_manifests[2];
+    const int which = trackPacks ? 1 : 0;
+    if (!s_directories[which]) {
+        s_directories[which] = std::make_unique<TempDir>();
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputCue;
+        options.audioTracks.clear();
+        AssetBuilderFillDiscArchive(&options);
+        if (!trackPacks) {
+            // The track packs are the archive's last entries: the index ends
+            // before the first.
+            int32_t first = 0;
+            while (std::string(AssetArchiveEntryKind(first)) != "track-texture-pack") {
+                first++;
+            }
+            options.archiveEntryCount = first;
+            options.archiveAssets.resize((size_t)first);
+        }
+        BuildDisc(options, s_directories[which]->sub("disc"), &s_manifests[which]);
+    }
+    return s_manifests[which];
+}
+
+FrontendHarness::FrontendHarness()
+{
+    s_harness = this;
+    assettest::StartWithoutDiscOrMods();
+    ResetAssetLoader();
+    SceneRuntimeReset();
+    MenuRuntimeReset();
+    *MenuFrontend() = FrontendMenuState{};
+    g_Fmv = FmvState{0, kFmvPhaseIdle, 0};
+}
+
+FrontendHarness::~FrontendHarness()
+{
+    if (m_capturing) {
+        m_errors += testing::internal::GetCapturedStderr();
+    }
+    s_harness = nullptr;
+    ResetAssetLoader();
+    HostCloseDiscImage();
+    Tesk_CdResetForTests();
+    Tesk_AudioSetOfflineForTests(0);
+    ModAssetsShutdown();
+    RuntimeConfigReset();
+    SceneRuntimeReset();
+    MenuRuntimeReset();
+    memset(g_PadBuffers, 0, sizeof g_PadBuffers);
+}
+
+void FrontendHarness::Start(const std::string &cuePath)
+{
+    if (!cuePath.empty()) {
+        ASSERT_EQ(HostOpenDiscImage(cuePath.c_str()), 1);
+    }
+    testing::internal::CaptureStderr();
+    m_capturing = true;
+    MainLoopStart();
+    for (int32_t frame = 0; frame < kBootLoadFrames; frame++) {
+        if (AssetLoadCompletedSuccessfully() || AssetLoadHasFailed()) {
+            break;
+        }
+        Pass(0);
+    }
+    g_SceneId = kSceneFrontendEntry;
+    m_frames.clear();
+}
+
+void FrontendHarness::Pass(uint16_t buttons)
+{
+    uint8_t *packet = g_PadBuffers[0];
+    packet[0] = 0;
+    packet[1] = kPadTypeDigital;
+    packet[2] = (uint8_t)~(buttons >> 8);
+    packet[3] = (uint8_t)~(buttons & 0xFF);
+    MainLoopPass();
+}
+
+int32_t FrontendHarness::Run(const std::vector<PadStep> &script, const std::function<bool()> &until)
+{
+    int32_t passes = 0;
+    for (const PadStep &step : script) {
+        for (int32_t frame = 0; frame < step.frames; frame++) {
+            Pass(step.buttons);
+            passes++;
+            if (until && until()) {
+                return passes;
+            }
+        }
+    }
+    return passes;
+}
+
+int32_t FrontendHarness::RunUntil(const std::function<bool()> &until, int32_t limit)
+{
+    return Run({{limit, 0}}, until);
+}
+
+std::string FrontendHarness::errors()
+{
+    if (m_capturing) {
+        m_errors += testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+    }
+    return m_errors;
+}
+
+int32_t FrontendHarness::FirstPassIn(int32_t scene) const
+{
+    for (size_t i = 0; i < m_frames.size(); i++) {
+        if (m_frames[i].ran == scene) {
+            return (int32_t)i;
+        }
+    }
+    return -1;
+}
+
+void FrontendHarness::Record(void)
+{
+    if (g_DrawBuffer == nullptr) {
+        return;
+    }
+    m_lastFrame = RecordFrame(g_DrawBuffer->ot0, g_DrawBuffer->ot1, kOrderingTableEntries);
+    const FrontendMenuState *frontend = MenuFrontend();
+    m_frames.push_back({SceneRuntimeCurrent()->sceneId, g_SceneId, g_SceneTimer, frontend->step, frontend->idleFrames});
+}
+
+} // namespace zvtest
+
+// The harness's wait: a frame has always passed, and presenting (with the
+// pads' delivery) is left out, so the pad script's packet stays.
+extern "C" int __wrap__Z5VSynci(int mode)
+{
+    if (mode == 1) {
+        return 0xFFFF;
+    }
+    return 0;
+}
+
+// The recorder: the frame as the scene left it, then the port's own hook.
+extern "C" void __real__Z21PortAfterSceneHandlerv(void);
+extern "C" void __wrap__Z21PortAfterSceneHandlerv(void)
+{
+    if (zvtest::s_harness != nullptr) {
+        zvtest::s_harness->Record();
+    }
+    __real__Z21PortAfterSceneHandlerv();
+}

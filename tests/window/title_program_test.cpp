@@ -1,0 +1,126 @@
+// The whole program on a builder disc in its window: Return, Down and
+// Return pressed on the X server (XTest), over and over, skip the boot logo
+// and the intro movie, open the main menu and choose an entry, and the
+// program reaches menu mode (scene 8) and stops there cleanly; no scene on
+// the way lacks a handler. Left alone, the title runs its first frames.
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/window_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Taps the keys in turn in the program's window, a little apart, until told
+// to stop; counts the taps.
+void TapKeysInWindow(const char *title, std::vector<KeySym> keys, const std::atomic<bool> *stop,
+                     std::atomic<int> *taps)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    size_t next = 0;
+    while (!stop->load()) {
+        Window window = (Window)zvwin::FindWindowNamed(display, DefaultRootWindow(display), title);
+        XWindowAttributes attributes;
+        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            usleep(20000);
+            continue;
+        }
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(display, keys[next]);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XSync(display, False);
+        usleep(150000);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+        taps->fetch_add(1);
+        next = (next + 1) % keys.size();
+        usleep(600000);
+    }
+    XCloseDisplay(display);
+}
+
+class TitleProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The keys go to a real window: without an X display nothing can
+        // be checked, and that must not pass as a skip.
+        const char *x = getenv("DISPLAY");
+        ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
+        zvtest::MakeDirectories(m_dir.sub("work"));
+        zvtest::MakeDirectories(m_dir.sub("disc"));
+        DiscBuild();
+        m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
+    }
+
+    void DiscBuild(void)
+    {
+        const zvtest::ChildResult built =
+            zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", m_dir.sub("disc")},
+                             {"PATH=/usr/bin:/bin"}, m_dir.sub("work"));
+        ASSERT_EQ(built.status, 0) << built.err;
+        m_cue = m_dir.sub("disc") + "/cue/Zorv Vekan (Test).cue";
+    }
+
+    zvtest::ChildResult Run(const std::vector<std::string> &settings)
+    {
+        std::vector<std::string> arguments = {"--set", "runtime.test_mode=1", "--set", "disc.image=" + m_cue};
+        for (const std::string &setting : settings) {
+            arguments.push_back("--set");
+            arguments.push_back(setting);
+        }
+        return zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, m_dir.sub("work"));
+    }
+
+    std::string Log(void) { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
+
+    zvtest::TempDir m_dir;
+    std::vector<std::string> m_environment;
+    std::string m_cue;
+};
+
+TEST_F(TitleProgramTest, KeysLeadFromTheTitleIntoMenuMode)
+{
+    std::atomic<bool> stop(false);
+    std::atomic<int> taps(0);
+    std::thread keys(TapKeysInWindow, "Zorv Vekan", std::vector<KeySym>{XK_Return, XK_Down, XK_Return}, &stop,
+                     &taps);
+    const zvtest::ChildResult result = Run({"stop.scene=8", "stop.timer=0"});
+    stop.store(true);
+    keys.join();
+    const std::string log = Log();
+    ASSERT_EQ(result.status, 0) << result.err << log;
+    EXPECT_GE(taps.load(), 3) << "the program's window never took the keys";
+    EXPECT_NE(log.find("zorv-port: stopping at scene 8"), std::string::npos) << log;
+    EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
+    EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
+}
+
+TEST_F(TitleProgramTest, TitleRunsItsFirstFrames)
+{
+    const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=30"});
+    const std::string log = Log();
+    ASSERT_EQ(result.status, 0) << result.err << log;
+    EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
+    EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
+    EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
+}
+
+} // namespace
