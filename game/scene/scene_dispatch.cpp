@@ -1,5 +1,6 @@
 // The scene table and the dispatcher.
 #include "game/movie/fmv_state.h"
+#include "game/race/race_scene.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -18,7 +19,10 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     UpdateFmv,           // 5
     nullptr,             // 6 menu mode entry
     ReturnFromClassFmv,  // 7
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 8..19
+    nullptr, nullptr, nullptr, // 8..10
+    EnterRaceScene,      // 11
+    UpdateRaceScene,     // 12
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 13..19
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 20..31
     nullptr,             // 32 prologue frame
     ReturnFromEndingFmv, // 33

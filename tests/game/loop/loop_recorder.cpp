@@ -8,6 +8,7 @@
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
 #include "game/race/race_records.h"
+#include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
@@ -201,4 +202,6 @@ void UpdateFmv(void)
 }
 
 void ReturnFromClassFmv(void) { Record("ReturnFromClassFmv"); }
+void EnterRaceScene(void) { Record("EnterRaceScene"); }
+void UpdateRaceScene(void) { Record("UpdateRaceScene"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
