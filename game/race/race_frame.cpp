@@ -53,8 +53,13 @@ static void DrawRoundScreenFade(void)
     }
 }
 
-// START opens and closes the pause; a lost driving device opens it. 1 when
-// the frame ends here (a restart).
+enum {
+    kPauseGoOn = 0,
+    kPauseFrameEnds = 1, // a restart
+    kPauseQuitting = 2,  // the race leaves on the next frame
+};
+
+// START opens and closes the pause; a lost driving device opens it.
 static int32_t UpdatePauseToggle(RaceSceneState *s)
 {
     int32_t lost = 0;
@@ -64,13 +69,16 @@ static int32_t UpdatePauseToggle(RaceSceneState *s)
     const RacePauseDecision d = DecideRacePauseToggle(g_RacePhase, g_RacePaused, (g_PadPressed & kRacePadStart) != 0,
                                                       s->pauseDebounce, g_GrandPrixMode != 0, s->pauseCursor);
     if (d.decided) {
-        return ApplyRacePauseDecision(s, d);
+        if (ApplyRacePauseDecision(s, d)) {
+            return kPauseFrameEnds;
+        }
+        return d.action == kRacePauseQuit ? kPauseQuitting : kPauseGoOn;
     }
     if (ShouldPauseForDrivingDeviceLoss(g_RacePhase, g_RacePaused, lost)) {
         s->pauseDebounce = kRacePauseDebounceToggle;
         OpenRacePause(s);
     }
-    return 0;
+    return kPauseGoOn;
 }
 
 // The lost race's fade and caption and the way out. 1 when the race left
@@ -287,7 +295,9 @@ void UpdateRaceScene(void)
     if (s->pauseDebounce > 0) {
         s->pauseDebounce--;
     }
-    if (UpdatePauseToggle(s) || UpdateRaceEnd(s)) {
+    // A quit's frame still runs; the way out is taken on the next one.
+    const int32_t pause = UpdatePauseToggle(s);
+    if (pause == kPauseFrameEnds || (pause != kPauseQuitting && UpdateRaceEnd(s))) {
         return;
     }
     if (g_RacePaused != 0) {
