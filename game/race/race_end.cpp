@@ -108,13 +108,6 @@ void TimeOutRace(RaceSceneState *s, CarState *car)
     StartCdVolumeFade(kRaceCdFadeFinished);
 }
 
-// The split display's view of the race state.
-static RaceHudSplitView RaceSplitView(const RaceSceneState *s)
-{
-    return RaceHudSplitView{s->splitIndex, s->shownSplitTime, s->splitDelta, s->shownReference,
-                            s->deltaSign,  s->shownSector,    s->splitDisplayTimer};
-}
-
 int32_t UpdateRaceRules(RaceSceneState *s, CarState *car, int32_t clockExpired, int32_t drawHud)
 {
     const int32_t grandPrix = g_GrandPrixMode != 0;
@@ -122,8 +115,7 @@ int32_t UpdateRaceRules(RaceSceneState *s, CarState *car, int32_t clockExpired, 
     UpdateSplitTimes(s, car, grandPrix, result);
     const int32_t rivals = RaceHasRivals();
     if (drawHud && !rivals && result != 2) {
-        const RaceHudSplitView split = RaceSplitView(s);
-        DrawSplitTimes(&split);
+        DrawSplitTimes(s);
     }
     if (drawHud && result <= 1) {
         DrawLapTimes(s->bestLap);
@@ -153,8 +145,7 @@ void DrawPausedRaceHud(const RaceSceneState *s)
 {
     const int32_t rivals = RaceHasRivals();
     if (!rivals) {
-        const RaceHudSplitView split = RaceSplitView(s);
-        DrawSplitTimes(&split);
+        DrawSplitTimes(s);
     }
     DrawRaceHudLabels(rivals);
     if (rivals) {

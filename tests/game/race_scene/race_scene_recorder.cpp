@@ -239,7 +239,7 @@ void ResetRaceOptionMenuAnimation(void) { Record("ResetRaceOptionMenuAnimation")
 void DrawPlayerTachometer(int32_t mode) { Record("DrawPlayerTachometer" + Args({mode})); }
 void DrawStartCountdown(int32_t frame) { Record("DrawStartCountdown" + Args({frame})); }
 void DrawLapTimes(int32_t) { Record("DrawLapTimes"); }
-void DrawSplitTimes(const RaceHudSplitView *) { Record("DrawSplitTimes"); }
+void DrawSplitTimes(const RaceSceneState *) { Record("DrawSplitTimes"); }
 void DrawRaceHudLabels(int32_t full) { Record("DrawRaceHudLabels" + Args({full})); }
 void DrawRacePosition(void) { Record("DrawRacePosition"); }
 void DrawTimeRemaining(int32_t frames) { Record("DrawTimeRemaining" + Args({frames})); }
