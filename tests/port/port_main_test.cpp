@@ -77,6 +77,17 @@ protected:
                                 m_dir.sub("work"));
     }
 
+    // A cue-sheet builder disc whose archive holds the game's assets, every
+    // course a drivable oval.
+    bool BuildRaceDisc(DiscBuilderManifest *disc)
+    {
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputCue;
+        options.audioTracks.resize(1);
+        AssetBuilderFillDiscArchive(&options);
+        return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
+    }
+
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
     void Check(const MainCase &c, const ChildResult &result)
@@ -698,12 +709,8 @@ TEST_F(PortMainTest, CarCatalogToolNeedsACatalog)
 // done, menu frames counted.
 TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
 {
-    DiscBuilderOptions options;
-    options.outputs = kDiscOutputCue;
-    options.audioTracks.resize(1);
-    AssetBuilderFillDiscArchive(&options);
     DiscBuilderManifest disc;
-    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    ASSERT_TRUE(BuildRaceDisc(&disc));
     const std::string race = m_dir.sub("scenarios") + "/race.ini";
     const std::string driven = m_dir.sub("scenarios") + "/driven.ini";
     zvtest::MakeDirectories(m_dir.sub("scenarios"));
@@ -746,12 +753,8 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
 // screen, where the stop ends the run.
 TEST_F(PortMainTest, ScenarioRunsAWholeRace)
 {
-    DiscBuilderOptions options;
-    options.outputs = kDiscOutputCue;
-    options.audioTracks.resize(1);
-    AssetBuilderFillDiscArchive(&options);
     DiscBuilderManifest disc;
-    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    ASSERT_TRUE(BuildRaceDisc(&disc));
     zvtest::MakeDirectories(m_dir.sub("scenarios"));
     const std::string timeAttack = m_dir.sub("scenarios") + "/time-attack.ini";
     const std::string grandPrix = m_dir.sub("scenarios") + "/grand-prix.ini";

@@ -105,6 +105,22 @@ Calls WorldTimeAttack(int32_t frame)
             "BeginMirrorPass",             "Phase(scene)"};
 }
 
+// The world of a grand-prix frame, with the mirror pass when it opens.
+Calls WorldGrandPrix(int32_t frame, int32_t update, bool mirrorPass)
+{
+    const std::string f = std::to_string(frame), a = std::to_string(update);
+    Calls calls = {"Phase(scene_terrain)", "DrawTerrainCells", "Phase(scene_course_objects)", "DrawCourseObjects",
+                   "Phase(scene_scripted_scenery)", "DrawStartGridScenery(" + f + ")", "SetLightMatrix",
+                   "DrawScriptedScenery(" + a + ")", "Phase(scene_mirror)", "DrawRearViewMirror(" + f + ")",
+                   "Phase(scene_course_scenery)", "DrawCourseScenery(1," + f + "," + a + ")",
+                   "Phase(scene_mirror_scenery)", "BeginMirrorPass"};
+    if (mirrorPass) {
+        calls.insert(calls.end(), {"DrawCourseScenery(1," + f + ",0)", "EndMirrorPass"});
+    }
+    calls.push_back("Phase(scene)");
+    return calls;
+}
+
 Calls Join(std::initializer_list<Calls> parts)
 {
     Calls all;
@@ -198,18 +214,15 @@ TEST_F(RaceSceneFrameTest, CountdownFrameStepsTheCarButNotTheRivals)
 {
     Enter(1);
     RunTo(121);
-    const Calls expected = {
-        "DrawStartCountdown(121)", "PlaySoundCue(30)", "DrawLapTimes", "DrawTimeRemaining(15000)",
-        "DrawRacePosition", "DrawRaceHudLabels(1)", "UpdatePlayerCar", "UpdateCamera(0)",
-        "GameRenderWorldSubmitPlayerCar(0,1)", "RequestTrackTexturePage(3)", "Phase(scene_cars)", "DrawCars",
-        "Phase(scene_environment)", "UpdateEnvironment", "Phase(scene_sky)", "DrawSkyBackground", "Phase(scene)",
-        "Phase(scene_terrain)", "DrawTerrainCells", "Phase(scene_course_objects)", "DrawCourseObjects",
-        "Phase(scene_scripted_scenery)", "DrawStartGridScenery(121)", "SetLightMatrix", "DrawScriptedScenery(1)",
-        "Phase(scene_mirror)", "DrawRearViewMirror(121)", "Phase(scene_course_scenery)", "DrawCourseScenery(1,121,1)",
-        "Phase(scene_mirror_scenery)", "BeginMirrorPass", "Phase(scene)", "SetReverbDepth(20,20)",
-        "DrawPlayerTachometer(2)", "UpdateZoneAmbience", "UpdatePointAmbience", "UpdateTrackEventSound",
-        "TriggerRaceCues", "RecordReplayFrame",
-    };
+    const Calls expected = Join({
+        {"DrawStartCountdown(121)", "PlaySoundCue(30)", "DrawLapTimes", "DrawTimeRemaining(15000)",
+         "DrawRacePosition", "DrawRaceHudLabels(1)", "UpdatePlayerCar", "UpdateCamera(0)",
+         "GameRenderWorldSubmitPlayerCar(0,1)", "RequestTrackTexturePage(3)", "Phase(scene_cars)", "DrawCars",
+         "Phase(scene_environment)", "UpdateEnvironment", "Phase(scene_sky)", "DrawSkyBackground", "Phase(scene)"},
+        WorldGrandPrix(121, 1, false),
+        {"SetReverbDepth(20,20)", "DrawPlayerTachometer(2)", "UpdateZoneAmbience", "UpdatePointAmbience",
+         "UpdateTrackEventSound", "TriggerRaceCues", "RecordReplayFrame"},
+    });
     EXPECT_EQ(Frame(), expected);
     EXPECT_EQ(g_RacePhase, kRacePhaseCountdown);
 }
@@ -224,18 +237,15 @@ TEST_F(RaceSceneFrameTest, GrandPrixRacingFrameRunsRivalsCarsWorldAndMirrorPass)
     EXPECT_EQ(go[1], "StartCdAudio");
     EXPECT_EQ(g_RacePhase, kRacePhaseRacing);
     RunTo(260);
-    const Calls expected = {
-        "DrawStartCountdown(260)", "DrawLapTimes", "DrawTimeRemaining(14951)", "DrawRacePosition", "DrawRaceHudLabels(1)", "UpdatePlayerCar",
-        "UpdateRaceCars", "UpdateCamera(0)", "GameRenderWorldSubmitPlayerCar(0,1)", "RequestTrackTexturePage(3)",
-        "Phase(scene_cars)", "DrawCars", "Phase(scene_environment)", "UpdateEnvironment", "Phase(scene_sky)",
-        "DrawSkyBackground", "Phase(scene)", "Phase(scene_terrain)", "DrawTerrainCells",
-        "Phase(scene_course_objects)", "DrawCourseObjects", "Phase(scene_scripted_scenery)",
-        "DrawStartGridScenery(260)", "SetLightMatrix", "DrawScriptedScenery(1)", "Phase(scene_mirror)",
-        "DrawRearViewMirror(260)", "Phase(scene_course_scenery)", "DrawCourseScenery(1,260,1)",
-        "Phase(scene_mirror_scenery)", "BeginMirrorPass", "DrawCourseScenery(1,260,0)", "EndMirrorPass",
-        "Phase(scene)", "SetReverbDepth(20,20)", "DrawPlayerTachometer(2)", "UpdateZoneAmbience",
-        "UpdatePointAmbience", "UpdateTrackEventSound", "TriggerRaceCues", "RecordReplayFrame",
-    };
+    const Calls expected = Join({
+        {"DrawStartCountdown(260)", "DrawLapTimes", "DrawTimeRemaining(14951)", "DrawRacePosition",
+         "DrawRaceHudLabels(1)", "UpdatePlayerCar", "UpdateRaceCars", "UpdateCamera(0)",
+         "GameRenderWorldSubmitPlayerCar(0,1)", "RequestTrackTexturePage(3)", "Phase(scene_cars)", "DrawCars",
+         "Phase(scene_environment)", "UpdateEnvironment", "Phase(scene_sky)", "DrawSkyBackground", "Phase(scene)"},
+        WorldGrandPrix(260, 1, true),
+        {"SetReverbDepth(20,20)", "DrawPlayerTachometer(2)", "UpdateZoneAmbience", "UpdatePointAmbience",
+         "UpdateTrackEventSound", "TriggerRaceCues", "RecordReplayFrame"},
+    });
     EXPECT_EQ(Frame(), expected);
 }
 
@@ -289,15 +299,12 @@ TEST_F(RaceSceneFrameTest, PauseStopsTheSceneFrameCarsAndClock)
     const int32_t remaining = SceneRuntimeRace()->timeRemaining;
     const int32_t steps = g_race.playerSteps, rivals = g_race.rivalSteps, replay = g_race.replayFrames;
     const Calls paused = Frame();
-    const Calls expected = {
-        "SetReverbDepth(40,40)", "DrawRaceOptionMenu(0)", "DrawRaceHudLabels(1)", "DrawTimeRemaining(14962)",
-        "DrawRacePosition", "DrawLapTimes", "DrawStartCountdown(249)", "DrawPlayerTachometer(2)", "UpdateCamera(0)",
-        "RequestTrackTexturePage(3)", "DrawCars", "DrawSkyBackground", "Phase(scene_terrain)", "DrawTerrainCells",
-        "Phase(scene_course_objects)", "DrawCourseObjects", "Phase(scene_scripted_scenery)",
-        "DrawStartGridScenery(249)", "SetLightMatrix", "DrawScriptedScenery(0)", "Phase(scene_mirror)",
-        "DrawRearViewMirror(249)", "Phase(scene_course_scenery)", "DrawCourseScenery(1,249,0)",
-        "Phase(scene_mirror_scenery)", "BeginMirrorPass", "Phase(scene)",
-    };
+    const Calls expected = Join({
+        {"SetReverbDepth(40,40)", "DrawRaceOptionMenu(0)", "DrawRaceHudLabels(1)", "DrawTimeRemaining(14962)",
+         "DrawRacePosition", "DrawLapTimes", "DrawStartCountdown(249)", "DrawPlayerTachometer(2)", "UpdateCamera(0)",
+         "RequestTrackTexturePage(3)", "DrawCars", "DrawSkyBackground"},
+        WorldGrandPrix(249, 0, false),
+    });
     EXPECT_EQ(paused, expected);
     for (int32_t i = 0; i < 20; i++) {
         Step();
