@@ -10,6 +10,7 @@
 #include "game/car/car_draw.h"
 #include "game/draw/draw_2d.h"
 #include "game/math/game_math.h"
+#include "game/math/int_wrap.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
 #include "game/track/track_events.h"
@@ -85,7 +86,7 @@ static void SitInCar(GameCamera *camera, const CarState *car)
 {
     DrawFullscreenFadeTile(kIntroFadeStep * s_IntroCounter, kFadeTileBrighten);
     CameraLoadViewPoseFromCar(camera, car);
-    camera->y = car->y - kIntroEyeHeight;
+    camera->y = IntWrap32((int64_t)car->y - kIntroEyeHeight);
     SetCameraRotMatrix(&g_RenderState, camera);
 }
 
@@ -96,12 +97,14 @@ static void EaseTowardNextKey(GameCamera *camera, CarState *car)
     const int32_t c = rcos(h);
     int32_t *position[3] = {&camera->x, &camera->y, &camera->z};
     for (int32_t axis = 0; axis < 3; axis++) {
-        *position[axis] = (int32_t)(IntroKeyAxis(s_IntroKey, axis) + (int64_t)s_IntroDelta[axis] * c / 4096);
+        *position[axis] = IntWrap32(IntroKeyAxis(s_IntroKey, axis) + (int64_t)s_IntroDelta[axis] * c / 4096);
     }
-    const int32_t dx = car->x + rsin(car->heading) / kIntroLookShift - camera->x;
-    const int32_t dz = car->z + rcos(car->heading) / kIntroLookShift - camera->z;
+    // Far-off keys wrap as the console's 32-bit sums do.
+    const int32_t dx = IntWrap32((int64_t)car->x + rsin(car->heading) / kIntroLookShift - camera->x);
+    const int32_t dz = IntWrap32((int64_t)car->z + rcos(car->heading) / kIntroLookShift - camera->z);
+    const int32_t dy = IntWrap32((int64_t)car->y - kIntroEyeHeight - camera->y);
     camera->yaw = 1024 - Atan2(dx, dz);
-    camera->pitch = 1024 - Atan2(car->y - kIntroEyeHeight - camera->y, CameraHorizontalDistance(dx, dz));
+    camera->pitch = 1024 - Atan2(dy, CameraHorizontalDistance(dx, dz));
     camera->roll = 0;
     SetCameraRotMatrix(&g_RenderState, camera);
     SelectModelBank(0);
