@@ -36,8 +36,6 @@ enum {
     kRoundFadeFrames = 60,
     kRoundFadeBase = 321,
     kRoundFadeStep = 11,
-    kFadeTileDarken = 0x49,
-    kFadeTileBrighten = 0x29,
     kPausedReverb = 40,
     kEndMusicTrack = 15,
     kStereoCuesSilenced = 4,
@@ -49,7 +47,7 @@ static void DrawRoundScreenFade(void)
 {
     if (g_SceneTimer <= kRoundFadeFrames) {
         DrawRoundScreen();
-        DrawFullscreenFadeTile(kRoundFadeBase - kRoundFadeStep * g_SceneTimer, kFadeTileDarken);
+        DrawFullscreenFadeTile(kRoundFadeBase - kRoundFadeStep * g_SceneTimer, kDraw2dPageDarken);
     }
 }
 
@@ -93,7 +91,7 @@ static int32_t UpdateRaceEnd(RaceSceneState *s)
         } else if (e.banner == kRaceEndBanner) {
             DrawRaceEndBanner(e.level);
         }
-        DrawFullscreenFadeTile(e.level, kFadeTileBrighten);
+        DrawFullscreenFadeTile(e.level, kDraw2dPageBrighten);
     }
     if (e.cdTrack15) {
         RequestCdTrack(kEndMusicTrack);

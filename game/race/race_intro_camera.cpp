@@ -29,7 +29,6 @@ enum {
     kIntroEaseQuarter = 1024,
     kIntroLookShift = 128, // the look point: the heading vector / 128 ahead
     kIntroFadeStep = 26,
-    kFadeTileBrighten = 0x29,
 };
 
 static int32_t s_IntroKey;
@@ -84,7 +83,7 @@ static void StepIntroKeys(int32_t frame)
 // In the car: its position with the eye above it and its rotation.
 static void SitInCar(GameCamera *camera, const CarState *car)
 {
-    DrawFullscreenFadeTile(kIntroFadeStep * s_IntroCounter, kFadeTileBrighten);
+    DrawFullscreenFadeTile(kIntroFadeStep * s_IntroCounter, kDraw2dPageBrighten);
     CameraLoadViewPoseFromCar(camera, car);
     camera->y = IntWrap32((int64_t)car->y - kIntroEyeHeight);
     SetCameraRotMatrix(&g_RenderState, camera);
