@@ -14,6 +14,7 @@
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/countdown_dots.h"
 #include "tests/game/gpu/frame_draw.h"
 #include "tests/gpu/gpu_test_kit.h"
 #include "tools/asset_builder/track_oval_builder.h"
@@ -52,22 +53,7 @@ TEST_F(GpuTest, RaceSceneFrame140ShowsTheCountdownDigitThree)
     ASSERT_EQ(g_RacePhase, kRacePhaseCountdown);
     const std::vector<uint16_t> vram = DrawFrameAndRead(context, kWidth, kHeight);
 
-    const uint16_t bright = Pixel(31, 4, 0), dim = Pixel(8, 2, 0);
-    int32_t wrong = 0;
-    for (int32_t r = 0; r < 16; r++) {
-        const uint32_t row = g_CountdownGlyphTable[1][r];
-        for (int32_t k = 0; k < 32; k++) {
-            const int32_t x = 205 - 3 * k, y = 90 + 2 * r;
-            const uint16_t want = (row >> k & 1) != 0 ? bright : dim;
-            for (int32_t dx = 0; dx < 2; dx++) {
-                const uint16_t got = vram[(size_t)y * kWidth + (size_t)(x + dx)];
-                if (got != want && wrong++ < 8) {
-                    ADD_FAILURE() << "dot row " << r << " column " << k << " at (" << x + dx << ", " << y
-                                  << "): " << got << ", want " << want;
-                }
-            }
-        }
-    }
+    const int32_t wrong = WrongCountdownDots(vram, 1);
     EXPECT_EQ(wrong, 0);
     UninstallTrackData();
 }
