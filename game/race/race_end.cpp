@@ -6,6 +6,7 @@
 #include "data/asset_loader.h"
 #include "game/cd/cd_audio.h"
 #include "game/math/int_wrap.h"
+#include "game/race/race_hud.h"
 #include "game/race/race_local.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
@@ -72,6 +73,11 @@ int32_t RaceIsCustom(void)
     return g_RaceSession.kind == kRaceKindCustom;
 }
 
+int32_t RaceHasRivals(void)
+{
+    return g_GrandPrixMode != 0 || RaceIsCustom();
+}
+
 void PlayRaceRetryCue(void)
 {
     if (RaceRetriesLeft() > 0) {
@@ -102,20 +108,51 @@ void TimeOutRace(RaceSceneState *s, CarState *car)
     StartCdVolumeFade(kRaceCdFadeFinished);
 }
 
-int32_t UpdateRaceRules(RaceSceneState *s, CarState *car, int32_t clockExpired)
+int32_t UpdateRaceRules(RaceSceneState *s, CarState *car, int32_t clockExpired, int32_t drawHud)
 {
     const int32_t grandPrix = g_GrandPrixMode != 0;
     const int32_t result = UpdateLapAndFinish(s, car, grandPrix);
     UpdateSplitTimes(s, car, grandPrix, result);
+    const int32_t rivals = RaceHasRivals();
+    if (drawHud && !rivals && result != 2) {
+        DrawSplitTimes(s);
+    }
+    if (drawHud && result <= 1) {
+        DrawLapTimes(s->bestLap);
+    }
     if (g_RacePhase < kRacePhaseFinished) {
+        if (drawHud && rivals) {
+            DrawTimeRemaining(s->timeRemaining);
+        }
         if (clockExpired) {
             TimeOutRace(s, car);
         }
-        if (grandPrix || RaceIsCustom()) {
+        if (rivals) {
             UpdateRacePosition();
+            if (drawHud) {
+                DrawRacePosition();
+            }
         }
     }
+    if (drawHud && g_RacePhase <= kRacePhaseFinished && result <= 1) {
+        DrawRaceHudLabels(rivals);
+    }
     return result;
+}
+
+// The HUD of a paused frame: nothing moves.
+void DrawPausedRaceHud(const RaceSceneState *s)
+{
+    const int32_t rivals = RaceHasRivals();
+    if (!rivals) {
+        DrawSplitTimes(s);
+    }
+    DrawRaceHudLabels(rivals);
+    if (rivals) {
+        DrawTimeRemaining(s->timeRemaining);
+        DrawRacePosition();
+    }
+    DrawLapTimes(s->bestLap);
 }
 
 int32_t RaceRetireCameraActive(void)

@@ -44,16 +44,6 @@ extern const uint32_t g_CountdownCellColors[2][2];
 // The two dot strips, one per frame parity, each linked into one chain.
 extern TilePacket g_TileStripBuffers[2][kCountdownStripTiles];
 
-// What the split display reads of the race scene's state.
-struct RaceHudSplitView {
-    int32_t splitIndex;     // -2 before the first crossing, else 0..2
-    int32_t shownSplitTime; // ms, -1 when none yet
-    int32_t splitDelta;     // ms
-    int32_t shownReference; // ms
-    int16_t deltaSign;      // 1 equal or faster, -1 slower, 0 nothing
-    int16_t shownSector;
-    int16_t splitTimer;     // frames since the last split, up to 60
-};
 
 // ---- Once per race ----
 // The HUD slots of both frame contexts from the full (grand prix, custom
@@ -68,7 +58,9 @@ void BuildTileStrips(void);
 // ---- Per frame ----
 void DrawRaceHudLabels(int32_t full);
 void DrawLapTimes(int32_t bestLapMs);
-void DrawSplitTimes(const RaceHudSplitView *split);
+struct RaceSceneState;
+// The split display of the race's state.
+void DrawSplitTimes(const RaceSceneState *split);
 void DrawSplitIndicator(int32_t sector, int32_t sign);
 void DrawRacePosition(void);
 void DrawTimeRemaining(int32_t frames);
@@ -79,8 +71,9 @@ void DrawSpeedDigits(int32_t x, int32_t y, int32_t value);
 void DrawHudDigit(PacketTag *entry, int32_t x, int32_t y, int32_t digit, int32_t clut);
 void DrawStartCountdown(int32_t frame);
 void DrawWrongWayWarning(void);
-// The prize screens' time panel: the race total and the player's laps.
-void DrawRaceTimePanel(int32_t y, int32_t raceTotalMs);
+// The prize screens' time panel: the race total (g_RaceTotalTime) and the
+// player's laps.
+void DrawRaceTimePanel(int32_t y);
 void DrawTimeValue(int32_t x, int32_t y, int32_t value, int32_t clut, int32_t unitsPerSecond);
 void DrawMinuteSecondTime(int32_t x, int32_t y, int32_t frames, int32_t clut);
 

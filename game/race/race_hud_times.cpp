@@ -4,6 +4,7 @@
 
 #include "game/car/car_state.h"
 #include "game/race/race_records.h"
+#include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "port/hud_config.h"
 
@@ -90,12 +91,12 @@ void DrawLapTimes(int32_t bestLapMs)
     DrawTimeValue(x, kBestLapY, bestLapMs, kHudClutWhite, kMsPerSecond);
 }
 
-void DrawSplitTimes(const RaceHudSplitView *split)
+void DrawSplitTimes(const RaceSceneState *split)
 {
     if (split == nullptr || !HudShowLapTimes()) {
         return;
     }
-    if (split->splitTimer < kSplitShowFrames && split->splitIndex >= 0 && split->splitIndex <= 2) {
+    if (split->splitDisplayTimer < kSplitShowFrames && split->splitIndex >= 0 && split->splitIndex <= 2) {
         if (split->deltaSign != 0 && g_PlayerCar.lap <= g_LapCount) {
             DrawTimeValue(kSplitDeltaX, kSplitDeltaY, split->splitDelta,
                           split->deltaSign > 0 ? kHudClutAhead : kHudClutBestLap, kMsPerSecond);
@@ -128,8 +129,9 @@ static void DrawPanelLap(int32_t x, int32_t y, int32_t lap, int32_t best)
     DrawProportionalText(x, y, text, lap == best ? kHudClutPanelBest : kHudClutPanel);
 }
 
-void DrawRaceTimePanel(int32_t y, int32_t raceTotalMs)
+void DrawRaceTimePanel(int32_t y)
 {
+    const int32_t raceTotalMs = g_RaceTotalTime;
     DrawProportionalText(kPanelLabelX, y + 128, "hegi", kHudClutPanel);
     char text[kPanelTextSize] = {'T', '/'};
     FormatLapTime(text + 2, raceTotalMs);

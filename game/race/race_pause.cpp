@@ -12,6 +12,7 @@
 void OpenRacePause(RaceSceneState *s)
 {
     g_RacePaused = 1;
+    ResetRaceOptionMenuAnimation();
     PauseCdAudio();
     ForceAllEffectVoicesEnabled(0);
     s->pauseCursor = 0;

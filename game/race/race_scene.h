@@ -214,6 +214,8 @@ void BuildRaceSectorEnds(int32_t trackLength, int32_t out[kRaceSectorCount]);
 int32_t RaceRetriesLeft(void);
 // 1 in a custom race (a free choice or a duel).
 int32_t RaceIsCustom(void);
+// 1 in the races with rivals: a grand prix or a custom race.
+int32_t RaceHasRivals(void);
 
 // Lap timing, the line crossing, the finish and its records, the finished
 // fade, retirement, the lap announcement and the rivals' cue gate. 0, 1 (a
@@ -227,8 +229,12 @@ void UpdateSplitTimes(RaceSceneState *s, const CarState *car, int32_t grandPrix,
 // The player's place among the rivals present, while the race runs.
 void UpdateRacePosition(void);
 // The rules of a running race frame after the clock: laps, splits, the
-// time-out and the race position. The lap result.
-int32_t UpdateRaceRules(RaceSceneState *s, CarState *car, int32_t clockExpired);
+// time-out and the race position, with the HUD they show when drawHud is
+// set. The lap result.
+int32_t UpdateRaceRules(RaceSceneState *s, CarState *car, int32_t clockExpired, int32_t drawHud);
+// The HUD of a paused frame, nothing moved: splits or the race's time
+// remaining and position, the labels and the lap times.
+void DrawPausedRaceHud(const RaceSceneState *s);
 
 // The race ends: lost (the place at the line, or the clock), retired in
 // time attack and quit; each sets the phase and the fade.
@@ -260,3 +266,46 @@ void ExitRaceScene(int32_t sceneId);
 // (slot 1 in a grand prix); no retirement, no follow-up cue.
 void InitRaceSceneState(RaceSceneState *s, int32_t grandPrix);
 void ResetRaceEndState(void);
+
+// ---- The race scene ----
+
+// Scene 11: sets the race up on the loaded assets and switches to scene 12;
+// prints "game0 ok" on standard output when done.
+void EnterRaceScene(void);
+// Scene 12: one race frame.
+void UpdateRaceScene(void);
+
+// The scripted camera of the first 90 frames: it moves between the keys of
+// the track's intro script looking at the player's car, and the last key
+// puts it in the car behind a fade-in. Frames above 89, or no script, run
+// the normal camera of view 0.
+void RunRaceIntroCamera(GameCamera *camera, CarState *car, int32_t frame);
+// The 3D world: terrain, course objects, the grid, scripted scenery and the
+// mirror in the races that have rivals, the course's scenery and its mirror
+// pass. update 1 moves the scripted scenery, 0 only draws it.
+void DrawRaceWorld(int32_t update);
+
+// Pause menu.
+enum {
+    kRaceOptionMarqueeStart = 240,  // quarter pixels right of the centre
+    kRaceOptionMarqueeFirst = -240, // the first text's start
+    kRaceOptionMarqueeLow = -623,   // a text further left jumps back
+    kRaceOptionMarqueeStep = 4,
+    kRaceOptionPulseStep = 32,
+};
+struct RaceOptionMarquee {
+    int32_t level;       // the title's brightness: 128 or 64
+    int32_t x[2];        // the two texts' screen x
+    const char *text[2]; // the pair of this frame
+};
+// The marquee and the emblem back at their start (the pause opens).
+void ResetRaceOptionMenuAnimation(void);
+// This frame's marquee (pair chosen by the scene frame's low two bits),
+// then both texts one step left.
+RaceOptionMarquee AdvanceRaceOptionMarquee(int32_t sceneFrame);
+// This frame's emblem angle, then one step on.
+int32_t AdvanceRaceOptionPulse(void);
+// The emblem's half width for an angle: rcos (p) x 44 / 4096, toward zero.
+int32_t RaceOptionEmblemHalfWidth(int32_t p);
+// The pause menu, into entry 0 of ordering table 0; advances its animation.
+void DrawRaceOptionMenu(int32_t cursor);

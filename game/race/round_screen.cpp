@@ -28,3 +28,7 @@ int32_t IsRoundScreenAssetLoadComplete(int32_t loadState, int32_t failed)
 {
     return loadState == 0 && failed == 0 ? 1 : 0;
 }
+
+void DrawRoundScreen(void)
+{
+}

@@ -14,5 +14,8 @@ extern int32_t g_GrandPrixRound;
 // this course has not been run. 0 for no record, a class above 5 or a
 // course above 3 (the caller passes course values 4..7 AND 3).
 int32_t DetermineGrandPrixRound(const CourseProgress *progress, int32_t classIndex, int32_t course);
+// The round screen's picture; draws nothing for now, so the race fades in
+// from black.
+void DrawRoundScreen(void);
 // 1 when the asset loader is idle and the last load did not fail.
 int32_t IsRoundScreenAssetLoadComplete(int32_t loadState, int32_t failed);

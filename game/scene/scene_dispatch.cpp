@@ -3,6 +3,7 @@
 #include "game/menu/frontend_scenes.h"
 #include "game/menu/menu_mode.h"
 #include "game/movie/fmv_state.h"
+#include "game/race/race_scene.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -22,7 +23,10 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     InitMenuMode,        // 6
     ReturnFromClassFmv,  // 7
     UpdateMenuMode,      // 8
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 9..19
+    nullptr, nullptr,    // 9..10
+    EnterRaceScene,      // 11
+    UpdateRaceScene,     // 12
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 13..19
     nullptr,                     // 20
     nullptr,                     // 21
     EnterAttractScene,           // 22 option scene

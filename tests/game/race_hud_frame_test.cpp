@@ -7,6 +7,7 @@
 #include "game/race/race_hud.h"
 #include "game/race/race_hud_local.h"
 #include "game/race/race_records.h"
+#include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "port/hud_config.h"
 #include "tesk/src/tesk/libgte.h"
@@ -21,6 +22,24 @@
 #include <vector>
 
 namespace {
+
+// What the split display shows of the race's state.
+struct SplitShown {
+    int32_t splitIndex, shownSplitTime, splitDelta, shownReference;
+    int16_t deltaSign, shownSector, splitDisplayTimer;
+};
+RaceSceneState SplitState(const SplitShown &shown)
+{
+    RaceSceneState s{};
+    s.splitIndex = shown.splitIndex;
+    s.shownSplitTime = shown.shownSplitTime;
+    s.splitDelta = shown.splitDelta;
+    s.shownReference = shown.shownReference;
+    s.deltaSign = shown.deltaSign;
+    s.shownSector = shown.shownSector;
+    s.splitDisplayTimer = shown.splitDisplayTimer;
+    return s;
+}
 
 using zvtest::Colour;
 using zvtest::DrawModeWords;
@@ -127,7 +146,7 @@ TEST_F(RaceHudFrame, WithoutLapTimesTheClockAndPositionAreStillDrawn)
     g_PlayerCar.lap = 2;
     g_PlayerCar.racePosition = 5;
     DrawLapTimes(40000);
-    const RaceHudSplitView split = {0, 30000, 500, 30500, 1, 0, 10};
+    const RaceSceneState split = SplitState({0, 30000, 500, 30500, 1, 0, 10});
     DrawSplitTimes(&split);
     EXPECT_TRUE(Packets().empty());
     DrawRaceHudLabels(1);
@@ -270,7 +289,7 @@ TEST_F(RaceHudFrame, SplitSignAndSectorPatchTheTimeAttackLabels)
     BuildRaceHudPrims(0);
     g_PlayerCar.lap = 1;
     const struct {
-        RaceHudSplitView split;
+        SplitShown split;
         int32_t sectorU;
         int32_t signU; // -1: no sign
         uint16_t signClut;
@@ -284,7 +303,8 @@ TEST_F(RaceHudFrame, SplitSignAndSectorPatchTheTimeAttackLabels)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sectorU);
         UseContext(1);
-        DrawSplitTimes(&c.split);
+        const RaceSceneState split = SplitState(c.split);
+        DrawSplitTimes(&split);
         const std::vector<OtPacket> packets = Packets();
         EXPECT_EQ(Slots().labels[kHudLabelSplitSector].u0, c.sectorU);
         const std::vector<int32_t> labels = LabelsLinked(packets);
@@ -614,7 +634,8 @@ TEST_F(RaceHudFrame, TimePanelMarksTheBestLapAndARecordTotal)
         for (int32_t i = 0; i < 6; i++) {
             g_PlayerCar.lapTimes[i] = 60000 + i;
         }
-        DrawRaceTimePanel(10, c.total);
+        g_RaceTotalTime = c.total;
+        DrawRaceTimePanel(10);
         const std::vector<OtPacket> packets = Packets();
         std::vector<int32_t> rightRows;
         for (const OtPacket &p : packets) {

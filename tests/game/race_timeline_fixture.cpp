@@ -120,7 +120,7 @@ int32_t RaceTimelineTest::Frame(int64_t distance, int32_t clockExpired)
     g_PlayerCar.segmentTravel = 0;
     g_PlayerCar.lapPosition = (int32_t)(((distance % m_length) + m_length) % m_length);
     const int32_t before = g_SoundCueLog.count;
-    const int32_t result = UpdateRaceRules(&m_state, &g_PlayerCar, clockExpired);
+    const int32_t result = UpdateRaceRules(&m_state, &g_PlayerCar, clockExpired, 0);
     for (int32_t n = before; n < g_SoundCueLog.count; n++) {
         m_cues.push_back({m_frame, g_SoundCueLog.cues[n % kSoundCueLogSize]});
     }

@@ -77,6 +77,17 @@ protected:
                                 m_dir.sub("work"));
     }
 
+    // A cue-sheet builder disc whose archive holds the game's assets, every
+    // course a drivable oval.
+    bool BuildRaceDisc(DiscBuilderManifest *disc)
+    {
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputCue;
+        options.audioTracks.resize(1);
+        AssetBuilderFillDiscArchive(&options);
+        return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
+    }
+
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
     void Check(const MainCase &c, const ChildResult &result)
@@ -692,17 +703,14 @@ TEST_F(PortMainTest, CarCatalogToolNeedsACatalog)
 } // namespace
 
 // A scenario file boots a builder disc straight into the race: the game's
-// own loads from the held boot logo to the race entry, where the stop ends
-// the run. With the autopilot on and no race scene yet to drive it, the
-// autopilot's frame limit ends the run instead, menu frames counted.
+// own loads from the held boot logo to the race entry, which sets the race
+// up ("game0 ok") and hands over to the race frame, where the stop ends the
+// run. With the autopilot on, its frame limit ends the run before a lap is
+// done, menu frames counted.
 TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
 {
-    DiscBuilderOptions options;
-    options.outputs = kDiscOutputCue;
-    options.audioTracks.resize(1);
-    AssetBuilderFillDiscArchive(&options);
     DiscBuilderManifest disc;
-    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    ASSERT_TRUE(BuildRaceDisc(&disc));
     const std::string race = m_dir.sub("scenarios") + "/race.ini";
     const std::string driven = m_dir.sub("scenarios") + "/driven.ini";
     zvtest::MakeDirectories(m_dir.sub("scenarios"));
@@ -717,16 +725,16 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
         "zorv-port: scenario direct boot entered the race",
     };
     std::vector<std::string> stopped = entered;
-    stopped.push_back("zorv-port: stopping at scene 11 timer 0");
+    stopped.push_back("zorv-port: stopping at scene 12 timer 0");
     std::vector<std::string> limited = entered;
     limited.push_back("zorv-port: DEBUG route autopilot speed=4000 laps=3 max_frames=300 (not a physics test)");
     limited.push_back("zorv-port: autopilot result=failed frame limit laps=0");
     const MainCase cases[] = {
         {"stop at the race entry",
-         {"--set", "disc.image=" + disc.cuePath, "--scenario", race, "--set", "stop.scene=11", "--set",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", race, "--set", "stop.scene=12", "--set",
           "stop.timer=0"},
-         0, "", {}, stopped, {"asset load failed", "relocation failed"}, false},
-        {"the autopilot's frame limit", {"--set", "disc.image=" + disc.cuePath, "--scenario", driven}, 0, "", {},
+         0, "game0 ok\n", {}, stopped, {"asset load failed", "relocation failed"}, false},
+        {"the autopilot's frame limit", {"--set", "disc.image=" + disc.cuePath, "--scenario", driven}, 0, "game0 ok\n", {},
          limited, {"asset load failed", "autopilot result=complete"}, false},
     };
     for (const MainCase &c : cases) {
@@ -734,4 +742,43 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(c, Run(c));
     }
+}
+
+// Whole races run headless on a builder disc. Time attack on course 1 with
+// the autopilot fast: three laps, the finish, and the autopilot's count of
+// one race ends the program. A grand prix whose player is driven slower than
+// every rival (the autopilot's 1,000 units a half second is 80 a frame, a
+// lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
+// last, loses at the line and, with retries left, fades to the lost-race
+// screen, where the stop ends the run.
+TEST_F(PortMainTest, ScenarioRunsAWholeRace)
+{
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    const std::string timeAttack = m_dir.sub("scenarios") + "/time-attack.ini";
+    const std::string grandPrix = m_dir.sub("scenarios") + "/grand-prix.ini";
+    zvtest::WriteFile(timeAttack, "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n"
+                                  "[autopilot]\nenabled = 1\nspeed = 20000\nraces = 1\n");
+    zvtest::WriteFile(grandPrix, "[boot]\ndirect = 1\n[race]\ncourse = 1\nclass = 0\n"
+                                 "[autopilot]\nenabled = 1\nspeed = 1000\nraces = 1\n");
+    const std::string thirdLap =
+        "zorv-port: autopilot lap=3 target=3 point=3 pos=1500,2048 section=0 distance_units=62400";
+    const MainCase cases[] = {
+        {"time attack to the finish",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", timeAttack},
+         0, "game0 ok\n", {}, {thirdLap, "zorv-port: autopilot race finished=1 target=1",
+                               "zorv-port: autopilot result=complete races=1"},
+         {"asset load failed"}, false},
+        {"a grand prix lost at the line",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=13", "--set",
+          "stop.timer=0"},
+         0, "game0 ok\n", {}, {thirdLap}, {"asset load failed", "autopilot result=complete", "scene 15"}, false},
+    };
+    for (const MainCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(c, Run(c));
+    }
+    EXPECT_NE(Log().find("zorv-port: stopping at scene 13 timer "), std::string::npos) << Log();
 }

@@ -12,6 +12,7 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
+const size_t kTrackEventMotionRegionAt = 2916;
 
 double Radians(double angle)
 {
@@ -127,6 +128,33 @@ void PutStartRecord(std::vector<uint8_t> &events, size_t at, const std::vector<u
     AssetPut16(events, at + 10, side);
 }
 
+void PutIntroCamera(std::vector<uint8_t> &events, TrackOvalBuilt &built, int32_t s)
+{
+    const int32_t n = LeReadS32(built.road.data());
+    const uint8_t *line = built.road.data() + 4 + 24 * (size_t)((s + 1) % n);
+    const int32_t x = LeReadS32(line), z = LeReadS32(line + 4), r = kOvalIntroReach;
+    const OvalIntroKey keys[kOvalIntroKeyCount] = {
+        {x - r, -400, z - r, 0, 30, 30},
+        {x + r, -300, z - r, 0, 60, 30},
+        {x + r, -200, z + r, 0, 80, 20},
+        {x, -100, z, 1, 0, 10},
+    };
+    const size_t block = kTrackEventMotionRegionAt + kOvalCameraBlock;
+    AssetPut16(events, block, 0);
+    AssetPut16(events, block + 2, 0);
+    for (size_t k = 0; k < kOvalIntroKeyCount; k++) {
+        const OvalIntroKey &key = keys[k];
+        const size_t at = block + 4 + 20 * k;
+        AssetPut32(events, at, (uint32_t)key.x);
+        AssetPut32(events, at + 4, (uint32_t)key.y);
+        AssetPut32(events, at + 8, (uint32_t)key.z);
+        AssetPut32(events, at + 12, (uint32_t)key.mode);
+        AssetPut16(events, at + 16, (uint16_t)key.frame);
+        AssetPut16(events, at + 18, (uint16_t)key.duration);
+        built.introKeys[k] = key;
+    }
+}
+
 std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built, const std::vector<OvalPoint> &points)
 {
     std::vector<uint8_t> events = TrackBuildEvents(); // the minimal motion region
@@ -191,6 +219,7 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
     }
     TrackOvalEnvironmentEvents(events);
     TrackOvalPutMotion(events);
+    PutIntroCamera(events, built, s);
     return events;
 }
 

@@ -33,6 +33,17 @@ struct TrackOvalSpec {
     uint32_t packGap = 1;
 };
 
+// A key of the intro camera script: position, mode (non-zero for the last
+// key), the scene frame at which the next key is taken, the move's frames.
+struct OvalIntroKey {
+    int32_t x, y, z, mode;
+    int16_t frame, duration;
+};
+enum {
+    kOvalIntroKeyCount = 4, // both directions start at key 0
+    kOvalIntroReach = 800,  // the keys lie this far from the start line's point
+};
+
 struct TrackOvalBuilt {
     std::vector<uint8_t> road;
     std::vector<uint8_t> events; // 7412 bytes
@@ -48,6 +59,11 @@ struct TrackOvalBuilt {
     int32_t arcCenterX[2], arcCenterZ[2];
     int32_t crestPoint; // -1 without a crest
     int32_t startRecordCount; // start records filled per direction
+    // The intro camera: three keys circling the start line's point (x - R,
+    // z - R), (x + R, z - R), (x + R, z + R) at heights 400, 300 and 200,
+    // moving 30, 30 and 20 frames and handing over at frames 30, 60 and 80,
+    // then a last key of 10 frames at the start line's point.
+    OvalIntroKey introKeys[kOvalIntroKeyCount];
 };
 
 // Geometry of the centre line at a distance along the lap from point 0

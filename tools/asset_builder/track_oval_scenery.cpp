@@ -164,7 +164,7 @@ void TrackOvalPutMotion(std::vector<uint8_t> &events)
     PutSceneryBlock(events, route, g_OvalRouteStart);
     PutKeys(events, route, g_OvalRouteKeys, kOvalRouteKeys + 1);
 
-    AssetPut32(events, region + kOvalCameraBlock + 4 + 12, 1); // one camera record of kind 1
+    AssetPut32(events, region + kOvalCameraBlock + 4 + 12, 1); // a last key until the intro keys are put
 
     PutPathRecords(events, region + kOvalPathPositionBlock + 4, g_OvalPathPositions, kOvalPathPositions + 1, 4);
     PutPathRecords(events, region + kOvalPathRotationBlock + 4, g_OvalPathRotations, kOvalPathRotations + 1, 2);

@@ -17,9 +17,9 @@ enum {
     // Motion region offsets (from the region's start).
     kOvalFlybyBlock = 24,
     kOvalRouteBlock = 152,
-    kOvalCameraBlock = 292,
-    kOvalPathPositionBlock = 336,
-    kOvalPathRotationBlock = 420,
+    kOvalCameraBlock = 292, // the intro camera script: 4 + 4 keys of 20
+    kOvalPathPositionBlock = 376,
+    kOvalPathRotationBlock = 460,
 
     kOvalFlybySectionForward = 3,
     kOvalFlybySectionReverse = 5,

@@ -12,6 +12,7 @@
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/countdown_dots.h"
 #include "tests/game/gpu/frame_draw.h"
 #include "tests/gpu/gpu_test_kit.h"
 
@@ -38,23 +39,13 @@ TEST_F(GpuTest, CountdownDotsShowTheDigitThreeFromTheGlyphTable)
 
     const std::vector<uint16_t> vram = DrawFrameAndRead(context, kWidth, kHeight);
 
-    const uint16_t bright = Pixel(31, 4, 0), dim = Pixel(8, 2, 0);
     const uint16_t backing = vram[(size_t)89 * kWidth + 111];
     ASSERT_TRUE(backing == Pixel(0, 0, 0) || backing == Pixel(1, 1, 1)) << backing;
     ASSERT_NE(vram[(size_t)87 * kWidth + 111], backing); // the tile begins at y 88
-    int32_t wrong = 0;
+    const int32_t wrong = WrongCountdownDots(vram, 1);
     for (int32_t r = 0; r < 16; r++) {
-        const uint32_t row = g_CountdownGlyphTable[1][r];
         for (int32_t k = 0; k < 32; k++) {
             const int32_t x = 205 - 3 * k, y = 90 + 2 * r;
-            const uint16_t want = (row >> k & 1) != 0 ? bright : dim;
-            for (int32_t dx = 0; dx < 2; dx++) {
-                const uint16_t got = vram[(size_t)y * kWidth + (size_t)(x + dx)];
-                if (got != want && wrong++ < 8) {
-                    ADD_FAILURE() << "dot row " << r << " column " << k << " at (" << x + dx << ", " << y
-                                  << "): " << got << ", want " << want;
-                }
-            }
             // The column between this dot and the next one right, and the
             // line below, are the backing tile's.
             EXPECT_EQ(vram[(size_t)y * kWidth + (size_t)(x + 2)], backing) << x + 2 << ", " << y;

@@ -11,6 +11,7 @@
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
 #include "game/race/race_records.h"
+#include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
@@ -215,4 +216,6 @@ void EnterMemoryCardMenu(void) { Record("EnterMemoryCardMenu"); }
 void EnterMemoryCardMenuFromLoad(void) { Record("EnterMemoryCardMenuFromLoad"); }
 void EnterAttractDemo(void) { Record("EnterAttractDemo"); }
 void EnterPrologue(void) { Record("EnterPrologue"); }
+void EnterRaceScene(void) { Record("EnterRaceScene"); }
+void UpdateRaceScene(void) { Record("UpdateRaceScene"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }

@@ -1,0 +1,61 @@
+// A time-attack race on the builder's rival oval run in process through its
+// own scenes, 11 then 12, and its frame at scene frame 140 drawn on the GPU
+// backend as the main loop draws it: over the intro camera's world and the
+// HUD, the countdown board shows the digit 3 (glyph row 1 of the table,
+// the same dots the countdown's own test works out), each dot bright
+// (255, 32, 0) where the glyph's bit is set and dim (64, 16, 0) where not.
+#include "data/track_pack.h"
+#include "game/data/game_data.h"
+#include "game/race/race_hud.h"
+#include "game/race/race_scene.h"
+#include "game/race/race_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_runtime.h"
+#include "game/scene/scene_state.h"
+#include "game/track/track_model.h"
+#include "tesk/src/tesk/libgpu.h"
+#include "tests/game/gpu/countdown_dots.h"
+#include "tests/game/gpu/frame_draw.h"
+#include "tests/gpu/gpu_test_kit.h"
+#include "tools/asset_builder/track_oval_builder.h"
+
+#include <vector>
+
+namespace {
+
+using namespace zvgame;
+using namespace zvgpu;
+
+constexpr int16_t kWidth = 320, kHeight = 240;
+
+TEST_F(GpuTest, RaceSceneFrame140ShowsTheCountdownDigitThree)
+{
+    GPU_printf = QuietPrintf;
+    ResetGraph(5);
+    const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
+    ASSERT_EQ(InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1), 1);
+    g_GrandPrixMode = 0;
+    g_RaceSession.kind = kRaceKindProgress;
+    g_CourseIndex = 1;
+    g_RaceSeries = 0;
+    g_SceneId = 11;
+    SceneRuntimeReset();
+    BeginFrame(0);
+    EnterRaceScene();
+    ASSERT_EQ(g_SceneId, 12);
+    for (int32_t frame = 1; frame < 140; frame++) {
+        BeginFrame(frame & 1);
+        UpdateRaceScene();
+    }
+    FrameContext &context = BeginFrame(0);
+    UpdateRaceScene();
+    ASSERT_EQ(g_SceneTimer, 140);
+    ASSERT_EQ(g_RacePhase, kRacePhaseCountdown);
+    const std::vector<uint16_t> vram = DrawFrameAndRead(context, kWidth, kHeight);
+
+    const int32_t wrong = WrongCountdownDots(vram, 1);
+    EXPECT_EQ(wrong, 0);
+    UninstallTrackData();
+}
+
+} // namespace
