@@ -23,6 +23,15 @@ inline void FuzzSeedAdd(FuzzSeedSink *sink, const std::vector<uint8_t> &bytes)
     FuzzSeedAdd(sink, bytes.data(), bytes.size());
 }
 
+// Appends one edit of a seed whose input is a list of (16-bit offset, byte)
+// edits: the offset low byte first, then the value.
+inline void FuzzSeedAppendEdit(std::vector<uint8_t> &seed, uint32_t at, uint8_t value)
+{
+    seed.push_back((uint8_t)at);
+    seed.push_back((uint8_t)(at >> 8));
+    seed.push_back(value);
+}
+
 // Unless ok, reports what went wrong and marks the seeds failed: for a seed
 // maker's checks that its builders' inputs still reach as deep as meant.
 void FuzzSeedExpect(FuzzSeedSink *sink, bool ok, const char *what);

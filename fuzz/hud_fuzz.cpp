@@ -1,5 +1,5 @@
 // The race HUD over a hostile car specification: the first 352 bytes are
-// the specification record, whose bytes 312..345 the tachometer layout is
+// the car's specification record, whose bytes 312..345 the tachometer layout is
 // read from; then the frame's rpm (2 bytes), colour mode, level, shift
 // light, race position, gear and speed (2 bytes). Twice over (both frame
 // parities): the tachometer, the labels, the position and the countdown are

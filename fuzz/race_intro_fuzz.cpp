@@ -31,13 +31,6 @@ enum {
 
 static TrackOvalBuilt *s_oval;
 
-static void Edit(std::vector<uint8_t> &seed, uint32_t at, uint8_t value)
-{
-    seed.push_back((uint8_t)at);
-    seed.push_back((uint8_t)(at >> 8));
-    seed.push_back(value);
-}
-
 // Seeds: the script as built in both directions, a reverse start at key 2,
 // a first key that is already the last, and a move of 0x7FFF frames.
 static void MakeSeeds(FuzzSeedSink *sink)
@@ -47,14 +40,14 @@ static void MakeSeeds(FuzzSeedSink *sink)
     FuzzSeedAdd(sink, std::vector<uint8_t>{0});
     FuzzSeedAdd(sink, std::vector<uint8_t>{1});
     std::vector<uint8_t> seed = {1};
-    Edit(seed, 2, 2);
+    FuzzSeedAppendEdit(seed, 2, 2);
     FuzzSeedAdd(sink, seed);
     seed = {0};
-    Edit(seed, 4 + 12, 1);
+    FuzzSeedAppendEdit(seed, 4 + 12, 1);
     FuzzSeedAdd(sink, seed);
     seed = {0};
-    Edit(seed, 4 + 18, 0xFF);
-    Edit(seed, 4 + 19, 0x7F);
+    FuzzSeedAppendEdit(seed, 4 + 18, 0xFF);
+    FuzzSeedAppendEdit(seed, 4 + 19, 0x7F);
     FuzzSeedAdd(sink, seed);
 }
 

@@ -43,13 +43,6 @@ enum {
 
 static TrackOvalBuilt *s_oval;
 
-static void Edit(std::vector<uint8_t> &seed, uint32_t at, uint8_t value)
-{
-    seed.push_back((uint8_t)at);
-    seed.push_back((uint8_t)(at >> 8));
-    seed.push_back(value);
-}
-
 // Seeds: the oval's events as built in both directions and several
 // classes, then a flyby key of 1 frame, a route whose first key ends it at
 // once, a position loop to 2 and a rotation duration of 0x8000.
@@ -61,14 +54,14 @@ static void MakeSeeds(FuzzSeedSink *sink)
         FuzzSeedAdd(sink, std::vector<uint8_t>{first});
     }
     std::vector<uint8_t> seed = {0x38};
-    Edit(seed, (uint32_t)kOvalFlybyBlock + kKeysAt + 6, 1);
-    Edit(seed, (uint32_t)kOvalRouteBlock + kKeysAt + kKeyBytes + 6, 0xFF);
-    Edit(seed, (uint32_t)kOvalRouteBlock + kKeysAt + kKeyBytes + 7, 0xFF);
+    FuzzSeedAppendEdit(seed, (uint32_t)kOvalFlybyBlock + kKeysAt + 6, 1);
+    FuzzSeedAppendEdit(seed, (uint32_t)kOvalRouteBlock + kKeysAt + kKeyBytes + 6, 0xFF);
+    FuzzSeedAppendEdit(seed, (uint32_t)kOvalRouteBlock + kKeysAt + kKeyBytes + 7, 0xFF);
     FuzzSeedAdd(sink, seed);
     seed = {0x39};
-    Edit(seed, (uint32_t)kOvalPathPositionBlock + 4 + 3 * kPositionBytes + 12, 2);
-    Edit(seed, (uint32_t)kOvalPathRotationBlock + 4 + 10, 0x00);
-    Edit(seed, (uint32_t)kOvalPathRotationBlock + 4 + 11, 0x80);
+    FuzzSeedAppendEdit(seed, (uint32_t)kOvalPathPositionBlock + 4 + 3 * kPositionBytes + 12, 2);
+    FuzzSeedAppendEdit(seed, (uint32_t)kOvalPathRotationBlock + 4 + 10, 0x00);
+    FuzzSeedAppendEdit(seed, (uint32_t)kOvalPathRotationBlock + 4 + 11, 0x80);
     FuzzSeedAdd(sink, seed);
 }
 

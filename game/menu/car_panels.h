@@ -1,5 +1,5 @@
 // The car panels of the customise and shop screens.
-// Stand-ins until the customise screens land: the spec graph draws nothing
+// Stand-ins until the customise screens land: the car spec graph draws nothing
 // and its panel steps as the standard fade.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 struct CarSpecGraphState;
 
-// The spec graph's bars and the tire compound 0..4 of the car shown.
+// The car spec graph's bars and the tire compound 0..4 of the car shown.
 void DrawCarSpecGraph(CarSpecGraphState *graph, int32_t compound);
-// The transition of the screens that show the spec panel.
+// The transition of the screens that show the car spec panel.
 int32_t AdvanceCarSpecPanel(int32_t *level, int32_t step);
