@@ -319,6 +319,11 @@ void MenuSpinBackToPlayerCar(int32_t fromCar)
     g_MenuViewAngle += kMenuSpinCarWidth - oldTarget;
 }
 
+int32_t MenuCourseViewModel(int32_t course, int32_t count)
+{
+    return PickModel(course > kCourseValueLast ? 0 : (course & 3), count);
+}
+
 static int32_t s_courseSpeed;
 static int32_t s_courseHeading;
 
@@ -348,8 +353,7 @@ void DrawMenuCourseView(CourseSelectState *courseSelect)
     const int32_t r = Slide(g_MenuViewAngle, kCourseSlideHalf);
     TurnByShoulders(&s_courseSpeed, &s_courseHeading);
     SelectModelBank(kModelBankSlotCarSelect);
-    const int32_t shown = courseSelect->shownCourse;
-    const int32_t model = PickModel(shown > kCourseValueLast ? 0 : (shown & 3), g_ModelBankCount);
+    const int32_t model = MenuCourseViewModel(courseSelect->shownCourse, g_ModelBankCount);
     if (model < 0) {
         return;
     }

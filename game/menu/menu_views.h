@@ -51,5 +51,9 @@ int32_t MenuCarViewSettled(void);
 void MenuSpinToCar(int32_t *slot, int32_t fromCar, int32_t toCar, int32_t target);
 void MenuSpinBackToPlayerCar(int32_t fromCar);
 
+// The preview model of a course value in a bank of count models: 0 past
+// the eight courses, else the course's number within its series, model 1
+// (0 with a single model) when the bank lacks it; -1 for an empty bank.
+int32_t MenuCourseViewModel(int32_t course, int32_t count);
 void DrawMenuCourseView(CourseSelectState *courseSelect);
 void DrawTeamNameCharModel(TeamNameState *teamName);

@@ -2,6 +2,7 @@
 // places and colours the screens rely on, and the easing and car handling
 // of the turntable. Expected places and greys are worked by hand from the
 // widgets' integer rules.
+#include "data/model_assets.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_views.h"
 #include "game/menu/menu_widgets.h"
@@ -306,6 +307,36 @@ TEST_F(MenuWidgetsTest, HintCaptionsAndPadType)
     }
     g_PadType = savedType;
     g_PadValidation.lastShownType = savedShown;
+}
+
+TEST_F(MenuWidgetsTest, CoursePreviewHoldsThenShowsAndPicksItsModel)
+{
+    const ModelBank savedBank = g_ModelBanks[kModelBankSlotCarSelect];
+    g_ModelBanks[kModelBankSlotCarSelect].count = 0; // nothing to draw, the machine still runs
+    CourseSelectState course{};
+    course.shownCourse = 1;
+    course.pendingCourse = 2;
+    g_MenuViewAngle = 760000;
+    g_MenuViewAngleTarget = 1000000;
+    for (int frame = 1; frame <= 18; frame++) {
+        DrawMenuCourseView(&course);
+        EXPECT_EQ(course.shownCourse, 1) << "frame " << frame;
+        EXPECT_EQ(g_MenuViewAngle, 760000);
+    }
+    DrawMenuCourseView(&course);
+    EXPECT_EQ(course.shownCourse, 2) << "shown in the 19th frame";
+    EXPECT_EQ(course.pendingCourse, -1);
+    EXPECT_EQ(course.settleCounter, 0);
+    DrawMenuCourseView(&course);
+    EXPECT_GT(g_MenuViewAngle, 760000) << "eases again";
+    g_ModelBanks[kModelBankSlotCarSelect] = savedBank;
+
+    struct Case {
+        int32_t course, count, model;
+    } cases[] = {{9, 5, 0}, {9, 2, 0}, {9, 1, 0}, {9, 0, -1}, {6, 5, 2}, {6, 2, 1}, {6, 1, 0}, {6, 0, -1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(MenuCourseViewModel(c.course, c.count), c.model) << c.course << " of " << c.count;
+    }
 }
 
 } // namespace
