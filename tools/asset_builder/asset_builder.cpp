@@ -462,8 +462,17 @@ const char *AssetArchiveEntryKind(int32_t number)
 
 // Texture page (576, 256): the banner's two strips and its mark (4-bit,
 // palettes 0x7DC0 and 0x7DC1), the logo (8-bit, 0x7E00, or 0x7D80 once the
-// classes are won) and "press start" (4-bit, 0x7E84).
+// classes are won), "press start" (4-bit, 0x7E84) and the menu's browse
+// arrows (4-bit, 0x7F82, CLUT index 602). The menu's time-attack plate on
+// page (768, 256) (0x7E87, CLUT index 527); the option pages' first hint
+// caption and its brackets on page (960, 256) (0x7F40).
 const AssetTitlePiece kAssetTitlePieces[] = {
+    {"arrow-left", 594, 440, 4, 32, 0x1111, 0x7F82, 16, 1, 0x001F},
+    {"arrow-right", 598, 440, 4, 32, 0x2222, 0x7F82, 16, 2, 0x03E0},
+    {"plate", 819, 312, 12, 24, 0x1111, 0x7E87, 16, 1, 0x7C00},
+    {"hint-caption-0", 960, 328, 15, 24, 0x3333, 0x7F40, 16, 3, 0x7FE0},
+    {"hint-bracket-left", 1016, 376, 3, 24, 0x1111, 0x7F40, 16, 1, 0x7C1F},
+    {"hint-bracket-right", 1019, 376, 3, 24, 0x2222, 0x7F40, 16, 2, 0x03FF},
     {"banner", 576, 392, 60, 24, 0x1111, 0x7DC0, 16, 1, 0x001F},
     {"banner-lower", 576, 496, 64, 16, 0x1111, 0x7DC1, 16, 1, 0x03E0},
     {"banner-mark", 632, 432, 3, 8, 0x2222, 0x7DC0, 16, 2, 0x03FF},
