@@ -16,6 +16,7 @@ enum {
     kCarSpecificationBytes = 352,
     kTeamLogoSampleBytes = 42240,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
+    kCarFrontWheelZ = 42,    // half the car's length: the showroom turns it about its middle
 };
 
 void AssetPut16(AssetBytes &bytes, size_t at, uint32_t value)
@@ -297,6 +298,7 @@ AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed)
         bytes[i] = (uint8_t)(0x40 + i);
     }
     bytes[8] = 1;
+    AssetPut16(bytes, 4, kCarFrontWheelZ);
     AssetPut32(bytes, 24, (uint32_t)bank.size());
     AssetPut32(bytes, 32, 40);
     AssetPut32(bytes, 36, (uint32_t)(40 + bank.size()));
@@ -390,6 +392,26 @@ AssetBytes AssetBuildMusicSelectPack(void)
     return bytes;
 }
 
+// The car-select bank: six models of their own shapes, the turntable base
+// at 5; four course previews, one of each face type.
+static AssetBytes BuildCarSelectBank(void)
+{
+    std::vector<AssetModel> models(6);
+    for (size_t i = 0; i < models.size(); i++) {
+        models[i].groups = {{(uint16_t)(i % 4), (uint16_t)(1 + i / 4)}};
+    }
+    return AssetBuildModelBank(models, 4);
+}
+
+static AssetBytes BuildCoursePreviews(void)
+{
+    std::vector<AssetModel> models(4);
+    for (size_t i = 0; i < models.size(); i++) {
+        models[i].groups = {{(uint16_t)i, 1}};
+    }
+    return AssetBuildCourseModels(models);
+}
+
 AssetBytes AssetBuildCarSelectContainer(void)
 {
     AssetBytes samples(kTeamLogoSampleBytes);
@@ -397,7 +419,7 @@ AssetBytes AssetBuildCarSelectContainer(void)
         samples[i] = (uint8_t)(i * 5);
     }
     uint32_t offsets[4];
-    AssetBytes bytes = AssetBuildBlocks({AssetBuildMinimalModelBank(), samples, AssetBuildMinimalCourseModels(),
+    AssetBytes bytes = AssetBuildBlocks({BuildCarSelectBank(), samples, BuildCoursePreviews(),
                                          AssetBuildImageAsset({ImageAt(640, 256, 11)})},
                                         12, offsets);
     // The model bank starts at 12; h0, h1, h2 are where the next three begin.
