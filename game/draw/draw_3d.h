@@ -19,6 +19,9 @@ enum {
 // Draws model n of the current bank; nothing for an index out of range or a
 // missing model.
 void SubmitModel(int32_t model);
+// Entries added to every model face's ordering-table entry (0 normally),
+// the sum kept within 0..703.
+void SetModelEntryOffset(int32_t offset);
 // Draws one group of model faces of the given type.
 void ZorvSubmitModelFaces(int32_t type, int32_t count, const uint8_t *faces, const uint8_t *vertices,
                           const uint8_t *normals);

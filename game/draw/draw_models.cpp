@@ -14,7 +14,15 @@
 enum {
     kModelIndexMax = 255,
     kOtDepthBase = 128,
+    kOtLastEntry = 703,
 };
+
+static int32_t s_entryOffset;
+
+void SetModelEntryOffset(int32_t offset)
+{
+    s_entryOffset = offset;
+}
 
 // Face record sizes by type; the depth bias sits 3 bytes before the end.
 static const uint32_t kModelFaceBytes[4] = {16, 24, 24, 32};
@@ -64,7 +72,8 @@ static int32_t SubmitModelFace(int32_t type, const uint8_t *face, const uint8_t 
         return 1;
     }
     const int32_t bias = (int8_t)face[kModelFaceBytes[type] - 3];
-    const int32_t entry = kOtDepthBase + depthIndex + bias;
+    int32_t entry = kOtDepthBase + depthIndex + bias + s_entryOffset;
+    entry = entry > kOtLastEntry ? kOtLastEntry : entry < 0 ? 0 : entry;
     const uint32_t size = kModelPacketBytes[type];
     if (!DrawGeometryRoom(size, 0)) {
         return 0;

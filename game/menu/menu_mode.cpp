@@ -12,6 +12,7 @@
 #include "game/menu/car_panels.h"
 #include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
+#include "game/menu/menu_views.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/pad_state.h"
 #include "game/menu/shop_screens.h"
@@ -245,6 +246,6 @@ void InitMenuMode(void)
     ResetMenuRecords();
     // Steps of 0 park the graph, the burst and the plate.
     DrawCarSpecGraph(MenuCarSpecGraph(), 0);
-    DrawMenuLightBurst(0);
-    DrawTimeAttackPlate();
+    DrawMenuLightBurst(MenuWidgetState(), 0);
+    DrawTimeAttackPlate(MenuWidgetState());
 }

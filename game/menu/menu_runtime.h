@@ -143,6 +143,7 @@ struct TeamNameState {
     int32_t panelSlide; // 0..25
     int32_t pulsePhase;
     int32_t keyboardCursor;
+    int32_t letter; // the letter code the spinning letter shows
 };
 
 enum {

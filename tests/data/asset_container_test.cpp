@@ -72,22 +72,22 @@ TEST(AssetContainer, MusicSelectOffsets)
     EXPECT_FALSE(OpenMusic(pack.data(), 11));
 }
 
-// Model bank 12..160, samples 160..42400, course models 42400..42652, image
-// 42652..42700.
+// Model bank 12..336 (six models), samples 336..42576, course models
+// 42576..42896 (four), image 42896..42944.
 TEST(AssetContainer, CarSelectBlocks)
 {
     const AssetBytes container = AssetBuildCarSelectContainer();
-    ASSERT_EQ(container.size(), 42700u);
+    ASSERT_EQ(container.size(), 42944u);
     const FieldCase cases[] = {
         {"bank of nothing", 0, 4, 12, 0},
-        {"bank cut short by its last group", 0, 4, 156, 0},
-        {"samples one byte short", 4, 4, 160 + 42239, 0},
-        {"course models of nothing", 8, 4, 42400, 0},
-        {"no image", 8, 4, 42700, 0},
-        {"image past the end", 8, 4, 42704, 0},
+        {"bank cut short by its last group", 0, 4, 332, 0},
+        {"samples one byte short", 4, 4, 336 + 42239, 0},
+        {"course models of nothing", 8, 4, 42576, 0},
+        {"no image", 8, 4, 42944, 0},
+        {"image past the end", 8, 4, 42948, 0},
         {"model bank count 257", 12, 4, 257, 0},
-        {"course model count 3", 42400, 4, 3, 0},
-        {"image record length 18", 42656, 4, 18, 0},
+        {"course model count 5", 42576, 4, 5, 0},
+        {"image record length 18", 42900, 4, 18, 0},
     };
     ExpectCases(container, cases, std::size(cases), OpenCarSelect);
 }

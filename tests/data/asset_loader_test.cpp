@@ -381,8 +381,8 @@ TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
     EXPECT_EQ(Run(), 3);
     ASSERT_EQ(g_AssetLoadFailed, 0);
     EXPECT_EQ(GpuLogText(), "L 640 256 4 2\nD\n") << "the car-select image; the car image is not uploaded";
-    EXPECT_EQ(g_ModelBanks[kModelBankSlotCarSelect].count, 2);
-    EXPECT_EQ(g_CourseModelCount, 2);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCarSelect].count, 6) << "the turntable base at 5";
+    EXPECT_EQ(g_CourseModelCount, 4);
     ASSERT_NE(g_CarModelSlots[0], nullptr);
     EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
     EXPECT_EQ(g_CarModelSlotAssetIndex[0], 8);

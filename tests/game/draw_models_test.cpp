@@ -106,6 +106,39 @@ TEST_F(DrawModelsTest, DepthIndexBoundsAndBias)
     }
 }
 
+// An entry offset pushes faces deeper (the menu's turntable base goes 30
+// entries behind the car on it); the sum stays within the 704-entry table.
+TEST_F(DrawModelsTest, EntryOffsetStaysWithinTheTable)
+{
+    struct Row {
+        int32_t z, bias, offset, entry;
+    } rows[] = {
+        {8, 0, 30, 159},
+        {3576, 0, 30, 605},
+        {3576, 100, 30, 703}, // 705 limited to the last entry
+        {3576, 127, 30, 703},
+        {3576, 98, 30, 703},  // exactly the last entry
+        {8, -128, -30, 0},    // never before entry 0
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.z * 1000 + row.bias);
+        UseContext(1);
+        m_vertices.clear();
+        m_model.clear();
+        PutSquare(m_vertices, 0, 0, row.z < 16 ? 1 : row.z / 16, row.z);
+        Put32(m_model, 1u << 16 | 0);
+        PutFlat(0, 10, 20, 30, (int8_t)row.bias);
+        Put32(m_model, 0);
+        Install();
+        SetModelEntryOffset(row.offset);
+        SubmitModel(0);
+        SetModelEntryOffset(0);
+        const std::vector<zvtest::OtPacket> packets = Packets();
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].entry, row.entry);
+    }
+}
+
 TEST_F(DrawModelsTest, FacingFollowsTheMirrorFlag)
 {
     for (const zvtest::FacingRow &row : zvtest::kFacingRows) {

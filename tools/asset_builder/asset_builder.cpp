@@ -16,6 +16,7 @@ enum {
     kCarSpecificationBytes = 352,
     kTeamLogoSampleBytes = 42240,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
+    kCarFrontWheelZ = 42,    // half the car's length: the showroom turns it about its middle
 };
 
 void AssetPut16(AssetBytes &bytes, size_t at, uint32_t value)
@@ -297,6 +298,7 @@ AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed)
         bytes[i] = (uint8_t)(0x40 + i);
     }
     bytes[8] = 1;
+    AssetPut16(bytes, 4, kCarFrontWheelZ);
     AssetPut32(bytes, 24, (uint32_t)bank.size());
     AssetPut32(bytes, 32, 40);
     AssetPut32(bytes, 36, (uint32_t)(40 + bank.size()));
@@ -390,6 +392,26 @@ AssetBytes AssetBuildMusicSelectPack(void)
     return bytes;
 }
 
+// The car-select bank: six models of their own shapes, the turntable base
+// at 5; four course previews, one of each face type.
+static AssetBytes BuildCarSelectBank(void)
+{
+    std::vector<AssetModel> models(6);
+    for (size_t i = 0; i < models.size(); i++) {
+        models[i].groups = {{(uint16_t)(i % 4), (uint16_t)(1 + i / 4)}};
+    }
+    return AssetBuildModelBank(models, 4);
+}
+
+static AssetBytes BuildCoursePreviews(void)
+{
+    std::vector<AssetModel> models(4);
+    for (size_t i = 0; i < models.size(); i++) {
+        models[i].groups = {{(uint16_t)i, 1}};
+    }
+    return AssetBuildCourseModels(models);
+}
+
 AssetBytes AssetBuildCarSelectContainer(void)
 {
     AssetBytes samples(kTeamLogoSampleBytes);
@@ -397,7 +419,7 @@ AssetBytes AssetBuildCarSelectContainer(void)
         samples[i] = (uint8_t)(i * 5);
     }
     uint32_t offsets[4];
-    AssetBytes bytes = AssetBuildBlocks({AssetBuildMinimalModelBank(), samples, AssetBuildMinimalCourseModels(),
+    AssetBytes bytes = AssetBuildBlocks({BuildCarSelectBank(), samples, BuildCoursePreviews(),
                                          AssetBuildImageAsset({ImageAt(640, 256, 11)})},
                                         12, offsets);
     // The model bank starts at 12; h0, h1, h2 are where the next three begin.
@@ -462,8 +484,17 @@ const char *AssetArchiveEntryKind(int32_t number)
 
 // Texture page (576, 256): the banner's two strips and its mark (4-bit,
 // palettes 0x7DC0 and 0x7DC1), the logo (8-bit, 0x7E00, or 0x7D80 once the
-// classes are won) and "press start" (4-bit, 0x7E84).
+// classes are won), "press start" (4-bit, 0x7E84) and the menu's browse
+// arrows (4-bit, 0x7F82, CLUT index 602). The menu's time-attack plate on
+// page (768, 256) (0x7E87, CLUT index 527); the option pages' first hint
+// caption and its brackets on page (960, 256) (0x7F40).
 const AssetTitlePiece kAssetTitlePieces[] = {
+    {"arrow-left", 594, 440, 4, 32, 0x1111, 0x7F82, 16, 1, 0x001F},
+    {"arrow-right", 598, 440, 4, 32, 0x2222, 0x7F82, 16, 2, 0x03E0},
+    {"plate", 819, 312, 12, 24, 0x1111, 0x7E87, 16, 1, 0x7C00},
+    {"hint-caption-0", 960, 328, 15, 24, 0x3333, 0x7F40, 16, 3, 0x7FE0},
+    {"hint-bracket-left", 1016, 376, 3, 24, 0x1111, 0x7F40, 16, 1, 0x7C1F},
+    {"hint-bracket-right", 1019, 376, 3, 24, 0x2222, 0x7F40, 16, 2, 0x03FF},
     {"banner", 576, 392, 60, 24, 0x1111, 0x7DC0, 16, 1, 0x001F},
     {"banner-lower", 576, 496, 64, 16, 0x1111, 0x7DC1, 16, 1, 0x03E0},
     {"banner-mark", 632, 432, 3, 8, 0x2222, 0x7DC0, 16, 2, 0x03FF},

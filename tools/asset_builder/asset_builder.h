@@ -110,9 +110,10 @@ AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout = nullpt
 // texture image of the seed.
 AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed = 7);
 
-// The title's pieces as the front-end image places them (texture page
-// (576, 256)): each a flat area of one palette index whose palette (at the
-// place its CLUT word names) gives the piece a colour of its own. 4-bit
+// The title's and the menu widgets' pieces as the front-end image places
+// them (texture pages (576, 256), (768, 256) and (960, 256)): each a flat
+// area of one palette index whose palette (at the place its CLUT word
+// names) gives the piece a colour of its own. 4-bit
 // pieces take halfwords of four texels, the 8-bit logo of two.
 struct AssetTitlePiece {
     const char *name;
