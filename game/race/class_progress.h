@@ -33,8 +33,13 @@ int32_t CustomRaceRivalModel(void);
 // rival body selection drives car 3, and the class rules do not apply.
 void ApplyCustomRaceSelection(void);
 
-// 1 when the class just committed was the series' final class.
-// Stand-in until class progression lands: never set.
+// What the last committed round did to its class: completed (every round on
+// the podium), promoted (the highest class the mode has reached), its grade
+// 1..3 or 0, and 1 when it was the series' final class. Stand-in until class
+// progression lands: never set.
+extern int32_t g_ClassCompleted;
+extern int32_t g_ClassPromoted;
+extern int32_t g_ClassResultPlace;
 extern int32_t g_SeriesCleared;
 // Commits the finished grand-prix round to the class records. Stand-in
 // until class progression lands: changes nothing.
