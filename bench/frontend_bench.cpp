@@ -3,6 +3,7 @@
 // about 3,000 of them, under the logo) and a menu-mode frame with the hint
 // bar open. Each frame's thread CPU time, p50 and p99 in microseconds and
 // as a share of the 16,667 us frame at 60 Hz; the target is below 3%.
+#include "bench/bench_stats.h"
 #include "game/draw/draw_scripts.h"
 #include "game/menu/frontend.h"
 #include "game/menu/menu_mode.h"
@@ -25,20 +26,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr double kFrameBudgetUs = 1e6 / 60.0;
-
-double ThreadCpuUs(void)
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
-    return values[at];
-}
 
 // A frame context as the main loop leaves it before the scene runs.
 void BeginFrame(void)
@@ -65,13 +52,13 @@ void TimeFrames(benchmark::State &state, void (*prepare)(void), void (*frame)(vo
         for (int i = 0; i < kFrames; i++) {
             prepare();
             BeginFrame();
-            const double start = ThreadCpuUs();
+            const double start = zvbench::ThreadCpuUs();
             frame();
-            times.push_back(ThreadCpuUs() - start);
+            times.push_back(zvbench::ThreadCpuUs() - start);
             queued = QueuedBytes();
         }
     }
-    const double p50 = Percentile(times, 0.50), p99 = Percentile(times, 0.99);
+    const double p50 = zvbench::Percentile(times, 0.50), p99 = zvbench::Percentile(times, 0.99);
     state.counters["p50_us"] = p50;
     state.counters["p99_us"] = p99;
     state.counters["p50_share_pct"] = 100.0 * p50 / kFrameBudgetUs;

@@ -8,6 +8,7 @@
 // submissions and waits for the GPU. With DISPLAY set the frame is drawn on
 // the GPU without a window; without it the SDK drops the drawing and still
 // paces.
+#include "bench/bench_stats.h"
 #include "game/draw/draw_2d.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -33,13 +34,6 @@ namespace {
 
 constexpr int kPasses = 1000;
 constexpr int kBenchScene = 39; // an empty slot
-
-double Now(clockid_t clock)
-{
-    timespec t;
-    clock_gettime(clock, &t);
-    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
-}
 
 struct PhaseClock {
     std::string current;
@@ -72,23 +66,13 @@ int Count(uint8_t *end)
     return (int)((end - g_DrawBuffer->primitives) / 32);
 }
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
-    return values[at];
-}
-
 } // namespace
 
 // The phase profiler of this benchmark: each call ends the running phase.
 void PortProfileFramePhase(const char *name)
 {
-    const double wall = Now(CLOCK_MONOTONIC);
-    const double cpu = Now(CLOCK_THREAD_CPUTIME_ID);
+    const double wall = zvbench::ClockUs(CLOCK_MONOTONIC);
+    const double cpu = zvbench::ClockUs(CLOCK_THREAD_CPUTIME_ID);
     if (!s_clock.current.empty()) {
         s_clock.wall[s_clock.current].push_back(wall - s_clock.wallStart);
         s_clock.cpu[s_clock.current] += cpu - s_clock.cpuStart;
@@ -132,8 +116,8 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     state.counters["primitives"] = s_queued;
     state.counters["frame_budget_us"] = 1e6 / 60.0;
     for (const auto &[phase, times] : s_clock.wall) {
-        state.counters[phase + "_p50_us"] = Percentile(times, 0.50);
-        state.counters[phase + "_p99_us"] = Percentile(times, 0.99);
+        state.counters[phase + "_p50_us"] = zvbench::Percentile(times, 0.50);
+        state.counters[phase + "_p99_us"] = zvbench::Percentile(times, 0.99);
     }
     double waitWall = 0.0;
     for (double t : s_clock.wall["wait"]) {

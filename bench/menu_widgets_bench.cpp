@@ -4,6 +4,7 @@
 // cursor box and a hint caption. Each frame's thread CPU time, p50 and p99
 // in microseconds and as a share of the 16,667 us frame at 60 Hz; the
 // target is below 2%.
+#include "bench/bench_stats.h"
 #include "data/car_model.h"
 #include "data/model_assets.h"
 #include "game/car/car_tables.h"
@@ -28,20 +29,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr double kFrameBudgetUs = 1e6 / 60.0;
-
-double ThreadCpuUs(void)
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, (size_t)(p * (double)(values.size() - 1) + 0.5));
-    return values[at];
-}
 
 void CarSelectFrame(void)
 {
@@ -89,13 +76,13 @@ static void BM_CarSelectWidgetsFrame(benchmark::State &state)
             g_RenderState.primWrite = g_DrawBuffer->primitives;
             ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
             ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-            const double start = ThreadCpuUs();
+            const double start = zvbench::ThreadCpuUs();
             CarSelectFrame();
-            times.push_back(ThreadCpuUs() - start);
+            times.push_back(zvbench::ThreadCpuUs() - start);
             queued = g_RenderState.primWrite - g_DrawBuffer->primitives;
         }
     }
-    const double p50 = Percentile(times, 0.50), p99 = Percentile(times, 0.99);
+    const double p50 = zvbench::Percentile(times, 0.50), p99 = zvbench::Percentile(times, 0.99);
     state.counters["p50_us"] = p50;
     state.counters["p99_us"] = p99;
     state.counters["p50_share_pct"] = 100.0 * p50 / kFrameBudgetUs;

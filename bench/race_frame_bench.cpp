@@ -5,9 +5,11 @@
 // Each iteration restores the same moment of the race. Reports the frame's
 // p50 and p99 and the primitive buffer's high-water mark; the target is
 // under 2 ms, 12% of a 60 Hz frame.
+#include "bench/bench_stats.h"
 #include "data/model_assets.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
+#include "game/car/car_spec.h"
 #include "game/car/car_state.h"
 #include "game/race/race_records.h"
 #include "game/race/race_scene.h"
@@ -18,6 +20,7 @@
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
 #include "tesk/src/tesk/libgte.h"
+#include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdint.h>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -70,15 +74,6 @@ void RestoreMoment(const RaceMoment &m)
     g_RenderState.mirrorVisible = 1;
 }
 
-double Percentile(std::vector<double> times, double q)
-{
-    if (times.empty()) {
-        return 0.0;
-    }
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, (size_t)(q * (double)times.size()))];
-}
-
 void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
 {
     const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
@@ -86,6 +81,9 @@ void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
         state.SkipWithError("the oval was not installed");
         return;
     }
+    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
+    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
+    g_CarSpec = g_CarSpecRuntime;
     InitGeom();
     SetGeomOffset(160, 120);
     SetGeomScreen(320);
@@ -119,8 +117,8 @@ void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
         times.push_back(seconds * 1e6);
         highWater = std::max<int64_t>(highWater, g_RenderState.primWrite - g_DrawBuffer->primitives);
     }
-    state.counters["p50_us"] = Percentile(times, 0.50);
-    state.counters["p99_us"] = Percentile(times, 0.99);
+    state.counters["p50_us"] = zvbench::Percentile(times, 0.50);
+    state.counters["p99_us"] = zvbench::Percentile(times, 0.99);
     state.counters["prim_high_water_bytes"] = (double)highWater;
     UninstallTrackData();
     g_GrandPrixMode = 0;

@@ -226,6 +226,8 @@ static void DirectBootEnterRace(void)
     const BgmChoice music = ChooseRoundBgm(0, g_BgmShuffleOrder, g_BgmTrackCount, g_BgmShuffleIndex);
     g_BgmTrack = music.track;
     g_BgmShuffleIndex = music.position;
+    fprintf(stderr, "zorv-port: direct boot music bgm=%d cd_track=%d\n", (int)g_BgmTrack,
+            (int)BgmCdTrack(g_BgmTrack));
     DirectBootSetUpCar();
     g_MirrorMode = 0;
     g_FrameSyncThreshold = kFrameSyncOnePerTwo;

@@ -12,3 +12,13 @@ int32_t AdvanceCarSpecPanel(int32_t *level, int32_t step)
 {
     return AdvanceMenuFade(level, step);
 }
+
+void DrawCarNamePlate(MenuWidgetState *widget)
+{
+    (void)widget;
+}
+
+void DrawMenuAltPanel(MenuWidgetState *widget)
+{
+    (void)widget;
+}

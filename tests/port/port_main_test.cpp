@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -79,11 +80,14 @@ protected:
 
     // A cue-sheet builder disc whose archive holds the game's assets, every
     // course a drivable oval.
-    bool BuildRaceDisc(DiscBuilderManifest *disc)
+    bool BuildRaceDisc(DiscBuilderManifest *disc, int musicTracks = 0)
     {
         DiscBuilderOptions options;
         options.outputs = kDiscOutputCue;
         options.audioTracks.resize(1);
+        if (musicTracks > 0) {
+            options.audioTracks = DiscBuilderMusicTracks(musicTracks);
+        }
         AssetBuilderFillDiscArchive(&options);
         return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
     }
@@ -751,6 +755,62 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
 // lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
 // last, loses at the line and, with retries left, fades to the lost-race
 // screen, where the stop ends the run.
+// The race's music reaches the sound output: on a disc whose music tracks
+// are tones 100 Hz apart, a race entered by the direct boot plays, from the
+// go, the CD track the shuffle bag chose (the boot logs it). sox measures
+// the dump through an 80 Hz band around each music track's tone (the idling
+// engine, near 220 Hz, lies outside them all): the chosen track's band
+// carries the sound, every other track's band next to nothing.
+TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc, 16));
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    const std::string race = m_dir.sub("scenarios") + "/race.ini";
+    zvtest::WriteFile(race, "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n");
+    const std::string suppressions = m_dir.sub("leaks.supp");
+    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
+    const std::string dump = m_dir.sub("race.pcm");
+    const std::vector<std::string> environment = {std::string("DISPLAY=") + display,
+                                                  "LSAN_OPTIONS=suppressions=" + suppressions,
+                                                  "SDL_AUDIO_DRIVER=dummy", "TESK_AUDIO_PCM_DUMP=" + dump};
+    const MainCase run = {"race with music",
+                          {"--set", "disc.image=" + disc.cuePath, "--scenario", race, "--set", "stop.scene=12",
+                           "--set", "stop.timer=300"},
+                          0, "game0 ok\n", {}, {}, {"asset load failed"}, false};
+    Check(run, Run(run, ZV_PROGRAM_PATH, environment));
+    const std::string log = Log();
+    const std::string key = "zorv-port: direct boot music bgm=";
+    const size_t at = log.find(key);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t cdAt = log.find("cd_track=", at);
+    ASSERT_NE(cdAt, std::string::npos) << log;
+    const int chosen = atoi(log.c_str() + cdAt + strlen("cd_track="));
+    const std::vector<int> musicTracks = {3, 4, 5, 6, 7, 8, 9, 10, 11, 17};
+    ASSERT_NE(std::find(musicTracks.begin(), musicTracks.end(), chosen), musicTracks.end()) << chosen;
+
+    const std::string soundPath = m_dir.sub("race.raw");
+    ASSERT_EQ(rename(dump.c_str(), soundPath.c_str()), 0);
+    double chosenRms = 0, otherRms = 0;
+    for (int track : musicTracks) {
+        const int hz = DiscBuilderMusicToneHz(track);
+        zvtest::SoxStat stat;
+        std::string error;
+        ASSERT_TRUE(zvtest::RunSoxStat(zvtest::SoxRawStereoInput(soundPath), 0, 0, &stat, &error,
+                                       {"sinc", "-t", "20", std::to_string(hz - 40) + "-" + std::to_string(hz + 40)}))
+            << error;
+        if (track == chosen) {
+            chosenRms = stat.rms;
+        } else {
+            otherRms = std::max(otherRms, stat.rms);
+        }
+    }
+    EXPECT_GT(chosenRms, 0.01) << "the chosen track's tone is in the output";
+    EXPECT_GT(chosenRms, 10 * otherRms) << "and no other track's";
+}
+
 TEST_F(PortMainTest, ScenarioRunsAWholeRace)
 {
     DiscBuilderManifest disc;

@@ -3,8 +3,10 @@
 // backend as the main loop draws it: over the intro camera's world and the
 // HUD, the countdown board shows the digit 3 (glyph row 1 of the table,
 // the same dots the countdown's own test works out), each dot bright
-// (255, 32, 0) where the glyph's bit is set and dim (64, 16, 0) where not.
+// (255, 32, 0) where the glyph's bit is set and dim (64, 16, 0) where not,
+// and the tachometer's shift light is an unlit tile.
 #include "data/track_pack.h"
+#include "game/car/car_spec.h"
 #include "game/data/game_data.h"
 #include "game/race/race_hud.h"
 #include "game/race/race_scene.h"
@@ -17,8 +19,10 @@
 #include "tests/game/gpu/countdown_dots.h"
 #include "tests/game/gpu/frame_draw.h"
 #include "tests/gpu/gpu_test_kit.h"
+#include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -28,12 +32,15 @@ using namespace zvgpu;
 
 constexpr int16_t kWidth = 320, kHeight = 240;
 
-TEST_F(GpuTest, RaceSceneFrame140ShowsTheCountdownDigitThree)
+TEST_F(GpuTest, RaceSceneFrame140ShowsTheCountdownAndTheUnlitShiftLight)
 {
     GPU_printf = QuietPrintf;
     ResetGraph(5);
     const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
     ASSERT_EQ(InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1), 1);
+    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
+    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
+    g_CarSpec = g_CarSpecRuntime;
     g_GrandPrixMode = 0;
     g_RaceSession.kind = kRaceKindProgress;
     g_CourseIndex = 1;
@@ -55,6 +62,23 @@ TEST_F(GpuTest, RaceSceneFrame140ShowsTheCountdownDigitThree)
 
     const int32_t wrong = WrongCountdownDots(vram, 1);
     EXPECT_EQ(wrong, 0);
+
+    // The shift light, unlit while nobody presses the throttle: a 16 x 16
+    // tile of (32, 32, 32) at the builder car's tachometer centre (268, 196)
+    // plus its shift-light offset (26, -38), and not a pixel beyond it.
+    constexpr int32_t kShiftX = 268 + 26, kShiftY = 196 - 38;
+    const uint16_t unlit = Pixel(4, 4, 4);
+    int32_t inside = 0, outside = 0;
+    for (int32_t y = kShiftY - 1; y <= kShiftY + 16; y++) {
+        for (int32_t x = kShiftX - 1; x <= kShiftX + 16; x++) {
+            const bool in = x >= kShiftX && x < kShiftX + 16 && y >= kShiftY && y < kShiftY + 16;
+            const bool lamp = vram[(size_t)y * kWidth + (size_t)x] == unlit;
+            inside += in && lamp;
+            outside += !in && lamp;
+        }
+    }
+    EXPECT_EQ(inside, 256);
+    EXPECT_EQ(outside, 0);
     UninstallTrackData();
 }
 
