@@ -1,6 +1,7 @@
 #include "port/car_catalog.h"
 
 #include "data/car_catalog.h"
+#include "data/car_model.h"
 #include "data/host_disc.h"
 #include "data/mod_assets.h"
 #include "game/car/car_tables.h"
@@ -12,11 +13,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-enum {
-    kCarAvailabilityByte = 8,
-    kCarSpecificationBytes = 312,
-};
 
 struct ActiveCarCatalog {
     CarCatalogEntry slots[kCarCatalogVariants]; // indexed by variant
@@ -137,7 +133,7 @@ void CarCatalogApplyModelAvailability(int32_t model, int32_t grade, uint8_t *car
         return;
     }
     if (s_catalog.retailManualOnly) {
-        if (carModelAsset != nullptr && carModelAsset[kCarAvailabilityByte] == 0) {
+        if (carModelAsset != nullptr && carModelAsset[kCarModelHeaderAvailability] == 0) {
             g_CarTable->cars[model].transmission = 1;
         }
         return;
@@ -147,7 +143,7 @@ void CarCatalogApplyModelAvailability(int32_t model, int32_t grade, uint8_t *car
         return;
     }
     if (carModelAsset != nullptr) {
-        carModelAsset[kCarAvailabilityByte] = entry->manual_only ? 0 : 1;
+        carModelAsset[kCarModelHeaderAvailability] = entry->manual_only ? 0 : 1;
     }
     if (entry->manual_only == 1) {
         g_CarTable->cars[model].transmission = 1;
