@@ -11,6 +11,7 @@
 #include "game/race/race_state.h"
 #include "game/save/save_data.h"
 #include "game/sound/bgm_order.h"
+#include "tests/game/progress_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,43 +103,17 @@ TEST(PrizeRules, PrizesBonusesStepsAndCredit)
     }
 }
 
-// Every test here starts from the new-game defaults in the grand prix, the
-// series begun (class reached 0), and leaves the defaults behind.
+// Every test here starts from the new-game defaults in the grand prix, its
+// first class begun, and leaves the defaults behind.
 class ClassProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override { Fresh(0, 0, 0); }
+    void SetUp() override { zvtest::BeginGrandPrixClass(0, 0, 0); }
     void TearDown() override
     {
-        InitSaveDefaults();
-        g_RaceProgress = nullptr;
-        g_CourseProgress = &g_GrandPrixCourseProgress; // its start value
-        g_CarTable = nullptr;
-        g_SeriesSelection = 0;
-        g_GrandPrixSeries = 0;
-        g_GrandPrixClass = 0;
-        g_CourseIndex = 0;
-        g_ExtraGrandPrixUnlocked = 0;
-        g_BgmTrackCount = kBgmTrackCountStart;
+        zvtest::ResetGrandPrixProgress();
         g_RaceSession = RaceSession{};
     }
 
-    // The mode of the selection with its class's record open and reached.
-    void Fresh(int16_t selection, int16_t direction, int32_t classIndex)
-    {
-        InitSaveDefaults();
-        g_SeriesSelection = selection;
-        g_GrandPrixSeries = direction;
-        g_RaceProgress = selection == 0 ? &g_GrandPrixSave : &g_ExtraGrandPrixSave;
-        g_CourseProgress = selection == 0 ? &g_GrandPrixCourseProgress : &g_ExtraGrandPrixCourseProgress;
-        g_CarTable = selection == 0 ? &g_GrandPrixCars : &g_ExtraGrandPrixCars;
-        EnterClass(classIndex);
-        const int32_t record = GrandPrixClassRecordIndex(direction, classIndex);
-        if (record >= 0) {
-            g_ClassRecords[record].grade = 0;
-        }
-        g_ExtraGrandPrixUnlocked = 0;
-        g_BgmTrackCount = kBgmTrackCountStart;
-    }
     void EnterClass(int32_t classIndex)
     {
         g_GrandPrixClass = classIndex;
@@ -199,7 +174,7 @@ TEST_F(ClassProgressTest, RoundsCommitPlacesGradesAndUnlocks)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         if (r.fresh) {
-            Fresh(r.selection, r.direction, r.classIndex);
+            zvtest::BeginGrandPrixClass(r.selection, r.direction, r.classIndex);
         }
         Race(r.course, r.position, r.car);
         EXPECT_EQ(g_CourseProgress->place[r.course], r.place);

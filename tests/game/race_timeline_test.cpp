@@ -8,8 +8,8 @@
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
 #include "game/rival/rival_ai.h"
-#include "game/save/save_data.h"
 #include "game/scene/scene_state.h"
+#include "tests/game/progress_fixture.h"
 #include "tests/game/race_timeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -271,12 +271,7 @@ TEST_F(RaceTimelineTest, FinishedFadeCommitsAt63AndLeavesForTheReplayAt131)
         g_Cd = CdAudioState{};
         g_Cd.requestedTrack = -1;
         g_SeriesCleared = c.cleared;
-        InitSaveDefaults();
-        g_RaceProgress = &g_GrandPrixSave;
-        g_SeriesSelection = 0;
-        g_GrandPrixSeries = 0;
-        g_GrandPrixClass = c.finalRound ? 4 : 0;
-        ResetCourseProgressState(&g_GrandPrixCourseProgress, g_GrandPrixClass);
+        zvtest::BeginGrandPrixClass(0, 0, c.finalRound ? 4 : 0);
         if (c.finalRound) {
             g_GrandPrixCourseProgress.place[1] = g_GrandPrixCourseProgress.place[2] = 1;
             g_GrandPrixCourseProgress.place[3] = 1;
@@ -300,10 +295,7 @@ TEST_F(RaceTimelineTest, FinishedFadeCommitsAt63AndLeavesForTheReplayAt131)
         expected[1] = 0;
         EXPECT_EQ(results, expected);
     }
-    InitSaveDefaults();
-    g_RaceProgress = nullptr;
-    g_GrandPrixClass = 0;
-    g_ExtraGrandPrixUnlocked = 0;
+    zvtest::ResetGrandPrixProgress();
 }
 
 TEST_F(RaceTimelineTest, TimeAttackRetiresAWholeLapBackwards)

@@ -17,6 +17,7 @@
 #include "game/scene/scene_state.h"
 #include "game/sound/sound_state.h"
 #include "tests/game/frontend/frontend_harness.h"
+#include "tests/game/progress_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,38 +34,16 @@ using zvtest::PrimKind;
 class PrizeScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { m_harness.Start(zvtest::FrontendDisc().cuePath); }
-    void TearDown() override
-    {
-        InitSaveDefaults();
-        g_RaceProgress = nullptr;
-        g_CourseProgress = &g_GrandPrixCourseProgress; // its start value
-        g_CarTable = nullptr;
-        g_GrandPrixMode = 0;
-        g_SeriesSelection = 0;
-        g_GrandPrixSeries = 0;
-        g_GrandPrixClass = 0;
-        g_CourseIndex = 0;
-        g_ExtraGrandPrixUnlocked = 0;
-        g_MaxClassReached[0] = g_MaxClassReached[1] = 0;
-    }
+    void TearDown() override { zvtest::ResetGrandPrixProgress(); }
 
     // A grand-prix round of the class on the course finished in position,
     // committed as the race does, with the class's other rounds already
     // at the given places.
     void FinishRound(int32_t classIndex, int32_t course, int32_t position, uint8_t otherPlaces, int32_t money)
     {
-        InitSaveDefaults();
-        g_GrandPrixMode = 1;
-        g_SeriesSelection = 0;
-        g_GrandPrixSeries = 0;
-        g_RaceProgress = &g_GrandPrixSave;
-        g_CourseProgress = &g_GrandPrixCourseProgress;
-        g_CarTable = &g_GrandPrixCars;
-        g_GrandPrixClass = classIndex;
-        g_GrandPrixSave = ProgressRecord{course, 3, classIndex, classIndex, money};
-        g_MaxClassReached[0] = classIndex;
-        g_ClassRecords[classIndex].grade = 0;
-        ResetCourseProgressState(g_CourseProgress, classIndex);
+        zvtest::BeginGrandPrixClass(0, 0, classIndex);
+        g_GrandPrixSave.course = course;
+        g_GrandPrixSave.moneyOrDirection = money;
         for (int32_t round = 0; round < GrandPrixCourseCount(classIndex); round++) {
             g_CourseProgress->place[round] = otherPlaces;
         }
@@ -203,12 +182,7 @@ TEST_F(PrizeScreenTest, FirstPlaceCountsPrizeAndBonusIntoTheNextClass)
     Press();
     EXPECT_EQ(State(), 8);
     EXPECT_EQ(g_AssetRequestType, requestBefore) << "a completed class asks for no menu assets";
-    int32_t fade = 0;
-    while (g_SceneId == 19 && fade < 300) {
-        Pass(0);
-        fade++;
-    }
-    EXPECT_EQ(fade, 128);
+    EXPECT_EQ(m_harness.RunUntil([] { return g_SceneId != 19; }, 300), 128);
     EXPECT_EQ(g_SceneId, kSceneFmv);
     EXPECT_EQ(g_Fmv.returnScene, 7);
     EXPECT_EQ(g_StreamLoc, &g_StreamCdEntries[1]) << "class 0's movie";
@@ -309,12 +283,7 @@ TEST_F(PrizeScreenTest, FinalClassLeadsToTheEnding)
     g_GrandPrixCars.cars[3].tuneUpStage = 2;
     ConfirmThrough(7);
     FinishScreen();
-    int32_t fade = 0;
-    while (g_SceneId == 19 && fade < 400) {
-        Pass(0);
-        fade++;
-    }
-    EXPECT_EQ(fade, 256);
+    EXPECT_EQ(m_harness.RunUntil([] { return g_SceneId != 19; }, 400), 256);
     EXPECT_EQ(g_SceneId, kSceneFmv);
     EXPECT_EQ(g_Fmv.returnScene, 33);
     EXPECT_EQ(g_StreamLoc, &g_StreamCdEntries[kFmvEndingRow]);
