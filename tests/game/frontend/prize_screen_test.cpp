@@ -23,6 +23,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -107,6 +109,21 @@ protected:
         Pass(0);
     }
 
+    // Rows of the prize panel's font glyphs (colour table 30738) that start
+    // at x: the labels at 16, the amounts at 18.
+    std::vector<int32_t> PanelRows(int32_t x) const
+    {
+        std::vector<int32_t> ys;
+        for (const DecodedPrim &prim : m_harness.lastFrame()) {
+            if (prim.kind == PrimKind::Sprite && prim.clut == 30738 && prim.x == x) {
+                ys.push_back(prim.y);
+            }
+        }
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        return ys;
+    }
+
     // What counting in the state did: passes that moved money, the amount
     // per pass, and passes waited before the first.
     struct Counted {
@@ -148,6 +165,8 @@ TEST_F(PrizeScreenTest, FirstPlaceCountsPrizeAndBonusIntoTheNextClass)
     Press();
     EXPECT_EQ(State(), 2);
     EXPECT_EQ(PassUntilState(4, 0, 100), 17 + 17);
+    EXPECT_EQ(PanelRows(16), (std::vector<int32_t>{128, 160, 192})) << "prize, money and bonus labels";
+    EXPECT_EQ(PanelRows(18), (std::vector<int32_t>{140, 172, 204}));
     const Counted prize = CountWhile(4, 0);
     EXPECT_EQ(prize.waited, 121);
     EXPECT_EQ(prize.passes, 400);
@@ -239,6 +258,7 @@ TEST_F(PrizeScreenTest, LimitAndNoPrize)
     PassUntilState(1, 0, 100);
     Press();
     PassUntilState(4, 0, 100);
+    EXPECT_EQ(PanelRows(16), (std::vector<int32_t>{128, 160})) << "no bonus label without a promotion";
     const std::vector<int32_t> cues = Pass(0);
     EXPECT_EQ(State(), 7);
     EXPECT_EQ(Money(), 1234);
