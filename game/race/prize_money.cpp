@@ -19,3 +19,39 @@ int32_t ClampPrizeMoney(int32_t money)
 {
     return money < 0 ? 0 : (money > kPrizeMoneyMax ? kPrizeMoneyMax : money);
 }
+
+int32_t CreditPrizeMoney(int32_t money, int32_t amount)
+{
+    money = ClampPrizeMoney(money);
+    if (amount <= 0) {
+        return money;
+    }
+    return amount >= kPrizeMoneyMax - money ? kPrizeMoneyMax : money + amount;
+}
+
+static int32_t PaidAmount(int32_t entry)
+{
+    return entry < 0 ? 0 : entry;
+}
+
+int32_t PrizeForRacePosition(const int32_t *table, int32_t count, int32_t place)
+{
+    if (table == nullptr || place < 1 || place > kPrizePlaceCount || place > count) {
+        return 0;
+    }
+    return PaidAmount(table[place - 1]);
+}
+
+int32_t PromotionBonusForClass(const int32_t *table, int32_t count, int32_t index, int32_t promoted)
+{
+    if (table == nullptr || promoted == 0 || index < 0 || index >= count) {
+        return 0;
+    }
+    return PaidAmount(table[index]);
+}
+
+int32_t PrizeCountStep(int32_t amount, int32_t divisor)
+{
+    const int32_t step = divisor > 0 ? amount / divisor : 1;
+    return step < 1 ? 1 : step;
+}

@@ -3,6 +3,8 @@
 #include "game/menu/frontend_scenes.h"
 #include "game/menu/menu_mode.h"
 #include "game/movie/fmv_state.h"
+#include "game/race/class_progress.h"
+#include "game/race/prize_screen.h"
 #include "game/race/race_scene.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
@@ -26,7 +28,9 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr, nullptr,    // 9..10
     EnterRaceScene,      // 11
     UpdateRaceScene,     // 12
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 13..19
+    nullptr, nullptr, nullptr, nullptr, nullptr, // 13..17
+    EnterPrizeScreen,            // 18
+    UpdatePrizeMoneyScreen,      // 19
     nullptr,                     // 20
     nullptr,                     // 21
     EnterAttractScene,           // 22 option scene
@@ -41,6 +45,7 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     EnterPrologue,               // 31
     nullptr,                     // 32 prologue frame
     ReturnFromEndingFmv,         // 33
+    UpdateEndingStill,           // 34
 };
 
 void DispatchCurrentScene(void)

@@ -9,6 +9,7 @@
 #include "game/race/race_state.h"
 #include "game/rival/rival_ai.h"
 #include "game/scene/scene_state.h"
+#include "tests/game/progress_fixture.h"
 #include "tests/game/race_timeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -256,18 +257,25 @@ TEST_F(RaceTimelineTest, FinishedFadeCommitsAt63AndLeavesForTheReplayAt131)
 {
     struct Case {
         const char *name;
-        int32_t grandPrix, cleared, track, clearedAfter;
+        int32_t grandPrix, cleared, finalRound, track, clearedAfter;
     };
+    // The final round is course 0 of grand-prix class 4 with the other
+    // three rounds won: the commit clears the series.
     const Case k_Cases[] = {
-        {"grand prix round", 1, 0, 12, 0},
-        {"grand prix, series cleared", 1, 1, 16, 1},
-        {"time attack", 0, 1, 13, 0},
+        {"grand prix round", 1, 1, 0, 12, 0},
+        {"grand prix, series cleared", 1, 0, 1, 16, 1},
+        {"time attack", 0, 1, 0, 13, 0},
     };
     for (const Case &c : k_Cases) {
         SCOPED_TRACE(c.name);
         g_Cd = CdAudioState{};
         g_Cd.requestedTrack = -1;
         g_SeriesCleared = c.cleared;
+        zvtest::BeginGrandPrixClass(0, 0, c.finalRound ? 4 : 0);
+        if (c.finalRound) {
+            g_GrandPrixCourseProgress.place[1] = g_GrandPrixCourseProgress.place[2] = 1;
+            g_GrandPrixCourseProgress.place[3] = 1;
+        }
         Begin(c.grandPrix, 0, 0, 0, 3);
         const std::vector<int64_t> plan = Plan(LapWaypoints({{10, 10, 10}, {10, 10, 10}, {10, 10, 10}}));
         for (size_t f = 0; f + 1 < plan.size(); f++) {
@@ -287,6 +295,7 @@ TEST_F(RaceTimelineTest, FinishedFadeCommitsAt63AndLeavesForTheReplayAt131)
         expected[1] = 0;
         EXPECT_EQ(results, expected);
     }
+    zvtest::ResetGrandPrixProgress();
 }
 
 TEST_F(RaceTimelineTest, TimeAttackRetiresAWholeLapBackwards)

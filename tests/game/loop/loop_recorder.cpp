@@ -10,6 +10,7 @@
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
+#include "game/race/prize_screen.h"
 #include "game/race/race_records.h"
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
@@ -219,3 +220,6 @@ void EnterPrologue(void) { Record("EnterPrologue"); }
 void EnterRaceScene(void) { Record("EnterRaceScene"); }
 void UpdateRaceScene(void) { Record("UpdateRaceScene"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
+void EnterPrizeScreen(void) { Record("EnterPrizeScreen"); }
+void UpdatePrizeMoneyScreen(void) { Record("UpdatePrizeMoneyScreen"); }
+void UpdateEndingStill(void) { Record("UpdateEndingStill"); }
