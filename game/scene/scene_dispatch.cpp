@@ -3,7 +3,9 @@
 #include "game/menu/frontend_scenes.h"
 #include "game/menu/menu_mode.h"
 #include "game/movie/fmv_state.h"
+#include "game/race/race_end_screens.h"
 #include "game/race/race_scene.h"
+#include "game/race/record_entry.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -26,9 +28,13 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr, nullptr,    // 9..10
     EnterRaceScene,      // 11
     UpdateRaceScene,     // 12
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 13..19
-    nullptr,                     // 20
-    nullptr,                     // 21
+    EnterLostRaceScreen,  // 13
+    UpdateLostRaceScreen, // 14
+    EnterRaceEndScreen,   // 15
+    UpdateRaceEndScreen,  // 16
+    nullptr, nullptr, nullptr, // 17..19
+    EnterRecordEntry,            // 20
+    UpdateRecordEntry,           // 21
     EnterAttractScene,           // 22 option scene
     nullptr,                     // 23
     EnterMemoryCardMenu,         // 24
