@@ -400,6 +400,12 @@ TEST_F(RecordEntryTest, TheRecordMusicFadesOnlyWhenItPlayed)
 TEST_F(RecordEntryTest, TheRankingPanelAndTheCursor)
 {
     SetRun(150000, 140000, 61005, 440000);
+    // Records as a damaged save may bring them: a name without its zero
+    // bytes, cars outside 0..12 (drawn as car 0).
+    RaceRecord *laps = g_RankingRecords[0][kCourse];
+    memset(laps[2].name, 'X', sizeof(laps[2].name));
+    laps[2].car = -1;
+    laps[3].car = 200;
     g_SceneId = kSceneRecordEntryStart;
     m_harness.Run({{3, 0}});
     {
@@ -435,10 +441,10 @@ TEST_F(RecordEntryTest, TheRankingPanelAndTheCursor)
         "1ST/1'01\"005/ABC   /" + ClassName(5),
         "2ND/2'26\"765/" + std::string(g_DefaultRecordNames[0]) + "/" + ClassName(0),
         "3RD/2'28\"765/" + std::string(g_DefaultRecordNames[1]) + "/" + ClassName(3),
-        "4TH/2'30\"765/" + std::string(g_DefaultRecordNames[2]) + "/" + ClassName(4),
-        "5TH/2'32\"765/" + std::string(g_DefaultRecordNames[3]) + "/" + ClassName(7),
+        "4TH/2'30\"765/XXXXXX/" + ClassName(0),
+        "5TH/2'32\"765/" + std::string(g_DefaultRecordNames[3]) + "/" + ClassName(0),
     };
-    const int32_t cars[5] = {5, 0, 3, 4, 7};
+    const int32_t cars[5] = {5, 0, 3, 0, 0};
     for (int32_t i = 0; i < 5; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Text8x8At(frame, 20, 120 + 20 * i, &clut), AsDrawn(rows[i]));
