@@ -246,6 +246,9 @@ void PressConfirms(ScenarioState *s, int32_t scene, int32_t frontendStep, int32_
         confirm = WaitedFor(s, kMainMenuWait);
     } else if (scene == kScenarioSceneMenu) {
         confirm = WaitedFor(s, kMenuWait);
+    } else if (scene == kScenarioSceneLostRace) {
+        // TRY AGAIN, the screen's first choice: the round is raced again.
+        confirm = WaitedFor(s, kResultsWait);
     } else if (s->finished && s->afterFinish == kScenarioAfterFinishRepeat &&
                (scene == kScenarioSceneReplay || scene == kScenarioScenePrizeMoney)) {
         confirm = WaitedFor(s, kResultsWait);

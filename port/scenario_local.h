@@ -24,6 +24,7 @@ enum {
     kScenarioSceneMenu = 8,
     kScenarioSceneRaceEntry = 11,
     kScenarioSceneRace = 12,
+    kScenarioSceneLostRace = 14, // TRY AGAIN or END RACE
     kScenarioSceneReplay = 17, // the first results scene
     kScenarioScenePrizeMoney = 19,
     kScenarioSceneResultsLast = 21,

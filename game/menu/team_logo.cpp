@@ -13,6 +13,7 @@ const RECT g_TeamLogoClutRect = {16, 480, 16, 1};
 
 uint8_t g_TeamNameChars[kTeamNameCapacity];
 uint8_t g_TeamNameLength = kTeamNameStartLength;
+const char g_TeamNameAlphabet[kTeamNameCodeMax + 2] = "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ.-!?@";
 
 void UploadTeamLogoClut(void)
 {

@@ -35,6 +35,9 @@ extern const RECT g_TeamLogoClutRect;
 // Keyboard codes 0..41 of the name's characters; length 0..6.
 extern uint8_t g_TeamNameChars[kTeamNameCapacity];
 extern uint8_t g_TeamNameLength;
+// The character of each code 0..41: digits, space (10), A..Z (11..36),
+// ".-!?" and "@" (41).
+extern const char g_TeamNameAlphabet[kTeamNameCodeMax + 2];
 
 // The logo's 16 colours into its palette rectangle of video memory.
 void UploadTeamLogoClut(void);

@@ -5,7 +5,9 @@
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
 #include "game/race/prize_screen.h"
+#include "game/race/race_end_screens.h"
 #include "game/race/race_scene.h"
+#include "game/race/record_entry.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -28,11 +30,15 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr, nullptr,    // 9..10
     EnterRaceScene,      // 11
     UpdateRaceScene,     // 12
-    nullptr, nullptr, nullptr, nullptr, nullptr, // 13..17
+    EnterLostRaceScreen,  // 13
+    UpdateLostRaceScreen, // 14
+    EnterRaceEndScreen,   // 15
+    UpdateRaceEndScreen,  // 16
+    nullptr,                     // 17
     EnterPrizeScreen,            // 18
     UpdatePrizeMoneyScreen,      // 19
-    nullptr,                     // 20
-    nullptr,                     // 21
+    EnterRecordEntry,            // 20
+    UpdateRecordEntry,           // 21
     EnterAttractScene,           // 22 option scene
     nullptr,                     // 23
     EnterMemoryCardMenu,         // 24

@@ -38,10 +38,24 @@ static_assert(sizeof(BootLogoState) <= kSceneStateAreaBytes, "the boot logo's st
 struct AssetLoadTransaction;
 struct MemoryCardSceneState;
 struct BgmSelectSceneState;
-struct RecordEntrySceneState;
+// Record entry's view: placing the run, then naming its entries.
+struct RecordEntrySceneState {
+    int32_t state;      // 0..6
+    int32_t code;       // the character code being chosen, 0..41
+    int32_t cursor;     // 0..5, 6 once the name is complete
+    int32_t offset;     // x offset of the sliding panels, 0..-320
+    int32_t fastestLap; // index of the run's fastest lap, -1 none
+    int32_t lapRank;    // 0..4 in the lap records, 5 not placed
+    int32_t timeRank;   // 0..4 in the race-time records, 5 not placed
+};
+static_assert(sizeof(RecordEntrySceneState) <= kSceneStateAreaBytes, "record entry's state fits the scene area");
 struct PrologueSceneState;
 struct AttractDemoSceneState;
-struct LostRaceSceneState;
+// The lost-race screen's view.
+struct LostRaceSceneState {
+    int32_t choice; // 0 TRY AGAIN, 1 END RACE
+};
+static_assert(sizeof(LostRaceSceneState) <= kSceneStateAreaBytes, "the lost-race state fits the scene area");
 struct RaceSceneState;
 
 SceneRuntime *SceneRuntimeCurrent(void);

@@ -748,13 +748,6 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
     }
 }
 
-// Whole races run headless on a builder disc. Time attack on course 1 with
-// the autopilot fast: three laps, the finish, and the autopilot's count of
-// one race ends the program. A grand prix whose player is driven slower than
-// every rival (the autopilot's 1,000 units a half second is 80 a frame, a
-// lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
-// last, loses at the line and, with retries left, fades to the lost-race
-// screen, where the stop ends the run.
 // The race's music reaches the sound output: on a disc whose music tracks
 // are tones 100 Hz apart, a race entered by the direct boot plays, from the
 // go, the CD track the shuffle bag chose (the boot logs it). sox measures
@@ -811,6 +804,14 @@ TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
     EXPECT_GT(chosenRms, 10 * otherRms) << "and no other track's";
 }
 
+// Whole races run headless on a builder disc. Time attack on course 1 with
+// the autopilot fast: three laps, the finish, and the autopilot's count of
+// one race ends the program. A grand prix whose player is driven slower than
+// every rival (the autopilot's 1,000 units a half second is 80 a frame, a
+// lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
+// last, loses at the line and, with retries left, fades to the lost-race
+// screen; the scenario takes TRY AGAIN there after its wait, and the stop
+// ends the run 60 frames into the screen's fade.
 TEST_F(PortMainTest, ScenarioRunsAWholeRace)
 {
     DiscBuilderManifest disc;
@@ -831,14 +832,16 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
                                "zorv-port: autopilot result=complete races=1"},
          {"asset load failed"}, false},
         {"a grand prix lost at the line",
-         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=13", "--set",
-          "stop.timer=0"},
-         0, "game0 ok\n", {}, {thirdLap}, {"asset load failed", "autopilot result=complete", "scene 15"}, false},
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=14", "--set",
+          "stop.timer=60"},
+         0, "game0 ok\n", {}, {thirdLap},
+         {"asset load failed", "autopilot result=complete", "scene 15", "scene-unhandled"}, false},
     };
     for (const MainCase &c : cases) {
         SCOPED_TRACE(c.name);
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(c, Run(c));
     }
-    EXPECT_NE(Log().find("zorv-port: stopping at scene 13 timer "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("zorv-port: scenario confirm scene=14 "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("zorv-port: stopping at scene 14 timer 60"), std::string::npos) << Log();
 }
