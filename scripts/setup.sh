@@ -263,8 +263,15 @@ zv_build_current() {
 zv_ensure_build() {
   local dir=$1 type=$2; shift 2
   local defines=() targets=()
+  # "--target a b c" names any number of targets; the other arguments are
+  # CMake definitions.
   while [ $# -gt 0 ]; do
-    if [ "$1" = "--target" ]; then targets+=(--target "$2"); shift 2; else defines+=("$1"); shift; fi
+    if [ "$1" = "--target" ]; then
+      shift
+      while [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; do targets+=(--target "$1"); shift; done
+    else
+      defines+=("$1"); shift
+    fi
   done
   # A build folder remembers the dependency prefix it was configured with; when
   # that prefix moved (cache removed, another cache folder, a new recipe) every

@@ -11,9 +11,11 @@
 #include "game/movie/fmv_state.h"
 #include "game/race/class_progress.h"
 #include "game/race/prize_screen.h"
+#include "game/race/race_end_screens.h"
 #include "game/race/race_records.h"
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
+#include "game/race/record_entry.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
@@ -223,3 +225,9 @@ void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
 void EnterPrizeScreen(void) { Record("EnterPrizeScreen"); }
 void UpdatePrizeMoneyScreen(void) { Record("UpdatePrizeMoneyScreen"); }
 void UpdateEndingStill(void) { Record("UpdateEndingStill"); }
+void EnterLostRaceScreen(void) { Record("EnterLostRaceScreen"); }
+void UpdateLostRaceScreen(void) { Record("UpdateLostRaceScreen"); }
+void EnterRaceEndScreen(void) { Record("EnterRaceEndScreen"); }
+void UpdateRaceEndScreen(void) { Record("UpdateRaceEndScreen"); }
+void EnterRecordEntry(void) { Record("EnterRecordEntry"); }
+void UpdateRecordEntry(void) { Record("UpdateRecordEntry"); }

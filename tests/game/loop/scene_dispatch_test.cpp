@@ -155,7 +155,7 @@ TEST_F(SceneDispatchTest, EntrySerialWrapsPastZero)
 // pass still presents and draws.
 TEST_F(SceneDispatchTest, IdsWithoutAHandlerAreTracedAndTheFramePresents)
 {
-    for (int32_t id : {0, 20, 35, 39, 40, -1, INT32_MIN}) {
+    for (int32_t id : {0, 35, 39, 40, -1, INT32_MIN}) {
         SCOPED_TRACE(id);
         zvtest::ResetLoopRecorder();
         SceneRuntimeReset();
