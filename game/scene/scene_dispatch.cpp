@@ -4,6 +4,7 @@
 #include "game/menu/menu_mode.h"
 #include "game/movie/fmv_state.h"
 #include "game/race/race_scene.h"
+#include "game/race/round_screen.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -23,7 +24,8 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     InitMenuMode,        // 6
     ReturnFromClassFmv,  // 7
     UpdateMenuMode,      // 8
-    nullptr, nullptr,    // 9..10
+    EnterRoundScreen,    // 9
+    UpdateRoundScreen,   // 10
     EnterRaceScene,      // 11
     UpdateRaceScene,     // 12
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 13..19
