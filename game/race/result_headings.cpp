@@ -85,12 +85,11 @@ static void QueueResultTile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t 
 void DrawResultBackdrop(void)
 {
     DrawProportionalText(220, 28, "RESULT", kResultTitleClut);
-    char name[kResultTextSize];
+    char custom[kCustomCourseShownSize];
+    const char *name = g_CourseNames[g_CourseIndex & 3];
     if (g_CourseIndex >= kFirstCustomCourseValue) {
-        const char *custom = g_RaceSession.customCourseNames[(g_CourseIndex - kFirstCustomCourseValue) & 31];
-        snprintf(name, sizeof name, "%.31s", custom[0] != '\0' ? custom : "CUSTOM COURSE");
-    } else {
-        snprintf(name, sizeof name, "%s", g_CourseNames[g_CourseIndex & 3]);
+        FormatCustomCourseName(custom, g_CourseIndex);
+        name = custom;
     }
     DrawText8x8Trans(96, ResultCourseNameY(g_GrandPrixMode != 0), name, kResultTextClut);
     QueueResultTile(0, 0, 320, 48, 133, 21, 14);

@@ -63,3 +63,9 @@ void UpdateRoundScreen(void);
 void DrawRoundScreen(void);
 // The chooser's row into entry 1 of ordering table 0 (selection 0..10).
 void DrawRoundBgmChooser(int32_t selection);
+
+enum { kCustomCourseShownSize = 32 };
+// A custom course's name as the screens print it: the race session's name
+// of the course value's slot, at most 31 characters, or "CUSTOM COURSE"
+// when it has none.
+void FormatCustomCourseName(char text[kCustomCourseShownSize], int32_t courseValue);

@@ -36,7 +36,6 @@ enum {
     kRoundPrizeStep = 12,
     kRoundPrizeRow = 13, // the class rule's column of the prize row
     kRoundTextSize = 48,
-    kRoundCustomNameMax = 31,
     kRoundChooserY = 206,
     kRoundSelectionWide = 10, // two digits: number and arrows move 4 pixels
     kRoundSelectionShift = 4,
@@ -62,12 +61,17 @@ static void DrawRoundPictureSprite(int32_t x, int32_t y, int32_t w, int32_t h, i
     DrawSprite(RoundEntry(0), x, y, w, h, u, v, level, level, level, clut, 0, 1, kRoundPicturePage);
 }
 
+void FormatCustomCourseName(char text[kCustomCourseShownSize], int32_t courseValue)
+{
+    const char *name = g_RaceSession.customCourseNames[(courseValue - kFirstCustomCourseValue) & 31];
+    snprintf(text, kCustomCourseShownSize, "%.31s", name[0] != '\0' ? name : "CUSTOM COURSE");
+}
+
 static void DrawRoundCourse(int32_t y, int32_t level)
 {
     if (g_CourseIndex >= kFirstCustomCourseValue) {
-        const char *name = g_RaceSession.customCourseNames[(g_CourseIndex - kFirstCustomCourseValue) & 31];
-        char text[kRoundTextSize];
-        snprintf(text, sizeof text, "%.31s", name[0] != '\0' ? name : "CUSTOM COURSE");
+        char text[kCustomCourseShownSize];
+        FormatCustomCourseName(text, g_CourseIndex);
         GameDrawProportionalTextShaded(kRoundTitleX, y, text, kRoundTextClut, level);
         return;
     }
