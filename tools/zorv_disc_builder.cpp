@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --archive-assets          fill the archive with minimal game assets instead of\n"
     "                            placeholder bytes, every course a drivable oval (even\n"
     "                            courses turn left, odd ones right)\n"
+    "  --archive-bad-race-entry  with --archive-assets: every car's runtime pack (read by\n"
+    "                            the race load) fails validation\n"
     "  --movies N                movies in ZORV.STR (default 11)\n"
     "  --movie-audio-decoy       audio sectors carry the video marker\n"
     "  --extra-root-files N      filler files in the root directory\n"
@@ -150,6 +152,7 @@ int main(int argc, char **argv)
     const char *directory = nullptr;
     bool printManifest = false;
     bool audioGiven = false;
+    bool badRaceEntry = false;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -170,6 +173,9 @@ int main(int argc, char **argv)
             takesValue = false;
         } else if (strcmp(arg, "--archive-assets") == 0) {
             AssetBuilderFillDiscArchive(&options);
+            takesValue = false;
+        } else if (strcmp(arg, "--archive-bad-race-entry") == 0) {
+            badRaceEntry = true;
             takesValue = false;
         } else if (strcmp(arg, "--movie-audio-decoy") == 0) {
             options.movieAudioDecoy = true;
@@ -268,6 +274,9 @@ int main(int argc, char **argv)
     if (directory == nullptr) {
         fputs(kUsage, stderr);
         return 2;
+    }
+    if (badRaceEntry) {
+        AssetBuilderBreakRaceEntries(&options);
     }
     DiscBuilderManifest manifest;
     if (!DiscBuilderWrite(&options, directory, &manifest)) {

@@ -8,6 +8,7 @@
 #include "game/race/race_end_screens.h"
 #include "game/race/race_scene.h"
 #include "game/race/record_entry.h"
+#include "game/race/round_screen.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -27,7 +28,8 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     InitMenuMode,        // 6
     ReturnFromClassFmv,  // 7
     UpdateMenuMode,      // 8
-    nullptr, nullptr,    // 9..10
+    EnterRoundScreen,    // 9
+    UpdateRoundScreen,   // 10
     EnterRaceScene,      // 11
     UpdateRaceScene,     // 12
     EnterLostRaceScreen,  // 13

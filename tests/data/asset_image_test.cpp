@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using assettest::AssetTest;
@@ -168,6 +170,50 @@ TEST_F(AssetTest, ChainUploadsInOrderAndNothingWhenALaterRecordIsBad)
     LeWrite16(chain.data() + 108, 9);
     EXPECT_FALSE(UploadImageAsset(chain.data(), chain.size()));
     EXPECT_EQ(GpuLogText(), "");
+}
+
+// The round-screen and grand-prix images: each course name row and place
+// sprite reaches its own rectangle of page (576, 0) (u / 4 halfwords to the
+// right, 4-bit), every texel of it the piece's own, with its palette at the
+// CLUT word the screens draw it with.
+TEST_F(AssetTest, RoundImagesPutEachPieceOnItsPage)
+{
+    for (int32_t number : {74, 79, 85}) {
+        const AssetBytes asset = AssetBuildRoundImage(number);
+        ASSERT_TRUE(IsValidImageAsset(asset.data(), asset.size())) << number;
+        GpuLog().clear();
+        ASSERT_TRUE(UploadImageAsset(asset.data(), asset.size())) << number;
+        std::vector<uint16_t> texels;
+        for (int i = 0; i < kAssetRoundPieceCount; i++) {
+            const AssetRoundPiece &piece = kAssetRoundPieces[i];
+            texels.push_back(piece.texel);
+            const int16_t x = (int16_t)(576 + piece.u / 4);
+            const int16_t paletteX = (int16_t)((piece.clut & 63) * 16);
+            const int16_t paletteY = (int16_t)(piece.clut >> 6);
+            bool picture = false, palette = false;
+            for (const assettest::GpuCall &call : GpuLog()) {
+                if (call.op != 'L') {
+                    continue;
+                }
+                if (call.rect.x == x && call.rect.y == (int16_t)piece.v && call.rect.w == piece.width / 4 &&
+                    call.rect.h == piece.height) {
+                    picture = !call.loaded.empty() &&
+                              std::all_of(call.loaded.begin(), call.loaded.end(),
+                                          [&](uint16_t t) { return t == piece.texel; });
+                }
+                palette = palette || (call.rect.x == paletteX && call.rect.y == paletteY && call.rect.w == 16);
+            }
+            EXPECT_TRUE(picture) << number << " " << piece.name;
+            EXPECT_TRUE(palette) << number << " " << piece.name;
+        }
+        std::sort(texels.begin(), texels.end());
+        EXPECT_EQ(std::unique(texels.begin(), texels.end()), texels.end()) << "each piece its own texel";
+    }
+    // The course rows the round screen reads: v = 156 + 12 x course.
+    for (int course = 0; course < 4; course++) {
+        EXPECT_EQ(kAssetRoundPieces[course].v, 156 + 12 * course);
+        EXPECT_EQ(kAssetRoundPieces[course].width, 132);
+    }
 }
 
 TEST_F(AssetTest, LoadBufferImageUsesTheRememberedSize)

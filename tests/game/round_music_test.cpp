@@ -3,6 +3,7 @@
 // Every expected value is worked by hand from the game's rules.
 #include "game/race/class_progress.h"
 #include "game/race/race_records.h"
+#include "game/race/result_headings.h"
 #include "game/race/round_screen.h"
 #include "game/sound/bgm_order.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 // A full bag: position p holds entry kBag[p].
 const uint8_t kBag[kBgmTrackMax] = {4, 2, 7, 0, 9, 1, 3, 8, 6, 5};
+// Three-track bags.
+const uint8_t kShortBag[kBgmTrackMax] = {2, 0, 1};
+const uint8_t kShortBagHole[kBgmTrackMax] = {2, 0, 7};
 
 TEST(BgmList, CdTrackOfEachEntry)
 {
@@ -44,7 +48,7 @@ TEST(BgmList, WrapsAndClamps)
     // Selections wrap over count + 1 (0 is "random").
     const struct {
         int32_t selection, count, wrapped;
-    } selections[] = {{-1, 9, 9}, {10, 9, 0}, {9, 9, 9}, {5, 12, 5}, {11, 12, 0}, {3, -1, 0}};
+    } selections[] = {{-1, 9, 9}, {11, 10, 0}, {-1, 12, 10}, {10, 9, 0}, {9, 9, 9}, {5, 12, 5}, {11, 12, 0}, {3, -1, 0}};
     for (const auto &c : selections) {
         EXPECT_EQ(WrapRoundBgmSelection(c.selection, c.count), c.wrapped) << c.selection << " of " << c.count;
     }
@@ -97,6 +101,10 @@ TEST(BgmList, RoundChoiceFixedAndFromTheBag)
         {"no tracks", kBag, 0, 0, 4, 0, 0},
         {"fixed with no tracks", kBag, 1, 0, 4, 0, 0},
         {"no bag", nullptr, 0, 9, 4, 0, 0},
+        {"short bag, position past it", kShortBag, 0, 3, 5, 1, 0},
+        {"short bag, entry 7 not below 3", kShortBagHole, 0, 3, 2, 0, 0},
+        {"short bag, fixed", kShortBag, 3, 3, 5, 2, 5},
+        {"short bag, no tracks", kShortBag, 0, 0, 5, 0, 0},
     };
     for (const auto &c : cases) {
         const BgmChoice choice = ChooseRoundBgm(c.selection, c.bag, c.count, c.position);
@@ -125,6 +133,11 @@ TEST(RoundScreen, RoundOfACourseInItsClass)
         {"class -1", {0, 0, 0, 0}, -1, 0, 0},
         {"course 4", {0, 0, 0, 0}, 2, 4, 0},
         {"course -1", {0, 0, 0, 0}, 2, -1, 0},
+        {"three rounds, second course first run", {1, 0, 0, 255}, 0, 1, 2},
+        {"three rounds, first course again", {1, 0, 0, 255}, 0, 0, 1},
+        {"three rounds, all raced", {1, 3, 2, 255}, 1, 2, 3},
+        {"class 6 of a full record", {1, 0, 0, 255}, 6, 1, 0},
+        {"course 4 of a full record", {1, 0, 0, 255}, 0, 4, 0},
     };
     for (const auto &c : cases) {
         memcpy(progress.place, c.places, sizeof(progress.place));
@@ -139,6 +152,65 @@ TEST(RoundScreen, AssetLoadCompleteOnlyIdleWithoutFailure)
     EXPECT_EQ(IsRoundScreenAssetLoadComplete(3, 0), 0);
     EXPECT_EQ(IsRoundScreenAssetLoadComplete(0, 1), 0);
     EXPECT_EQ(IsRoundScreenAssetLoadComplete(2, 1), 0);
+}
+
+// The screen's small rules, worked by hand from their definitions.
+TEST(RoundScreen, TimerFadeAndMirrorRules)
+{
+    const struct {
+        int32_t t, next;
+    } timers[] = {{0, 1}, {120, 121}, {9999, 10000}, {10000, 10000}, {-5, 0}};
+    for (const auto &c : timers) {
+        EXPECT_EQ(NextRoundScreenTimer(c.t), c.next) << c.t;
+    }
+    const struct {
+        int32_t t, start, level;
+    } fades[] = {{4, 15, 1}, {40, 15, 127}, {3, 15, 0}, {0, 15, 0}, {70, 256, 24}, {96, 256, 127}, {10000, 15, 127}};
+    for (const auto &c : fades) {
+        EXPECT_EQ(RoundScreenFadeFromTimer(c.t, c.start), c.level) << c.t << " from " << c.start;
+    }
+    const struct {
+        int32_t level, clamped;
+    } clamps[] = {{-1, 0}, {0, 0}, {64, 64}, {127, 127}, {128, 127}};
+    for (const auto &c : clamps) {
+        EXPECT_EQ(ClampRoundScreenFade(c.level), c.clamped) << c.level;
+    }
+    const struct {
+        uint16_t held;
+        int32_t mirror;
+    } mirrors[] = {{0x080C, 1}, {0xFFFF, 1}, {0x0808, 0}, {0x0804, 0}, {0x000C, 0}, {0, 0}};
+    for (const auto &c : mirrors) {
+        EXPECT_EQ(IsRoundMirrorMode(c.held), c.mirror) << std::hex << c.held;
+    }
+}
+
+TEST(RoundScreen, TableIndicesAndHeadingRules)
+{
+    const struct {
+        int32_t direction, classIndex, grandPrix, valid;
+    } tables[] = {{0, 0, 1, 1}, {1, 5, 1, 1}, {1, 6, 1, 0}, {0, -1, 1, 0}, {2, 0, 1, 0},
+                  {-1, 0, 0, 0}, {1, 9, 0, 1}, {0, -3, 0, 1}};
+    for (const auto &c : tables) {
+        EXPECT_EQ(RoundScreenTableIndicesValid(c.direction, c.classIndex, c.grandPrix), c.valid)
+            << c.direction << " " << c.classIndex << " " << c.grandPrix;
+    }
+    const struct {
+        int32_t direction, classIndex, name, shown;
+    } names[] = {{0, 5, 5, 6}, {1, 4, 10, 5}, {1, 5, -1, 0}, {2, 0, -1, 0},
+                 {0, 0, 0, 1}, {1, 0, 6, 1},  {0, 6, -1, 0}, {0, -1, -1, 0}};
+    for (const auto &c : names) {
+        EXPECT_EQ(GrandPrixNameIndex(c.direction, c.classIndex), c.name) << c.direction << " " << c.classIndex;
+        EXPECT_EQ(GrandPrixClassDisplayNumber(c.direction, c.classIndex), c.shown)
+            << c.direction << " " << c.classIndex;
+    }
+    EXPECT_EQ(ResultCourseNameY(1), 60);
+    EXPECT_EQ(ResultCourseNameY(0), 57);
+    const struct {
+        int32_t place, valid;
+    } places[] = {{0, 0}, {1, 1}, {3, 1}, {4, 0}, {-1, 0}};
+    for (const auto &c : places) {
+        EXPECT_EQ(IsValidRaceResultPlace(c.place), c.valid) << c.place;
+    }
 }
 
 // Records of grades 1 in the given places, the rest graded 2, locked or

@@ -318,6 +318,7 @@ TEST(DiscContent, CommandLineWritesWhatTheLibraryWrites)
 // a course: the rivals' oval of 2 x (8 + 64) = 144 points and a lap of two
 // straights of 4000 and 128 arc segments of 2048 sin 2.8125 degrees =
 // 100.49, rounded to 100: 20,800. Without it there are no course lines.
+// With --archive-bad-race-entry the race load's entries are cut short.
 TEST(DiscContent, ArchiveAssetsListEachCourseRoad)
 {
     zvtest::TempDir dir;
@@ -338,6 +339,25 @@ TEST(DiscContent, ArchiveAssetsListEachCourseRoad)
     zvtest::ChildResult plain = disctest::RunTool(ZV_DISC_BUILDER_PATH, arguments, dir.path());
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out.find("\ncourse."), std::string::npos);
+
+    // --archive-bad-race-entry: every car's runtime pack (odd entries 11..73)
+    // cut to 8 bytes, its car model (the even one before it) left whole.
+    arguments = small;
+    arguments.insert(arguments.end(), {"--archive-assets", "--archive-bad-race-entry", dir.sub("broken")});
+    zvtest::ChildResult broken = disctest::RunTool(ZV_DISC_BUILDER_PATH, arguments, dir.path());
+    ASSERT_EQ(broken.status, 0) << broken.err;
+    for (int entry : {11, 41, 73}) {
+        const std::string prefix = "\narchive." + std::to_string(entry);
+        EXPECT_NE(broken.out.find(prefix + ".kind=car-runtime\n"), std::string::npos) << entry;
+        EXPECT_NE(broken.out.find(prefix + ".size=8\n"), std::string::npos) << entry;
+        EXPECT_NE(assets.out.find(prefix + ".kind=car-runtime\n"), std::string::npos) << entry;
+        EXPECT_EQ(assets.out.find(prefix + ".size=8\n"), std::string::npos) << entry;
+        const std::string model = "\narchive." + std::to_string(entry - 1) + ".size=";
+        const size_t at = broken.out.find(model);
+        ASSERT_NE(at, std::string::npos) << entry;
+        const std::string size = broken.out.substr(at, broken.out.find('\n', at + 1) - at);
+        EXPECT_NE(assets.out.find(size + "\n"), std::string::npos) << "model " << entry - 1 << " unchanged";
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@ enum {
     kCarSpecificationBytes = 352,
     kTeamLogoSampleBytes = 42240,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
+    kAssetGrandPrixImageFirst = 74, // 74..85 grand-prix images, 85 also the round screen's
+    kAssetRoundImageEntry = 85,
     kCarFrontWheelZ = 42,    // half the car's length: the showroom turns it about its middle
 };
 
@@ -536,6 +538,9 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
     const uint16_t seed = (uint16_t)(number + 1);
     if (kind == "image" && number == kFrontEndImageEntry) {
         return BuildFrontEndImage((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed);
+    }
+    if (kind == "image" && number >= kAssetGrandPrixImageFirst && number <= kAssetRoundImageEntry) {
+        return AssetBuildRoundImage(number);
     }
     if (kind == "image") {
         return AssetBuildImageAsset({ImageAt((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed)});

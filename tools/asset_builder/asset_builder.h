@@ -173,3 +173,19 @@ int32_t AssetArchiveEntryCourse(int32_t number);
 // of each disc course.
 struct DiscBuilderOptions;
 void AssetBuilderFillDiscArchive(DiscBuilderOptions *options);
+
+// The round-screen and grand-prix images (asset_round_images.cpp), entries
+// 74..85: on texture page (576, 0), 4-bit, each piece a flat area of one
+// palette index (texel holds it four times), its palette at its CLUT word.
+struct AssetRoundPiece {
+    const char *name;
+    uint16_t u, v, width, height; // texels on the page
+    uint16_t texel;
+    uint16_t clut;
+};
+extern const AssetRoundPiece kAssetRoundPieces[];
+extern const int kAssetRoundPieceCount;
+AssetBytes AssetBuildRoundImage(int32_t number);
+// Every car runtime pack (the race load's entries) cut to 8 bytes, so the
+// race load fails validation.
+void AssetBuilderBreakRaceEntries(DiscBuilderOptions *options);

@@ -23,3 +23,13 @@ void AssetBuilderFillDiscArchive(DiscBuilderOptions *options)
         options->courses.push_back({oval.pointCount, oval.lapLength});
     }
 }
+
+void AssetBuilderBreakRaceEntries(DiscBuilderOptions *options)
+{
+    for (size_t number = 0; number < options->archiveAssets.size(); number++) {
+        DiscBuilderArchiveAsset &asset = options->archiveAssets[number];
+        if (asset.kind == "car-runtime") {
+            asset.bytes.assign(8, 0xEE);
+        }
+    }
+}

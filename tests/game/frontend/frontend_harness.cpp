@@ -29,20 +29,23 @@ namespace {
 FrontendHarness *s_harness;
 constexpr int32_t kBootLoadFrames = 200;
 
-} // namespace
+enum { kDiscNoTrackPacks, kDiscFull, kDiscBrokenRace, kDiscKinds };
 
-const DiscBuilderManifest &FrontendDisc(bool trackPacks)
+// Each kind built once, on first use.
+const DiscBuilderManifest &FrontendDiscOfKind(int which)
 {
-    static std::unique_ptr<TempDir> s_directories[2];
-    static DiscBuilderManifest s_manifests[2];
-    const int which = trackPacks ? 1 : 0;
+    static std::unique_ptr<TempDir> s_directories[kDiscKinds];
+    static DiscBuilderManifest s_manifests[kDiscKinds];
     if (!s_directories[which]) {
         s_directories[which] = std::make_unique<TempDir>();
         DiscBuilderOptions options;
         options.outputs = kDiscOutputCue;
         options.audioTracks.clear();
         AssetBuilderFillDiscArchive(&options);
-        if (!trackPacks) {
+        if (which == kDiscBrokenRace) {
+            AssetBuilderBreakRaceEntries(&options);
+        }
+        if (which == kDiscNoTrackPacks) {
             // The track packs are the archive's last entries: the index ends
             // before the first.
             int32_t first = 0;
@@ -55,6 +58,18 @@ const DiscBuilderManifest &FrontendDisc(bool trackPacks)
         BuildDisc(options, s_directories[which]->sub("disc"), &s_manifests[which]);
     }
     return s_manifests[which];
+}
+
+} // namespace
+
+const DiscBuilderManifest &FrontendDisc(bool trackPacks)
+{
+    return FrontendDiscOfKind(trackPacks ? kDiscFull : kDiscNoTrackPacks);
+}
+
+const DiscBuilderManifest &FrontendBrokenRaceDisc(void)
+{
+    return FrontendDiscOfKind(kDiscBrokenRace);
 }
 
 FrontendHarness::FrontendHarness()

@@ -35,6 +35,9 @@ struct FrontendFrame {
 // A builder disc with the asset builder's archive; without the track packs
 // (textures and runtime) when asked, so no course can be prepared.
 const DiscBuilderManifest &FrontendDisc(bool trackPacks = true);
+// The same archive with every car runtime pack cut short: the race load
+// fails validation.
+const DiscBuilderManifest &FrontendBrokenRaceDisc(void);
 
 class FrontendHarness {
 public:
