@@ -12,3 +12,8 @@ int32_t AdvanceCarSpecPanel(int32_t *level, int32_t step)
 {
     return AdvanceMenuFade(level, step);
 }
+
+void DrawCarNamePlate(struct MenuWidgetState *widgets)
+{
+    (void)widgets;
+}
