@@ -3,6 +3,7 @@
 #include "data/asset_loader.h"
 #include "data/host_disc.h"
 #include "data/mod_assets.h"
+#include "game/draw/draw_scripts.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
@@ -92,6 +93,8 @@ void FrontendHarness::Start(const std::string &cuePath)
     }
     testing::internal::CaptureStderr();
     m_capturing = true;
+    // As the program's start does before the loop: the menus' draw scripts.
+    ASSERT_EQ(InitNativeGameData(), 1);
     MainLoopStart();
     for (int32_t frame = 0; frame < kBootLoadFrames; frame++) {
         if (AssetLoadCompletedSuccessfully() || AssetLoadHasFailed()) {
