@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -32,9 +33,10 @@ bool Browsing(void)
 // From the title through main-menu entry `downs` into course select,
 // browsing and taking input.
 // prepare runs once the game has started, before the main menu.
-void EnterCourseSelect(FrontendHarness &harness, int32_t downs, const std::function<void()> &prepare = nullptr)
+void EnterCourseSelect(FrontendHarness &harness, int32_t downs, const std::function<void()> &prepare = nullptr,
+                       const std::string &cuePath = zvtest::FrontendDisc().cuePath)
 {
-    harness.Start(zvtest::FrontendDisc().cuePath);
+    harness.Start(cuePath);
     if (prepare) {
         prepare();
     }
@@ -242,6 +244,41 @@ TEST(CourseSelectFlow, SavePromptLeavesCancelsOrGoesToTheCard)
             EXPECT_EQ(g_SceneId, 24);
         }
     }
+}
+
+// Without track packs the custom race's rival preview cannot load: going
+// on to car select comes back to browsing.
+TEST(CourseSelectFlow, FailedRivalPreviewReturnsToBrowsing)
+{
+    FrontendHarness harness;
+    EnterCourseSelect(harness, 3, nullptr, zvtest::FrontendDisc(false).cuePath);
+    ASSERT_EQ(g_RaceSession.kind, kRaceKindCustom);
+    Press(harness, kPadCross);
+    EXPECT_EQ(GameMenuBusy, kCourseToCarSelect);
+    ASSERT_GT(harness.RunUntil([] { return GameMenuBusy == kCourseBrowse; }, 400), 0);
+    EXPECT_EQ(MenuRuntimeCurrent()->currentScreen, kMenuScreenCourseSelect);
+    EXPECT_EQ(g_MenuViewOffsetTarget, 0);
+    // The screen takes input again.
+    ASSERT_GT(harness.RunUntil(Browsing, 200), 0);
+    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+}
+
+// A car-select container that cannot be read: the set-up says so once and
+// the game goes back to the title instead of retrying with the display off.
+TEST(CourseSelectFlow, FailedCarSelectAssetsReachTheTitle)
+{
+    FrontendHarness harness;
+    harness.Start(zvtest::FrontendDiscWithBadEntry(8).cuePath);
+    harness.Run({{20, 0}, {1, kPadStart}, {70, 0}, {1, kPadDown}, {1, 0}, {1, kPadCross}, {1, 0}});
+    ASSERT_GT(harness.RunUntil([] { return g_SceneId == kSceneMenuMode; }, 400), 0);
+    ASSERT_GT(harness.RunUntil([] { return g_SceneId == kSceneFrontend; }, 400), 0);
+    const std::string errors = harness.errors();
+    const std::string line = "zorv menu: car-select assets failed\n";
+    const size_t at = errors.find(line);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(errors.find(line, at + 1), std::string::npos);
+    harness.Run({{30, 0}});
+    EXPECT_EQ(g_SceneId, kSceneFrontend);
 }
 
 } // namespace

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace zvtest {
 
@@ -32,30 +34,45 @@ constexpr int32_t kBootLoadFrames = 200;
 
 } // namespace
 
+// Built once per variant: 0 without track packs, 1 whole, 2 + e with entry
+// e's start sector past the disc.
+static const DiscBuilderManifest &BuildFrontendDisc(bool trackPacks, int32_t badEntry)
+{
+    static std::map<int32_t, std::pair<std::unique_ptr<TempDir>, DiscBuilderManifest>> s_discs;
+    const int32_t key = badEntry >= 0 ? 2 + badEntry : trackPacks ? 1 : 0;
+    auto found = s_discs.find(key);
+    if (found != s_discs.end()) {
+        return found->second.second;
+    }
+    auto &disc = s_discs[key];
+    disc.first = std::make_unique<TempDir>();
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    options.audioTracks.clear();
+    options.archiveBadEntry = badEntry;
+    AssetBuilderFillDiscArchive(&options);
+    if (!trackPacks) {
+        // The track packs are the archive's last entries: the index ends
+        // before the first.
+        int32_t first = 0;
+        while (std::string(AssetArchiveEntryKind(first)) != "track-texture-pack") {
+            first++;
+        }
+        options.archiveEntryCount = first;
+        options.archiveAssets.resize((size_t)first);
+    }
+    BuildDisc(options, disc.first->sub("disc"), &disc.second);
+    return disc.second;
+}
+
 const DiscBuilderManifest &FrontendDisc(bool trackPacks)
 {
-    static std::unique_ptr<TempDir> s_directories[2];
-    static DiscBuilderManifest s_manifests[2];
-    const int which = trackPacks ? 1 : 0;
-    if (!s_directories[which]) {
-        s_directories[which] = std::make_unique<TempDir>();
-        DiscBuilderOptions options;
-        options.outputs = kDiscOutputCue;
-        options.audioTracks.clear();
-        AssetBuilderFillDiscArchive(&options);
-        if (!trackPacks) {
-            // The track packs are the archive's last entries: the index ends
-            // before the first.
-            int32_t first = 0;
-            while (std::string(AssetArchiveEntryKind(first)) != "track-texture-pack") {
-                first++;
-            }
-            options.archiveEntryCount = first;
-            options.archiveAssets.resize((size_t)first);
-        }
-        BuildDisc(options, s_directories[which]->sub("disc"), &s_manifests[which]);
-    }
-    return s_manifests[which];
+    return BuildFrontendDisc(trackPacks, -1);
+}
+
+const DiscBuilderManifest &FrontendDiscWithBadEntry(int32_t entry)
+{
+    return BuildFrontendDisc(true, entry);
 }
 
 FrontendHarness::FrontendHarness()

@@ -35,6 +35,8 @@ struct FrontendFrame {
 // A builder disc with the asset builder's archive; without the track packs
 // (textures and runtime) when asked, so no course can be prepared.
 const DiscBuilderManifest &FrontendDisc(bool trackPacks = true);
+// The whole builder disc with one archive entry that cannot be read.
+const DiscBuilderManifest &FrontendDiscWithBadEntry(int32_t entry);
 
 class FrontendHarness {
 public:
