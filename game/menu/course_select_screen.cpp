@@ -365,12 +365,14 @@ static void UpdateClassChange(CourseSelectState *courseSelect)
     }
 }
 
-// Back to browsing after a leave that cannot go on: the screen enters again.
+// Back to browsing after a leave that cannot go on: the screen enters again
+// and the preview rises back into place.
 static void ReturnToBrowsing(void)
 {
     MenuRuntime *menu = MenuRuntimeCurrent();
     menu->outgoingScreen = -1;
     MenuActivateScreen(kMenuScreenCourseSelect);
+    g_MenuViewOffsetTarget = 0;
     GameMenuBusy = kCourseBrowse;
 }
 
@@ -429,7 +431,6 @@ static int32_t FinishLeaving(void)
         if (InCustomRace()) {
             if (AssetLoadHasFailed()) {
                 ResetAssetLoader();
-                g_MenuViewOffsetTarget = 0;
                 ReturnToBrowsing();
                 return 0;
             }

@@ -5,6 +5,7 @@
 #include "game/menu/course_select.h"
 #include "game/menu/frontend.h"
 #include "game/menu/menu_runtime.h"
+#include "game/menu/menu_views.h"
 #include "game/menu/pad_state.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
@@ -152,6 +153,30 @@ TEST(CourseSelectFlow, BackStoresTheSelectionAndReachesTheTitle)
     EXPECT_EQ(g_TimeAttackSave.course, 2);
     EXPECT_EQ(harness.errors().find("zorv menu:"), std::string::npos);
     g_TimeAttackSave.course = 0;
+}
+
+// A selection the progress record refuses (here a car index past the
+// table) is logged once and the screen goes back to browsing, not stuck.
+TEST(CourseSelectFlow, RefusedSelectionReturnsToBrowsing)
+{
+    FrontendHarness harness;
+    EnterCourseSelect(harness, 1);
+    g_PlayerCarIndex = 13;
+    Press(harness, kPadUp);
+    Press(harness, kPadCross);
+    ASSERT_EQ(GameMenuBusy, kCourseToTitle);
+    ASSERT_GT(harness.RunUntil(Browsing, 400), 0);
+    harness.Run({{60, 0}});
+    EXPECT_EQ(g_SceneId, kSceneMenuMode);
+    EXPECT_EQ(GameMenuBusy, kCourseBrowse);
+    EXPECT_EQ(g_MenuViewOffsetTarget, 0);
+    EXPECT_LT(g_MenuViewOffset, kMenuViewOffsetMax);
+    const std::string errors = harness.errors();
+    const std::string line = "zorv menu: race selection refused";
+    const size_t at = errors.find(line);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(errors.find(line, at + 1), std::string::npos);
+    g_PlayerCarIndex = 3;
 }
 
 // A grand prix started before: class reached 2, class 2, course 1 placed.
