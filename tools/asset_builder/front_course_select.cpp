@@ -42,18 +42,7 @@ AssetBytes AssetBuildCourseSelectImage(void)
     }
     std::vector<AssetImage> images;
     for (const AssetTitlePiece &piece : kAssetCourseSelectPieces) {
-        AssetImage image;
-        image.x = piece.x;
-        image.y = piece.y;
-        image.width = piece.width;
-        image.height = piece.height;
-        image.pixels = {piece.texel};
-        image.palette = true;
-        image.paletteX = (uint16_t)((piece.clut & 63) * 16);
-        image.paletteY = (uint16_t)(piece.clut >> 6);
-        image.paletteWidth = piece.clutWidth;
-        image.paletteColours = palette;
-        images.push_back(image);
+        images.push_back(AssetPieceImage(piece, 1, palette));
     }
     return AssetBuildImageAsset(images);
 }
