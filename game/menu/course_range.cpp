@@ -7,7 +7,6 @@
 #include "game/sound/sound_cues.h"
 
 enum {
-    kCueBrowse = 8,
     kViewAngleRest = 500000,
     kSeriesCourses = 4,
     kLockedCourse = 3, // closed in a custom race's classes 0 and 1
@@ -95,7 +94,7 @@ void BrowseToCourse(CourseSelectState *courseSelect, int32_t step, int32_t viewT
     if (courseSelect == nullptr || next < 0) {
         return;
     }
-    PlaySoundCue(kCueBrowse);
+    PlaySoundCue(kMenuCueBrowse);
     courseSelect->shownCourse = g_CourseIndex;
     courseSelect->settleCounter = 0;
     const int32_t oldTarget = g_MenuViewAngleTarget;

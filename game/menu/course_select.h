@@ -25,6 +25,18 @@ enum {
     kClassPromptMaxActions = 4,
 };
 
+// Front-end cues and the menus' confirm (START, CROSS, CIRCLE) and back
+// (SQUARE, TRIANGLE) buttons.
+enum {
+    kMenuCueMove = 1,
+    kMenuCueAccept = 2,
+    kMenuCueBack = 3,
+    kMenuCueRefused = 5,
+    kMenuCueBrowse = 8,
+    kMenuConfirmButtons = 0x0860,
+    kMenuBackButtons = 0x0090,
+};
+
 // Screen sub-states (GameMenuBusy) of course select.
 enum {
     kCourseBrowse = 0,

@@ -5,11 +5,6 @@
 #include "game/menu/pad_state.h"
 
 enum {
-    kCueMove = 1,
-    kCueAccept = 2,
-    kCueBack = 3,
-    kButtonsConfirm = kPadStart | kPadCross | kPadCircle,
-    kButtonsBack = kPadSquare | kPadTriangle,
     kLastRow = kCourseSelectRowCount - 1,
     kClassLast = 5,
 };
@@ -29,10 +24,10 @@ CourseSelectDecision DecideCourseSelectInput(uint16_t pressed, uint16_t held, in
     const bool down = (pressed & kPadDown) != 0;
     decision.row = row > kLastRow ? kLastRow : row;
     if (up) {
-        AddCue(&decision, kCueMove);
+        AddCue(&decision, kMenuCueMove);
     }
     if (down) {
-        AddCue(&decision, kCueMove);
+        AddCue(&decision, kMenuCueMove);
     }
     if (decision.row < 0) {
         // No row yet: UP the last, DOWN the middle, both the first.
@@ -46,7 +41,7 @@ CourseSelectDecision DecideCourseSelectInput(uint16_t pressed, uint16_t held, in
     }
     decision.browseBack = (held & kPadLeft) != 0;
     decision.browseForward = (held & kPadRight) != 0;
-    decision.confirm = (pressed & kButtonsConfirm) != 0;
+    decision.confirm = (pressed & kMenuConfirmButtons) != 0;
     return decision;
 }
 
@@ -62,18 +57,18 @@ SavePromptDecision DecideSavePrompt(uint16_t pressed, int32_t state, int32_t cou
     }
     if ((pressed & kPadLeft) != 0) {
         decision.choice = 1;
-        AddCue(&decision, kCueMove);
+        AddCue(&decision, kMenuCueMove);
     }
     if ((pressed & kPadRight) != 0) {
         decision.choice = 0;
-        AddCue(&decision, kCueMove);
+        AddCue(&decision, kMenuCueMove);
     }
-    if ((pressed & kButtonsConfirm) != 0) {
-        AddCue(&decision, decision.choice != 0 ? kCueAccept : kCueBack);
+    if ((pressed & kMenuConfirmButtons) != 0) {
+        AddCue(&decision, decision.choice != 0 ? kMenuCueAccept : kMenuCueBack);
         decision.state = kCourseSaveConfirmed;
         decision.countdown = kPromptCountdownFrames;
-    } else if ((pressed & kButtonsBack) != 0) {
-        AddCue(&decision, kCueBack);
+    } else if ((pressed & kMenuBackButtons) != 0) {
+        AddCue(&decision, kMenuCueBack);
         decision.state = kCourseSaveCancelled;
     }
     return decision;
@@ -101,15 +96,15 @@ ClassPromptDecision DecideClassPrompt(uint16_t pressed, int32_t state, int32_t c
     int32_t chosen = chosenClass < 0 ? 0 : chosenClass > highest ? highest : chosenClass;
     if ((pressed & kPadUp) != 0) {
         chosen = chosen == 0 ? highest : chosen - 1;
-        AddAction(&decision, kClassActionCue, kCueMove);
+        AddAction(&decision, kClassActionCue, kMenuCueMove);
     }
     if ((pressed & kPadDown) != 0) {
         chosen = chosen == highest ? 0 : chosen + 1;
-        AddAction(&decision, kClassActionCue, kCueMove);
+        AddAction(&decision, kClassActionCue, kMenuCueMove);
     }
     decision.chosenClass = chosen;
-    if ((pressed & kButtonsConfirm) != 0) {
-        AddAction(&decision, kClassActionCue, kCueAccept);
+    if ((pressed & kMenuConfirmButtons) != 0) {
+        AddAction(&decision, kClassActionCue, kMenuCueAccept);
         if (chosen == currentClass) {
             decision.state = kCourseBrowse;
         } else {
@@ -118,8 +113,8 @@ ClassPromptDecision DecideClassPrompt(uint16_t pressed, int32_t state, int32_t c
             decision.curtainPhase = 0;
             AddAction(&decision, kClassActionCurtain, 0);
         }
-    } else if ((pressed & kButtonsBack) != 0) {
-        AddAction(&decision, kClassActionCue, kCueBack);
+    } else if ((pressed & kMenuBackButtons) != 0) {
+        AddAction(&decision, kClassActionCue, kMenuCueBack);
         decision.state = kCourseBrowse;
     }
     return decision;

@@ -24,9 +24,6 @@
 #include <stdio.h>
 
 enum {
-    kCueBack = 3,
-    kCueAccept = 2,
-    kCueRefused = 5,
     kViewAngleRest = 500000,
     kViewBrowseForward = 1000000,
     kViewBrowseWindow = 249999,
@@ -170,13 +167,13 @@ static void ConfirmRow(CourseSelectState *courseSelect)
             ApplyCustomCourse();
             RequestCustomRivalPreviewAssets();
         }
-        PlaySoundCue(kCueAccept);
+        PlaySoundCue(kMenuCueAccept);
         GameMenuBusy = kCourseToCarSelect;
         SetOverlay(1);
         widgets->plateDirection = -1;
         break;
     case kRowClassOrRanking:
-        PlaySoundCue(kCueAccept);
+        PlaySoundCue(kMenuCueAccept);
         if (g_GrandPrixMode != 0 || InCustomRace()) {
             GameMenuBusy = kCourseClassPrompt;
             courseSelect->dialogScript = g_NativeMenuDialogPanelLowerScript;
@@ -190,7 +187,7 @@ static void ConfirmRow(CourseSelectState *courseSelect)
         return;
     default:
         if (InGrandPrix()) {
-            PlaySoundCue(kCueAccept);
+            PlaySoundCue(kMenuCueAccept);
             GameMenuBusy = kCourseSavePrompt;
             courseSelect->dialogScript = g_NativeCourseSelectSavePromptScript;
             g_UiScriptProgress2 = 0;
@@ -198,7 +195,7 @@ static void ConfirmRow(CourseSelectState *courseSelect)
             g_GrandPrixSeries = GrandPrixDirection();
             return;
         }
-        PlaySoundCue(kCueBack);
+        PlaySoundCue(kMenuCueBack);
         StartSequenceFadeOut();
         widgets->hintBarStep = -1;
         GameMenuBusy = kCourseToTitle;
@@ -393,7 +390,7 @@ static int32_t StoreSelectionAndLeave(int32_t scene)
                                   g_PlayerMoney, g_GrandPrixSeries) == 0) {
         fprintf(stderr, "zorv menu: race selection refused (course %d, class %d)\n", (int)stored,
                 (int)g_GrandPrixClass);
-        PlaySoundCue(kCueRefused);
+        PlaySoundCue(kMenuCueRefused);
         ReturnToBrowsing();
         return 0;
     }

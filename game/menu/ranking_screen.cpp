@@ -31,11 +31,6 @@ enum {
     kRankingSlideLevels = 12,
     kRankingSlideStep = 35,
     kRankingCloseButtons = kPadStart | kPadSquare | kPadCross | kPadCircle | kPadTriangle,
-    kConfirmButtons = kPadStart | kPadCross | kPadCircle,
-    kBackButtons = kPadSquare | kPadTriangle,
-    kCueMove = 1,
-    kCueAccept = 2,
-    kCueBack = 3,
     kLightBurstOut = -9,
     kPieceClut = 580,
     kPieceFlags = 59,
@@ -147,18 +142,18 @@ static void UpdateRankingMenu(RankingState *ranking, int32_t chromeOpen)
     const uint16_t pressed = g_PadPressed;
     if ((pressed & kPadUp) != 0) {
         ranking->row = ranking->row == 0 ? kRankingRowLast : ranking->row - 1;
-        PlaySoundCue(kCueMove);
+        PlaySoundCue(kMenuCueMove);
     }
     if ((pressed & kPadDown) != 0) {
         ranking->row = ranking->row == kRankingRowLast ? 0 : ranking->row + 1;
-        PlaySoundCue(kCueMove);
+        PlaySoundCue(kMenuCueMove);
     }
-    const bool confirm = (pressed & kConfirmButtons) != 0;
+    const bool confirm = (pressed & kMenuConfirmButtons) != 0;
     if (confirm && ranking->row < kRankingRowLast) {
-        PlaySoundCue(kCueAccept);
+        PlaySoundCue(kMenuCueAccept);
         GameMenuBusy = kRankingMenuClosing;
-    } else if (confirm || (pressed & kBackButtons) != 0) {
-        PlaySoundCue(kCueBack);
+    } else if (confirm || (pressed & kMenuBackButtons) != 0) {
+        PlaySoundCue(kMenuCueBack);
         GameMenuBusy = kRankingLeave;
         g_MenuOverlayPattern = 2;
     }
@@ -216,7 +211,7 @@ void UpdateRankingScreen(void)
     case kRankingLaps: {
         const int32_t kind = GameMenuBusy == kRankingLaps ? kRankingKindLaps : kRankingKindTotals;
         if (DrawRankingTable(tableLevel, 1, kind) != 0 && (g_PadPressed & kRankingCloseButtons) != 0) {
-            PlaySoundCue(kCueBack);
+            PlaySoundCue(kMenuCueBack);
             GameMenuBusy = GameMenuBusy == kRankingLaps ? kRankingLapsClosing : kRankingTotalsClosing;
         }
         break;
