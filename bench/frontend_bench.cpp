@@ -1,10 +1,13 @@
 // The front end's frames on the processor: the title with the main menu
 // fully open (seven labels drawn from the font as runs of 1-pixel tiles,
-// about 3,000 of them, under the logo) and a menu-mode frame with the hint
-// bar open. Each frame's thread CPU time, p50 and p99 in microseconds and
+// about 3,000 of them, under the logo), a menu-mode frame with the hint
+// bar open, and course select's frame in grand prix (card, class and prize
+// panel, arrows, rows, chrome script, light burst; the course preview's
+// model bank is not loaded here). Each frame's thread CPU time, p50 and p99 in microseconds and
 // as a share of the 16,667 us frame at 60 Hz; the target is below 3%.
 #include "bench/bench_stats.h"
 #include "game/draw/draw_scripts.h"
+#include "game/menu/course_select.h"
 #include "game/menu/frontend.h"
 #include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
@@ -86,6 +89,16 @@ void PrepareMenu(void)
     g_SceneTimer = 100;
 }
 
+// Browsing, the panel fully in and the chrome script open: the frame draws
+// everything and takes no input.
+void PrepareCourseSelect(void)
+{
+    g_SceneTimer = 100;
+    GameMenuBusy = 0;
+    g_PadPressed = 0;
+    g_PadHeld = 0;
+}
+
 } // namespace
 
 static void BM_TitleFrameMenuOpen(benchmark::State &state)
@@ -112,3 +125,31 @@ static void BM_MenuModeFrameHintBar(benchmark::State &state)
     MenuRuntimeReset();
 }
 BENCHMARK(BM_MenuModeFrameHintBar)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_CourseSelectFrameGrandPrix(benchmark::State &state)
+{
+    if (!InitNativeGameData()) {
+        state.SkipWithError("the draw scripts were refused");
+        return;
+    }
+    MenuRuntimeReset();
+    MenuRuntime *menu = MenuRuntimeCurrent();
+    menu->currentScreen = kMenuScreenCourseSelect;
+    menu->enteringScreen = kMenuScreenCourseSelect;
+    menu->transitionLevel[kMenuScreenCourseSelect] = kCourseSelectFadeMax;
+    CourseSelectState *courseSelect = MenuCourseSelect();
+    courseSelect->shownPlace = 1;
+    courseSelect->pendingPlace = -1;
+    courseSelect->pendingCourse = -1;
+    MenuWidgetState()->lightBurstLevel = 512;
+    g_RaceSession.kind = kRaceKindProgress;
+    g_GrandPrixMode = 1;
+    g_GrandPrixClass = 2;
+    g_CourseIndex = 1;
+    TimeFrames(state, PrepareCourseSelect, UpdateMenuMode);
+    g_GrandPrixMode = 0;
+    g_GrandPrixClass = 0;
+    g_CourseIndex = 0;
+    MenuRuntimeReset();
+}
+BENCHMARK(BM_CourseSelectFrameGrandPrix)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "game/draw/draw_scripts.h"
 #include "game/math/game_math.h"
 #include "game/menu/car_panels.h"
+#include "game/menu/course_select.h"
 #include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_views.h"
@@ -41,16 +42,16 @@ enum {
     kTeamLogoFadedY = 511,
 };
 
-// The screens are still to come; until then every slot is empty and
-// the transitions are those the screens will use.
+// Screens still to come have empty slots until they land; the transitions
+// are those the screens will use.
 MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
+    EnterCourseSelectScreen, UpdateCourseSelectScreen, UpdateRankingScreen, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
     UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
     UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
 };
 MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
     DrawMenuScreenNoOp,  // 0 course select set-up
-    DrawMenuScreenNoOp,  // 1 course select
+    DrawCourseSelectScreen, // 1 course select
     AdvanceMenuFade,     // 2 ranking
     DrawMenuScreenNoOp,  // 3 car select set-up
     DrawMenuScreenNoOp,  // 4 car select

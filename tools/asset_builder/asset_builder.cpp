@@ -506,28 +506,34 @@ const AssetTitlePiece kAssetTitlePieces[] = {
 };
 const int kAssetTitlePieceCount = (int)(sizeof kAssetTitlePieces / sizeof kAssetTitlePieces[0]);
 
+AssetImage AssetPieceImage(const AssetTitlePiece &piece, uint16_t seed, const std::vector<uint16_t> &palette)
+{
+    AssetImage image = ImageAt(piece.x, piece.y, seed);
+    image.width = piece.width;
+    image.height = piece.height;
+    image.pixels = {piece.texel};
+    image.palette = true;
+    image.paletteX = (uint16_t)((piece.clut & 63) * 16);
+    image.paletteY = (uint16_t)(piece.clut >> 6);
+    image.paletteWidth = piece.clutWidth;
+    image.paletteColours = palette;
+    return image;
+}
+
 // The front-end image: the title's pieces after one image of the seed.
 static AssetBytes BuildFrontEndImage(uint16_t x, uint16_t y, uint16_t seed)
 {
     std::vector<AssetImage> images = {ImageAt(x, y, seed)};
     for (const AssetTitlePiece &piece : kAssetTitlePieces) {
-        AssetImage image = ImageAt(piece.x, piece.y, seed);
-        image.width = piece.width;
-        image.height = piece.height;
-        image.pixels = {piece.texel};
-        image.palette = true;
-        image.paletteX = (uint16_t)((piece.clut & 63) * 16);
-        image.paletteY = (uint16_t)(piece.clut >> 6);
-        image.paletteWidth = piece.clutWidth;
         // Every entry but 0 (transparent) the piece's colour, except where
         // two pieces share a palette: each index its own.
-        image.paletteColours.assign(piece.clutWidth, 0);
+        std::vector<uint16_t> palette(piece.clutWidth, 0);
         for (const AssetTitlePiece &other : kAssetTitlePieces) {
             if (other.clut == piece.clut) {
-                image.paletteColours[other.index] = other.colour;
+                palette[other.index] = other.colour;
             }
         }
-        images.push_back(image);
+        images.push_back(AssetPieceImage(piece, seed, palette));
     }
     return AssetBuildImageAsset(images);
 }

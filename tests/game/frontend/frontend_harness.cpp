@@ -3,6 +3,7 @@
 #include "data/asset_loader.h"
 #include "data/host_disc.h"
 #include "data/mod_assets.h"
+#include "game/draw/draw_scripts.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/pad_state.h"
 #include "game/movie/fmv_state.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace zvtest {
 
@@ -29,47 +33,61 @@ namespace {
 FrontendHarness *s_harness;
 constexpr int32_t kBootLoadFrames = 200;
 
-enum { kDiscNoTrackPacks, kDiscFull, kDiscBrokenRace, kDiscKinds };
+// Each variant built once, on first use: without track packs, whole, with
+// every car runtime pack cut short, or with one entry that cannot be read.
+struct DiscVariant {
+    bool trackPacks = true;
+    bool brokenRace = false;
+    int32_t badEntry = -1;
+};
 
-// Each kind built once, on first use.
-const DiscBuilderManifest &FrontendDiscOfKind(int which)
+const DiscBuilderManifest &BuildFrontendDisc(const DiscVariant &variant)
 {
-    static std::unique_ptr<TempDir> s_directories[kDiscKinds];
-    static DiscBuilderManifest s_manifests[kDiscKinds];
-    if (!s_directories[which]) {
-        s_directories[which] = std::make_unique<TempDir>();
-        DiscBuilderOptions options;
-        options.outputs = kDiscOutputCue;
-        options.audioTracks.clear();
-        AssetBuilderFillDiscArchive(&options);
-        if (which == kDiscBrokenRace) {
-            AssetBuilderBreakRaceEntries(&options);
-        }
-        if (which == kDiscNoTrackPacks) {
-            // The track packs are the archive's last entries: the index ends
-            // before the first.
-            int32_t first = 0;
-            while (std::string(AssetArchiveEntryKind(first)) != "track-texture-pack") {
-                first++;
-            }
-            options.archiveEntryCount = first;
-            options.archiveAssets.resize((size_t)first);
-        }
-        BuildDisc(options, s_directories[which]->sub("disc"), &s_manifests[which]);
+    static std::map<std::tuple<bool, bool, int32_t>, std::pair<std::unique_ptr<TempDir>, DiscBuilderManifest>> s_discs;
+    const auto key = std::make_tuple(variant.trackPacks, variant.brokenRace, variant.badEntry);
+    auto found = s_discs.find(key);
+    if (found != s_discs.end()) {
+        return found->second.second;
     }
-    return s_manifests[which];
+    auto &disc = s_discs[key];
+    disc.first = std::make_unique<TempDir>();
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    options.audioTracks.clear();
+    options.archiveBadEntry = variant.badEntry;
+    AssetBuilderFillDiscArchive(&options);
+    if (variant.brokenRace) {
+        AssetBuilderBreakRaceEntries(&options);
+    }
+    if (!variant.trackPacks) {
+        // The track packs are the archive's last entries: the index ends
+        // before the first.
+        int32_t first = 0;
+        while (std::string(AssetArchiveEntryKind(first)) != "track-texture-pack") {
+            first++;
+        }
+        options.archiveEntryCount = first;
+        options.archiveAssets.resize((size_t)first);
+    }
+    BuildDisc(options, disc.first->sub("disc"), &disc.second);
+    return disc.second;
 }
 
 } // namespace
 
 const DiscBuilderManifest &FrontendDisc(bool trackPacks)
 {
-    return FrontendDiscOfKind(trackPacks ? kDiscFull : kDiscNoTrackPacks);
+    return BuildFrontendDisc({trackPacks, false, -1});
 }
 
 const DiscBuilderManifest &FrontendBrokenRaceDisc(void)
 {
-    return FrontendDiscOfKind(kDiscBrokenRace);
+    return BuildFrontendDisc({true, true, -1});
+}
+
+const DiscBuilderManifest &FrontendDiscWithBadEntry(int32_t entry)
+{
+    return BuildFrontendDisc({true, false, entry});
 }
 
 FrontendHarness::FrontendHarness()
@@ -107,6 +125,8 @@ void FrontendHarness::Start(const std::string &cuePath)
     }
     testing::internal::CaptureStderr();
     m_capturing = true;
+    // As the program's start does before the loop: the menus' draw scripts.
+    ASSERT_EQ(InitNativeGameData(), 1);
     MainLoopStart();
     for (int32_t frame = 0; frame < kBootLoadFrames; frame++) {
         if (AssetLoadCompletedSuccessfully() || AssetLoadHasFailed()) {

@@ -38,6 +38,8 @@ const DiscBuilderManifest &FrontendDisc(bool trackPacks = true);
 // The same archive with every car runtime pack cut short: the race load
 // fails validation.
 const DiscBuilderManifest &FrontendBrokenRaceDisc(void);
+// The whole builder disc with one archive entry that cannot be read.
+const DiscBuilderManifest &FrontendDiscWithBadEntry(int32_t entry);
 
 class FrontendHarness {
 public:

@@ -110,12 +110,13 @@ protected:
     }
 
     // Rows of the prize panel's font glyphs (colour table 30738) that start
-    // at x: the labels at 16, the amounts at 18.
+    // at x: the labels at 16, the amounts at 18. The grand-prix heading
+    // above the panel draws its own label in that colour at (16, 80).
     std::vector<int32_t> PanelRows(int32_t x) const
     {
         std::vector<int32_t> ys;
         for (const DecodedPrim &prim : m_harness.lastFrame()) {
-            if (prim.kind == PrimKind::Sprite && prim.clut == 30738 && prim.x == x) {
+            if (prim.kind == PrimKind::Sprite && prim.clut == 30738 && prim.x == x && prim.y > 80) {
                 ys.push_back(prim.y);
             }
         }

@@ -16,6 +16,7 @@
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "game/race/record_entry.h"
+#include "game/race/round_screen.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
@@ -230,4 +231,6 @@ void UpdateLostRaceScreen(void) { Record("UpdateLostRaceScreen"); }
 void EnterRaceEndScreen(void) { Record("EnterRaceEndScreen"); }
 void UpdateRaceEndScreen(void) { Record("UpdateRaceEndScreen"); }
 void EnterRecordEntry(void) { Record("EnterRecordEntry"); }
+void EnterRoundScreen(void) { Record("EnterRoundScreen"); }
+void UpdateRoundScreen(void) { Record("UpdateRoundScreen"); }
 void UpdateRecordEntry(void) { Record("UpdateRecordEntry"); }
