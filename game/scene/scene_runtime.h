@@ -36,7 +36,7 @@ static_assert(sizeof(BootLogoState) <= kSceneStateAreaBytes, "the boot logo's st
 
 // Views of the later scenes, completed by the scenes that own them.
 struct AssetLoadTransaction;
-struct MemoryCardSceneState;
+struct MemoryCardMenuState;
 struct BgmSelectSceneState;
 struct RecordEntrySceneState;
 struct PrologueSceneState;
@@ -58,7 +58,7 @@ const AssetLoadTransaction *SceneRuntimeAssetResult(int32_t requestType);
 const AssetLoadTransaction *SceneRuntimeActiveAssetResult(void);
 
 BootLogoState *SceneRuntimeBootLogo(void);
-MemoryCardSceneState *SceneRuntimeMemoryCard(void);
+MemoryCardMenuState *SceneRuntimeMemoryCard(void);
 BgmSelectSceneState *SceneRuntimeBgmSelect(void);
 RecordEntrySceneState *SceneRuntimeRecordEntry(void);
 PrologueSceneState *SceneRuntimePrologue(void);
