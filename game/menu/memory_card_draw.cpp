@@ -89,10 +89,10 @@ void DrawMemoryCardScreen(int32_t actionPhase, int32_t loadOffered, int32_t menu
 
 void DrawMemoryCardMessage(int32_t message)
 {
-    const int32_t index = message - 1;
-    if (index < 0 || index >= kCardMsgCount) {
+    if (message < 1 || message > kCardMsgCount) {
         return;
     }
+    const int32_t index = message - 1;
     PacketTag *entry = ScreenEntry();
     if (entry == nullptr) {
         return;
