@@ -16,6 +16,7 @@ enum {
     kCarSpecificationBytes = 352,
     kTeamLogoSampleBytes = 42240,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
+    kSaveScreenImageEntry = 6,
     kCarFrontWheelZ = 42,    // half the car's length: the showroom turns it about its middle
 };
 
@@ -534,6 +535,9 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
 {
     const std::string kind = AssetArchiveEntryKind(number);
     const uint16_t seed = (uint16_t)(number + 1);
+    if (kind == "image" && number == kSaveScreenImageEntry) {
+        return AssetBuildSaveScreenImage();
+    }
     if (kind == "image" && number == kFrontEndImageEntry) {
         return BuildFrontEndImage((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed);
     }

@@ -126,6 +126,8 @@ struct AssetTitlePiece {
 };
 extern const AssetTitlePiece kAssetTitlePieces[];
 extern const int kAssetTitlePieceCount;
+// The memory-card menu's save-screen image (archive entry 6).
+AssetBytes AssetBuildSaveScreenImage(void);
 
 // The boot sound bank: the effects bank of sound_bank_builder.h.
 AssetBytes AssetBuildSoundBankHeader(void);
