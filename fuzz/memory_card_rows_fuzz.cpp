@@ -5,6 +5,7 @@
 // (both frame parities) the message and the rows are queued into a cleared
 // frame context; every packet must lie in the primitive buffer and the
 // chains of the entries they use must end.
+#include "fuzz/draw_fuzz_kit.h"
 #include "fuzz/fuzz_seeds.h"
 #include "game/menu/memory_card_menu.h"
 #include "game/menu/team_logo.h"
@@ -23,11 +24,6 @@
 namespace {
 
 enum { kRowsBytes = kSaveSlotCount * kSaveHeaderRowSize, kTailBytes = 9 };
-
-int QuietPrintf(const char *, ...)
-{
-    return 0;
-}
 
 void AppendU32(std::vector<uint8_t> &bytes, uint32_t value)
 {
@@ -100,12 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool ready = [] {
-        GPU_printf = QuietPrintf;
-        ResetGraph(5);
-        return true;
-    }();
-    (void)ready;
+    DrawFuzzResetGraphOnce();
     uint8_t bytes[kRowsBytes + kTailBytes] = {};
     memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
     static MemoryCardMenuState state;
