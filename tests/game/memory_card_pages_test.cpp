@@ -1,8 +1,10 @@
 // The memory-card menu's page machine, driven a frame at a time without a
 // draw buffer: where each page goes for each card status, what leaving a
 // page clears, and the counts that lead to the accessing and error pages.
+#include "data/asset_loader.h"
 #include "game/menu/memory_card_menu.h"
 #include "game/menu/pad_state.h"
+#include "game/save/host_save_storage.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/sound_state.h"
 #include "tesk/src/tesk/libapi.h"
@@ -219,6 +221,43 @@ TEST_F(MemoryCardFramesTest, ExitFadeEndsInTheFrontEnd)
     // 0, 8, ... 248: the 33rd step would pass 254.
     EXPECT_EQ(frames, 33);
     EXPECT_EQ(state->busy, 0);
+}
+
+// With every card event closed the format's wait gives up: the frame ends
+// and the page shows the error.
+TEST_F(MemoryCardFramesTest, FormatWithoutEventsEndsTheFrame)
+{
+    ASSERT_EQ(HostInitStorage(), 1) << "a card folder that formats";
+    MemoryCardMenuState *state = menu(kCardPageUnformatted);
+    state->cardStatus = kCardStatusUnformatted;
+    state->actionPhase = kCardPhaseAction;
+    state->actionStep = 5;
+    state->busy = 1;
+    StopMemoryCardEvents();
+    frame(state);
+    EXPECT_EQ(state->actionResult, kCardStatusError);
+    EXPECT_EQ(state->actionStep, 10);
+    frame(state);
+    EXPECT_EQ(state->message, 16) << "Memory card error.";
+    EXPECT_EQ(state->busy, 0);
+}
+
+// Scene 25 waits for the save-screen load; a failed one is said once and
+// the front end comes back.
+TEST_F(MemoryCardFramesTest, FailedSaveScreenLoadGoesBackToTheFrontEnd)
+{
+    ResetAssetLoader();
+    g_AssetRequestType = kAssetRequestSaveScreen;
+    g_AssetLoadFailed = 1;
+    g_SceneId = kSceneMemoryCardLoad;
+    zvtest::StderrCapture capture;
+    EnterMemoryCardMenuFromLoad();
+    const std::string errors = capture.take();
+    EXPECT_EQ(g_SceneId, kSceneFrontendEntry);
+    const std::string line = "zorv card menu: save-screen assets failed\n";
+    EXPECT_EQ(errors.find(line), 0u);
+    EXPECT_EQ(errors.find(line, 1), std::string::npos);
+    ResetAssetLoader();
 }
 
 } // namespace
