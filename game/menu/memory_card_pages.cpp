@@ -166,12 +166,19 @@ static void RunReadingPage(MemoryCardMenuState *state, int32_t fading)
     }
 }
 
-// The left menu of the ready page: SAVE or LOAD start a slot action.
-static void RunLeftMenu(MemoryCardMenuState *state, int32_t fading)
+// The left menu's rows move between SAVE and EXIT; no message over them.
+static int32_t MoveLeftMenuRow(MemoryCardMenuState *state)
 {
     const int32_t exitRow = MemoryCardExitRow(state);
     state->message = kMemoryCardMessageNone;
     state->menuRow = AdjustMenuSelectionVertical(state->menuRow, 0, exitRow);
+    return exitRow;
+}
+
+// The left menu of the ready page: SAVE or LOAD start a slot action.
+static void RunLeftMenu(MemoryCardMenuState *state, int32_t fading)
+{
+    const int32_t exitRow = MoveLeftMenuRow(state);
     if (state->menuRow != exitRow) {
         if (PollMenuConfirmInput()) {
             state->actionPhase = kCardPhaseAction;
@@ -299,9 +306,7 @@ static void RunNoCardPage(MemoryCardMenuState *state, int32_t fading)
 // there is nothing to load.
 static void RunUnformattedMenu(MemoryCardMenuState *state, int32_t fading)
 {
-    const int32_t exitRow = MemoryCardExitRow(state);
-    state->message = kMemoryCardMessageNone;
-    state->menuRow = AdjustMenuSelectionVertical(state->menuRow, 0, exitRow);
+    const int32_t exitRow = MoveLeftMenuRow(state);
     if (MemoryCardConfirmPressed()) {
         if (state->menuRow == 0) {
             PlaySoundCue(kMenuCueConfirm);
