@@ -6,6 +6,7 @@
 
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
+#include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
 
 static inline void DrawFuzzSetUp(void)
@@ -19,4 +20,21 @@ static inline void DrawFuzzSetUp(void)
     g_RenderState.courseDepthShift = kCourseDepthShift;
     g_RenderState.secondDepthShift = kCourseDepthShift;
     g_RenderState.modelDepthShift = kModelDepthShiftWorld;
+}
+
+static inline int DrawFuzzQuietPrintf(const char *, ...)
+{
+    return 0;
+}
+
+// The GPU library's call table, once, for the ordering tables' clear and
+// DrawSync, with its trace printing nothing.
+static inline void DrawFuzzResetGraphOnce(void)
+{
+    static const bool ready = [] {
+        GPU_printf = DrawFuzzQuietPrintf;
+        ResetGraph(5);
+        return true;
+    }();
+    (void)ready;
 }

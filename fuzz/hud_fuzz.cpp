@@ -6,6 +6,7 @@
 // queued into a cleared frame context. The layout in use must put the
 // centre and every offset point on the screen, the needle must stay within
 // reach of it, and entry 0's chain must end.
+#include "fuzz/draw_fuzz_kit.h"
 #include "fuzz/fuzz_seeds.h"
 #include "game/car/car_spec.h"
 #include "game/car/car_state.h"
@@ -29,11 +30,6 @@
 namespace {
 
 enum { kFrameBytes = 9, kNeedleReach = 400 };
-
-int QuietPrintf(const char *, ...)
-{
-    return 0;
-}
 
 void MakeSeeds(FuzzSeedSink *sink)
 {
@@ -139,14 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(frame, data + kCarSpecBytes, rest < kFrameBytes ? rest : kFrameBytes);
     }
 
-    // The GPU library's call table, for the strips' DrawSync and the
-    // ordering tables' clear.
-    static const bool ready = [] {
-        GPU_printf = QuietPrintf;
-        ResetGraph(5);
-        return true;
-    }();
-    (void)ready;
+    DrawFuzzResetGraphOnce();
     g_PlayerCar = CarState{};
     g_PlayerCar.racePosition = (int16_t)(int8_t)frame[5];
     g_PlayerCar.player.gear = (int16_t)(int8_t)frame[6];

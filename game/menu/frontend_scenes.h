@@ -15,5 +15,6 @@ extern int32_t g_GameMode;
 void EnterAttractScene(void);
 void EnterMemoryCardMenu(void);
 void EnterMemoryCardMenuFromLoad(void);
+void UpdateMemoryCardMenu(void);
 void EnterAttractDemo(void);
 void EnterPrologue(void);

@@ -45,7 +45,7 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr,                     // 23
     EnterMemoryCardMenu,         // 24
     EnterMemoryCardMenuFromLoad, // 25
-    nullptr,                     // 26
+    UpdateMemoryCardMenu,        // 26
     nullptr,                     // 27
     nullptr,                     // 28
     EnterAttractDemo,            // 29

@@ -104,7 +104,7 @@ static View *AreaAs(void)
 }
 
 BootLogoState *SceneRuntimeBootLogo(void) { return AreaAs<BootLogoState>(); }
-MemoryCardSceneState *SceneRuntimeMemoryCard(void) { return AreaAs<MemoryCardSceneState>(); }
+MemoryCardMenuState *SceneRuntimeMemoryCard(void) { return AreaAs<MemoryCardMenuState>(); }
 BgmSelectSceneState *SceneRuntimeBgmSelect(void) { return AreaAs<BgmSelectSceneState>(); }
 RecordEntrySceneState *SceneRuntimeRecordEntry(void) { return AreaAs<RecordEntrySceneState>(); }
 PrologueSceneState *SceneRuntimePrologue(void) { return AreaAs<PrologueSceneState>(); }

@@ -36,7 +36,7 @@ static_assert(sizeof(BootLogoState) <= kSceneStateAreaBytes, "the boot logo's st
 
 // Views of the later scenes, completed by the scenes that own them.
 struct AssetLoadTransaction;
-struct MemoryCardSceneState;
+struct MemoryCardMenuState;
 struct BgmSelectSceneState;
 // Record entry's view: placing the run, then naming its entries.
 struct RecordEntrySceneState {
@@ -72,7 +72,7 @@ const AssetLoadTransaction *SceneRuntimeAssetResult(int32_t requestType);
 const AssetLoadTransaction *SceneRuntimeActiveAssetResult(void);
 
 BootLogoState *SceneRuntimeBootLogo(void);
-MemoryCardSceneState *SceneRuntimeMemoryCard(void);
+MemoryCardMenuState *SceneRuntimeMemoryCard(void);
 BgmSelectSceneState *SceneRuntimeBgmSelect(void);
 RecordEntrySceneState *SceneRuntimeRecordEntry(void);
 PrologueSceneState *SceneRuntimePrologue(void);

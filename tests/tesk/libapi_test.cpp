@@ -259,6 +259,28 @@ TEST_F(EventTest, CardCompletionEventsAreFiredFromTheStart)
     EXPECT_EQ(capture.count("[OpenEvent] invalid desc 00000000"), 1);
 }
 
+// Delivery fires every open event of its class and spec, and only those,
+// until it is taken back.
+TEST_F(EventTest, DeliveryFiresMatchingEventsUntilTakenBack)
+{
+    const int32_t timeout = OpenEvent(kEventClassCard, kEventSpecTimeout, 0x2000, nullptr);
+    const int32_t timeoutBios = OpenEvent(kEventClassCardBios, kEventSpecTimeout, 0x2000, nullptr);
+    const int32_t error = OpenEvent(kEventClassCard, kEventSpecError, 0x2000, nullptr);
+    const int32_t ioEnd = OpenEvent(kEventClassCard, kEventSpecIoEnd, 0x2000, nullptr);
+    ASSERT_TRUE(timeout >= 0 && timeoutBios >= 0 && error >= 0 && ioEnd >= 0);
+    DeliverEvent(kEventClassCard, kEventSpecTimeout);
+    EXPECT_EQ(TestEvent((uint32_t)timeout), 1);
+    EXPECT_EQ(TestEvent((uint32_t)timeout), 1) << "testing does not clear a delivered event";
+    EXPECT_EQ(TestEvent((uint32_t)timeoutBios), 0) << "another class";
+    EXPECT_EQ(TestEvent((uint32_t)error), 0) << "another spec";
+    UnDeliverEvent(kEventClassCard, kEventSpecTimeout);
+    EXPECT_EQ(TestEvent((uint32_t)timeout), 0);
+    UnDeliverEvent(kEventClassCard, kEventSpecIoEnd);
+    EXPECT_EQ(TestEvent((uint32_t)ioEnd), 0) << "even a completion event can be taken back";
+    DeliverEvent(kEventClassCard, kEventSpecIoEnd);
+    EXPECT_EQ(TestEvent((uint32_t)ioEnd), 1);
+}
+
 TEST_F(EventTest, IdsAboveTheTableAreRejectedWithAWarning)
 {
     struct Case {

@@ -30,8 +30,6 @@ TEST_F(SdkStubsTest, EachStubNotesItselfOnceAndGivesItsNeutralResult)
         {"ChangeClearPAD", "libapi", [] { ChangeClearPAD(1); return (int64_t)0; }, 0},
         {"SysEnterCriticalSection", "libapi", [] { return (int64_t)SysEnterCriticalSection(); }, 0},
         {"SysExitCriticalSection", "libapi", [] { return (int64_t)SysExitCriticalSection(); }, 0},
-        {"DeliverEvent", "libapi", [] { DeliverEvent(kEventClassCard, kEventSpecIoEnd); return (int64_t)0; }, 0},
-        {"UnDeliverEvent", "libapi", [] { UnDeliverEvent(kEventClassCard, kEventSpecIoEnd); return (int64_t)0; }, 0},
         {"tesk_undelete", "libapi", [] { return (int64_t)tesk_undelete("bu00:X"); }, 0},
         {"tesk_get_errno", "libapi", [] { return (int64_t)tesk_get_errno(); }, 0},
         {"EnableEvent", "libapi", [] { return (int64_t)EnableEvent(3); }, 1},

@@ -18,6 +18,7 @@ enum {
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
     kAssetGrandPrixImageFirst = 74, // 74..85 grand-prix images, 85 also the round screen's
     kAssetRoundImageEntry = 85,
+    kSaveScreenImageEntry = 6,
     kCarFrontWheelZ = 42,    // half the car's length: the showroom turns it about its middle
 };
 
@@ -542,6 +543,9 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
 {
     const std::string kind = AssetArchiveEntryKind(number);
     const uint16_t seed = (uint16_t)(number + 1);
+    if (kind == "image" && number == kSaveScreenImageEntry) {
+        return AssetBuildSaveScreenImage();
+    }
     if (kind == "image" && number == kFrontEndImageEntry) {
         return BuildFrontEndImage((uint16_t)(512 + (number % 8) * 8), (uint16_t)(number % 4 * 8), seed);
     }

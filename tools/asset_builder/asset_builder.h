@@ -129,6 +129,8 @@ extern const int kAssetTitlePieceCount;
 // One piece as an image of the seed's place, its texels flat, with this
 // palette at the place its CLUT word names.
 AssetImage AssetPieceImage(const AssetTitlePiece &piece, uint16_t seed, const std::vector<uint16_t> &palette);
+// The memory-card menu's save-screen image (archive entry 6).
+AssetBytes AssetBuildSaveScreenImage(void);
 
 // The boot sound bank: the effects bank of sound_bank_builder.h.
 AssetBytes AssetBuildSoundBankHeader(void);

@@ -53,6 +53,7 @@ int32_t WaitEvent(uint32_t id);
 int32_t TestEvent(uint32_t id);
 int32_t EnableEvent(uint32_t id);
 int32_t DisableEvent(uint32_t id);
+// Fire, or clear, every open event of the class and spec.
 void DeliverEvent(uint32_t desc, uint32_t spec);
 void UnDeliverEvent(uint32_t desc, uint32_t spec);
 

@@ -127,16 +127,25 @@ int32_t DisableEvent(uint32_t id)
     return 1;
 }
 
+// Fires, or clears, every open event of the class and spec.
+static void SetEventsFired(uint32_t desc, uint32_t spec, int32_t fired)
+{
+    if (desc == 0) {
+        return;
+    }
+    for (EventSlot &slot : s_events) {
+        if (slot.desc == desc && slot.spec == spec) {
+            slot.fired = fired;
+        }
+    }
+}
+
 void DeliverEvent(uint32_t desc, uint32_t spec)
 {
-    (void)desc;
-    (void)spec;
-    TESK_NOT_IMPLEMENTED();
+    SetEventsFired(desc, spec, 1);
 }
 
 void UnDeliverEvent(uint32_t desc, uint32_t spec)
 {
-    (void)desc;
-    (void)spec;
-    TESK_NOT_IMPLEMENTED();
+    SetEventsFired(desc, spec, 0);
 }

@@ -74,14 +74,15 @@ TEST(FrontendFlow, NewGrandPrixGoesToThePrologue)
 }
 
 // SAVE&LOAD and OPTION load their screens' assets and leave for their
-// scenes, whose stand-ins lead back to the title group.
+// scenes: the memory card hands over to its menu, the options' stand-in
+// leads back to the title group.
 TEST(FrontendFlow, SaveAndOptionsLoadTheirScreens)
 {
     struct Case {
-        int32_t downs, entry, request, scene;
+        int32_t downs, entry, request, scene, then;
     };
-    for (const Case &c : {Case{4, kMainMenuSaveLoad, kAssetRequestSaveScreen, kSceneMemoryCardLoad},
-                          Case{5, kMainMenuOption, kAssetRequestOptionScreen, kSceneOption}}) {
+    for (const Case &c : {Case{4, kMainMenuSaveLoad, kAssetRequestSaveScreen, kSceneMemoryCardLoad, 26},
+                          Case{5, kMainMenuOption, kAssetRequestOptionScreen, kSceneOption, kSceneFrontend}}) {
         SCOPED_TRACE(c.entry);
         FrontendHarness harness;
         harness.Start(zvtest::FrontendDisc().cuePath);
@@ -91,9 +92,11 @@ TEST(FrontendFlow, SaveAndOptionsLoadTheirScreens)
         EXPECT_EQ(g_AssetRequestType, c.request);
         harness.RunUntil([] { return g_SceneId != kSceneFrontend; }, 200);
         EXPECT_EQ(g_SceneId, c.scene);
-        harness.RunUntil([] { return g_SceneId == kSceneFrontend; }, 5);
-        EXPECT_EQ(g_SceneId, kSceneFrontend);
-        EXPECT_EQ(MenuFrontend()->step, (uint32_t)kFrontendTitle);
+        harness.RunUntil([&c] { return g_SceneId == c.then; }, 5);
+        EXPECT_EQ(g_SceneId, c.then);
+        if (c.then == kSceneFrontend) {
+            EXPECT_EQ(MenuFrontend()->step, (uint32_t)kFrontendTitle);
+        }
         EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
     }
 }
