@@ -218,6 +218,7 @@ void UpdateMenuMode(void) { Record("UpdateMenuMode"); }
 void EnterAttractScene(void) { Record("EnterAttractScene"); }
 void EnterMemoryCardMenu(void) { Record("EnterMemoryCardMenu"); }
 void EnterMemoryCardMenuFromLoad(void) { Record("EnterMemoryCardMenuFromLoad"); }
+void UpdateMemoryCardMenu(void) { Record("UpdateMemoryCardMenu"); }
 void EnterAttractDemo(void) { Record("EnterAttractDemo"); }
 void EnterPrologue(void) { Record("EnterPrologue"); }
 void EnterRaceScene(void) { Record("EnterRaceScene"); }
