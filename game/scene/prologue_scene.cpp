@@ -146,7 +146,9 @@ static void UpdatePrologueTrackData(PrologueSceneState *s)
     }
 }
 
-// The fade over the loads; once full the world is set up behind it.
+// The fade over the loads; once it has risen past full the world is set
+// up behind it. The entry's level already lies past full but falls: only a
+// rising fade counts, or the world would start before its track is in.
 static void StepPrologueLoadFade(PrologueSceneState *s)
 {
     if (g_SceneTimer == kPrologueDisplayOn) {
@@ -165,7 +167,7 @@ static void StepPrologueLoadFade(PrologueSceneState *s)
         }
     }
     DrawFullscreenFadeTile(g_FadeLevel, kPrologueTintPage);
-    if (g_FadeLevel > kPrologueFadeFull) {
+    if (g_FadeStep > 0 && g_FadeLevel > kPrologueFadeFull) {
         SetDispMask(0);
         g_CourseIndex = 0;
         InitTrackScene();

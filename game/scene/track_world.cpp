@@ -102,9 +102,8 @@ int InstallLoadedTrackTextures(const AssetLoadTransaction *load)
     }
     // The pack lies from the asset base up to the load's image block.
     const AssetBlockRef pack = load->raw[0];
-    const uint8_t *area = AssetMemoryArea();
-    if (pack.pointer == nullptr || pack.pointer != g_AssetBase || pack.size == 0 || pack.pointer < area ||
-        (uint64_t)(pack.pointer - area) + pack.size > (uint64_t)kAssetMemoryBytes) {
+    if (pack.pointer == nullptr || pack.pointer != g_AssetBase || pack.size == 0 ||
+        pack.size > (uint64_t)PortAssetRoomAt(pack.pointer)) {
         return 0;
     }
     return InstallTrackTextureAssetPack(pack.pointer, pack.size);
