@@ -2,12 +2,14 @@
 // functions of the scenes over the track world, against values worked by
 // hand from the scenes' rules.
 #include "game/math/game_math.h"
+#include "game/menu/menu_text.h"
 #include "game/scene/track_world_scenes.h"
 #include "game/sound/bgm_order.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -115,6 +117,25 @@ TEST(PrologueRules, RowsAreLitInTheMiddleBand)
     for (const Case &c : {Case{32, 0}, Case{95, 125}, Case{96, 127}, Case{144, 127}, Case{145, 125},
                           Case{208, 0}, Case{-500, 0}, Case{64, 63}}) {
         EXPECT_EQ(PrologueLineIntensity(c.y), c.level) << c.y;
+    }
+}
+
+// The default rows stand where the scene places them, and each text ends
+// inside the 320-pixel screen in the 8-pixel font.
+TEST(PrologueRules, DefaultRowsAtTheirPlaces)
+{
+    struct Place {
+        int32_t x, y;
+    };
+    const Place places[] = {{36, 6},   {36, 23},  {100, 40}, {24, 66},  {28, 83},  {12, 100}, {32, 116},
+                            {32, 133}, {32, 150}, {112, 166}, {40, 193}, {24, 210}, {52, 226}, {116, 253}};
+    ASSERT_EQ(g_PrologueLineCount, 14);
+    for (int32_t row = 0; row < 14; row++) {
+        SCOPED_TRACE(row);
+        const PrologueLine &line = g_PrologueLines[row];
+        EXPECT_EQ(line.position, places[row].y * 65536 + places[row].x);
+        ASSERT_NE(line.text, nullptr);
+        EXPECT_LE((int32_t)strlen(line.text), (320 - places[row].x) / 8);
     }
 }
 
