@@ -5,6 +5,7 @@
 // Each iteration restores the same moment of the race. Reports the frame's
 // p50 and p99 and the primitive buffer's high-water mark; the target is
 // under 2 ms, 12% of a 60 Hz frame.
+#include "bench/oval_bench_kit.h"
 #include "data/model_assets.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
@@ -70,25 +71,12 @@ void RestoreMoment(const RaceMoment &m)
     g_RenderState.mirrorVisible = 1;
 }
 
-double Percentile(std::vector<double> times, double q)
-{
-    if (times.empty()) {
-        return 0.0;
-    }
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, (size_t)(q * (double)times.size()))];
-}
-
 void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
 {
-    const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
-    if (InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1) != 1) {
+    if (!BenchInstallRivalOval()) {
         state.SkipWithError("the oval was not installed");
         return;
     }
-    InitGeom();
-    SetGeomOffset(160, 120);
-    SetGeomScreen(320);
     g_GrandPrixMode = 1;
     g_GrandPrixClass = 1;
     g_RaceSession.kind = kRaceKindProgress;
@@ -119,8 +107,8 @@ void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
         times.push_back(seconds * 1e6);
         highWater = std::max<int64_t>(highWater, g_RenderState.primWrite - g_DrawBuffer->primitives);
     }
-    state.counters["p50_us"] = Percentile(times, 0.50);
-    state.counters["p99_us"] = Percentile(times, 0.99);
+    state.counters["p50_us"] = BenchPercentile(times, 0.50);
+    state.counters["p99_us"] = BenchPercentile(times, 0.99);
     state.counters["prim_high_water_bytes"] = (double)highWater;
     UninstallTrackData();
     g_GrandPrixMode = 0;

@@ -5,6 +5,7 @@
 // frame's p50 and p99, its share of the 33.3 ms a frame has at the 384
 // threshold (target: under 10%), and the share spent outside the drawers
 // (the cars, the camera and the environment).
+#include "bench/oval_bench_kit.h"
 #include "data/model_assets.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
@@ -58,15 +59,6 @@ void RestoreMoment(const WorldMoment &m)
     g_AnimTimer = m.animTimer;
 }
 
-double Percentile(std::vector<double> times, double q)
-{
-    if (times.empty()) {
-        return 0.0;
-    }
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, (size_t)(q * (double)times.size()))];
-}
-
 double Microseconds(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end)
 {
     return std::chrono::duration<double>(end - start).count() * 1e6;
@@ -74,14 +66,10 @@ double Microseconds(std::chrono::steady_clock::time_point start, std::chrono::st
 
 void BM_AttractWorldFrame(benchmark::State &state)
 {
-    const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
-    if (InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1) != 1) {
+    if (!BenchInstallRivalOval()) {
         state.SkipWithError("the oval was not installed");
         return;
     }
-    InitGeom();
-    SetGeomOffset(160, 120);
-    SetGeomScreen(320);
     g_GrandPrixSeries = 0;
     g_GrandPrixClass = 1;
     g_SceneId = kSceneAttractDemoFrame;
@@ -112,11 +100,11 @@ void BM_AttractWorldFrame(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         frames.push_back(Microseconds(start, end));
     }
-    const double p50 = Percentile(frames, 0.50);
+    const double p50 = BenchPercentile(frames, 0.50);
     state.counters["p50_us"] = p50;
-    state.counters["p99_us"] = Percentile(frames, 0.99);
+    state.counters["p99_us"] = BenchPercentile(frames, 0.99);
     state.counters["frame_budget_pct"] = 100.0 * p50 / kFrameBudgetUs;
-    state.counters["outside_drawers_pct"] = p50 > 0 ? 100.0 * Percentile(updates, 0.50) / p50 : 0.0;
+    state.counters["outside_drawers_pct"] = p50 > 0 ? 100.0 * BenchPercentile(updates, 0.50) / p50 : 0.0;
     UninstallTrackData();
 }
 BENCHMARK(BM_AttractWorldFrame)->UseManualTime();

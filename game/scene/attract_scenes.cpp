@@ -33,25 +33,20 @@ enum {
     kAttractEndButtons = kPadStart | kPadCross | kPadCircle,
 };
 
-static int32_t Clamp(int32_t value, int32_t low, int32_t high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 int32_t NextAttractLoadTimer(int32_t timer)
 {
-    return Clamp(timer + 1, 0, kTrackWorldLoadTimerMax);
+    return TrackWorldClamp(timer + 1, 0, kTrackWorldLoadTimerMax);
 }
 
 int32_t NextAttractRaceTimer(int32_t timer)
 {
-    return Clamp(timer + 1, 0, kAttractRaceFrames);
+    return TrackWorldClamp(timer + 1, 0, kAttractRaceFrames);
 }
 
 int32_t AttractTitleFadeLevel(int32_t step, int32_t timer, int32_t fadeLevel, int32_t delay)
 {
     const int32_t level = step == kAttractStepLoading ? 4 * timer - delay : fadeLevel;
-    return Clamp(level, 0, 127);
+    return TrackWorldClamp(level, 0, 127);
 }
 
 int32_t AttractOpeningWashLevel(int32_t timer)
@@ -59,7 +54,7 @@ int32_t AttractOpeningWashLevel(int32_t timer)
     if (timer < 0 || timer >= kAttractOpeningWashFrames) {
         return 0;
     }
-    return Clamp(321 - 11 * timer, 0, 255);
+    return TrackWorldClamp(321 - 11 * timer, 0, 255);
 }
 
 int32_t AttractClosingWashLevel(int32_t timer)
@@ -67,7 +62,7 @@ int32_t AttractClosingWashLevel(int32_t timer)
     if (timer <= kAttractExitFadeFrame) {
         return 0;
     }
-    return Clamp(5 * timer - 8700, 0, 255);
+    return TrackWorldClamp(5 * timer - 8700, 0, 255);
 }
 
 int32_t ShouldStartAttractExitFade(int32_t timer)

@@ -46,14 +46,9 @@ enum {
     kBgmBack = kPadSquare | kPadTriangle,
 };
 
-static int32_t Clamp(int32_t value, int32_t low, int32_t high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 int32_t NextBgmSelectTimer(int32_t timer)
 {
-    return Clamp(timer + 1, 0, kTrackWorldLoadTimerMax);
+    return TrackWorldClamp(timer + 1, 0, kTrackWorldLoadTimerMax);
 }
 
 void EnterBgmSelectScreen(void)
@@ -181,7 +176,7 @@ static void BeginBgmLeave(void)
 // LEFT then RIGHT, the cursor first brought into 0..2.
 static int32_t MoveBgmCursor(int32_t cursor, uint16_t pressed)
 {
-    cursor = Clamp(cursor, kBgmButtonPrevious, kBgmButtonNext);
+    cursor = TrackWorldClamp(cursor, kBgmButtonPrevious, kBgmButtonNext);
     if ((pressed & kPadLeft) != 0 && cursor > kBgmButtonPrevious) {
         cursor--;
     }
@@ -256,7 +251,7 @@ static void UpdateBgmSelect(BgmSelectSceneState *s)
     }
     if (g_FadeStep != 0) {
         DrawFullscreenFadeTile(g_FadeLevel, kBgmFadePage);
-        g_FadeLevel = Clamp(g_FadeLevel + g_FadeStep, 0, kBgmFadeFull);
+        g_FadeLevel = TrackWorldClamp(g_FadeLevel + g_FadeStep, 0, kBgmFadeFull);
         if (g_FadeLevel == kBgmFadeFull) {
             RequestOptionScreenAssets();
             s->step = kBgmStepLeave;

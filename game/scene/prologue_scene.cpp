@@ -55,14 +55,9 @@ const PrologueCameraCut g_PrologueCameraCuts[kPrologueCameraCuts] = {
     {650, 1}, {800, 9}, {891, 10}, {931, 2}, {0, 0},
 };
 
-static int32_t Clamp(int32_t value, int32_t low, int32_t high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
 int32_t NextPrologueTimer(int32_t timer)
 {
-    return Clamp(timer + 1, 0, kPrologueFrames);
+    return TrackWorldClamp(timer + 1, 0, kPrologueFrames);
 }
 
 int32_t PrologueCameraIndex(int32_t car)
@@ -72,7 +67,7 @@ int32_t PrologueCameraIndex(int32_t car)
 
 int32_t PrologueCameraCutIndex(int32_t index)
 {
-    return Clamp(index, 0, kPrologueCameraCuts - 1);
+    return TrackWorldClamp(index, 0, kPrologueCameraCuts - 1);
 }
 
 int32_t PrologueLineIntensity(int32_t y)
@@ -180,7 +175,7 @@ static void StepPrologueLoadFade(PrologueSceneState *s)
 
 static void DrawPrologueText(void)
 {
-    const int32_t rows = Clamp(g_PrologueLineCount, 0, kPrologueLineCapacity);
+    const int32_t rows = TrackWorldClamp(g_PrologueLineCount, 0, kPrologueLineCapacity);
     const int32_t scroll = kPrologueTextTop - g_SceneTimer / kPrologueScrollFrames;
     for (int32_t i = 0; i < rows; i++) {
         const PrologueLine &line = g_PrologueLines[i];
@@ -247,7 +242,7 @@ static void UpdatePrologueRunning(PrologueSceneState *s)
     }
     g_FadeLevel += g_FadeStep;
     if (g_FadeLevel <= 0 || g_FadeLevel >= kPrologueTintMax) {
-        g_FadeLevel = Clamp(g_FadeLevel, 0, kPrologueTintMax);
+        g_FadeLevel = TrackWorldClamp(g_FadeLevel, 0, kPrologueTintMax);
         g_FadeStep = 0;
     }
     DrawPrologueText();

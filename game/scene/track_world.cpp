@@ -28,6 +28,11 @@ enum {
     kRandomValueMask = 0x7FFF,
 };
 
+int32_t TrackWorldClamp(int32_t value, int32_t low, int32_t high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
 static int32_t CameraCarInRange(int32_t car, int32_t max)
 {
     return car < 0 || car > max ? 0 : car;

@@ -59,6 +59,7 @@ int InstallLoadedTrackTextures(const struct AssetLoadTransaction *load);
 int32_t TrackDataLoadState(void);
 
 // Step functions.
+int32_t TrackWorldClamp(int32_t value, int32_t low, int32_t high);
 int32_t NextAttractLoadTimer(int32_t timer); // timer + 1 within 0..10000
 int32_t NextBgmSelectTimer(int32_t timer);   // timer + 1 within 0..10000
 int32_t NextAttractRaceTimer(int32_t timer); // timer + 1 within 0..1800
