@@ -20,8 +20,8 @@ enum {
     kBgmBarPaletteX = 896, // the plain palette's place; the highlighted one a row below
     kBgmBarPaletteY = 496,
     kBgmBarButtonV = 0,
-    kBgmBarTileGrey = 48,      // the dark panel behind the bar
-    kBgmBarTilePageWord = 78,  // subtractive blend over page 14
+    kBgmBarTileGrey = 48,     // the dark panel behind the bar
+    kBgmBarTilePageWord = 78, // subtractive blend over page 14
 };
 
 // ---- Attract demo title (read by game/scene, DrawAttractTitle) ----

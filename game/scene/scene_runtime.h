@@ -50,7 +50,7 @@ struct BgmSelectSceneState {
     int32_t bannerCountdown; // frames the shuffle banner shows
     int32_t shuffleMode;     // 1 take entries from the shuffle bag
     int32_t barShown;
-    int32_t listIndex; // the BGM entry 0..9 playing
+    int32_t listIndex;       // the BGM entry 0..9 playing
 };
 static_assert(sizeof(BgmSelectSceneState) == 32, "the music select's state is eight words");
 

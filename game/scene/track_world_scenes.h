@@ -8,9 +8,9 @@
 #include <stdint.h>
 
 enum {
-    kTrackWorldCameraMask = 255,   // the camera car may change when timer AND this is 0
-    kTrackWorldCameraCarMax = 10,  // cars 0..10
-    kAttractCameraCarMax = 3,      // the demo follows one of the four leading cars
+    kTrackWorldCameraMask = 255,  // the camera car may change when timer AND this is 0
+    kTrackWorldCameraCarMax = 10, // cars 0..10
+    kAttractCameraCarMax = 3,     // the demo follows one of cars 0..3
     kTrackWorldLoadTimerMax = 10000,
     kAttractRaceFrames = 1800,
     kAttractExitFadeFrame = 1740,
@@ -28,12 +28,12 @@ struct PrologueCameraCut {
 extern const PrologueCameraCut g_PrologueCameraCuts[kPrologueCameraCuts];
 
 // Scene handlers.
-void EnterBgmSelectScreen(void);  // 27
-void UpdateBgmSelectScene(void);  // 28
-void EnterAttractDemo(void);      // 29
+void EnterBgmSelectScreen(void);   // 27
+void UpdateBgmSelectScene(void);   // 28
+void EnterAttractDemo(void);       // 29
 void UpdateAttractDemoScene(void); // 30
-void EnterPrologue(void);         // 31
-void TickPrologueStep(void);      // 32
+void EnterPrologue(void);          // 31
+void TickPrologueStep(void);       // 32
 
 // One frame of the track world behind these scenes: the cars, the camera
 // on g_CameraCarIndex, the environment and every drawer.
