@@ -190,12 +190,7 @@ static int32_t MoveBgmCursor(int32_t cursor, uint16_t pressed)
 // last entry instead.
 static void StartShuffle(BgmSelectSceneState *s)
 {
-    ShuffleBgmOrder();
-    const int32_t count = g_BgmTrackCount;
-    if (count > 1 && g_BgmShuffleOrder[0] == s->listIndex) {
-        g_BgmShuffleOrder[0] = g_BgmShuffleOrder[count - 1];
-        g_BgmShuffleOrder[count - 1] = (uint8_t)s->listIndex;
-    }
+    RefillBgmShuffleBagAfter(s->listIndex);
     s->bannerCountdown = kBgmBannerFrames;
     s->shuffleMode = 1;
 }

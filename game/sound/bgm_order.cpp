@@ -84,6 +84,16 @@ void ShuffleBgmOrder(void)
     g_BgmShuffleIndex = 0;
 }
 
+void RefillBgmShuffleBagAfter(int32_t played)
+{
+    ShuffleBgmOrder();
+    const int32_t count = g_BgmTrackCount;
+    if (count > 1 && g_BgmShuffleOrder[0] == played) {
+        g_BgmShuffleOrder[0] = g_BgmShuffleOrder[count - 1];
+        g_BgmShuffleOrder[count - 1] = (uint8_t)played;
+    }
+}
+
 void AdvanceBgmShuffleBag(int32_t played)
 {
     const int32_t count = ClampBgmTrackCount(g_BgmTrackCount);
@@ -96,10 +106,5 @@ void AdvanceBgmShuffleBag(int32_t played)
     if (g_BgmShuffleIndex < count) {
         return;
     }
-    ShuffleBgmOrder();
-    // A new bag never opens with the entry that just played.
-    if (count > 1 && g_BgmShuffleOrder[0] == played) {
-        g_BgmShuffleOrder[0] = g_BgmShuffleOrder[count - 1];
-        g_BgmShuffleOrder[count - 1] = (uint8_t)played;
-    }
+    RefillBgmShuffleBagAfter(played);
 }
