@@ -6,6 +6,7 @@
 // p50 and p99 and the primitive buffer's high-water mark; the target is
 // under 2 ms, 12% of a 60 Hz frame.
 #include "bench/bench_stats.h"
+#include "bench/oval_bench_kit.h"
 #include "data/model_assets.h"
 #include "data/track_pack.h"
 #include "game/camera/game_camera.h"
@@ -76,17 +77,13 @@ void RestoreMoment(const RaceMoment &m)
 
 void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
 {
-    const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
-    if (InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1) != 1) {
+    if (!BenchInstallRivalOval()) {
         state.SkipWithError("the oval was not installed");
         return;
     }
     const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
     memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
     g_CarSpec = g_CarSpecRuntime;
-    InitGeom();
-    SetGeomOffset(160, 120);
-    SetGeomScreen(320);
     g_GrandPrixMode = 1;
     g_GrandPrixClass = 1;
     g_RaceSession.kind = kRaceKindProgress;

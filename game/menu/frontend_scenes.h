@@ -1,10 +1,8 @@
 // The scenes the title group leads to beside menu mode: the option scene
-// (22), the memory-card menu (24, 25), the attract demo (29) and the
-// prologue (31).
-// Stand-ins until those scenes land, so the title never strands the player:
-// the option scene and the memory-card menu go back to the front end (2);
-// the attract demo ends at once as its own cancel does (scene 3); the
-// prologue loads the music-select assets and ends as it does (scene 6).
+// (22) and the memory-card menu (24, 25, 26); the attract demo (29) and the
+// prologue (31) are in game/scene/track_world_scenes.h.
+// Stand-in until the option scene lands, so the title never strands the
+// player: it goes back to the front end (2).
 #pragma once
 
 #include <stdint.h>
@@ -16,5 +14,3 @@ void EnterAttractScene(void);
 void EnterMemoryCardMenu(void);
 void EnterMemoryCardMenuFromLoad(void);
 void UpdateMemoryCardMenu(void);
-void EnterAttractDemo(void);
-void EnterPrologue(void);

@@ -12,6 +12,7 @@
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
+#include "game/scene/track_world_scenes.h"
 
 #include <stdio.h>
 
@@ -46,12 +47,12 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     EnterMemoryCardMenu,         // 24
     EnterMemoryCardMenuFromLoad, // 25
     UpdateMemoryCardMenu,        // 26
-    nullptr,                     // 27
-    nullptr,                     // 28
+    EnterBgmSelectScreen,        // 27
+    UpdateBgmSelectScene,        // 28
     EnterAttractDemo,            // 29
-    nullptr,                     // 30
+    UpdateAttractDemoScene,      // 30
     EnterPrologue,               // 31
-    nullptr,                     // 32 prologue frame
+    TickPrologueStep,            // 32
     ReturnFromEndingFmv,         // 33
     UpdateEndingStill,           // 34
 };

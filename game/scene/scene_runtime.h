@@ -37,7 +37,6 @@ static_assert(sizeof(BootLogoState) <= kSceneStateAreaBytes, "the boot logo's st
 // Views of the later scenes, completed by the scenes that own them.
 struct AssetLoadTransaction;
 struct MemoryCardMenuState;
-struct BgmSelectSceneState;
 // Record entry's view: placing the run, then naming its entries.
 struct RecordEntrySceneState {
     int32_t state;      // 0..6
@@ -49,14 +48,38 @@ struct RecordEntrySceneState {
     int32_t timeRank;   // 0..4 in the race-time records, 5 not placed
 };
 static_assert(sizeof(RecordEntrySceneState) <= kSceneStateAreaBytes, "record entry's state fits the scene area");
-struct PrologueSceneState;
-struct AttractDemoSceneState;
 // The lost-race screen's view.
 struct LostRaceSceneState {
     int32_t choice; // 0 TRY AGAIN, 1 END RACE
 };
 static_assert(sizeof(LostRaceSceneState) <= kSceneStateAreaBytes, "the lost-race state fits the scene area");
 struct RaceSceneState;
+
+// The music select's view (scenes 27 and 28).
+struct BgmSelectSceneState {
+    int32_t step;            // 0 load, 1 fade to the world, 2 select, 3 leave
+    int32_t startCountdown;  // frames until cdTrack starts, 0 none pending
+    int32_t cdTrack;         // the CD track to start
+    int32_t cursor;          // 0 previous, 1 leave, 2 next
+    int32_t bannerCountdown; // frames the shuffle banner shows
+    int32_t shuffleMode;     // 1 take entries from the shuffle bag
+    int32_t barShown;
+    int32_t listIndex;       // the BGM entry 0..9 playing
+};
+static_assert(sizeof(BgmSelectSceneState) == 32, "the music select's state is eight words");
+
+// The prologue's view (scenes 31 and 32).
+struct PrologueSceneState {
+    int32_t step;     // 0 textures, 1 track data, 2 fade out, 3 running
+    int32_t cutIndex; // the next camera cut, 0..10
+};
+static_assert(sizeof(PrologueSceneState) == 8, "the prologue's state is two words");
+
+// The attract demo's view (scenes 29 and 30).
+struct AttractDemoSceneState {
+    int32_t step; // 0 loading, 1 running
+};
+static_assert(sizeof(AttractDemoSceneState) == 4, "the attract demo's state is one word");
 
 SceneRuntime *SceneRuntimeCurrent(void);
 // Notes a change to sceneId before its handler runs: a new serial, the

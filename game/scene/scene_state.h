@@ -13,8 +13,12 @@ enum {
     kSceneMenuMode = 8,
     kSceneOption = 22,
     kSceneMemoryCardLoad = 25,
+    kSceneBgmSelectEntry = 27,
+    kSceneBgmSelect = 28,
     kSceneAttractDemo = 29,
+    kSceneAttractDemoFrame = 30,
     kScenePrologue = 31,
+    kScenePrologueFrame = 32,
     kSceneRace = 12,
     kSceneSlotCount = 40,
     kFrameSyncOnePerFrame = 128,  // one logic frame per display frame

@@ -83,3 +83,28 @@ void ShuffleBgmOrder(void)
     }
     g_BgmShuffleIndex = 0;
 }
+
+void RefillBgmShuffleBagAfter(int32_t played)
+{
+    ShuffleBgmOrder();
+    const int32_t count = g_BgmTrackCount;
+    if (count > 1 && g_BgmShuffleOrder[0] == played) {
+        g_BgmShuffleOrder[0] = g_BgmShuffleOrder[count - 1];
+        g_BgmShuffleOrder[count - 1] = (uint8_t)played;
+    }
+}
+
+void AdvanceBgmShuffleBag(int32_t played)
+{
+    const int32_t count = ClampBgmTrackCount(g_BgmTrackCount);
+    g_BgmTrackCount = count;
+    if (count == 0) {
+        g_BgmShuffleIndex = 0;
+        return;
+    }
+    g_BgmShuffleIndex = WrapBgmTrackIndex(g_BgmShuffleIndex, count) + 1;
+    if (g_BgmShuffleIndex < count) {
+        return;
+    }
+    RefillBgmShuffleBagAfter(played);
+}

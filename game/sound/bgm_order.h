@@ -48,3 +48,11 @@ BgmChoice ChooseRoundBgm(int32_t selection, const uint8_t *bag, int32_t count, i
 // Limits the track count to 0..10, refills the bag with the first count
 // track indices in random order and starts it from the beginning.
 void ShuffleBgmOrder(void);
+// Refills the bag; one of more than one entry that would open with the
+// entry playing swaps its first and last entries.
+void RefillBgmShuffleBagAfter(int32_t played);
+// Moves the bag past the entry just played (taken at the bag's position):
+// the position goes one on, and past the last entry the bag is refilled,
+// its first and last entries swapped when it would open with that entry
+// again. The position is 0 without tracks.
+void AdvanceBgmShuffleBag(int32_t played);

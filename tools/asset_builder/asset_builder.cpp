@@ -435,8 +435,9 @@ AssetBytes AssetBuildCarSelectContainer(void)
 AssetBytes AssetBuildOptionScreenContainer(void)
 {
     uint32_t offsets[2];
-    AssetBytes bytes = AssetBuildBlocks({AssetBuildMinimalModelBank(), AssetBuildImageAsset({ImageAt(512, 0, 13)})},
-                                        4, offsets);
+    AssetBytes bytes = AssetBuildBlocks(
+        {AssetBuildMinimalModelBank(), AssetBuildImageAsset({ImageAt(512, 0, 13), AssetBuildBgmSelectImage()})}, 4,
+        offsets);
     AssetPut32(bytes, 0, offsets[1]);
     return bytes;
 }

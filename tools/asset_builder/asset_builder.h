@@ -154,6 +154,17 @@ AssetBytes AssetBuildMusicSelectBankHeader(void);
 AssetBytes AssetBuildCarSelectContainer(void);
 // Option screen: model bank, then an image chain.
 AssetBytes AssetBuildOptionScreenContainer(void);
+// The music select bar's image (behind the option screen's in its
+// container): 4-bit texels whose value names the row, 12..14 the three
+// buttons, 11 the shuffle banner, 1..10 the titles of entries 0..9.
+enum {
+    kAssetBgmSelectFirstTitleValue = 1,
+    kAssetBgmSelectBannerValue = 11,
+    kAssetBgmSelectButtonValue = 12,
+};
+AssetImage AssetBuildBgmSelectImage(void);
+// The texel value at (texel, row) of that image.
+uint16_t AssetBgmSelectRowValue(int32_t row, int32_t texel);
 // Race voice: header size, header offset, body offset, bank header, body.
 AssetBytes AssetBuildRaceVoiceContainer(void);
 

@@ -52,7 +52,7 @@ TEST(FrontendFlow, TimeAttackFadesIntoMenuMode)
 }
 
 // A series never started goes to the prologue with its progress begun; the
-// prologue's stand-in ends in menu mode.
+// prologue ends in menu mode.
 TEST(FrontendFlow, NewGrandPrixGoesToThePrologue)
 {
     FrontendHarness harness;
@@ -67,7 +67,7 @@ TEST(FrontendFlow, NewGrandPrixGoesToThePrologue)
     EXPECT_EQ(g_GrandPrixSave.classReached, 0);
     EXPECT_EQ(g_GrandPrixMode, 1);
     EXPECT_EQ(g_GrandPrixSeries, 0);
-    harness.RunUntil([] { return g_SceneId == kSceneMenuMode; }, 5);
+    harness.RunUntil([] { return g_SceneId == kSceneMenuMode; }, 1600);
     EXPECT_EQ(g_SceneId, kSceneMenuMode);
     EXPECT_EQ(g_RaceProgress, &g_GrandPrixSave);
     EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
@@ -125,7 +125,7 @@ TEST(FrontendFlow, IdleAlternatesTheDemoAndTheMovie)
     EXPECT_EQ(g_GrandPrixMode, 1);
     EXPECT_EQ(MenuFrontend()->flags, 1);
 
-    harness.RunUntil([] { return g_SceneId == kSceneFmv; }, 1000);
+    harness.RunUntil([] { return g_SceneId == kSceneFmv; }, 3000);
     EXPECT_EQ(g_SceneId, kSceneFmv);
     EXPECT_EQ(MenuFrontend()->flags, 2);
     EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);

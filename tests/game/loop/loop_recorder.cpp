@@ -21,6 +21,7 @@
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_state.h"
+#include "game/scene/track_world_scenes.h"
 #include "game/cd/cd_audio.h"
 #include "game/sound/sound_runtime.h"
 #include "game/track/track_texture_swap.h"
@@ -221,6 +222,10 @@ void EnterMemoryCardMenuFromLoad(void) { Record("EnterMemoryCardMenuFromLoad"); 
 void UpdateMemoryCardMenu(void) { Record("UpdateMemoryCardMenu"); }
 void EnterAttractDemo(void) { Record("EnterAttractDemo"); }
 void EnterPrologue(void) { Record("EnterPrologue"); }
+void EnterBgmSelectScreen(void) { Record("EnterBgmSelectScreen"); }
+void UpdateBgmSelectScene(void) { Record("UpdateBgmSelectScene"); }
+void UpdateAttractDemoScene(void) { Record("UpdateAttractDemoScene"); }
+void TickPrologueStep(void) { Record("TickPrologueStep"); }
 void EnterRaceScene(void) { Record("EnterRaceScene"); }
 void UpdateRaceScene(void) { Record("UpdateRaceScene"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
