@@ -199,6 +199,8 @@ protected:
 // Seed 2 of the game's generator (seed' = seed x 1103515245 + 12345, bits
 // 16..27 of each seed' modulo the places left) fills a bag of 9 as
 // 8, 1, 4, 3, 2, 7, 6, 5, 0 and a bag of 10 as 6, 4, 8, 3, 7, 9, 1, 5, 0, 2.
+// Entries 0..8 play CD tracks 3..11, entry 9 track 17: the first entries
+// play tracks 11 and 9.
 constexpr uint32_t kBagSeed = 2;
 
 TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
@@ -221,6 +223,7 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
         {"grand prix, automatic", 1, 0, 2, 1, kAutomaticCar, -1, 0, &g_GrandPrixCourseProgress, {1, 0, 0, 0},
          "7", 1, 0, 2, 8, &g_GrandPrixCars, &g_GrandPrixSave, 0,
          {"zorv-port: scenario launch selection applied mode=1 series=0 class=2 course=1 car=3",
+          "zorv-port: direct boot music bgm=8 cd_track=11",
           "zorv-port: direct boot car setup tires=2 transmission=automatic",
           "zorv-port: scenario direct boot entered the race"},
          7},
@@ -229,6 +232,7 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
          &g_ExtraGrandPrixSave, 1,
          {"zorv-port: scenario launch selection applied mode=1 series=1 class=1 course=6 car=5",
           "zorv-port: ignoring invalid race.logo_sample=20 (expected -1..19)",
+          "zorv-port: direct boot music bgm=6 cd_track=9",
           "zorv-port: car 5 does not offer automatic transmission; using manual",
           "zorv-port: direct boot car setup tires=2 transmission=manual",
           "zorv-port: scenario direct boot entered the race"},
@@ -236,6 +240,7 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
         {"time attack, manual asked for", 0, 0, 4, 3, kManualOnlyCar, 1, 0, nullptr, {0, 0, 0, 0}, "", 3, 0, 0,
          8, &g_TimeAttackCars, &g_TimeAttackSave, 1,
          {"zorv-port: scenario launch selection applied mode=0 series=0 class=4 course=3 car=5",
+          "zorv-port: direct boot music bgm=8 cd_track=11",
           "zorv-port: direct boot car setup tires=2 transmission=manual",
           "zorv-port: scenario direct boot entered the race"},
          -1},
