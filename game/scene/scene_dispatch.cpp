@@ -6,6 +6,7 @@
 #include "game/race/class_progress.h"
 #include "game/race/prize_screen.h"
 #include "game/race/race_scene.h"
+#include "game/replay/replay.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -28,7 +29,8 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr, nullptr,    // 9..10
     EnterRaceScene,      // 11
     UpdateRaceScene,     // 12
-    nullptr, nullptr, nullptr, nullptr, nullptr, // 13..17
+    nullptr, nullptr, nullptr, nullptr, // 13..16
+    UpdateReplayScene,           // 17
     EnterPrizeScreen,            // 18
     UpdatePrizeMoneyScreen,      // 19
     nullptr,                     // 20

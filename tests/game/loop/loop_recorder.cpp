@@ -14,6 +14,7 @@
 #include "game/race/race_records.h"
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
+#include "game/replay/replay.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
@@ -222,4 +223,5 @@ void UpdateRaceScene(void) { Record("UpdateRaceScene"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
 void EnterPrizeScreen(void) { Record("EnterPrizeScreen"); }
 void UpdatePrizeMoneyScreen(void) { Record("UpdatePrizeMoneyScreen"); }
+void UpdateReplayScene(void) { Record("UpdateReplayScene"); }
 void UpdateEndingStill(void) { Record("UpdateEndingStill"); }
