@@ -842,3 +842,40 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
     }
     EXPECT_NE(Log().find("zorv-port: stopping at scene 13 timer "), std::string::npos) << Log();
 }
+
+// A finished race replays and moves on: the autopilot's lap target set out
+// of reach and no race target, so the run goes on past the replay (scene
+// 17). Time attack ends the replay in record entry (scene 20), where the
+// stop ends the run; a grand prix won by a fast autopilot ends it in the
+// prize screen (scene 19).
+TEST_F(PortMainTest, ScenarioRaceReplaysAndMovesOn)
+{
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    const std::string timeAttack = m_dir.sub("scenarios") + "/time-attack.ini";
+    const std::string grandPrix = m_dir.sub("scenarios") + "/grand-prix.ini";
+    zvtest::WriteFile(timeAttack, "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n"
+                                  "[autopilot]\nenabled = 1\nspeed = 20000\nlaps = 100\n");
+    zvtest::WriteFile(grandPrix, "[boot]\ndirect = 1\n[race]\ncourse = 1\nclass = 0\n"
+                                 "[autopilot]\nenabled = 1\nspeed = 20000\nlaps = 100\n");
+    const char finished[] = "zorv-port: autopilot race finished=1 target=0";
+    const MainCase cases[] = {
+        {"time attack to record entry",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", timeAttack, "--set", "stop.scene=20", "--set",
+          "stop.timer=0"},
+         0, "game0 ok\n", {}, {finished}, {"asset load failed", "scene-unhandled id=17", "autopilot result="}, false},
+        {"a grand prix won, to the prize screen",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=19", "--set",
+          "stop.timer=0"},
+         0, "game0 ok\n", {}, {finished},
+         {"asset load failed", "scene-unhandled id=17", "autopilot result="}, false},
+    };
+    const char *const stops[] = {"zorv-port: stopping at scene 20 timer ", "zorv-port: stopping at scene 19 timer 0"};
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(cases[i], Run(cases[i]));
+        EXPECT_NE(Log().find(stops[i]), std::string::npos) << Log();
+    }
+}
