@@ -36,14 +36,17 @@ struct ReplayState {
     int32_t carModels;  // player's model, first rival's in the high half
 };
 
+// The nine values of a pose: what playback writes, or moves halfway to.
+struct ReplayPose {
+    int32_t x, y, z, previousY;
+    int32_t pitch, heading, roll;
+    int32_t wheelSpin, wheelAngle;
+};
+
 // One car of a frame where rivals race.
 struct ReplayCarBlock {
-    int32_t x, y, z;
-    int32_t previousY;
-    int32_t pitch, heading, roll;
-    int32_t wheelSpin;
+    ReplayPose pose;
     int32_t trackPoint;
-    int16_t wheelAngle;
     int16_t model;
     int16_t route; // -1: no car
     int16_t active;
@@ -80,13 +83,6 @@ static_assert(sizeof(ReplayFrameTimeTrial) * kReplaySoloFrames <= kReplayBufferB
               "1,285 time-attack frames fit the ring");
 static_assert(sizeof(ReplayFrameBuffer) == kReplayBufferBytes, "the ring is 435,000 bytes");
 
-// The nine values of a pose, as a frame stores them.
-struct ReplayPose {
-    int32_t x, y, z, previousY;
-    int32_t pitch, heading, roll;
-    int32_t wheelSpin, wheelAngle;
-};
-
 extern ReplayState g_Replay;
 extern ReplayFrameBuffer g_ReplayFrameBuffer;
 
@@ -119,6 +115,8 @@ void RecordReplayFrame(void);
 void BeginReplay(void);
 
 // ---- Playback ----
+// The car's pose as a frame stores it.
+ReplayPose ReplayPoseOf(const CarState *car);
 // Writes the pose into the car, or with midpoint 1 the midpoint of the
 // car's values and the pose ((a + b) / 2 toward zero; the wheel spin as
 // ReplayWheelSpinMidpoint).

@@ -10,9 +10,16 @@
 #include "game/track/track_model.h"
 #include "game/track/track_texture_swap.h"
 
-static int32_t Midpoint(int32_t current, int32_t stored)
+// The stored value, or its midpoint with the current one (toward zero).
+static int32_t Blend(int32_t current, int32_t stored, int32_t midpoint)
 {
-    return (int32_t)(((int64_t)current + stored) / 2);
+    return midpoint != 0 ? (int32_t)(((int64_t)current + stored) / 2) : stored;
+}
+
+ReplayPose ReplayPoseOf(const CarState *car)
+{
+    return ReplayPose{car->x,     car->y,       car->z,    car->previousY, car->pitch,
+                      car->heading, car->roll, car->wheelSpin, car->wheelAngle};
 }
 
 void ApplyReplayPose(CarState *car, const ReplayPose *pose, int32_t midpoint)
@@ -20,32 +27,15 @@ void ApplyReplayPose(CarState *car, const ReplayPose *pose, int32_t midpoint)
     if (car == nullptr || pose == nullptr) {
         return;
     }
-    if (midpoint == 0) {
-        car->x = pose->x;
-        car->y = pose->y;
-        car->z = pose->z;
-        car->previousY = pose->previousY;
-        car->pitch = pose->pitch;
-        car->heading = pose->heading;
-        car->roll = pose->roll;
-        car->wheelSpin = pose->wheelSpin;
-        car->wheelAngle = pose->wheelAngle;
-        return;
-    }
-    car->x = Midpoint(car->x, pose->x);
-    car->y = Midpoint(car->y, pose->y);
-    car->z = Midpoint(car->z, pose->z);
-    car->previousY = Midpoint(car->previousY, pose->previousY);
-    car->pitch = Midpoint(car->pitch, pose->pitch);
-    car->heading = Midpoint(car->heading, pose->heading);
-    car->roll = Midpoint(car->roll, pose->roll);
-    car->wheelSpin = ReplayWheelSpinMidpoint(car->wheelSpin, pose->wheelSpin);
-    car->wheelAngle = Midpoint(car->wheelAngle, pose->wheelAngle);
-}
-
-static ReplayPose BlockPose(const ReplayCarBlock &b)
-{
-    return ReplayPose{b.x, b.y, b.z, b.previousY, b.pitch, b.heading, b.roll, b.wheelSpin, b.wheelAngle};
+    car->x = Blend(car->x, pose->x, midpoint);
+    car->y = Blend(car->y, pose->y, midpoint);
+    car->z = Blend(car->z, pose->z, midpoint);
+    car->previousY = Blend(car->previousY, pose->previousY, midpoint);
+    car->pitch = Blend(car->pitch, pose->pitch, midpoint);
+    car->heading = Blend(car->heading, pose->heading, midpoint);
+    car->roll = Blend(car->roll, pose->roll, midpoint);
+    car->wheelSpin = midpoint != 0 ? ReplayWheelSpinMidpoint(car->wheelSpin, pose->wheelSpin) : pose->wheelSpin;
+    car->wheelAngle = Blend(car->wheelAngle, pose->wheelAngle, midpoint);
 }
 
 static ReplayPose TimeTrialPose(const ReplayFrameTimeTrial &f)
@@ -56,8 +46,7 @@ static ReplayPose TimeTrialPose(const ReplayFrameTimeTrial &f)
 static void ApplyCarBlock(CarState *car, const ReplayCarBlock &source, const ReplayCarBlock &base, int32_t midpoint,
                           int32_t withTrackPoint)
 {
-    const ReplayPose pose = BlockPose(source);
-    ApplyReplayPose(car, &pose, midpoint);
+    ApplyReplayPose(car, &source.pose, midpoint);
     car->brake = base.brake;
     car->model = source.model;
     if (withTrackPoint) {

@@ -36,16 +36,8 @@ void ResetReplayWriteCursor(void)
 
 static void StoreCarBlock(ReplayCarBlock *block, const CarState *car)
 {
-    block->x = car->x;
-    block->y = car->y;
-    block->z = car->z;
-    block->previousY = car->previousY;
-    block->pitch = car->pitch;
-    block->heading = car->heading;
-    block->roll = car->roll;
-    block->wheelSpin = car->wheelSpin;
+    block->pose = ReplayPoseOf(car);
     block->trackPoint = car->trackPoint;
-    block->wheelAngle = (int16_t)car->wheelAngle;
     block->model = car->model;
     block->route = car->route;
     block->active = (int16_t)car->active;

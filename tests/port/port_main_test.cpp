@@ -852,13 +852,16 @@ TEST_F(PortMainTest, ScenarioRaceReplaysAndMovesOn)
 {
     DiscBuilderManifest disc;
     ASSERT_TRUE(BuildRaceDisc(&disc));
-    zvtest::MakeDirectories(m_dir.sub("scenarios"));
-    const std::string timeAttack = m_dir.sub("scenarios") + "/time-attack.ini";
-    const std::string grandPrix = m_dir.sub("scenarios") + "/grand-prix.ini";
-    zvtest::WriteFile(timeAttack, "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n"
-                                  "[autopilot]\nenabled = 1\nspeed = 20000\nlaps = 100\n");
-    zvtest::WriteFile(grandPrix, "[boot]\ndirect = 1\n[race]\ncourse = 1\nclass = 0\n"
-                                 "[autopilot]\nenabled = 1\nspeed = 20000\nlaps = 100\n");
+    // A fast autopilot whose lap target lies out of reach, on course 1.
+    const auto scenario = [&](const std::string &name, const std::string &race) {
+        const std::string path = m_dir.sub("scenarios") + "/" + name;
+        zvtest::MakeDirectories(m_dir.sub("scenarios"));
+        zvtest::WriteFile(path, "[boot]\ndirect = 1\n[race]\ncourse = 1\n" + race +
+                                    "[autopilot]\nenabled = 1\nspeed = 20000\nlaps = 100\n");
+        return path;
+    };
+    const std::string timeAttack = scenario("time-attack.ini", "mode = time-attack\n");
+    const std::string grandPrix = scenario("grand-prix.ini", "class = 0\n");
     const char finished[] = "zorv-port: autopilot race finished=1 target=0";
     const MainCase cases[] = {
         {"time attack to record entry",
