@@ -6,9 +6,9 @@
 // Main thread only.
 #pragma once
 
-#include <stdint.h>
+#include "game/car/car_state.h"
 
-struct CarState;
+#include <stdint.h>
 
 enum {
     kReplayBufferBytes = 435000,
@@ -55,7 +55,7 @@ struct ReplayCarBlock {
 
 struct ReplayFrameGp {
     ReplayCarBlock player;
-    ReplayCarBlock rivals[11];
+    ReplayCarBlock rivals[kRivalCarCount];
     int16_t tilt;
 };
 
