@@ -9,6 +9,7 @@
 #include "game/race/race_scene.h"
 #include "game/race/record_entry.h"
 #include "game/race/round_screen.h"
+#include "game/replay/replay.h"
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
@@ -37,7 +38,7 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     UpdateLostRaceScreen, // 14
     EnterRaceEndScreen,   // 15
     UpdateRaceEndScreen,  // 16
-    nullptr,                     // 17
+    UpdateReplayScene,           // 17
     EnterPrizeScreen,            // 18
     UpdatePrizeMoneyScreen,      // 19
     EnterRecordEntry,            // 20

@@ -845,3 +845,43 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
     EXPECT_NE(Log().find("zorv-port: scenario confirm scene=14 "), std::string::npos) << Log();
     EXPECT_NE(Log().find("zorv-port: stopping at scene 14 timer 60"), std::string::npos) << Log();
 }
+
+// A finished race replays and moves on: the autopilot's lap target set out
+// of reach and no race target, so the run goes on past the replay (scene
+// 17). Time attack ends the replay in record entry (scene 20), where the
+// stop ends the run; a grand prix won by a fast autopilot ends it in the
+// prize screen (scene 19).
+TEST_F(PortMainTest, ScenarioRaceReplaysAndMovesOn)
+{
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    // A fast autopilot whose lap target lies out of reach, on course 1.
+    const auto scenario = [&](const std::string &name, const std::string &race) {
+        const std::string path = m_dir.sub("scenarios") + "/" + name;
+        zvtest::MakeDirectories(m_dir.sub("scenarios"));
+        zvtest::WriteFile(path, "[boot]\ndirect = 1\n[race]\ncourse = 1\n" + race +
+                                    "[autopilot]\nenabled = 1\nspeed = 20000\nlaps = 100\n");
+        return path;
+    };
+    const std::string timeAttack = scenario("time-attack.ini", "mode = time-attack\n");
+    const std::string grandPrix = scenario("grand-prix.ini", "class = 0\n");
+    const char finished[] = "zorv-port: autopilot race finished=1 target=0";
+    const MainCase cases[] = {
+        {"time attack to record entry",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", timeAttack, "--set", "stop.scene=20", "--set",
+          "stop.timer=0"},
+         0, "game0 ok\n", {}, {finished}, {"asset load failed", "scene-unhandled id=17", "autopilot result="}, false},
+        {"a grand prix won, to the prize screen",
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=19", "--set",
+          "stop.timer=0"},
+         0, "game0 ok\n", {}, {finished},
+         {"asset load failed", "scene-unhandled id=17", "autopilot result="}, false},
+    };
+    const char *const stops[] = {"zorv-port: stopping at scene 20 timer ", "zorv-port: stopping at scene 19 timer 0"};
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        Check(cases[i], Run(cases[i]));
+        EXPECT_NE(Log().find(stops[i]), std::string::npos) << Log();
+    }
+}

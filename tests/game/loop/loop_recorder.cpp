@@ -17,6 +17,7 @@
 #include "game/race/race_state.h"
 #include "game/race/record_entry.h"
 #include "game/race/round_screen.h"
+#include "game/replay/replay.h"
 #include "game/render/render_state.h"
 #include "game/save/save_data.h"
 #include "game/scene/frame_context.h"
@@ -231,6 +232,7 @@ void UpdateRaceScene(void) { Record("UpdateRaceScene"); }
 void ReturnFromEndingFmv(void) { Record("ReturnFromEndingFmv"); }
 void EnterPrizeScreen(void) { Record("EnterPrizeScreen"); }
 void UpdatePrizeMoneyScreen(void) { Record("UpdatePrizeMoneyScreen"); }
+void UpdateReplayScene(void) { Record("UpdateReplayScene"); }
 void UpdateEndingStill(void) { Record("UpdateEndingStill"); }
 void EnterLostRaceScreen(void) { Record("EnterLostRaceScreen"); }
 void UpdateLostRaceScreen(void) { Record("UpdateLostRaceScreen"); }
