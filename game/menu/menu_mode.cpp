@@ -41,19 +41,30 @@ enum {
     kTeamLogoFadedY = 511,
 };
 
-// The screens are still to come; until then every slot is empty and
-// the transitions are those the screens will use.
+// Screens still to come keep the empty filler; their transitions are those
+// the screens will use.
 MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
+    UpdateMenuScreenNoOp,     // 0 course select set-up
+    UpdateMenuScreenNoOp,     // 1 course select
+    UpdateMenuScreenNoOp,     // 2 ranking
+    EnterCarSelectScreen,     // 3 car select set-up
+    UpdateCarSelectScreen,    // 4 car select
+    UpdateMenuScreenNoOp,     // 5 customise
+    UpdateMenuScreenNoOp,     // 6 design mode
+    UpdateMenuScreenNoOp,     // 7 team logo
+    UpdateMenuScreenNoOp,     // 8 sample logos
+    UpdateMenuScreenNoOp,     // 9 team name
+    UpdateMenuScreenNoOp,     // 10 paint colour
+    UpdateCarShopScreen,      // 11 car shop
+    UpdateEngineerShopScreen, // 12 engineer shop
+    UpdateMenuScreenNoOp,     // 13 empty
 };
 MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
     DrawMenuScreenNoOp,  // 0 course select set-up
     DrawMenuScreenNoOp,  // 1 course select
     AdvanceMenuFade,     // 2 ranking
     DrawMenuScreenNoOp,  // 3 car select set-up
-    DrawMenuScreenNoOp,  // 4 car select
+    DrawCarSelectScreen, // 4 car select
     AdvanceCarSpecPanel, // 5 customise
     DrawMenuScreenNoOp,  // 6 design mode
     AdvanceMenuFade,     // 7 team logo

@@ -2,6 +2,7 @@
 
 #include "game/draw/draw_2d.h"
 #include "game/race/race_records.h"
+#include "game/race/race_state.h"
 #include "game/sound/bgm_order.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -54,4 +55,27 @@ void DrawEndingStill(void)
                                kUnmodulatedLevel);
     at = QueueDrawModePrim(entry, at, kStillRightPage);
     g_RenderState.primWrite = at;
+}
+
+// Stand-ins of the custom race's car selection.
+enum {
+    kCustomRaceModelCountLastClass = 17,
+    kCustomRaceModelCountOtherClasses = 24,
+    kCustomRaceLastClass = 5,
+    kStandInPreviewCar = 3,
+};
+
+int32_t CustomRaceModelCount(int32_t classIndex)
+{
+    return classIndex == kCustomRaceLastClass ? kCustomRaceModelCountLastClass : kCustomRaceModelCountOtherClasses;
+}
+
+int32_t CustomRaceUsesRivalModel(void)
+{
+    return g_RaceSession.kind == kRaceKindCustom && g_RaceSession.carSelection >= kFirstRivalBodySelection;
+}
+
+int32_t CustomRacePreviewCar(int32_t selection)
+{
+    return (uint32_t)selection < kFirstRivalBodySelection ? selection : kStandInPreviewCar;
 }

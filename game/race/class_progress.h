@@ -44,3 +44,12 @@ extern int32_t g_SeriesCleared;
 // Commits the finished grand-prix round to the class records. Stand-in
 // until class progression lands: changes nothing.
 void CommitClassProgress(void);
+
+// The custom race's car selection. Stand-ins until custom race selection
+// lands. Entries a class offers: 17 in class 5, else 24.
+int32_t CustomRaceModelCount(int32_t classIndex);
+// 1 in a custom race whose car selection is a rival body (above 12).
+int32_t CustomRaceUsesRivalModel(void);
+// The car whose model the showroom shows for a selection: the selection
+// itself below 13, else (for now) car 3.
+int32_t CustomRacePreviewCar(int32_t selection);
