@@ -60,6 +60,8 @@ static int GoToRace(void)
             return 0;
         }
     }
+    fprintf(stderr, "zorv menu: race with car %d on course %d, class %d\n", (int)g_PlayerCarIndex, (int)course,
+            (int)g_GrandPrixClass);
     g_SceneId = kCarSelectRoundScene;
     g_CourseIndex = course;
     return 1;

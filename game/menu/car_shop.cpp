@@ -68,7 +68,7 @@ static void StartLeaving(const CarBrowseState *browse)
     widgets->panelBDirection = kShowroomWidgetOut;
 }
 
-static void UpdateIdle(ShopDialogState *shop, CarBrowseState *browse, int32_t price, int32_t priced)
+static void UpdateIdle(ShopDialogState *shop, CarBrowseState *browse, int32_t price)
 {
     struct MenuWidgetState *widgets = MenuWidgetState();
     widgets->namePlateCar = browse->carShown;
@@ -89,9 +89,14 @@ static void UpdateIdle(ShopDialogState *shop, CarBrowseState *browse, int32_t pr
     if (!ShowroomViewReady()) {
         return;
     }
+    // A swap whose model failed to load left the old car on show: the shop
+    // names (and sells) the car on show.
+    if ((uint32_t)g_CarSwapFromIndex < kCarModelCount) {
+        browse->carShown = g_CarSwapFromIndex;
+    }
     const int32_t car = browse->carShown;
     if ((g_PadPressed & kShowroomConfirm) != 0 && shop->row == kRowBuy) {
-        if (priced && g_CarTable->cars[car].owned == 0) {
+        if (CarShopPrice(car, &price) != 0 && g_CarTable->cars[car].owned == 0) {
             OpenPrompt(shop, car);
         }
     } else if ((g_PadPressed & (kShowroomConfirm | kShowroomCancel)) != 0) {
@@ -208,7 +213,7 @@ void UpdateCarShop(ShopDialogState *shop, CarBrowseState *browse)
     const int32_t priced = CarShopPrice(browse->carShown, &price);
     switch (GameMenuBusy) {
     case kCarShopIdle:
-        UpdateIdle(shop, browse, price, priced);
+        UpdateIdle(shop, browse, price);
         break;
     case kCarShopPrompt:
         UpdatePrompt(shop, browse, price, priced);

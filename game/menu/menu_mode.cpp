@@ -159,16 +159,17 @@ static void SetMenuCourse(void)
         g_PlayerMoney = 0;
         return;
     }
+    // Series 0 or 1 and a course 0..3, whatever the record holds.
     int32_t series;
     if (g_GrandPrixMode != 0) {
-        series = g_SeriesSelection;
+        series = RecordDirectionIndex(g_SeriesSelection);
         g_PlayerMoney = g_RaceProgress->moneyOrDirection;
     } else {
-        series = g_RaceProgress->moneyOrDirection;
+        series = RecordDirectionIndex(g_RaceProgress->moneyOrDirection);
         g_PlayerMoney = 0;
     }
     g_GrandPrixSeries = (int16_t)series;
-    g_CourseIndex = series * 4 + g_CourseIndex;
+    g_CourseIndex = series * 4 + RecordCourseIndex(g_CourseIndex);
 }
 
 static void SetMenuLighting(void)
