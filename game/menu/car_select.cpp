@@ -222,7 +222,7 @@ static int EngineerShopOpen(void)
 {
     const int32_t car = g_PlayerCarIndex;
     if ((uint32_t)car >= kCarModelCount || g_CarModelAsset == nullptr || g_RaceProgress == nullptr ||
-        ShowroomModelByte(kCarModelTuneUpOffered) == 0) {
+        ShowroomModelByte(kCarModelHeaderTuneUpOffered) == 0) {
         return 0;
     }
     const int32_t level = GetCarUnlockLevel(car);
@@ -335,6 +335,6 @@ int32_t DrawCarSelectScreen(int32_t *level, int32_t step)
         (uint32_t)car >= kCarModelCount) {
         return next;
     }
-    DrawTransmissionBadge(g_CarTable->cars[car].transmission, ShowroomModelByte(kCarModelGearCount), next);
+    DrawTransmissionBadge(g_CarTable->cars[car].transmission, ShowroomModelByte(kCarModelHeaderGearCount), next);
     return next;
 }

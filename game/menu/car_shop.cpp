@@ -6,6 +6,7 @@
 // The price is latched when the player says yes; the car becomes owned and
 // the latched price is charged in one step when the prompt has closed, so
 // no frame holds the one without the other.
+#include "data/car_model.h"
 #include "game/car/car_identity.h"
 #include "game/car/car_tables.h"
 #include "game/draw/draw_scripts.h"
@@ -73,7 +74,7 @@ static void UpdateIdle(ShopDialogState *shop, CarBrowseState *browse, int32_t pr
     struct MenuWidgetState *widgets = MenuWidgetState();
     widgets->namePlateCar = browse->carShown;
     widgets->panelADirection =
-        ShowroomModelByte(kCarModelTransmissionChoice) == 0 ? kShowroomWidgetIn : kShowroomWidgetOut;
+        ShowroomModelByte(kCarModelHeaderAvailability) == 0 ? kShowroomWidgetIn : kShowroomWidgetOut;
     DrawShopChrome(kShowroomWidgetIn, price);
     RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetOut);
     if (RunScreenScript(kShowroomWidgetIn) == 0 || g_UiScriptProgress2 >= 1) {
@@ -108,41 +109,25 @@ static void UpdatePrompt(ShopDialogState *shop, const CarBrowseState *browse, in
 {
     DrawShopChrome(kShowroomWidgetIn, price);
     RunScreenScript(kShowroomWidgetIn);
-    const int32_t shown = RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetIn);
-    DrawShopPromptButtons(g_DrawBuffer, shop->promptChoice, 0);
-    if (shown == 0) {
-        return;
-    }
-    ShowroomPromptChoice(shop);
-    if ((g_PadPressed & kShowroomCancel) != 0 ||
-        ((g_PadPressed & kShowroomConfirm) != 0 && shop->promptChoice == 0)) {
-        PlaySoundCue(kShowroomCueBack);
+    const int32_t answer = ShowroomPromptAnswer(shop);
+    if (answer < 0) {
         GameMenuBusy = kCarShopIdle;
-        return;
+    } else if (answer > 0 && (!priced || g_PlayerMoney < price)) {
+        ShowroomShowMessage(shop, g_NativeCarShopNoFundsScript, kCarShopNoFunds);
+    } else if (answer > 0) {
+        PlaySoundCue(kShowroomCueAccept);
+        shop->countdown = kShowroomPromptFrames;
+        GameMenuBusy = kCarShopBought;
+        s_boughtCar = browse->carShown;
+        s_boughtPrice = price;
     }
-    if ((g_PadPressed & kShowroomConfirm) == 0) {
-        return;
-    }
-    if (!priced || g_PlayerMoney < price) {
-        PlaySoundCue(kShowroomCueRefused);
-        GameMenuBusy = kCarShopNoFunds;
-        shop->dialogScript = g_NativeCarShopNoFundsScript;
-        g_UiScriptProgress2 = 0;
-        return;
-    }
-    PlaySoundCue(kShowroomCueAccept);
-    shop->countdown = kShowroomPromptFrames;
-    GameMenuBusy = kCarShopBought;
-    s_boughtCar = browse->carShown;
-    s_boughtPrice = price;
 }
 
 static void UpdateMessage(ShopDialogState *shop, int32_t price)
 {
     DrawShopChrome(kShowroomWidgetIn, price);
     RunScreenScript(kShowroomWidgetIn);
-    if (RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetIn) != 0 &&
-        (g_PadPressed & kShowroomAnyButton) != 0) {
+    if (ShowroomMessageDismissed(shop)) {
         GameMenuBusy = kCarShopIdle;
     }
 }
@@ -171,14 +156,7 @@ static void UpdateBought(ShopDialogState *shop, int32_t price)
 {
     DrawShopChrome(kShowroomWidgetIn, price);
     RunScreenScript(kShowroomWidgetIn);
-    if (shop->countdown > 0) {
-        shop->countdown--;
-        RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetIn);
-        DrawShopPromptButtons(g_DrawBuffer, shop->promptChoice, 1);
-        return;
-    }
-    RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetOut);
-    if (g_UiScriptProgress2 < 1) {
+    if (ShowroomPromptClosing(shop)) {
         CompletePurchase();
     }
 }

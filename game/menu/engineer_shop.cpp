@@ -45,10 +45,7 @@ static int32_t RunScreenScript(const ShopDialogState *shop, int32_t step, int32_
 
 static void ShowNoFunds(ShopDialogState *shop)
 {
-    PlaySoundCue(kShowroomCueRefused);
-    GameMenuBusy = kEngineerNoFunds;
-    shop->dialogScript = g_NativeEngineerShopNoFundsScript;
-    g_UiScriptProgress2 = 0;
+    ShowroomShowMessage(shop, g_NativeEngineerShopNoFundsScript, kEngineerNoFunds);
 }
 
 static void UpdateIdle(ShopDialogState *shop, int32_t price, int32_t priced)
@@ -78,19 +75,12 @@ static void UpdateIdle(ShopDialogState *shop, int32_t price, int32_t priced)
 static void UpdatePrompt(ShopDialogState *shop, int32_t price, int32_t priced)
 {
     RunScreenScript(shop, kShowroomWidgetIn, price);
-    const int32_t shown = RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetIn);
-    DrawShopPromptButtons(g_DrawBuffer, shop->promptChoice, 0);
-    if (shown == 0) {
-        return;
-    }
-    ShowroomPromptChoice(shop);
-    if ((g_PadPressed & kShowroomCancel) != 0 ||
-        ((g_PadPressed & kShowroomConfirm) != 0 && shop->promptChoice == 0)) {
-        PlaySoundCue(kShowroomCueBack);
+    const int32_t answer = ShowroomPromptAnswer(shop);
+    if (answer < 0) {
         GameMenuBusy = kEngineerIdle;
         return;
     }
-    if ((g_PadPressed & kShowroomConfirm) == 0) {
+    if (answer == 0) {
         return;
     }
     if (!priced || g_PlayerMoney < price) {
@@ -136,14 +126,7 @@ static void FinishUpgrade(int32_t priced)
 static void UpdateUpgrading(ShopDialogState *shop, int32_t price, int32_t priced)
 {
     RunScreenScript(shop, kShowroomWidgetIn, price);
-    if (shop->countdown > 0) {
-        shop->countdown--;
-        RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetIn);
-        DrawShopPromptButtons(g_DrawBuffer, shop->promptChoice, 1);
-        return;
-    }
-    RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetOut);
-    if (g_UiScriptProgress2 < 1) {
+    if (ShowroomPromptClosing(shop)) {
         FinishUpgrade(priced);
     }
 }
@@ -151,8 +134,7 @@ static void UpdateUpgrading(ShopDialogState *shop, int32_t price, int32_t priced
 static void UpdateMessage(ShopDialogState *shop, int32_t price)
 {
     RunScreenScript(shop, kShowroomWidgetIn, price);
-    if (RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, kShowroomWidgetIn) != 0 &&
-        (g_PadPressed & kShowroomAnyButton) != 0) {
+    if (ShowroomMessageDismissed(shop)) {
         GameMenuBusy = kEngineerIdle;
     }
 }

@@ -3,6 +3,7 @@
 #include "data/car_model.h"
 #include "game/draw/draw_scripts.h"
 #include "game/menu/menu_views.h"
+#include "game/scene/frame_context.h"
 #include "game/menu/showroom_local.h"
 #include "game/sound/sound_cues.h"
 
@@ -62,7 +63,7 @@ int32_t ShowroomSpinTarget(int32_t direction)
     return direction > 0 ? kMenuSpinUpTarget : 0;
 }
 
-void ShowroomPromptChoice(ShopDialogState *shop)
+static void ShowroomPromptChoice(ShopDialogState *shop)
 {
     const int32_t before = shop->promptChoice;
     if ((g_PadPressed & kPadLeft) != 0) {
@@ -73,6 +74,48 @@ void ShowroomPromptChoice(ShopDialogState *shop)
     if (shop->promptChoice != before) {
         PlaySoundCue(kShowroomCueMove);
     }
+}
+
+int32_t ShowroomPromptAnswer(ShopDialogState *shop)
+{
+    const int32_t shown = RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, 1);
+    DrawShopPromptButtons(g_DrawBuffer, shop->promptChoice, 0);
+    if (shown == 0) {
+        return 0;
+    }
+    ShowroomPromptChoice(shop);
+    if ((g_PadPressed & kShowroomCancel) != 0 ||
+        ((g_PadPressed & kShowroomConfirm) != 0 && shop->promptChoice == 0)) {
+        PlaySoundCue(kShowroomCueBack);
+        return -1;
+    }
+    return (g_PadPressed & kShowroomConfirm) != 0 ? 1 : 0;
+}
+
+int32_t ShowroomPromptClosing(ShopDialogState *shop)
+{
+    if (shop->countdown > 0) {
+        shop->countdown--;
+        RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, 1);
+        DrawShopPromptButtons(g_DrawBuffer, shop->promptChoice, 1);
+        return 0;
+    }
+    RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, -1);
+    return g_UiScriptProgress2 < 1;
+}
+
+int32_t ShowroomMessageDismissed(const ShopDialogState *shop)
+{
+    return RunTimedDrawScript(shop->dialogScript, &g_UiScriptProgress2, 1) != 0 &&
+           (g_PadPressed & kShowroomAnyButton) != 0;
+}
+
+void ShowroomShowMessage(ShopDialogState *shop, const DrawScriptEntry *script, int32_t busy)
+{
+    PlaySoundCue(kShowroomCueRefused);
+    GameMenuBusy = busy;
+    shop->dialogScript = script;
+    g_UiScriptProgress2 = 0;
 }
 
 int32_t ShowroomModelByte(int32_t offset)

@@ -27,39 +27,6 @@
 
 namespace {
 
-// Taps the keys once each, in turn, in the program's window, the last one
-// over and over, until told to stop.
-void TapKeysThenHoldLast(const char *title, std::vector<KeySym> keys, const std::atomic<bool> *stop,
-                         std::atomic<int> *taps)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return;
-    }
-    size_t next = 0;
-    while (!stop->load()) {
-        Window window = (Window)zvwin::FindWindowNamed(display, DefaultRootWindow(display), title);
-        XWindowAttributes attributes;
-        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
-            usleep(20000);
-            continue;
-        }
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, keys[next]);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(150000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
-        taps->fetch_add(1);
-        next = next + 1 < keys.size() ? next + 1 : next;
-        usleep(1500000);
-    }
-    XCloseDisplay(display);
-}
-
 TEST(ShowroomProgramTest, DISABLED_TimeAttackFromTheTitleToTheRace)
 {
     const char *x = getenv("DISPLAY");
@@ -75,9 +42,10 @@ TEST(ShowroomProgramTest, DISABLED_TimeAttackFromTheTitleToTheRace)
 
     std::atomic<bool> stop(false);
     std::atomic<int> taps(0);
-    std::thread keys(TapKeysThenHoldLast, "Zorv Vekan",
-                     std::vector<KeySym>{XK_Return, XK_Return, XK_Down, XK_Return, XK_Return, XK_Return}, &stop,
-                     &taps);
+    // Each key once, a second and a half apart, the last (race) repeated.
+    std::thread keys(zvwin::TapKeysInWindow, "Zorv Vekan",
+                     std::vector<unsigned long>{XK_Return, XK_Return, XK_Down, XK_Return, XK_Return, XK_Return}, &stop,
+                     &taps, true, 1500000);
     const zvtest::ChildResult result =
         zvtest::RunChild(ZV_PROGRAM_PATH,
                          {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue, "--set", "stop.scene=12",

@@ -1,12 +1,10 @@
 #include "tools/asset_builder/showroom_builder.h"
 
+#include "data/car_model.h"
 #include "game/car/car_identity.h"
 #include "game/data/menu_sprites.h"
 
 enum {
-    kTransmissionChoiceByte = 8,
-    kGearCountByte = 9,
-    kTuneUpOfferedByte = 10,
     kManualOnlyCar = 6,
     kTexelsPerHalfword = 4,
     kClutRowBase = 480,
@@ -40,9 +38,9 @@ AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed)
     const int32_t variant = (number - kAssetShowroomCarModelFirst) / 2;
     int32_t stage = 0;
     const int32_t car = AssetShowroomVariantCar(variant, &stage);
-    bytes[kTransmissionChoiceByte] = car == kManualOnlyCar ? 0 : 1;
-    bytes[kGearCountByte] = (uint8_t)AssetShowroomGearCount(car);
-    bytes[kTuneUpOfferedByte] = stage + 1 < CarModelVariantCount(car) ? 1 : 0;
+    bytes[kCarModelHeaderAvailability] = car == kManualOnlyCar ? 0 : 1;
+    bytes[kCarModelHeaderGearCount] = (uint8_t)AssetShowroomGearCount(car);
+    bytes[kCarModelHeaderTuneUpOffered] = stage + 1 < CarModelVariantCount(car) ? 1 : 0;
     return bytes;
 }
 

@@ -17,13 +17,11 @@
 #include "game/scene/scene_state.h"
 #include "tests/data/disc_fixture.h"
 #include "tests/game/frontend/frontend_harness.h"
-#include "tests/support/temp_dir.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/showroom_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,18 +41,9 @@ enum {
 // load.
 const DiscBuilderManifest &DamagedUpgradeDisc(void)
 {
-    static std::unique_ptr<zvtest::TempDir> s_directory;
-    static DiscBuilderManifest s_manifest;
-    if (!s_directory) {
-        s_directory = std::make_unique<zvtest::TempDir>();
-        DiscBuilderOptions options;
-        options.outputs = kDiscOutputCue;
-        options.audioTracks.clear();
-        AssetBuilderFillDiscArchive(&options);
-        options.archiveAssets[kCar3NextStageEntry].bytes.resize(16);
-        zvtest::BuildDisc(options, s_directory->sub("disc"), &s_manifest);
-    }
-    return s_manifest;
+    return zvtest::EditedArchiveDisc("damaged-upgrade", [](DiscBuilderOptions *options) {
+        options->archiveAssets[kCar3NextStageEntry].bytes.resize(16);
+    });
 }
 
 class ShowroomFlowTest : public ::testing::Test {

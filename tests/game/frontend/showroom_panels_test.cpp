@@ -209,7 +209,7 @@ TEST_F(ShowroomPanelsTest, TransmissionBadgeOnlyFor4To6Gears)
     for (int32_t gears = 2; gears <= 8; gears++) {
         for (int32_t transmission = 0; transmission <= 1; transmission++) {
             SCOPED_TRACE(std::to_string(gears) + " gears, transmission " + std::to_string(transmission));
-            asset.header[9] = (uint8_t)gears;
+            asset.header[kCarModelHeaderGearCount] = (uint8_t)gears;
             table.cars[2].transmission = (uint8_t)transmission;
             UseContext(1);
             int32_t level = 100;
