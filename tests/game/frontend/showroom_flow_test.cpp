@@ -35,6 +35,7 @@ enum {
     kCar0Price = 2600,
     kCar3TuneUpPrice = 1600,
     kCar3NextStageEntry = kAssetShowroomCarModelFirst + 2 * 10, // variant 10
+    kCar0Entry = kAssetShowroomCarModelFirst,                    // variant 0
 };
 
 // The builder disc with car 3's next-stage model cut short, so it cannot
@@ -43,6 +44,14 @@ const DiscBuilderManifest &DamagedUpgradeDisc(void)
 {
     return zvtest::EditedArchiveDisc("damaged-upgrade", [](DiscBuilderOptions *options) {
         options->archiveAssets[kCar3NextStageEntry].bytes.resize(16);
+    });
+}
+
+// The builder disc with car 0's model cut short.
+const DiscBuilderManifest &DamagedCar0Disc(void)
+{
+    return zvtest::EditedArchiveDisc("damaged-car-0", [](DiscBuilderOptions *options) {
+        options->archiveAssets[kCar0Entry].bytes.resize(16);
     });
 }
 
@@ -211,6 +220,23 @@ TEST_F(ShowroomFlowTest, TooLittleMoneyAndAnOwnedCarBuyNothing)
     WaitForInput();
     EXPECT_EQ(g_CarSwapFromIndex, 3);
     EXPECT_EQ(g_PlayerCarIndex, 3);
+}
+
+// The shop's car whose model cannot load never comes on show: the shop
+// names the car that stayed (the player's own), whose buy row does nothing.
+TEST_F(ShowroomFlowTest, ShopSellsOnlyTheCarOnShow)
+{
+    EnterCarSelect(true, DamagedCar0Disc().cuePath);
+    g_PlayerMoney = 100000;
+    ChooseRow(2);
+    WaitInShop(kMenuScreenCarShop);
+    EXPECT_EQ(g_CarSwapFromIndex, 3);
+    EXPECT_EQ(MenuCarBrowse()->carShown, 3);
+    Press(kPadCross);
+    m_harness.Run({{10, 0}});
+    EXPECT_EQ(GameMenuBusy, 0) << "no prompt";
+    EXPECT_EQ(g_GrandPrixCars.cars[0].owned, 0);
+    EXPECT_EQ(g_PlayerMoney, 100000);
 }
 
 // A loader busy with another transaction refuses the shop's car: car
