@@ -14,7 +14,9 @@ enum {
     kCarHeaderBytes = 32,
     kCarModelBankOffset = 40,
     kCarModelHeaderBankSize = 24,   // s32 model bank size B in the header
-    kCarModelHeaderAvailability = 8,
+    kCarModelHeaderAvailability = 8,   // non-zero: the second transmission too
+    kCarModelHeaderGearCount = 9,
+    kCarModelHeaderTuneUpOffered = 10, // non-zero: a further stage can be bought
     kCarModelBankOffsetField = 32,
     kCarModelImageOffsetField = 36,
     kCarImageMinBytes = 0x8000,     // 64 x 256 texels of 16 bits

@@ -42,19 +42,30 @@ enum {
     kTeamLogoFadedY = 511,
 };
 
-// Screens still to come have empty slots until they land; the transitions
-// are those the screens will use.
+// Screens still to come keep the empty filler; their transitions are those
+// the screens will use.
 MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
-    EnterCourseSelectScreen, UpdateCourseSelectScreen, UpdateRankingScreen, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
+    EnterCourseSelectScreen,  // 0 course select set-up
+    UpdateCourseSelectScreen, // 1 course select
+    UpdateRankingScreen,      // 2 ranking
+    EnterCarSelectScreen,     // 3 car select set-up
+    UpdateCarSelectScreen,    // 4 car select
+    UpdateMenuScreenNoOp,     // 5 customise
+    UpdateMenuScreenNoOp,     // 6 design mode
+    UpdateMenuScreenNoOp,     // 7 team logo
+    UpdateMenuScreenNoOp,     // 8 sample logos
+    UpdateMenuScreenNoOp,     // 9 team name
+    UpdateMenuScreenNoOp,     // 10 paint colour
+    UpdateCarShopScreen,      // 11 car shop
+    UpdateEngineerShopScreen, // 12 engineer shop
+    UpdateMenuScreenNoOp,     // 13 empty
 };
 MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
     DrawMenuScreenNoOp,  // 0 course select set-up
     DrawCourseSelectScreen, // 1 course select
     AdvanceMenuFade,     // 2 ranking
     DrawMenuScreenNoOp,  // 3 car select set-up
-    DrawMenuScreenNoOp,  // 4 car select
+    DrawCarSelectScreen, // 4 car select
     AdvanceCarSpecPanel, // 5 customise
     DrawMenuScreenNoOp,  // 6 design mode
     AdvanceMenuFade,     // 7 team logo
@@ -149,16 +160,17 @@ static void SetMenuCourse(void)
         g_PlayerMoney = 0;
         return;
     }
+    // Series 0 or 1 and a course 0..3, whatever the record holds.
     int32_t series;
     if (g_GrandPrixMode != 0) {
-        series = g_SeriesSelection;
+        series = RecordDirectionIndex(g_SeriesSelection);
         g_PlayerMoney = g_RaceProgress->moneyOrDirection;
     } else {
-        series = g_RaceProgress->moneyOrDirection;
+        series = RecordDirectionIndex(g_RaceProgress->moneyOrDirection);
         g_PlayerMoney = 0;
     }
     g_GrandPrixSeries = (int16_t)series;
-    g_CourseIndex = series * 4 + g_CourseIndex;
+    g_CourseIndex = series * 4 + RecordCourseIndex(g_CourseIndex);
 }
 
 static void SetMenuLighting(void)

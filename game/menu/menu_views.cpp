@@ -284,10 +284,10 @@ void DrawMenuCarView(void)
     DrawTurntableBase(kCarCentreX - r, s_menuCar.y);
 }
 
-void MenuSpinToCar(int32_t *slot, int32_t fromCar, int32_t toCar, int32_t target)
+int32_t MenuSpinToCar(int32_t *slot, int32_t fromCar, int32_t toCar, int32_t target)
 {
     if (slot == nullptr || (uint32_t)toCar >= kCarModelCount || RequestCarModel(toCar) <= 0) {
-        return;
+        return 0;
     }
     PlaySoundCue(kSoundCueCarSpin);
     *slot = toCar;
@@ -304,12 +304,13 @@ void MenuSpinToCar(int32_t *slot, int32_t fromCar, int32_t toCar, int32_t target
     } else {
         g_MenuViewAngle = d + kMenuSpinCarWidth;
     }
+    return 1;
 }
 
-void MenuSpinBackToPlayerCar(int32_t fromCar)
+int32_t MenuSpinBackToPlayerCar(int32_t fromCar)
 {
     if ((uint32_t)g_PlayerCarIndex >= kCarModelCount || RequestCarModel(g_PlayerCarIndex) <= 0) {
-        return;
+        return 0;
     }
     g_CarSwapFromIndex = fromCar;
     const int32_t oldTarget = g_MenuViewAngleTarget;
@@ -317,6 +318,7 @@ void MenuSpinBackToPlayerCar(int32_t fromCar)
     g_CarSwapToIndex = g_PlayerCarIndex;
     s_swapSlot = nullptr;
     g_MenuViewAngle += kMenuSpinCarWidth - oldTarget;
+    return 1;
 }
 
 int32_t MenuCourseViewModel(int32_t course, int32_t count)

@@ -47,9 +47,10 @@ void DrawMenuCarView(void);
 int32_t MenuCarViewSettled(void);
 // Starts sliding from one car to another whose model is requested from the
 // loader; *slot shows the to-car from now on. A failed swap writes the
-// from-car back.
-void MenuSpinToCar(int32_t *slot, int32_t fromCar, int32_t toCar, int32_t target);
-void MenuSpinBackToPlayerCar(int32_t fromCar);
+// from-car back. Both give 1 when the loader took the request, else 0 with
+// nothing changed.
+int32_t MenuSpinToCar(int32_t *slot, int32_t fromCar, int32_t toCar, int32_t target);
+int32_t MenuSpinBackToPlayerCar(int32_t fromCar);
 
 // The preview model of a course value in a bank of count models: 0 past
 // the eight courses, else the course's number within its series, model 1

@@ -36,3 +36,14 @@ void UploadTeamNameTexture(const uint8_t *codes, int32_t length)
     (void)codes;
     (void)length;
 }
+
+void ClearTeamNameTexture(void)
+{
+}
+
+void RestoreTeamLogoClut(void)
+{
+    static const uint16_t kBlank[kTeamLogoColourCount] = {};
+    RECT rect = g_TeamLogoClutRect;
+    LoadImage(&rect, kBlank);
+}

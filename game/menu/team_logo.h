@@ -49,3 +49,10 @@ void ComposeSampleTeamLogo(TeamLogoEditorState *editor, int32_t sample, int32_t 
 // of 84 and above draw blank). Until the team-name editor lands nothing is
 // drawn.
 void UploadTeamNameTexture(const uint8_t *codes, int32_t length);
+// Blanks the team-name texture area, so a shop car shows no team name.
+// Until the team-name editor lands it does nothing.
+void ClearTeamNameTexture(void);
+// A blank logo palette (16 transparent colours) into the logo's palette
+// rectangle, so a shop car shows no team logo; UploadTeamLogoClut brings
+// the logo back.
+void RestoreTeamLogoClut(void);

@@ -2,6 +2,7 @@
 // collection rules, each request type's steps frame by frame with what they
 // upload and install, the publication table, the generation, the course
 // values and mod overrides.
+#include "game/data/menu_sprites.h"
 #include "tests/data/asset_loader_fixture.h"
 
 namespace {
@@ -117,6 +118,13 @@ std::string TitlePieceUploads(void)
                 std::to_string(piece.clutWidth) + " 1\nD\n";
         text += "L " + std::to_string(piece.x) + " " + std::to_string(piece.y) + " " + std::to_string(piece.width) +
                 " " + std::to_string(piece.height) + "\nD\n";
+    }
+    // Then the showroom's sprites, 4-bit pieces of the page at (896, 256),
+    // each with the palette of CLUT index 590 (row 480 + 29, x 16 x 10).
+    for (const ShowroomSprite &sprite : g_ShowroomSprites) {
+        text += "L 160 509 16 1\nD\n";
+        text += "L " + std::to_string(896 + sprite.u / 4) + " " + std::to_string(256 + sprite.v) + " " +
+                std::to_string(sprite.width / 4) + " " + std::to_string(sprite.height) + "\nD\n";
     }
     return text;
 }

@@ -10,10 +10,12 @@
 #include "tests/data/menu_music_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/disc_builder/disc_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdlib.h>
 #include <string.h>
@@ -61,6 +63,29 @@ inline bool BuildDisc(const DiscBuilderOptions &options, const std::string &dire
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(built, 1) << messages;
     return built == 1;
+}
+
+// A CUE disc without CD audio holding the asset builder's archive, with
+// edit applied to the options before it is written: built once per name
+// for the test program.
+inline const DiscBuilderManifest &EditedArchiveDisc(const std::string &name, void (*edit)(DiscBuilderOptions *))
+{
+    struct Built {
+        std::unique_ptr<TempDir> directory;
+        DiscBuilderManifest manifest;
+    };
+    static std::map<std::string, Built> s_discs;
+    Built &built = s_discs[name];
+    if (!built.directory) {
+        built.directory = std::make_unique<TempDir>();
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputCue;
+        options.audioTracks.clear();
+        AssetBuilderFillDiscArchive(&options);
+        edit(&options);
+        BuildDisc(options, built.directory->sub("disc"), &built.manifest);
+    }
+    return built.manifest;
 }
 
 // The value of key in a manifest's text, "" when no line has it.

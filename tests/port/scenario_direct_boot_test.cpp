@@ -48,19 +48,10 @@ constexpr int kFrameLimit = 200;
 // cleared of the automatic transmission.
 const DiscBuilderManifest &DirectBootDisc(void)
 {
-    static std::unique_ptr<zvtest::TempDir> s_directory;
-    static DiscBuilderManifest s_manifest;
-    if (!s_directory) {
-        s_directory = std::make_unique<zvtest::TempDir>();
-        DiscBuilderOptions options;
-        options.outputs = kDiscOutputCue;
-        options.audioTracks.clear();
-        AssetBuilderFillDiscArchive(&options);
+    return zvtest::EditedArchiveDisc("manual-only", [](DiscBuilderOptions *options) {
         const int32_t model = 10 + 2 * GetCarAssetIndex(kManualOnlyCar, 0);
-        options.archiveAssets[(size_t)model].bytes[kCarModelHeaderAvailability] = 0;
-        zvtest::BuildDisc(options, s_directory->sub("disc"), &s_manifest);
-    }
-    return s_manifest;
+        options->archiveAssets[(size_t)model].bytes[kCarModelHeaderAvailability] = 0;
+    });
 }
 
 // The lines of the text that the port wrote (the SDK's own log lines left

@@ -23,39 +23,6 @@
 
 namespace {
 
-// Taps the keys in turn in the program's window, a little apart, until told
-// to stop; counts the taps.
-void TapKeysInWindow(const char *title, std::vector<KeySym> keys, const std::atomic<bool> *stop,
-                     std::atomic<int> *taps)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return;
-    }
-    size_t next = 0;
-    while (!stop->load()) {
-        Window window = (Window)zvwin::FindWindowNamed(display, DefaultRootWindow(display), title);
-        XWindowAttributes attributes;
-        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
-            usleep(20000);
-            continue;
-        }
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, keys[next]);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(150000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
-        taps->fetch_add(1);
-        next = (next + 1) % keys.size();
-        usleep(600000);
-    }
-    XCloseDisplay(display);
-}
-
 class TitleProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -100,8 +67,8 @@ TEST_F(TitleProgramTest, KeysLeadFromTheTitleIntoMenuMode)
 {
     std::atomic<bool> stop(false);
     std::atomic<int> taps(0);
-    std::thread keys(TapKeysInWindow, "Zorv Vekan", std::vector<KeySym>{XK_Return, XK_Down, XK_Return}, &stop,
-                     &taps);
+    std::thread keys(zvwin::TapKeysInWindow, "Zorv Vekan",
+                     std::vector<unsigned long>{XK_Return, XK_Down, XK_Return}, &stop, &taps, false, 600000);
     const zvtest::ChildResult result = Run({"stop.scene=8", "stop.timer=0"});
     stop.store(true);
     keys.join();

@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zvwin {
 
@@ -234,6 +235,40 @@ unsigned long FindWindowNamed(void *opaque, unsigned long window, const char *ti
         XFree(children);
     }
     return found;
+}
+
+void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
+                     std::atomic<int> *taps, bool repeatLast, unsigned gapMicroseconds)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr || keys.empty()) {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+        return;
+    }
+    size_t next = 0;
+    while (!stop->load()) {
+        Window window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
+        XWindowAttributes attributes;
+        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            usleep(20000);
+            continue;
+        }
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(display, (KeySym)keys[next]);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XSync(display, False);
+        usleep(150000);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+        taps->fetch_add(1);
+        next = next + 1 < keys.size() ? next + 1 : repeatLast ? next : 0;
+        usleep(gapMicroseconds);
+    }
+    XCloseDisplay(display);
 }
 
 std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display)

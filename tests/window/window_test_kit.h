@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <stdint.h>
 #include <string>
@@ -62,6 +63,13 @@ std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *
 // The X window of that title at or below window (XFetchName), 0 none. The
 // display and window are Xlib's, passed as pointer and number.
 unsigned long FindWindowNamed(void *display, unsigned long window, const char *title);
+
+// Taps the keys (X key symbols) in turn in the program's window of that
+// title once it is shown, each held 150 ms and gapMicroseconds apart,
+// until told to stop; counts the taps. The list starts over after its
+// last key, or with repeatLast that key repeats.
+void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
+                     std::atomic<int> *taps, bool repeatLast = false, unsigned gapMicroseconds = 600000);
 
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.

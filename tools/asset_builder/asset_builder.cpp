@@ -3,6 +3,7 @@
 #include "data/le_read.h"
 
 #include "data/menu_music.h"
+#include "tools/asset_builder/showroom_builder.h"
 #include "tools/asset_builder/sound_bank_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 #include "tools/sound_builder/sound_builder.h"
@@ -537,6 +538,7 @@ static AssetBytes BuildFrontEndImage(uint16_t x, uint16_t y, uint16_t seed)
         }
         images.push_back(AssetPieceImage(piece, seed, palette));
     }
+    AssetAppendShowroomPieces(images, seed);
     return AssetBuildImageAsset(images);
 }
 
@@ -582,7 +584,7 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
         return AssetBuildRaceVoiceContainer();
     }
     if (kind == "car-model") {
-        return AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), seed);
+        return AssetBuildShowroomCarModel(number, seed);
     }
     if (kind == "car-runtime") {
         return AssetBuildCarRuntimePack();

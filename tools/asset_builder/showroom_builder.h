@@ -1,0 +1,29 @@
+// The showroom's builder content: car model assets whose header carries
+// the bytes the car select and shop screens read, and the showroom sprites'
+// flat pieces in the front-end image.
+#pragma once
+
+#include "tools/asset_builder/asset_builder.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+enum {
+    kAssetShowroomCarModelFirst = 10, // archive entry of model variant 0; variant v at 10 + 2v
+};
+
+// The car a model variant 0..31 belongs to and its stage; 0 for a variant
+// outside 0..31.
+int32_t AssetShowroomVariantCar(int32_t variant, int32_t *stage);
+// Gear count (header byte 9) of each car's models: 4..6, and 7 (no badge)
+// for cars 9..12.
+int32_t AssetShowroomGearCount(int32_t car);
+// The car model asset of archive entry number: AssetBuildCarModelAsset's,
+// with byte 8 the transmission choice (0 for car 6, which runs manual only,
+// else 1), byte 9 the gear count and byte 10 1 when the car has a further
+// stage.
+AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed);
+// The showroom sprites of game/data/menu_sprites.h as flat pieces of their
+// colour, appended to the front-end image's images.
+void AssetAppendShowroomPieces(std::vector<AssetImage> &images, uint16_t seed);
