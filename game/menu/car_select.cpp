@@ -13,6 +13,7 @@
 #include "game/draw/draw_scripts.h"
 #include "game/menu/car_panels.h"
 #include "game/menu/car_select_local.h"
+#include "game/menu/course_select.h"
 #include "game/menu/menu_views.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/shop_screens.h"
@@ -162,14 +163,6 @@ int32_t CarSelectRaceSeries(int32_t courseValue, int32_t classIndex, int32_t ser
         return g_GrandPrixClassRules[classIndex].column[kClassRuleDirection + g_SeriesSelection];
     }
     return classIndex < kGrandPrixClassCount - 1 ? series : 0;
-}
-
-int32_t CourseValueReverse(int32_t courseValue)
-{
-    if (courseValue < kFirstCustomCourseValue) {
-        return (courseValue >> 2) & 1;
-    }
-    return ((courseValue - kFirstCustomCourseValue) >> 5) & 1;
 }
 
 static void ChooseRace(void)

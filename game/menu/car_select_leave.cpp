@@ -3,6 +3,7 @@
 // select. A refused race selection returns to the idle menu.
 #include "game/draw/draw_scripts.h"
 #include "game/menu/car_select_local.h"
+#include "game/menu/course_select.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/shop_screens.h"
 #include "game/menu/showroom_local.h"

@@ -27,8 +27,6 @@ int32_t CarSelectDrawMenu(int32_t step);
 // The car that must be on show for the race row: the player's car, or in a
 // custom race the preview car of the session's selection.
 int32_t CarSelectShownCar(void);
-// Bit 2 of a disc course value, or bit 5 of value - 8 for a custom course.
-int32_t CourseValueReverse(int32_t courseValue);
 // The series of the race the race row starts: outside the grand prix the
 // course value's reverse bit; in it, the class rule's direction for
 // g_SeriesSelection, or (class or series out of range) the series kept for

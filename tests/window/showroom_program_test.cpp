@@ -3,10 +3,6 @@
 // Down and Return choose TIME ATTACK, Return goes on from course select and
 // Return takes car select's race row with the car on show; the round
 // screen leads into the race, where the program stops.
-//
-// Needs course select (menu screens 0..2) and the round screen (scenes 9
-// and 10), which land separately: until both are in, the path ends in
-// their empty slots, so the test stays disabled.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -27,7 +23,7 @@
 
 namespace {
 
-TEST(ShowroomProgramTest, DISABLED_TimeAttackFromTheTitleToTheRace)
+TEST(ShowroomProgramTest, TimeAttackFromTheTitleToTheRace)
 {
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
