@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --archive-assets          fill the archive with minimal game assets instead of\n"
     "                            placeholder bytes, every course a drivable oval (even\n"
     "                            courses turn left, odd ones right)\n"
+    "  --archive-placeholder N   leave entry N placeholder bytes after --archive-assets\n"
+    "                            (repeatable)\n"
     "  --movies N                movies in ZORV.STR (default 11)\n"
     "  --movie-audio-decoy       audio sectors carry the video marker\n"
     "  --extra-root-files N      filler files in the root directory\n"
@@ -150,6 +152,7 @@ int main(int argc, char **argv)
     const char *directory = nullptr;
     bool printManifest = false;
     bool audioGiven = false;
+    std::vector<int> placeholders;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -220,6 +223,9 @@ int main(int argc, char **argv)
             ok = sscanf(value, "%d:%d", &min, &max) == 2;
             options.archiveEntryMinBytes = min;
             options.archiveEntryMaxBytes = max;
+        } else if (strcmp(arg, "--archive-placeholder") == 0) {
+            ok = ParseInt(value, 0, kDiscBuilderArchiveIndexEntries - 1, &number);
+            placeholders.push_back((int)number);
         } else if (strcmp(arg, "--archive-bad-entry") == 0) {
             ok = ParseInt(value, 0, kDiscBuilderArchiveIndexEntries - 1, &number);
             options.archiveBadEntry = (int)number;
@@ -268,6 +274,11 @@ int main(int argc, char **argv)
     if (directory == nullptr) {
         fputs(kUsage, stderr);
         return 2;
+    }
+    for (int entry : placeholders) {
+        if ((size_t)entry < options.archiveAssets.size()) {
+            options.archiveAssets[(size_t)entry] = DiscBuilderArchiveAsset{};
+        }
     }
     DiscBuilderManifest manifest;
     if (!DiscBuilderWrite(&options, directory, &manifest)) {

@@ -30,7 +30,7 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     nullptr,                     // 20
     nullptr,                     // 21
     EnterAttractScene,           // 22 option scene
-    nullptr,                     // 23
+    UpdateOptionScene,           // 23
     EnterMemoryCardMenu,         // 24
     EnterMemoryCardMenuFromLoad, // 25
     nullptr,                     // 26

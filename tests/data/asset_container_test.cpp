@@ -92,16 +92,18 @@ TEST(AssetContainer, CarSelectBlocks)
     ExpectCases(container, cases, std::size(cases), OpenCarSelect);
 }
 
-// Model bank 4..152, image 152..200.
+// Model bank 4..300 (five models of 40 bytes after a 96-byte head), then
+// the image to the end.
 TEST(AssetContainer, OptionScreenSplit)
 {
     const AssetBytes container = AssetBuildOptionScreenContainer();
-    ASSERT_EQ(container.size(), 200u);
+    ASSERT_EQ(LeRead32(container.data()), 300u);
+    const uint32_t end = (uint32_t)container.size();
     const FieldCase cases[] = {
         {"bank of nothing", 0, 4, 4, 0},
         {"bank of one byte", 0, 4, 5, 1},
-        {"no image", 0, 4, 200, 1},
-        {"past the end", 0, 4, 201, 0},
+        {"no image", 0, 4, end, 1},
+        {"past the end", 0, 4, end + 1, 0},
         {"negative", 0, 4, 0x80000000, 0},
     };
     ExpectCases(container, cases, std::size(cases), OpenOption);
