@@ -3,6 +3,7 @@
 // position, steer play, maximum twist). Leaving the calibration by back, or
 // by the twist controller going away, puts the kept calibration back.
 #include "game/data/option_data.h"
+#include "game/math/int_wrap.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/option_local.h"
@@ -25,11 +26,6 @@ struct TorvaneCalibrationBackup {
 
 static TorvaneCalibrationBackup s_calibrationBackup;
 
-static int32_t Clamp(int32_t v, int32_t lo, int32_t hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
 static int32_t Pressed(uint16_t buttons)
 {
     return (g_PadPressed & buttons) != 0;
@@ -42,8 +38,8 @@ static int32_t TorvaneConnected(void)
 
 void BeginControllerConfig(ControllerSetupState *setup)
 {
-    g_PadMappingIndex = (int16_t)Clamp(g_PadMappingIndex, 0, kOptionPresetMax);
-    g_TorvaneMappingIndex = (int16_t)Clamp(g_TorvaneMappingIndex, 0, kOptionPresetMax);
+    g_PadMappingIndex = (int16_t)IntClamp(g_PadMappingIndex, 0, kOptionPresetMax);
+    g_TorvaneMappingIndex = (int16_t)IntClamp(g_TorvaneMappingIndex, 0, kOptionPresetMax);
     setup->digitalPreset = g_PadMappingIndex;
     setup->twistPreset = g_TorvaneMappingIndex;
     setup->modelTilt = 0;
@@ -133,7 +129,7 @@ void UpdateTorvaneNeutralScreen(void)
         // A save keeps -127..127 only; an untwisted reading of 0 would come
         // back as 0.
         g_TorvaneSteerNeutral =
-            (int16_t)Clamp((int32_t)g_PadState.twist - kTwistCentre, -kCentreOffsetLimit, kCentreOffsetLimit);
+            (int16_t)IntClamp((int32_t)g_PadState.twist - kTwistCentre, -kCentreOffsetLimit, kCentreOffsetLimit);
         g_TorvaneNeutralI = g_PadState.analogI;
         g_TorvaneNeutralII = g_PadState.analogII;
         g_TorvaneNeutralL = g_PadState.analogL;

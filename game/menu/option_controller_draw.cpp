@@ -80,11 +80,6 @@ static int32_t ClampSetting(uint32_t setting)
     return setting > kOptionSettingMax ? 0 : (int32_t)setting;
 }
 
-static PacketTag *MenuEntry(void)
-{
-    return g_DrawBuffer != nullptr && g_RenderState.primWrite != nullptr ? &g_DrawBuffer->ot0[0] : nullptr;
-}
-
 static uint8_t *DrawArrow(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, int32_t u, int32_t flash,
                           int32_t pulsePhase)
 {
@@ -107,9 +102,10 @@ uint8_t *DrawRightArrow(PacketTag *entry, uint8_t *cursor, int32_t x, int32_t y,
     return DrawArrow(entry, cursor, x, y, kArrowRightU, flash, pulsePhase);
 }
 
+// The record sheet in its own palette.
 static uint8_t *QueueSheetSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, const OptionSheetSprite &s)
 {
-    return GameQueueSprite(entry, at, x, y, s.width, s.height, s.u, s.v, kClassRecordPaletteWord);
+    return OptionQueueSheetSprite(entry, at, x, y, s, kClassRecordPaletteWord);
 }
 
 uint8_t *DrawPadConfigSelector(PacketTag *entry, uint8_t *cursor, int32_t x, int32_t y, int32_t preset)
@@ -130,7 +126,7 @@ uint8_t *DrawPadConfigSelector(PacketTag *entry, uint8_t *cursor, int32_t x, int
 
 uint8_t *DrawConfigLabels(uint8_t *cursor, const uint8_t labelRows[kPadCalloutCount])
 {
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry == nullptr) {
         return cursor;
     }
@@ -152,7 +148,7 @@ uint8_t *DrawConfigLabels(uint8_t *cursor, const uint8_t labelRows[kPadCalloutCo
 uint8_t *DrawConfigCallouts(uint8_t *cursor, const uint8_t labelRows[kPadCalloutCount],
                             const uint8_t buttonRows[kPadCalloutCount], int32_t turn)
 {
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry == nullptr || turn < -kCalloutTurnLimit || turn > kCalloutTurnLimit) {
         return cursor;
     }
@@ -200,7 +196,7 @@ void DrawControllerConfigScreen(ControllerSetupState *setup)
         DrawProportionalText(64, 234, "CONTROLLER ERROR", kTextPalette);
         return;
     }
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry != nullptr) {
         const int32_t twist = g_PadType == kPadTypeTorvane;
         const int32_t preset = ClampPreset(twist ? g_TorvaneMappingIndex : g_PadMappingIndex);
@@ -222,7 +218,7 @@ static void DrawCalibrationBox(const char *first, const char *second)
     if (second != nullptr) {
         DrawSpriteString(24, 72, second, kTextPalette);
     }
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry != nullptr) {
         uint8_t *at = AddTilePrim(entry, g_RenderState.primWrite, 17, 42, 286, 60, 0, 0, 0);
         g_RenderState.primWrite = AddTilePrim(entry, at, 16, 40, 288, 64, 255, 255, 255);
@@ -235,23 +231,25 @@ void DrawTorvaneNeutralScreen(void)
     DrawCalibrationBox("Hold the \"Torvane\" in an untwisted", "position and press start button.");
 }
 
-static void DrawSettingArrows(int32_t value, int32_t pulsePhase)
+// The calibration box with the title and the arrows, the left one green
+// above 0, the right one below 3; the entry to draw the value into, or null.
+static PacketTag *DrawSettingScreen(const char *title, int32_t value, int32_t pulsePhase)
 {
-    PacketTag *entry = MenuEntry();
+    DrawCalibrationBox(title, nullptr);
+    PacketTag *entry = OptionMenuEntry();
     if (entry == nullptr) {
-        return;
+        return nullptr;
     }
     uint8_t *at = g_RenderState.primWrite;
     at = DrawLeftArrow(entry, at, kArrowLeftX, kArrowY, value > 0, pulsePhase);
     g_RenderState.primWrite = DrawRightArrow(entry, at, kArrowRightX, kArrowY, value < kOptionSettingMax, pulsePhase);
+    return entry;
 }
 
 void DrawTorvaneSteerPlayScreen(int32_t pulsePhase)
 {
     const int32_t play = ClampSetting(g_TorvaneSteerPlay);
-    DrawCalibrationBox("Steer play.", nullptr);
-    DrawSettingArrows(play, pulsePhase);
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = DrawSettingScreen("Steer play.", play, pulsePhase);
     if (entry == nullptr) {
         return;
     }
@@ -259,6 +257,7 @@ void DrawTorvaneSteerPlayScreen(int32_t pulsePhase)
     glyph.u = (uint8_t)(glyph.u + kGlyphWidth * play);
     uint8_t *at = QueueSheetSprite(entry, g_RenderState.primWrite, 156, 104, glyph);
     at = QueueDrawModePrim(entry, at, kClassRecordPage);
+    // Steer play in percent of 128, twice: 0, 6, 12 or 16 rows each way.
     const int32_t spread = 2 * (s_playPercent[play] * 128 / 100);
     const uint8_t *c = kCalloutGreen;
     at = GameQueueLine(entry, at, kMarkerLeft, kMarkerCentreY - spread, kMarkerRight, kMarkerCentreY - spread, c[0],
@@ -272,9 +271,7 @@ void DrawTorvaneSteerPlayScreen(int32_t pulsePhase)
 void DrawTorvaneMaxTwistScreen(int32_t pulsePhase)
 {
     const int32_t twist = ClampSetting(g_TorvaneMaxTwist);
-    DrawCalibrationBox("Maximum twist.", nullptr);
-    DrawSettingArrows(twist, pulsePhase);
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = DrawSettingScreen("Maximum twist.", twist, pulsePhase);
     if (entry == nullptr) {
         return;
     }

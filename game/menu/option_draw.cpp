@@ -48,15 +48,15 @@ static const OptionRootLabel s_optionRootLabels[kOptionRootRows] = {
     {60, 0, 72}, {136, 64, 72}, {116, 0, 96}, {92, 116, 96}, {28, 208, 96},
 };
 
-static PacketTag *MenuEntry(void)
+PacketTag *OptionMenuEntry(void)
 {
     return g_DrawBuffer != nullptr && g_RenderState.primWrite != nullptr ? &g_DrawBuffer->ot0[0] : nullptr;
 }
 
-static uint8_t *QueueSheetSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, const OptionSheetSprite &s,
-                                 int32_t palette)
+uint8_t *OptionQueueSheetSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, const OptionSheetSprite &sprite,
+                                int32_t palette)
 {
-    return GameQueueSprite(entry, at, x, y, s.width, s.height, s.u, s.v, palette);
+    return GameQueueSprite(entry, at, x, y, sprite.width, sprite.height, sprite.u, sprite.v, palette);
 }
 
 static uint8_t *QueueRootLabel(PacketTag *entry, uint8_t *at, int32_t row, int32_t y)
@@ -72,7 +72,7 @@ void DrawOptionRootMenu(void)
     if (g_GameMode == kOptionPageRoot && (uint32_t)option->rootRow < kOptionRootRows) {
         DrawMenuCursorArrow(kCursorX, kRootLabelY + kRowSpacing * option->rootRow);
     }
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry == nullptr) {
         return;
     }
@@ -97,7 +97,7 @@ static uint8_t *QueueClassCell(PacketTag *entry, uint8_t *at, int32_t index)
     if (grade >= 1) {
         const OptionSheetSprite &medal = art.medals[grade == 1 ? 0 : 1];
         const int32_t palette = grade == 1 ? art.medalPalette : art.gradePalettes[grade - 2];
-        at = QueueSheetSprite(entry, at, cell.x + art.medalX, cell.y + art.medalY, medal, palette);
+        at = OptionQueueSheetSprite(entry, at, cell.x + art.medalX, cell.y + art.medalY, medal, palette);
     }
     const int32_t u = grade > 0 ? kFrameGradedU : kFrameUngradedU;
     const int32_t palette = grade > 0 ? kClassRecordPaletteWord + 1 : kClassRecordPaletteWord;
@@ -110,7 +110,7 @@ void DrawClassRecordGrid(void)
     if ((uint32_t)option->classRecordRow < 2) {
         DrawMenuCursorArrow(kCursorX, kClassMenuY + kRowSpacing * option->classRecordRow);
     }
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry != nullptr) {
         uint8_t *at = g_RenderState.primWrite;
         at = QueueRootLabel(entry, at, kOptionRootClassRecords, kClassMenuY);
@@ -128,13 +128,13 @@ static uint8_t *QueueDigit(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, 
 {
     OptionSheetSprite glyph = g_OptionSheetPlaces.digit0;
     glyph.u = (uint8_t)(glyph.u + glyph.width * digit);
-    return QueueSheetSprite(entry, at, x, y, glyph, kClassRecordPaletteWord);
+    return OptionQueueSheetSprite(entry, at, x, y, glyph, kClassRecordPaletteWord);
 }
 
 void DrawClassRecordDetail(void)
 {
     const OptionState *option = MenuOption();
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry == nullptr) {
         return;
     }
@@ -145,17 +145,17 @@ void DrawClassRecordDetail(void)
     const OptionSheetPlaces &places = g_OptionSheetPlaces;
     uint8_t *at = g_RenderState.primWrite;
 
-    at = QueueSheetSprite(entry, at, 184, 60, places.classLabel, kClassRecordPaletteWord);
+    at = OptionQueueSheetSprite(entry, at, 184, 60, places.classLabel, kClassRecordPaletteWord);
     at = QueueDigit(entry, at, 228, 60, column + 1); // classes count from 1
     if (record.grade == -1) {
         for (int32_t i = 0; i < kClassNameDashes; i++) {
-            at = QueueSheetSprite(entry, at, 184 + places.dash.width * i, 74, places.dash, kClassRecordPaletteWord);
+            at = OptionQueueSheetSprite(entry, at, 184 + places.dash.width * i, 74, places.dash, kClassRecordPaletteWord);
         }
     } else {
-        at = QueueSheetSprite(entry, at, 184, 74, g_ClassRecordNameSprites[index], kClassRecordPaletteWord);
+        at = OptionQueueSheetSprite(entry, at, 184, 74, g_ClassRecordNameSprites[index], kClassRecordPaletteWord);
     }
     const int32_t clears = record.clears < 0 ? 0 : record.clears > kClearCountMax ? (int32_t)kClearCountMax : record.clears;
-    at = QueueSheetSprite(entry, at, 184, 96, places.clearLabel, kClassRecordPaletteWord);
+    at = OptionQueueSheetSprite(entry, at, 184, 96, places.clearLabel, kClassRecordPaletteWord);
     at = QueueDigit(entry, at, 232, 96, clears / 10);
     at = QueueDigit(entry, at, 240, 96, clears % 10);
     at = QueueDrawModePrim(entry, at, kClassRecordPage);
@@ -173,17 +173,17 @@ void DrawClassRecordDetail(void)
 
 void DrawVolumeBar(int32_t volume, int32_t y)
 {
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry == nullptr) {
         return;
     }
     const OptionSheetPlaces &places = g_OptionSheetPlaces;
     const int32_t shown = volume < 0 ? 0 : volume > kOptionVolumeMax ? kOptionVolumeMax : volume;
     uint8_t *at = g_RenderState.primWrite;
-    at = QueueSheetSprite(entry, at, 78, y + 10, places.volumeCapLeft, kClassRecordPaletteWord);
-    at = QueueSheetSprite(entry, at, 228, y + 10, places.volumeCapRight, kClassRecordPaletteWord);
+    at = OptionQueueSheetSprite(entry, at, 78, y + 10, places.volumeCapLeft, kClassRecordPaletteWord);
+    at = OptionQueueSheetSprite(entry, at, 228, y + 10, places.volumeCapRight, kClassRecordPaletteWord);
     for (int32_t i = 0; i <= shown; i++) {
-        at = QueueSheetSprite(entry, at, kVolumeSegmentX + kVolumeSegmentStep * i, y + 4, places.volumeSegment,
+        at = OptionQueueSheetSprite(entry, at, kVolumeSegmentX + kVolumeSegmentStep * i, y + 4, places.volumeSegment,
                               kClassRecordPaletteWord);
     }
     at = QueueDrawModePrim(entry, at, kClassRecordPage);
@@ -196,11 +196,11 @@ void DrawSoundOptionScreen(const SoundOptionState *sound)
     if ((uint32_t)sound->row < 3) {
         DrawMenuCursorArrow(kCursorX, kSoundLabelY + kRowSpacing * sound->row);
     }
-    PacketTag *entry = MenuEntry();
+    PacketTag *entry = OptionMenuEntry();
     if (entry != nullptr) {
         uint8_t *at = g_RenderState.primWrite;
         for (int32_t row = 0; row < 3; row++) {
-            at = QueueSheetSprite(entry, at, kRootLabelX, kSoundLabelY + kRowSpacing * row,
+            at = OptionQueueSheetSprite(entry, at, kRootLabelX, kSoundLabelY + kRowSpacing * row,
                                   g_OptionSheetPlaces.soundRows[row], kClassRecordPaletteWord);
         }
         g_RenderState.primWrite = QueueDrawModePrim(entry, at, kClassRecordPage);
@@ -208,7 +208,7 @@ void DrawSoundOptionScreen(const SoundOptionState *sound)
     DrawOptionHintBar(kHintSound);
     DrawVolumeBar(g_BgmVolumeSetting, kVolumeBarMusicY);
     DrawVolumeBar(g_SfxVolumeSetting, kVolumeBarEffectsY);
-    entry = MenuEntry();
+    entry = OptionMenuEntry();
     if (g_GameMode == kOptionPageSoundAdjust && entry != nullptr && (sound->row == 0 || sound->row == 1)) {
         const int32_t y = (sound->row == 0 ? kVolumeBarMusicY : kVolumeBarEffectsY) - 4;
         g_RenderState.primWrite =

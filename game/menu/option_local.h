@@ -87,6 +87,13 @@ void RestoreTorvaneCalibrationSettings(void);
 void ChooseOptionMusicSelectCourse(void);
 
 // ---- Drawing (entry 0 of ordering table 0 unless said) ----
+struct OptionSheetSprite;
+// Entry 0 of ordering table 0, or null without a draw buffer or write
+// pointer.
+PacketTag *OptionMenuEntry(void);
+// One rectangle of an option sheet, unmodulated, at (x, y).
+uint8_t *OptionQueueSheetSprite(PacketTag *entry, uint8_t *at, int32_t x, int32_t y, const OptionSheetSprite &sprite,
+                                int32_t palette);
 void DrawOptionRootMenu(void);
 void DrawClassRecordGrid(void);
 void DrawClassRecordDetail(void);

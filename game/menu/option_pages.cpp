@@ -3,6 +3,7 @@
 // Each page reads this frame's pressed buttons, plays its cue and draws.
 #include "data/asset_loader.h"
 #include "game/math/game_math.h"
+#include "game/math/int_wrap.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/option_local.h"
 #include "game/menu/pad_state.h"
@@ -28,11 +29,6 @@ static SoundOptionState s_sound;
 SoundOptionState *OptionSoundState(void)
 {
     return &s_sound;
-}
-
-static int32_t Clamp(int32_t v, int32_t lo, int32_t hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
 }
 
 static int32_t Pressed(uint16_t buttons)
@@ -68,7 +64,7 @@ void ChooseOptionMusicSelectCourse(void)
 void UpdateOptionRootMenu(void)
 {
     OptionState *option = MenuOption();
-    option->rootRow = Clamp(option->rootRow, 0, kOptionRootRows - 1);
+    option->rootRow = IntClamp(option->rootRow, 0, kOptionRootRows - 1);
     MoveRowWrapped(&option->rootRow, kOptionRootRows);
     if (Pressed(kOptionConfirm)) {
         PlaySoundCue(kOptionCueAccept);
@@ -106,7 +102,7 @@ void UpdateOptionRootMenu(void)
 void UpdateClassRecordMenu(void)
 {
     OptionState *option = MenuOption();
-    option->classRecordRow = Clamp(option->classRecordRow, 0, 1);
+    option->classRecordRow = IntClamp(option->classRecordRow, 0, 1);
     if (Pressed(kPadUp) != Pressed(kPadDown)) {
         option->classRecordRow ^= 1;
         PlaySoundCue(kOptionCueMove);
@@ -126,8 +122,8 @@ void UpdateClassRecordBrowse(void)
 {
     OptionState *option = MenuOption();
     const int32_t lastColumn = kClassRecordGridColumns - 1;
-    option->gridColumn = Clamp(option->gridColumn, 0, lastColumn);
-    option->gridRow = Clamp(option->gridRow, 0, kGridRows - 1);
+    option->gridColumn = IntClamp(option->gridColumn, 0, lastColumn);
+    option->gridRow = IntClamp(option->gridRow, 0, kGridRows - 1);
     const int32_t column = option->gridColumn, row = option->gridRow;
     if (Pressed(kPadUp) && option->gridRow == 1) {
         option->gridRow = 0;
@@ -164,9 +160,9 @@ static int32_t *SoundRowVolume(int32_t row)
 
 static void ClampSoundSettings(void)
 {
-    g_BgmVolumeSetting = Clamp(g_BgmVolumeSetting, 0, kOptionVolumeMax);
-    g_SfxVolumeSetting = Clamp(g_SfxVolumeSetting, 0, kOptionVolumeMax);
-    s_sound.row = Clamp(s_sound.row, 0, kSoundRows - 1);
+    g_BgmVolumeSetting = IntClamp(g_BgmVolumeSetting, 0, kOptionVolumeMax);
+    g_SfxVolumeSetting = IntClamp(g_SfxVolumeSetting, 0, kOptionVolumeMax);
+    s_sound.row = IntClamp(s_sound.row, 0, kSoundRows - 1);
 }
 
 void UpdateSoundOptionMenu(void)
@@ -198,12 +194,12 @@ void UpdateSoundSettingAdjust(void)
         g_GameMode = kOptionPageSoundMenu;
     } else if (Pressed(kOptionBack)) {
         PlaySoundCue(kOptionCueBack);
-        *SoundRowVolume(s_sound.row) = Clamp(s_sound.savedVolume, 0, kOptionVolumeMax);
+        *SoundRowVolume(s_sound.row) = IntClamp(s_sound.savedVolume, 0, kOptionVolumeMax);
         g_GameMode = kOptionPageSoundMenu;
     } else {
         int32_t *volume = SoundRowVolume(s_sound.row);
         const int32_t step = (Pressed(kPadRight) ? 1 : 0) - (Pressed(kPadLeft) ? 1 : 0);
-        const int32_t next = Clamp(*volume + step, 0, kOptionVolumeMax);
+        const int32_t next = IntClamp(*volume + step, 0, kOptionVolumeMax);
         if (next != *volume) {
             *volume = next;
             PlaySoundCue(kOptionCueMove);

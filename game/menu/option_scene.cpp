@@ -5,10 +5,10 @@
 #include "data/asset_install.h"
 #include "data/asset_loader.h"
 #include "game/camera/game_camera.h"
-#include "game/data/game_data.h"
 #include "game/draw/draw_2d.h"
 #include "game/math/game_math.h"
 #include "game/menu/frontend_scenes.h"
+#include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/option_local.h"
@@ -16,7 +16,6 @@
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_state.h"
-#include "game/track/environment.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
 
@@ -24,9 +23,6 @@
 
 enum {
     kSceneOptionFrame = 23,
-    kOptionBackColour = 32,
-    kOptionFogNear = 20000,
-    kOptionFogScale = 320,
     kOptionCameraZ = -3520,
     kOptionDisplayOnFrame = 2,
     kOptionFadeFull = 256,
@@ -55,17 +51,6 @@ static void LeaveForFrontEnd(void)
     g_SceneId = kSceneFrontendEntry;
 }
 
-static void SetOptionLighting(void)
-{
-    g_SceneColorMatrix = g_MenuColorMatrix;
-    g_SceneLightMatrix = g_MenuLightMatrix;
-    SetColorMatrix(&g_SceneColorMatrix);
-    SetLightMatrix(&g_SceneLightMatrix);
-    SetBackColor(kOptionBackColour, kOptionBackColour, kOptionBackColour);
-    SetFarColor(0, 0, 0);
-    SetFogNear(kOptionFogNear, kOptionFogScale);
-}
-
 void EnterAttractScene(void)
 {
     SetDispMask(0);
@@ -86,7 +71,7 @@ void EnterAttractScene(void)
     g_MirrorMode = 0;
     InitRenderState(kModelDepthShiftWorld);
     SetupDisplay480(0, 0, 0);
-    SetOptionLighting();
+    SetMenuLighting();
     InitGameCamera(&g_Camera);
     g_Camera.x = 0, g_Camera.y = 0, g_Camera.z = kOptionCameraZ;
     g_Camera.pitch = 0, g_Camera.yaw = 0, g_Camera.roll = 0;

@@ -8,8 +8,7 @@
 #include "game/menu/option_local.h"
 #include "game/menu/pad_state.h"
 #include "game/scene/scene_state.h"
-#include "tests/game/frame_context_fixture.h"
-#include "tests/game/frontend/option_cue_log.h"
+#include "tests/game/frontend/option_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +22,16 @@ struct Packet {
     uint8_t twist = 128, analogI = 0, analogII = 0, analogL = 0;
 };
 
-class OptionCalibrationTest : public zvtest::FrameContextTest {
+class OptionCalibrationTest : public zvtest::OptionTest {
 protected:
     void SetUp() override
     {
-        FrameContextTest::SetUp();
+        OptionTest::SetUp();
         Reset();
     }
     static void Reset(void)
     {
-        MenuRuntimeReset();
-        ResetPadState();
+        ResetOptionState();
         g_PadValidation.framesLeft = 0; // past the new controller's test frames
         // A calibration in force before the pages open.
         g_TorvaneSteerNeutral = 5;
@@ -42,13 +40,6 @@ protected:
         g_TorvaneNeutralL = 12;
         g_TorvaneSteerPlay = 2;
         g_TorvaneMaxTwist = 1;
-        zvtest::PlayedCues().clear();
-    }
-    void TearDown() override
-    {
-        ResetPadState();
-        g_GameMode = 0;
-        FrameContextTest::TearDown();
     }
     // One logic frame: the packet into the first pad buffer, the pad
     // update, then the current page.

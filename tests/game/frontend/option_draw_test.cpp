@@ -12,7 +12,7 @@
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 #include "tesk/src/tesk/libgte.h"
-#include "tests/game/frame_context_fixture.h"
+#include "tests/game/frontend/option_fixture.h"
 #include "tests/game/frontend/frame_record.h"
 #include "tools/asset_builder/asset_builder.h"
 
@@ -33,24 +33,18 @@ struct Line {
     bool operator==(const Line &o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
 };
 
-class OptionDrawTest : public zvtest::FrameContextTest {
+class OptionDrawTest : public zvtest::OptionTest {
 protected:
     void SetUp() override
     {
-        FrameContextTest::SetUp();
-        MenuRuntimeReset();
-        ResetPadState();
-        g_PadType = kPadTypeDigital;
-        g_PadValidation.state = kPadUsable;
+        OptionTest::SetUp();
         ClearModelBank(kModelBankSlotOptionScreen);
     }
     void TearDown() override
     {
         ClearModelBank(kModelBankSlotOptionScreen);
-        ResetPadState();
-        g_GameMode = 0;
         memset(g_ClassRecords, 0, sizeof g_ClassRecords);
-        FrameContextTest::TearDown();
+        OptionTest::TearDown();
     }
     static std::vector<DecodedPrim> Frame(void)
     {

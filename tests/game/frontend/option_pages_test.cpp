@@ -11,8 +11,7 @@
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/sound_settings.h"
-#include "tests/game/frame_context_fixture.h"
-#include "tests/game/frontend/option_cue_log.h"
+#include "tests/game/frontend/option_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,31 +20,24 @@
 
 namespace {
 
-class OptionPagesTest : public zvtest::FrameContextTest {
+class OptionPagesTest : public zvtest::OptionTest {
 protected:
     void SetUp() override
     {
-        FrameContextTest::SetUp();
-        MenuRuntimeReset();
-        ResetPadState();
-        g_PadType = kPadTypeDigital;
-        g_PadValidation.state = kPadUsable;
+        OptionTest::SetUp();
         g_BgmVolumeSetting = 10;
         g_SfxVolumeSetting = 10;
         g_SceneId = 23;
         g_FadeLevel = 0;
         g_FadeStep = 0;
         *OptionSoundState() = SoundOptionState{};
-        zvtest::PlayedCues().clear();
     }
     void TearDown() override
     {
-        ResetPadState();
-        g_GameMode = 0;
         g_SceneId = 0;
         g_FadeLevel = 0;
         g_FadeStep = 0;
-        FrameContextTest::TearDown();
+        OptionTest::TearDown();
     }
     // One frame of a page with these buttons newly pressed.
     static void RunPage(int32_t page, uint16_t pressed)
