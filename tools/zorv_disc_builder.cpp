@@ -29,6 +29,8 @@ const char kUsage[] =
     "                            courses turn left, odd ones right)\n"
     "  --archive-bad-race-entry  with --archive-assets: every car's runtime pack (read by\n"
     "                            the race load) fails validation\n"
+    "  --archive-placeholder N   leave entry N placeholder bytes after --archive-assets\n"
+    "                            (repeatable)\n"
     "  --movies N                movies in ZORV.STR (default 11)\n"
     "  --movie-audio-decoy       audio sectors carry the video marker\n"
     "  --extra-root-files N      filler files in the root directory\n"
@@ -153,6 +155,7 @@ int main(int argc, char **argv)
     bool printManifest = false;
     bool audioGiven = false;
     bool badRaceEntry = false;
+    std::vector<int> placeholders;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -226,6 +229,9 @@ int main(int argc, char **argv)
             ok = sscanf(value, "%d:%d", &min, &max) == 2;
             options.archiveEntryMinBytes = min;
             options.archiveEntryMaxBytes = max;
+        } else if (strcmp(arg, "--archive-placeholder") == 0) {
+            ok = ParseInt(value, 0, kDiscBuilderArchiveIndexEntries - 1, &number);
+            placeholders.push_back((int)number);
         } else if (strcmp(arg, "--archive-bad-entry") == 0) {
             ok = ParseInt(value, 0, kDiscBuilderArchiveIndexEntries - 1, &number);
             options.archiveBadEntry = (int)number;
@@ -277,6 +283,11 @@ int main(int argc, char **argv)
     }
     if (badRaceEntry) {
         AssetBuilderBreakRaceEntries(&options);
+    }
+    for (int entry : placeholders) {
+        if ((size_t)entry < options.archiveAssets.size()) {
+            options.archiveAssets[(size_t)entry] = DiscBuilderArchiveAsset{};
+        }
     }
     DiscBuilderManifest manifest;
     if (!DiscBuilderWrite(&options, directory, &manifest)) {

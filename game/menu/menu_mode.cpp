@@ -173,7 +173,7 @@ static void SetMenuCourse(void)
     g_CourseIndex = series * 4 + RecordCourseIndex(g_CourseIndex);
 }
 
-static void SetMenuLighting(void)
+void SetMenuLighting(void)
 {
     g_SceneColorMatrix = g_MenuColorMatrix;
     g_SceneLightMatrix = g_MenuLightMatrix;

@@ -18,3 +18,6 @@ enum {
 void InitMenuMode(void);
 // Scene 8.
 void UpdateMenuMode(void);
+// The menus' 3D lighting (also the option scene's): the menu colour and
+// light matrices, back colour 32, a black far colour, fog from 20000.
+void SetMenuLighting(void);

@@ -44,7 +44,7 @@ SceneHandler g_SceneHandlers[kSceneSlotCount] = {
     EnterRecordEntry,            // 20
     UpdateRecordEntry,           // 21
     EnterAttractScene,           // 22 option scene
-    nullptr,                     // 23
+    UpdateOptionScene,           // 23
     EnterMemoryCardMenu,         // 24
     EnterMemoryCardMenuFromLoad, // 25
     UpdateMemoryCardMenu,        // 26

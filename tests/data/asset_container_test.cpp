@@ -92,19 +92,19 @@ TEST(AssetContainer, CarSelectBlocks)
     ExpectCases(container, cases, std::size(cases), OpenCarSelect);
 }
 
-// Model bank 4..152, image chain 152..20780: the option screen's 4 x 2
-// image (152..200 less the chain's end word), then the music select bar's
-// 64 x 160 image with its two 16-entry palettes (8 + 76 + 20492 bytes
-// behind its length word).
+// Model bank 4..300 (five models of 40 bytes after a 96-byte head), then
+// the image chain to the end (the option screen's pieces, then the music
+// select bar's image).
 TEST(AssetContainer, OptionScreenSplit)
 {
     const AssetBytes container = AssetBuildOptionScreenContainer();
-    ASSERT_EQ(container.size(), 20780u);
+    ASSERT_EQ(LeRead32(container.data()), 300u);
+    const uint32_t end = (uint32_t)container.size();
     const FieldCase cases[] = {
         {"bank of nothing", 0, 4, 4, 0},
         {"bank of one byte", 0, 4, 5, 1},
-        {"no image", 0, 4, 20780, 1},
-        {"past the end", 0, 4, 20781, 0},
+        {"no image", 0, 4, end, 1},
+        {"past the end", 0, 4, end + 1, 0},
         {"negative", 0, 4, 0x80000000, 0},
     };
     ExpectCases(container, cases, std::size(cases), OpenOption);

@@ -432,7 +432,9 @@ TEST_F(AssetLoaderTest, OptionScreenSelectsItsModelBank)
     ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
     const AssetBytes container = AssetBuildOptionScreenContainer();
     const uint32_t h = LeRead32(container.data());
-    EXPECT_EQ(g_ModelBanks[0].models[0], g_AssetBase + 4 + 84);
+    // The bank's head: 12 bytes, five model offsets, four vertices and four
+    // normals of 8 bytes.
+    EXPECT_EQ(g_ModelBanks[0].models[0], g_AssetBase + 4 + 96);
     EXPECT_EQ(g_ImageBlockBuffer, g_AssetBase + h);
     EXPECT_EQ(g_ImageBlockSize, Size4(container) - h);
     const AssetLoadTransaction *result =

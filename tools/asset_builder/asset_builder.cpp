@@ -433,16 +433,6 @@ AssetBytes AssetBuildCarSelectContainer(void)
     return bytes;
 }
 
-AssetBytes AssetBuildOptionScreenContainer(void)
-{
-    uint32_t offsets[2];
-    AssetBytes bytes = AssetBuildBlocks(
-        {AssetBuildMinimalModelBank(), AssetBuildImageAsset({ImageAt(512, 0, 13), AssetBuildBgmSelectImage()})}, 4,
-        offsets);
-    AssetPut32(bytes, 0, offsets[1]);
-    return bytes;
-}
-
 AssetBytes AssetBuildRaceVoiceContainer(void)
 {
     const AssetSoundBank bank = AssetBuildRaceVoiceSoundBank();

@@ -152,9 +152,21 @@ AssetBytes AssetBuildMusicSelectBankHeader(void);
 // Car select: model bank, 42,240 bytes of team-logo samples, course models,
 // image chain.
 AssetBytes AssetBuildCarSelectContainer(void);
-// Option screen: model bank, then an image chain.
-AssetBytes AssetBuildOptionScreenContainer(void);
-// The music select bar's image (behind the option screen's in its
+// Option screen (front_option_screen.cpp): model bank, then an image chain.
+// The bank holds the controller models (pad, twist halves, button sets),
+// each one flat quad of a colour of its own; models 0..5 of them.
+enum { kAssetOptionModelCount = 5 };
+struct AssetOptionSheetPiece {
+    const char *name;
+    uint16_t x, y, width, height; // video memory, halfwords
+    uint16_t clut;                // the CLUT word
+    uint16_t index;               // the palette index its texels hold
+    uint16_t colour;              // 15-bit colour, red in the low bits
+};
+extern const AssetOptionSheetPiece kAssetOptionSheetPieces[];
+extern const int kAssetOptionSheetPieceCount;
+AssetBytes AssetBuildOptionScreenContainer(int32_t models = kAssetOptionModelCount);
+// The music select bar's image (behind the option screen's pieces in its
 // container): 4-bit texels whose value names the row, 12..14 the three
 // buttons, 11 the shuffle banner, 1..10 the titles of entries 0..9.
 enum {

@@ -3,11 +3,13 @@
 // memory card and the options, and what an idle title starts.
 #include "data/asset_loader.h"
 #include "game/menu/frontend.h"
+#include "game/menu/frontend_scenes.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/pad_state.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
+#include "game/sound/sound_settings.h"
 #include "tests/game/frontend/frontend_harness.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +75,14 @@ TEST(FrontendFlow, NewGrandPrixGoesToThePrologue)
     EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
 }
 
-// SAVE&LOAD and OPTION load their screens' assets and leave for their
-// scenes: the memory card hands over to its menu, the options' stand-in
-// leads back to the title group.
-TEST(FrontendFlow, SaveAndOptionsLoadTheirScreens)
+// SAVE&LOAD loads its screen's assets and hands over to the memory-card
+// menu.
+TEST(FrontendFlow, SaveAndLoadLoadsItsScreen)
 {
     struct Case {
         int32_t downs, entry, request, scene, then;
     };
-    for (const Case &c : {Case{4, kMainMenuSaveLoad, kAssetRequestSaveScreen, kSceneMemoryCardLoad, 26},
-                          Case{5, kMainMenuOption, kAssetRequestOptionScreen, kSceneOption, kSceneFrontend}}) {
+    for (const Case &c : {Case{4, kMainMenuSaveLoad, kAssetRequestSaveScreen, kSceneMemoryCardLoad, 26}}) {
         SCOPED_TRACE(c.entry);
         FrontendHarness harness;
         harness.Start(zvtest::FrontendDisc().cuePath);
@@ -99,6 +99,42 @@ TEST(FrontendFlow, SaveAndOptionsLoadTheirScreens)
         }
         EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
     }
+}
+
+// OPTION loads the option screen and opens its pages once the fade is in:
+// the sound page changes the music volume, the bar shows it, and back twice
+// leaves for the front end.
+TEST(FrontendFlow, OptionsOpenTheSoundPageAndLeave)
+{
+    FrontendHarness harness;
+    harness.Start(zvtest::FrontendDisc().cuePath);
+    g_BgmVolumeSetting = 9;
+    harness.Run(ChooseEntry(5));
+    harness.Pass(0);
+    EXPECT_EQ(MenuFrontend()->selectedEntry, kMainMenuOption);
+    EXPECT_EQ(g_AssetRequestType, kAssetRequestOptionScreen);
+    harness.RunUntil([] { return g_SceneId != kSceneFrontend; }, 200);
+    ASSERT_EQ(g_SceneId, kSceneOption);
+    harness.RunUntil([] { return g_SceneId == kSceneOption + 1; }, 20);
+    ASSERT_EQ(g_SceneId, kSceneOption + 1);
+    harness.RunUntil([] { return g_GameMode == 1; }, 40);
+    ASSERT_EQ(g_GameMode, 1);
+    // Row 2 (sound), its music row, one step up, confirmed.
+    harness.Run({{1, kPadDown}, {1, 0}, {1, kPadDown}, {1, 0}, {1, kPadCross}, {1, 0}, {1, kPadCross}, {1, 0},
+                 {1, kPadRight}, {1, 0}, {1, kPadCross}, {1, 0}});
+    EXPECT_EQ(g_GameMode, 4);
+    EXPECT_EQ(g_BgmVolumeSetting, 10);
+    int32_t segments = 0;
+    for (const zvtest::DecodedPrim &prim : harness.lastFrame()) {
+        segments += prim.kind == zvtest::PrimKind::Sprite && prim.w == 4 && prim.h == 24 && prim.y == 212;
+    }
+    EXPECT_EQ(segments, 11);
+    harness.Run({{1, kPadTriangle}, {1, 0}, {1, kPadTriangle}, {1, 0}});
+    EXPECT_EQ(g_SceneId, kSceneFrontendEntry);
+    harness.RunUntil([] { return g_SceneId == kSceneFrontend; }, 5);
+    EXPECT_EQ(g_SceneId, kSceneFrontend);
+    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+    EXPECT_EQ(harness.errors().find("zorv options:"), std::string::npos);
 }
 
 // Left alone, the title prepares the demo's course and race by timer 463,

@@ -218,6 +218,7 @@ void UpdateFrontend(void) { Record("UpdateFrontend"); }
 void InitMenuMode(void) { Record("InitMenuMode"); }
 void UpdateMenuMode(void) { Record("UpdateMenuMode"); }
 void EnterAttractScene(void) { Record("EnterAttractScene"); }
+void UpdateOptionScene(void) { Record("UpdateOptionScene"); }
 void EnterMemoryCardMenu(void) { Record("EnterMemoryCardMenu"); }
 void EnterMemoryCardMenuFromLoad(void) { Record("EnterMemoryCardMenuFromLoad"); }
 void UpdateMemoryCardMenu(void) { Record("UpdateMemoryCardMenu"); }
