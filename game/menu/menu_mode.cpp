@@ -10,12 +10,14 @@
 #include "game/draw/draw_scripts.h"
 #include "game/math/game_math.h"
 #include "game/menu/car_panels.h"
+#include "game/menu/design_mode.h"
 #include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_views.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/pad_state.h"
 #include "game/menu/shop_screens.h"
+#include "game/menu/team_logo.h"
 #include "game/race/class_progress.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
@@ -35,17 +37,13 @@ enum {
     kMenuFogScale = 320,
     kHintGlyphV = 232,
     kHintGlyphVTwist = 244,
-    kTeamLogoSavedStyle = 1,
-    kTeamLogoFirstColour = 1,
-    kTeamLogoFadedX = 304,
-    kTeamLogoFadedY = 511,
 };
 
 // The screens are still to come; until then every slot is empty and
 // the transitions are those the screens will use.
 MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
     UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
-    UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
+    UpdateMenuScreenNoOp, UpdateDesignModeScreen, UpdateTeamLogoScreen, UpdateLogoSampleScreen, UpdateTeamNameScreen,
     UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp, UpdateMenuScreenNoOp,
 };
 MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
@@ -55,7 +53,7 @@ MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
     DrawMenuScreenNoOp,  // 3 car select set-up
     DrawMenuScreenNoOp,  // 4 car select
     AdvanceCarSpecPanel, // 5 customise
-    DrawMenuScreenNoOp,  // 6 design mode
+    DrawDesignModeScreen, // 6 design mode
     AdvanceMenuFade,     // 7 team logo
     AdvanceMenuFade,     // 8 sample logos
     AdvanceMenuFade,     // 9 team name
@@ -169,16 +167,6 @@ static void SetMenuLighting(void)
     SetBackColor(kMenuBackColour, kMenuBackColour, kMenuBackColour);
     SetFarColor(0, 0, 0);
     SetFogNear(kMenuFogNear, kMenuFogScale);
-}
-
-static void ResetTeamLogoEditor(TeamLogoEditorState *editor)
-{
-    memset(editor, 0, sizeof *editor);
-    editor->dialogScript = g_UiEmptyScript;
-    editor->viewSize = kTeamLogoViewSizeFull;
-    editor->savedCursorStyle = kTeamLogoSavedStyle;
-    editor->colour = kTeamLogoFirstColour;
-    editor->fadedPaletteRect = RECT{kTeamLogoFadedX, kTeamLogoFadedY, 16, 1};
 }
 
 static void ResetMenuRecords(void)

@@ -1,4 +1,5 @@
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/team_logo_samples.h"
 
 #include "data/le_read.h"
 
@@ -14,7 +15,6 @@ enum {
     kModelVertexBytes = 8,
     kCarImageBytes = 64 * 256 * 2,
     kCarSpecificationBytes = 352,
-    kTeamLogoSampleBytes = 42240,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
     kCarFrontWheelZ = 42,    // half the car's length: the showroom turns it about its middle
 };
@@ -414,10 +414,7 @@ static AssetBytes BuildCoursePreviews(void)
 
 AssetBytes AssetBuildCarSelectContainer(void)
 {
-    AssetBytes samples(kTeamLogoSampleBytes);
-    for (size_t i = 0; i < samples.size(); i++) {
-        samples[i] = (uint8_t)(i * 5);
-    }
+    AssetBytes samples = AssetBuildTeamLogoSamples();
     uint32_t offsets[4];
     AssetBytes bytes = AssetBuildBlocks({BuildCarSelectBank(), samples, BuildCoursePreviews(),
                                          AssetBuildImageAsset({ImageAt(640, 256, 11)})},
