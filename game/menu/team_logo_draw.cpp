@@ -115,10 +115,12 @@ static void DrawCanvasQuad(PacketTag *entry, const TeamLogoEditorState *e, int32
 {
     const TeamLogoQuadAxis across = TeamLogoCanvasAxis(e->viewSize, e->scrollX, kCanvasWidth);
     const TeamLogoQuadAxis down = TeamLogoCanvasAxis(e->viewSize, e->scrollY, kCanvasHeight);
-    const int32_t u0 = kCanvasU + across.origin, u1 = u0 + across.texels;
-    const int32_t v0 = kCanvasV + down.origin, v1 = v0 + down.texels;
-    const int32_t x0 = kCanvasX, x1 = kCanvasX + across.length;
-    const int32_t y0 = y, y1 = y + down.length;
+    // Corners name the last pixel and the last texel, so the far edge
+    // samples texel origin + texels - 1 and never the one past it.
+    const int32_t u0 = kCanvasU + across.origin, u1 = u0 + across.texels - 1;
+    const int32_t v0 = kCanvasV + down.origin, v1 = v0 + down.texels - 1;
+    const int32_t x0 = kCanvasX, x1 = kCanvasX + across.length - 1;
+    const int32_t y0 = y, y1 = y + down.length - 1;
     GameDrawTexturedQuad(entry, x0, y0, x1, y0, x0, y1, x1, y1, u0, v0, u1, v0, u0, v1, u1, v1, kGrey, kGrey, kGrey,
                          DesignClutIndex(e->fadedPaletteRect), 1, 0, GetTPage(0, 0, kCanvasPageX, 0));
 }
@@ -165,9 +167,11 @@ static void DrawPreviewPanel(PacketTag *entry, const TeamLogoEditorState *e)
     if (e->zoom > kTeamLogoZoomFull - 1 && e->cursorStyle != 0) {
         DrawPreviewCursor(entry, e, top);
     }
-    const int32_t u0 = kCanvasU, u1 = u0 + (int32_t)kTeamLogoSize, v0 = kCanvasV, v1 = v0 + (int32_t)kTeamLogoSize;
-    GameDrawTexturedQuad(entry, kPreviewX, top, kPreviewX + kPreviewWidth, top, kPreviewX, top + kPreviewHeight,
-                         kPreviewX + kPreviewWidth, top + kPreviewHeight, u0, v0, u1, v0, u0, v1, u1, v1, kGrey,
+    const int32_t u0 = kCanvasU, u1 = u0 + (int32_t)kTeamLogoSize - 1;
+    const int32_t v0 = kCanvasV, v1 = v0 + (int32_t)kTeamLogoSize - 1;
+    const int32_t right = kPreviewX + kPreviewWidth - 1, bottom = top + kPreviewHeight - 1;
+    GameDrawTexturedQuad(entry, kPreviewX, top, right, top, kPreviewX, bottom, right, bottom, u0, v0, u1, v0, u0, v1,
+                         u1, v1, kGrey,
                          kGrey, kGrey, DesignClutIndex(g_TeamLogoClutRect), 1, 0, GetTPage(0, 0, kCanvasPageX, 0));
     DrawRectOutline(entry, kPreviewFrameX, y, kPreviewWidth + 2, kPreviewHeight + 4, kFrameGrey, kFrameGrey,
                     kFrameGrey, kDraw2dBlendNone);
