@@ -13,6 +13,7 @@
 #include "game/menu/pad_state.h"
 #include "game/menu/team_logo.h"
 #include "game/race/race_state.h"
+#include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/sound_cues.h"
 #include "game/sound/sound_reverb.h"
@@ -48,17 +49,12 @@ static int Pressed(uint16_t buttons)
     return (g_PadPressed & buttons) != 0;
 }
 
-static int32_t WrapRow(int32_t row, int32_t rows)
-{
-    return (row % rows + rows) % rows;
-}
-
 // UP and DOWN over the rows with wrap-around, cue 1.
 static void StepRow(int32_t *row, int32_t rows)
 {
     const int32_t delta = Pressed(kPadUp) ? -1 : Pressed(kPadDown) ? 1 : 0;
     if (delta != 0) {
-        *row = WrapRow(*row + delta, rows);
+        *row = DesignWrap(*row + delta, rows);
         PlaySoundCue(kDesignCueMove);
     }
 }
@@ -74,13 +70,7 @@ static void FinishLeaving(void)
 
 int32_t DrawDesignModeScreen(int32_t *level, int32_t step)
 {
-    if (step == 0) {
-        *level = 0;
-        return 0;
-    }
-    const int64_t sum = (int64_t)*level + step;
-    *level = sum <= 0 ? 0 : sum > kMenuFadeMax ? kMenuFadeMax : (int32_t)sum;
-    if (*level == 0) {
+    if (AdvanceMenuFade(level, step) == 0) {
         return 0;
     }
     const int32_t away = step < 0 ? (kMenuFadeMax - *level) * (kMenuFadeMax - *level) / 2048 : 0;
@@ -165,7 +155,7 @@ static void EnterFromHub(int32_t leaving)
 void UpdateDesignModeScreen(void)
 {
     DesignModeState *hub = MenuDesignMode();
-    hub->row = WrapRow(hub->row, kDesignHubRows);
+    hub->row = DesignWrap(hub->row, kDesignHubRows);
     if (GameMenuBusy > 0) {
         MenuBeginExit(kMenuScreenDesignMode);
         RunTimedDrawScript(g_NativeDesignModeScript, &g_UiScriptProgress, kScriptLeaving);
@@ -308,7 +298,7 @@ static void UpdateTeamLogoEditing(TeamLogoEditorState *e)
 void UpdateTeamLogoScreen(void)
 {
     TeamLogoEditorState *e = MenuTeamLogo();
-    e->row = WrapRow(e->row, kTeamLogoRows);
+    e->row = DesignWrap(e->row, kTeamLogoRows);
     const int editing = GameMenuBusy == -3;
     if (editing) {
         RampTeamLogoCanvas(e, kEditFadeStep, kEditZoomStep);
@@ -369,7 +359,7 @@ static void UpdateSampleChoice(LogoSampleState *s)
     }
     const int32_t delta = (g_PadPressedRepeat & kPadLeft) ? -1 : (g_PadPressedRepeat & kPadRight) ? 1 : 0;
     if (delta != 0) {
-        *value = WrapRow(*value + delta, kTeamLogoSampleCount);
+        *value = DesignWrap(*value + delta, kTeamLogoSampleCount);
         PlaySoundCue(kDesignCueMove);
     }
     s->shownValue = *value;
@@ -408,9 +398,9 @@ void UpdateLogoSampleScreen(void)
 {
     LogoSampleState *s = MenuLogoSample();
     TeamLogoEditorState *e = MenuTeamLogo();
-    s->row = WrapRow(s->row, kLogoSampleRows);
-    s->emblem = WrapRow(s->emblem, kTeamLogoSampleCount);
-    s->background = WrapRow(s->background, kTeamLogoSampleCount);
+    s->row = DesignWrap(s->row, kLogoSampleRows);
+    s->emblem = DesignWrap(s->emblem, kTeamLogoSampleCount);
+    s->background = DesignWrap(s->background, kTeamLogoSampleCount);
     ComposeSampleTeamLogo(e, s->emblem, s->background);
     const int choosing = GameMenuBusy < 0;
     RampTeamLogoCanvas(e, choosing ? kSampleFadeStep : -kSampleFadeStep, kIdleZoomStep);

@@ -111,18 +111,23 @@ TeamLogoQuadAxis TeamLogoCanvasAxis(int32_t viewSize, int32_t scroll, int32_t fu
     return axis;
 }
 
+// A w x h screen rectangle showing texels (u, v) .. (u + tw - 1, v + th - 1)
+// of the canvas through a palette. Corners name the last pixel and the last
+// texel, so the far edge never samples the texel past the range.
+static void DrawCanvasRect(PacketTag *entry, int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v,
+                           int32_t tw, int32_t th, int32_t clutIndex)
+{
+    const int32_t x1 = x + w - 1, y1 = y + h - 1, u1 = u + tw - 1, v1 = v + th - 1;
+    GameDrawTexturedQuad(entry, x, y, x1, y, x, y1, x1, y1, u, v, u1, v, u, v1, u1, v1, kGrey, kGrey, kGrey,
+                         clutIndex, 1, 0, GetTPage(0, 0, kCanvasPageX, 0));
+}
+
 static void DrawCanvasQuad(PacketTag *entry, const TeamLogoEditorState *e, int32_t y)
 {
     const TeamLogoQuadAxis across = TeamLogoCanvasAxis(e->viewSize, e->scrollX, kCanvasWidth);
     const TeamLogoQuadAxis down = TeamLogoCanvasAxis(e->viewSize, e->scrollY, kCanvasHeight);
-    // Corners name the last pixel and the last texel, so the far edge
-    // samples texel origin + texels - 1 and never the one past it.
-    const int32_t u0 = kCanvasU + across.origin, u1 = u0 + across.texels - 1;
-    const int32_t v0 = kCanvasV + down.origin, v1 = v0 + down.texels - 1;
-    const int32_t x0 = kCanvasX, x1 = kCanvasX + across.length - 1;
-    const int32_t y0 = y, y1 = y + down.length - 1;
-    GameDrawTexturedQuad(entry, x0, y0, x1, y0, x0, y1, x1, y1, u0, v0, u1, v0, u0, v1, u1, v1, kGrey, kGrey, kGrey,
-                         DesignClutIndex(e->fadedPaletteRect), 1, 0, GetTPage(0, 0, kCanvasPageX, 0));
+    DrawCanvasRect(entry, kCanvasX, y, across.length, down.length, kCanvasU + across.origin,
+                   kCanvasV + down.origin, across.texels, down.texels, DesignClutIndex(e->fadedPaletteRect));
 }
 
 static void DrawCanvasPanel(PacketTag *entry, const TeamLogoEditorState *e)
@@ -167,12 +172,8 @@ static void DrawPreviewPanel(PacketTag *entry, const TeamLogoEditorState *e)
     if (e->zoom > kTeamLogoZoomFull - 1 && e->cursorStyle != 0) {
         DrawPreviewCursor(entry, e, top);
     }
-    const int32_t u0 = kCanvasU, u1 = u0 + (int32_t)kTeamLogoSize - 1;
-    const int32_t v0 = kCanvasV, v1 = v0 + (int32_t)kTeamLogoSize - 1;
-    const int32_t right = kPreviewX + kPreviewWidth - 1, bottom = top + kPreviewHeight - 1;
-    GameDrawTexturedQuad(entry, kPreviewX, top, right, top, kPreviewX, bottom, right, bottom, u0, v0, u1, v0, u0, v1,
-                         u1, v1, kGrey,
-                         kGrey, kGrey, DesignClutIndex(g_TeamLogoClutRect), 1, 0, GetTPage(0, 0, kCanvasPageX, 0));
+    DrawCanvasRect(entry, kPreviewX, top, kPreviewWidth, kPreviewHeight, kCanvasU, kCanvasV, kTeamLogoSize,
+                   kTeamLogoSize, DesignClutIndex(g_TeamLogoClutRect));
     DrawRectOutline(entry, kPreviewFrameX, y, kPreviewWidth + 2, kPreviewHeight + 4, kFrameGrey, kFrameGrey,
                     kFrameGrey, kDraw2dBlendNone);
 }
@@ -240,20 +241,6 @@ static void DrawChannelPanel(PacketTag *entry, const TeamLogoEditorState *e)
     }
 }
 
-static void SlideBefore(int32_t *slide, int32_t step)
-{
-    if (step < 0) {
-        *slide = *slide + step < 0 ? 0 : *slide + step;
-    }
-}
-
-static void SlideAfter(int32_t *slide, int32_t step, int32_t maximum)
-{
-    if (step > 0) {
-        *slide = *slide + step > maximum ? maximum : *slide + step;
-    }
-}
-
 void DrawTeamLogoCanvas(TeamLogoEditorState *editor, int32_t canvasStep, int32_t paletteStep)
 {
     if (editor == nullptr) {
@@ -264,8 +251,8 @@ void DrawTeamLogoCanvas(TeamLogoEditorState *editor, int32_t canvasStep, int32_t
         editor->palettePanelSlide = 0;
         return;
     }
-    SlideBefore(&editor->canvasPanelSlide, canvasStep);
-    SlideBefore(&editor->palettePanelSlide, paletteStep);
+    DesignSlideBefore(&editor->canvasPanelSlide, canvasStep);
+    DesignSlideBefore(&editor->palettePanelSlide, paletteStep);
     PreparePalettes(editor);
     PacketTag *entry = DesignEntry();
     if (entry != nullptr) {
@@ -280,8 +267,8 @@ void DrawTeamLogoCanvas(TeamLogoEditorState *editor, int32_t canvasStep, int32_t
             DrawChannelPanel(entry, editor);
         }
     }
-    SlideAfter(&editor->canvasPanelSlide, canvasStep, kCanvasSlideMax);
-    SlideAfter(&editor->palettePanelSlide, paletteStep, kPaletteSlideMax);
+    DesignSlideAfter(&editor->canvasPanelSlide, canvasStep, kCanvasSlideMax);
+    DesignSlideAfter(&editor->palettePanelSlide, paletteStep, kPaletteSlideMax);
 }
 
 int32_t DesignClutIndex(RECT place)
@@ -310,7 +297,7 @@ void DrawLogoSamplePanel(LogoSampleState *sample, TeamLogoEditorState *editor, i
         sample->panelSlide = 0;
         return;
     }
-    SlideBefore(&sample->panelSlide, step);
+    DesignSlideBefore(&sample->panelSlide, step);
     PacketTag *entry = DesignEntry();
     if (entry != nullptr && sample->panelSlide > 0) {
         const int32_t y = 494 - 30 * sample->panelSlide;
@@ -327,5 +314,5 @@ void DrawLogoSamplePanel(LogoSampleState *sample, TeamLogoEditorState *editor, i
         }
         DrawRectOutline(entry, kSwatchX - 2, y - 2, 122, 20, kFrameGrey, kFrameGrey, kFrameGrey, kDraw2dBlendNone);
     }
-    SlideAfter(&sample->panelSlide, step, 5);
+    DesignSlideAfter(&sample->panelSlide, step, 5);
 }

@@ -4,6 +4,8 @@
 // paint, clear, change the pen, move the cursor and the view, transform the
 // canvas and pick a colour. Buttons are the pad record's: held, newly
 // pressed and pressed with auto-repeat.
+#include "game/menu/design_local.h"
+
 #include "game/data/design_mode_data.h"
 #include "game/draw/draw_scripts.h"
 #include "game/menu/menu_runtime.h"
@@ -40,8 +42,7 @@ static int32_t Clamp(int32_t value, int32_t low, int32_t high)
 
 static int32_t Wrap(int32_t value, int32_t low, int32_t high)
 {
-    const int32_t span = high - low + 1;
-    return low + ((value - low) % span + span) % span;
+    return low + DesignWrap(value - low, high - low + 1);
 }
 
 void ResetTeamLogoEditor(TeamLogoEditorState *editor)
@@ -209,34 +210,33 @@ static void MoveCursor(TeamLogoEditorState *e, uint16_t repeated)
     }
 }
 
+struct DirectionMove {
+    uint16_t button;
+    void (*move)(void);
+};
+// R1 held: directions scroll the canvas; with L1 as well, presses turn and
+// flip it.
+static const DirectionMove s_canvasScrolls[] = {
+    {kPadUp, ScrollTeamLogoUp},
+    {kPadDown, ScrollTeamLogoDown},
+    {kPadLeft, ScrollTeamLogoLeft},
+    {kPadRight, ScrollTeamLogoRight},
+};
+static const DirectionMove s_canvasTurns[] = {
+    {kPadUp, RotateTeamLogoCw},
+    {kPadDown, FlipTeamLogoVertical},
+    {kPadLeft, RotateTeamLogoCcw},
+    {kPadRight, FlipTeamLogoHorizontal},
+};
+
 static void TransformCanvas(uint16_t repeated)
 {
-    if (!(g_PadHeld & kPadL1)) {
-        if (repeated & kPadUp) {
-            ScrollTeamLogoUp();
+    const int turning = (g_PadHeld & kPadL1) != 0;
+    const uint16_t buttons = turning ? g_PadPressed : repeated;
+    for (const DirectionMove &m : turning ? s_canvasTurns : s_canvasScrolls) {
+        if (buttons & m.button) {
+            m.move();
         }
-        if (repeated & kPadDown) {
-            ScrollTeamLogoDown();
-        }
-        if (repeated & kPadLeft) {
-            ScrollTeamLogoLeft();
-        }
-        if (repeated & kPadRight) {
-            ScrollTeamLogoRight();
-        }
-        return;
-    }
-    if (g_PadPressed & kPadUp) {
-        RotateTeamLogoCw();
-    }
-    if (g_PadPressed & kPadDown) {
-        FlipTeamLogoVertical();
-    }
-    if (g_PadPressed & kPadLeft) {
-        RotateTeamLogoCcw();
-    }
-    if (g_PadPressed & kPadRight) {
-        FlipTeamLogoHorizontal();
     }
 }
 

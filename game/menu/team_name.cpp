@@ -95,9 +95,7 @@ void DrawTeamNameEntry(TeamNameState *teamName, int32_t step, int32_t cursor)
         teamName->panelSlide = 0;
         return;
     }
-    if (step < 0) {
-        teamName->panelSlide = teamName->panelSlide + step < 0 ? 0 : teamName->panelSlide + step;
-    }
+    DesignSlideBefore(&teamName->panelSlide, step);
     const int32_t slide = teamName->panelSlide;
     const int32_t top = kKeyboardY + kKeyboardSlideDrop * (kTeamNameSlideMax - slide);
     if (slide > 0 && (uint32_t)cursor < kKeyCount) {
@@ -139,10 +137,7 @@ void DrawTeamNameEntry(TeamNameState *teamName, int32_t step, int32_t cursor)
                           kCursorGrey, kDraw2dBlendNone);
         }
     }
-    if (step > 0) {
-        teamName->panelSlide = teamName->panelSlide + step > kTeamNameSlideMax ? kTeamNameSlideMax
-                                                                                : teamName->panelSlide + step;
-    }
+    DesignSlideAfter(&teamName->panelSlide, step, kTeamNameSlideMax);
 }
 
 static void MoveKeyboardCursor(TeamNameState *n, int32_t length)
