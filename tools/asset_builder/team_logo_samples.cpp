@@ -8,14 +8,20 @@ enum {
     kSize = 64,
 };
 
+// Emblem entries 1..11 and background entries 12..15: distinct colours
+// (entry 5 yellow, 12 red, 13 blue).
+static const uint16_t s_emblemColours[11] = {0x8421, 0x801F, 0x83E0, 0xFC00, 0x83FF,
+                                             0xFC1F, 0xFFE0, 0xC210, 0x8010, 0x8200, 0xC000};
+static const uint16_t s_backgroundColours[4] = {0x801F, 0xFC00, 0x83E0, 0xFFFF};
+
 uint16_t AssetSampleEmblemColour(int32_t entry)
 {
-    return (uint16_t)(0x8000 | entry * 0x421);
+    return entry >= 1 && entry <= 11 ? s_emblemColours[entry - 1] : 0;
 }
 
 uint16_t AssetSampleBackgroundColour(int32_t entry)
 {
-    return (uint16_t)(0x8000 | (entry - 11) * 0x1F);
+    return entry >= 12 && entry <= 15 ? s_backgroundColours[entry - 12] : 0;
 }
 
 static void PutPixel(uint8_t *image, int32_t x, int32_t y, int32_t colour)

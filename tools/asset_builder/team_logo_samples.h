@@ -19,8 +19,8 @@ enum {
     kAssetSampleStripeRows = 4,
 };
 
-// Palette entry i of emblem 3 is 0x8000 | i * 0x421 (grey ramp) for i
-// 1..11; of background 7, 0x8000 | (i - 11) * 0x1F for i 12..15 (reds).
+// Palette entry i of emblem 3 (1..11; 5 is yellow) and of background 7
+// (12..15: red, blue, green, white); 0 for any other entry.
 uint16_t AssetSampleEmblemColour(int32_t entry);
 uint16_t AssetSampleBackgroundColour(int32_t entry);
 AssetBytes AssetBuildTeamLogoSamples(void);
