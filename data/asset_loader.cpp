@@ -7,6 +7,7 @@
 #include "data/host_state_asset.h"
 #include "data/mod_assets.h"
 #include "game/cd/cd_audio.h"
+#include "game/menu/team_logo.h"
 #include "port/base/runtime_config.h"
 
 #include <stdio.h>
@@ -191,8 +192,21 @@ void ResetAssetLoader(void)
     g_AssetRequestType = 0;
 }
 
+// Whether a load may write over the car-select container: every load but
+// the car models that fill the container's own slots and the preview that
+// has an area of its own.
+static int AssetLoadMayCoverCarSelect(int32_t type)
+{
+    return type != kAssetRequestCarModel && type != kAssetRequestUpgradedCarModel &&
+           type != kAssetRequestCustomRivalPreview;
+}
+
 static void AssetStartTransaction(int32_t type, int32_t firstStep, int resetCdAudio)
 {
+    if (AssetLoadMayCoverCarSelect(type)) {
+        // The car-select step sets it again once the container is in.
+        g_TeamLogoSampleData = nullptr;
+    }
     if (resetCdAudio) {
         ResetCdAudioState();
     }

@@ -1,9 +1,12 @@
 // The front end's containers on arbitrary bytes or edits of the builder's
 // ('M' music select, 'C' car select, 'O' option screen, 'V' race voice,
 // each followed by raw bytes or an edit input). Every block an open
-// answers lies inside the container.
+// answers lies inside the container, and the team logo is composed from the
+// car-select container's sample block: the first and last samples and a
+// pair the input picks.
 #include "data/asset_containers.h"
 #include "fuzz/asset_fuzz_kit.h"
+#include "game/menu/team_logo.h"
 #include "tools/asset_builder/asset_builder.h"
 
 static void ContainerFuzzInside(const AssetSpan &span, const std::vector<uint8_t> &bytes)
@@ -48,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ContainerFuzzInside(view.teamLogoSamples, bytes);
             ContainerFuzzInside(view.courseModels, bytes);
             ContainerFuzzInside(view.image, bytes);
+            g_TeamLogoSampleData = view.teamLogoSamples.bytes;
+            const int32_t picked = (int32_t)(bytes.size() % 23) - 1; // -1..21: outside too
+            ComposeSampleTeamLogo(nullptr, 0, 0);
+            ComposeSampleTeamLogo(nullptr, kTeamLogoSampleCount - 1, kTeamLogoSampleCount - 1);
+            ComposeSampleTeamLogo(nullptr, picked, kTeamLogoSampleCount - 1 - picked);
+            g_TeamLogoSampleData = nullptr;
         }
     } else if (kind == 'O') {
         OptionScreenContainer view;

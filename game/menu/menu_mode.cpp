@@ -11,12 +11,14 @@
 #include "game/math/game_math.h"
 #include "game/menu/car_panels.h"
 #include "game/menu/course_select.h"
+#include "game/menu/design_mode.h"
 #include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_views.h"
 #include "game/menu/menu_widgets.h"
 #include "game/menu/pad_state.h"
 #include "game/menu/shop_screens.h"
+#include "game/menu/team_logo.h"
 #include "game/race/class_progress.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
@@ -36,10 +38,6 @@ enum {
     kMenuFogScale = 320,
     kHintGlyphV = 232,
     kHintGlyphVTwist = 244,
-    kTeamLogoSavedStyle = 1,
-    kTeamLogoFirstColour = 1,
-    kTeamLogoFadedX = 304,
-    kTeamLogoFadedY = 511,
 };
 
 // Screens still to come keep the empty filler; their transitions are those
@@ -51,10 +49,10 @@ MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
     EnterCarSelectScreen,     // 3 car select set-up
     UpdateCarSelectScreen,    // 4 car select
     UpdateMenuScreenNoOp,     // 5 customise
-    UpdateMenuScreenNoOp,     // 6 design mode
-    UpdateMenuScreenNoOp,     // 7 team logo
-    UpdateMenuScreenNoOp,     // 8 sample logos
-    UpdateMenuScreenNoOp,     // 9 team name
+    UpdateDesignModeScreen,   // 6 design mode
+    UpdateTeamLogoScreen,     // 7 team logo
+    UpdateLogoSampleScreen,   // 8 sample logos
+    UpdateTeamNameScreen,     // 9 team name
     UpdateMenuScreenNoOp,     // 10 paint colour
     UpdateCarShopScreen,      // 11 car shop
     UpdateEngineerShopScreen, // 12 engineer shop
@@ -67,7 +65,7 @@ MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
     DrawMenuScreenNoOp,  // 3 car select set-up
     DrawCarSelectScreen, // 4 car select
     AdvanceCarSpecPanel, // 5 customise
-    DrawMenuScreenNoOp,  // 6 design mode
+    DrawDesignModeScreen, // 6 design mode
     AdvanceMenuFade,     // 7 team logo
     AdvanceMenuFade,     // 8 sample logos
     AdvanceMenuFade,     // 9 team name
@@ -182,16 +180,6 @@ void SetMenuLighting(void)
     SetBackColor(kMenuBackColour, kMenuBackColour, kMenuBackColour);
     SetFarColor(0, 0, 0);
     SetFogNear(kMenuFogNear, kMenuFogScale);
-}
-
-static void ResetTeamLogoEditor(TeamLogoEditorState *editor)
-{
-    memset(editor, 0, sizeof *editor);
-    editor->dialogScript = g_UiEmptyScript;
-    editor->viewSize = kTeamLogoViewSizeFull;
-    editor->savedCursorStyle = kTeamLogoSavedStyle;
-    editor->colour = kTeamLogoFirstColour;
-    editor->fadedPaletteRect = RECT{kTeamLogoFadedX, kTeamLogoFadedY, 16, 1};
 }
 
 static void ResetMenuRecords(void)

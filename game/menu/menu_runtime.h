@@ -142,7 +142,7 @@ struct LogoSampleState {
 struct TeamNameState {
     int32_t panelSlide; // 0..25
     int32_t pulsePhase;
-    int32_t keyboardCursor;
+    int32_t keyboardCursor; // 0..41 a character, 42 delete, 43 end
     int32_t letter; // the letter code the spinning letter shows
 };
 
@@ -177,10 +177,6 @@ struct TeamLogoEditorState {
     uint16_t paletteCopy[kTeamLogoPaletteCopy];
     uint16_t fadedPalette[16];
     RECT fadedPaletteRect;
-    // The sample logo last composed and its colour set, until the editor
-    // draws them.
-    int32_t sample;
-    int32_t colourSample;
 };
 
 enum { kCarSpecGraphBars = 4 };

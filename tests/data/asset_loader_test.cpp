@@ -422,6 +422,13 @@ TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
     Run();
     EXPECT_EQ(AssetLoadHasFailed(), 1);
     EXPECT_NE(g_CarModelSlots[1], nullptr) << "refused before anything was loaded";
+    EXPECT_EQ(g_TeamLogoSampleData, body + LeRead32(container.data()))
+        << "the car models fill the container's own slots: the samples stay";
+
+    // Any other load may write over the container: the samples go with its
+    // start, before a byte is read.
+    ASSERT_EQ(RequestOptionScreenAssets(), 1);
+    EXPECT_EQ(g_TeamLogoSampleData, nullptr);
 }
 
 TEST_F(AssetLoaderTest, OptionScreenSelectsItsModelBank)

@@ -1,5 +1,5 @@
 // The front end's services that other scenes reach: the showroom's car
-// slot, the team logo's palette upload and the sample-logo stand-in, with
+// slot and the team logo's palette upload, with
 // the GPU library's transfer queue replaced by the upload recorder.
 #include "data/car_model.h"
 #include "game/menu/menu_runtime.h"
@@ -90,25 +90,6 @@ TEST_F(MenuServicesTest, TeamLogoPaletteGoesToItsRectangle)
     UploadTeamLogoClut();
     ASSERT_EQ(s_uploads.size(), 1u);
     ExpectUpload(s_uploads[0], RECT{16, 480, 16, 1}, g_TeamLogoClut);
-}
-
-TEST_F(MenuServicesTest, SampleLogoIndicesAbove19AreIgnored)
-{
-    TeamLogoEditorState editor = {};
-    editor.sample = -1;
-    const struct {
-        int32_t sample, colour;
-        int32_t noted, notedColour;
-    } cases[] = {{19, 0, 19, 0}, {20, 0, 19, 0}, {-1, 0, 19, 0}, {0, 20, 19, 0}, {0, 7, 0, 7}};
-    for (const auto &c : cases) {
-        ComposeSampleTeamLogo(&editor, c.sample, c.colour);
-        EXPECT_EQ(editor.sample, c.noted) << c.sample << "/" << c.colour;
-        EXPECT_EQ(editor.colourSample, c.notedColour) << c.sample << "/" << c.colour;
-    }
-    ComposeSampleTeamLogo(nullptr, 3, 0);
-    const uint8_t name[] = {11, 12, 13};
-    UploadTeamNameTexture(name, 3);
-    EXPECT_TRUE(s_uploads.empty()) << "the stand-ins draw nothing";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/data/game_data.h"
 #include "game/math/game_math.h"
 #include "game/menu/menu_runtime.h"
+#include "game/menu/team_logo.h"
 #include "game/race/race_records.h"
 #include "game/race/race_state.h"
 #include "game/race/round_screen.h"
@@ -122,8 +123,10 @@ protected:
         for (ClassRecord &record : g_ClassRecords) {
             record = ClassRecord{0, 0};
         }
-        MenuTeamLogo()->sample = -1;
-        MenuTeamLogo()->colourSample = 0;
+        // A canvas no sample gives: one the direct boot composed shows.
+        for (uint32_t &word : g_TeamLogoCanvas) {
+            word = 0x11111111u;
+        }
         // Every car automatic on tires 2 at stage 0, in every mode.
         for (CarSlotTable *table : {&g_GrandPrixCars, &g_ExtraGrandPrixCars, &g_TimeAttackCars}) {
             for (CarSlot &row : table->cars) {
@@ -209,15 +212,15 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
         ProgressRecord *record;
         int16_t playerTransmission;
         std::vector<std::string> lines;
-        int32_t noted;
+        int32_t noted; // the sample composed, -1 none
     } cases[] = {
         {"grand prix, automatic", 1, 0, 2, 1, kAutomaticCar, -1, 0, &g_GrandPrixCourseProgress, {1, 0, 0, 0},
-         "7", 1, 0, 2, 8, &g_GrandPrixCars, &g_GrandPrixSave, 0,
+         "3", 1, 0, 2, 8, &g_GrandPrixCars, &g_GrandPrixSave, 0,
          {"zorv-port: scenario launch selection applied mode=1 series=0 class=2 course=1 car=3",
           "zorv-port: direct boot music bgm=8 cd_track=11",
           "zorv-port: direct boot car setup tires=2 transmission=automatic",
           "zorv-port: scenario direct boot entered the race"},
-         7},
+         3},
         {"extra grand prix, no automatic on offer", 1, 1, 1, 2, kManualOnlyCar, -1, 5,
          &g_ExtraGrandPrixCourseProgress, {3, 0, 0, 255}, "20", 6, 1, 2, 6, &g_ExtraGrandPrixCars,
          &g_ExtraGrandPrixSave, 1,
@@ -276,7 +279,10 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
         EXPECT_EQ(g_PlayerCar.player.tires, kTires);
         EXPECT_EQ(g_PlayerCar.player.transmission, c.playerTransmission);
         EXPECT_EQ(c.table->cars[c.car].transmission, c.playerTransmission) << "the row agrees";
-        EXPECT_EQ(MenuTeamLogo()->sample, c.noted);
+        // The builder's emblem 3 is a square of colour 5 around (30, 30),
+        // over background 0, which is empty.
+        EXPECT_EQ(TeamLogoPixel(g_TeamLogoCanvas, 30, 30), c.noted == 3 ? 5 : c.noted >= 0 ? 0 : 1);
+        EXPECT_EQ(TeamLogoPixel(g_TeamLogoCanvas, 2, 2), c.noted >= 0 ? 0 : 1);
         ASSERT_NE(g_CarModelAsset, nullptr);
         EXPECT_EQ(g_CarModelAsset->modelBank, g_AssetBase + 40) << "moved to the asset base for the race";
         EXPECT_EQ(g_AssetLoadFailed, 0);

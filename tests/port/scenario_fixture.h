@@ -38,7 +38,6 @@ inline void ResetScenarioWorld(void)
     g_PadType = kPadTypeTorvane;
     MenuRuntimeReset();
     *MenuFrontend() = FrontendMenuState{};
-    MenuTeamLogo()->sample = -1;
     g_CarTable = nullptr;
     g_GrandPrixCars = g_SaveDefaults;
     for (int32_t &slot : g_RaceGridSlots) {

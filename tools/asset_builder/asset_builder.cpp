@@ -1,4 +1,5 @@
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/team_logo_samples.h"
 
 #include "data/le_read.h"
 
@@ -15,7 +16,6 @@ enum {
     kModelVertexBytes = 8,
     kCarImageBytes = 64 * 256 * 2,
     kCarSpecificationBytes = 352,
-    kTeamLogoSampleBytes = 42240,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
     kAssetGrandPrixImageFirst = 74, // 74..85 grand-prix images, 85 also the round screen's
     kAssetRoundImageEntry = 85,
@@ -418,10 +418,7 @@ static AssetBytes BuildCoursePreviews(void)
 
 AssetBytes AssetBuildCarSelectContainer(void)
 {
-    AssetBytes samples(kTeamLogoSampleBytes);
-    for (size_t i = 0; i < samples.size(); i++) {
-        samples[i] = (uint8_t)(i * 5);
-    }
+    AssetBytes samples = AssetBuildTeamLogoSamples();
     uint32_t offsets[4];
     AssetBytes bytes = AssetBuildBlocks({BuildCarSelectBank(), samples, BuildCoursePreviews(),
                                          AssetBuildImageAsset({ImageAt(640, 256, 11)})},
