@@ -11,7 +11,9 @@
 // tables stood the frame before; money moves only so; every change to the
 // car table is mirrored into time attack's.
 //
-// Bound: 600 frames an input, the two car models reinstalled from copies.
+// Bound: 600 frames an input, and no more than 120 past its last button
+// byte (time enough for every countdown and transition to end); the two
+// car models reinstalled from copies.
 #include "data/asset_loader.h"
 #include "data/car_model.h"
 #include "data/le_read.h"
@@ -41,6 +43,7 @@ namespace {
 
 enum {
     kFrames = 600,
+    kIdleFramesAfterInput = 120,
     kHeaderBytes = 1 + 3 + 4 + 20 + kCarModelCount * 8 + 2,
     kMoneyCap = 999999999,
 };
@@ -225,7 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     GameMenuBusy = 0;
     uint16_t held = 0;
-    for (int32_t frame = 0; frame < kFrames && g_SceneId == kSceneMenuMode; frame++) {
+    const size_t inputFrames = size - kHeaderBytes + kIdleFramesAfterInput;
+    const int32_t frames = inputFrames < (size_t)kFrames ? (int32_t)inputFrames : kFrames;
+    for (int32_t frame = 0; frame < frames && g_SceneId == kSceneMenuMode; frame++) {
         const size_t at = kHeaderBytes + (size_t)frame;
         uint16_t buttons = 0;
         for (int bit = 0; bit < 8 && at < size; bit++) {
