@@ -4,22 +4,15 @@
 // default name is deleted, two letters are typed and the screen ends; then
 // the window is closed. The transfer trace shows the name's texture cleared
 // and the two glyphs loaded, centred.
-//
-// Disabled until car select (screens 3 and 4) and customise (screen 5) are
-// in: without them menu mode never reaches design mode from the title.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -28,48 +21,7 @@
 
 namespace {
 
-struct Key {
-    KeySym key;
-    int32_t pauseMs; // after the tap
-};
-
-// Taps the keys in order in the program's window, then asks the window to
-// close.
-void PlayKeys(std::vector<Key> keys, std::atomic<int> *taps)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return;
-    }
-    Window window = 0;
-    for (int i = 0; i < 600 && window == 0; i++) {
-        window = (Window)zvwin::FindWindowNamed(display, DefaultRootWindow(display), "Zorv Vekan");
-        usleep(50000);
-    }
-    for (const Key &k : keys) {
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, k.key);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(100000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
-        taps->fetch_add(1);
-        usleep((useconds_t)k.pauseMs * 1000);
-    }
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
-TEST(DesignModeProgramTest, DISABLED_TeamNameTypedInTheProgramReachesVideoMemory)
+TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
 {
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
@@ -87,14 +39,14 @@ TEST(DesignModeProgramTest, DISABLED_TeamNameTypedInTheProgramReachesVideoMemory
     // (customise), its row 2 (design mode), the hub's row 1 (team name);
     // five deletes (S is TRIANGLE), DOWN to A and CROSS, RIGHT to B and
     // CROSS, then DOWN, DOWN, LEFT, LEFT to the end key and CROSS.
-    const std::vector<Key> keys = {
+    const std::vector<zvwin::TimedKey> keys = {
         {XK_Return, 1500}, {XK_Return, 6000}, {XK_Down, 400}, {XK_x, 2500}, {XK_Down, 400}, {XK_Down, 400},
         {XK_x, 2500},      {XK_Down, 400},    {XK_x, 2500},   {XK_s, 300},  {XK_s, 300},    {XK_s, 300},
         {XK_s, 300},       {XK_s, 300},       {XK_Down, 600}, {XK_x, 300},  {XK_Right, 600}, {XK_x, 300},
         {XK_Down, 600},    {XK_Down, 600},    {XK_Left, 600}, {XK_Left, 600}, {XK_x, 3000},
     };
     std::atomic<int> taps(0);
-    std::thread player(PlayKeys, keys, &taps);
+    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps);
     const zvtest::ChildResult result = zvtest::RunChild(
         ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + dir.sub("disc") +
                                                                         "/cue/Zorv Vekan (Test).cue"},

@@ -271,6 +271,51 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
     XCloseDisplay(display);
 }
 
+void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    // Focus can only go to a window that is shown.
+    Window window = 0;
+    for (int i = 0; i < 600; i++) {
+        window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
+        XWindowAttributes attributes;
+        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            break;
+        }
+        window = 0;
+        usleep(50000);
+    }
+    if (window == 0) {
+        XCloseDisplay(display);
+        return;
+    }
+    for (const TimedKey &k : keys) {
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(display, (KeySym)k.key);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XSync(display, False);
+        usleep(100000);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+        taps->fetch_add(1);
+        usleep((useconds_t)k.pauseMs * 1000);
+    }
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display)
 {
     // D-Bus and the software Vulkan driver keep allocations until the

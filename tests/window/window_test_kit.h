@@ -71,6 +71,15 @@ unsigned long FindWindowNamed(void *display, unsigned long window, const char *t
 void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
                      std::atomic<int> *taps, bool repeatLast = false, unsigned gapMicroseconds = 600000);
 
+// A key to tap and the pause after it.
+struct TimedKey {
+    unsigned long key; // X key symbol
+    int32_t pauseMs;
+};
+// Taps the keys in order in the window of that title (once it exists), each
+// held 100 ms, then asks the window to close; counts the taps.
+void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps);
+
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.
 class XKeyboard {
