@@ -185,27 +185,17 @@ static void UpdateTireDialog(CustomizeState *customize)
     }
 }
 
-static void StoreTireCompound(int32_t compound)
+// One field of the player's row, in the table in use and the time-attack
+// table.
+static void StoreInRows(uint8_t CarSlot::*field, int32_t value)
 {
     CarSlot *row = PlayerCarRow();
     if (row == nullptr) {
         return;
     }
-    row->tireCompound = (uint8_t)compound;
+    row->*field = (uint8_t)value;
     if (CarSlot *copy = TimeAttackRow()) {
-        copy->tireCompound = (uint8_t)compound;
-    }
-}
-
-static void StoreTransmission(int32_t transmission)
-{
-    CarSlot *row = PlayerCarRow();
-    if (row == nullptr) {
-        return;
-    }
-    row->transmission = (uint8_t)transmission;
-    if (CarSlot *copy = TimeAttackRow()) {
-        copy->transmission = (uint8_t)transmission;
+        copy->*field = (uint8_t)value;
     }
 }
 
@@ -227,7 +217,7 @@ static void UpdateTransmissionDialog(CustomizeState *customize)
     }
     if (Pressed(kShowroomConfirm)) {
         PlaySoundCue(kShowroomCueAccept);
-        StoreTransmission(customize->dialogValue);
+        StoreInRows(&CarSlot::transmission, customize->dialogValue);
         customize->countdown = kShowroomPromptFrames;
         GameMenuBusy = kCustomizeTransmissionStored;
     } else if (Pressed(kShowroomCancel)) {
@@ -248,7 +238,7 @@ static void UpdateStored(CustomizeState *customize, int32_t tire)
             DrawTransmissionChoice(customize->dialogValue, g_DrawBuffer, 1);
         }
         if (--customize->countdown == 0 && tire) {
-            StoreTireCompound(customize->dialogValue);
+            StoreInRows(&CarSlot::tireCompound, customize->dialogValue);
         }
         return;
     }

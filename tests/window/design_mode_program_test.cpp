@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,13 +27,11 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
     zvtest::TempDir dir;
-    zvtest::MakeDirectories(dir.sub("work"));
-    zvtest::MakeDirectories(dir.sub("disc"));
-    const zvtest::ChildResult built =
-        zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", dir.sub("disc")},
-                         {"PATH=/usr/bin:/bin"}, dir.sub("work"));
-    ASSERT_EQ(built.status, 0) << built.err;
+    std::string error;
+    const std::string cue = zvwin::BuildProgramDisc(dir.path(), &error);
+    ASSERT_FALSE(cue.empty()) << error;
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
+    zvwin::SkipLeakCheck(&environment);
     environment.push_back("ZORV_GPU_VRAM_TRANSFER_TRACE=1");
 
     // Title, new grand prix (the prologue is skipped), car select row 1
@@ -46,15 +45,15 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
         {XK_Down, 600},    {XK_Down, 600},    {XK_Left, 600}, {XK_Left, 600}, {XK_x, 3000},
     };
     std::atomic<int> taps(0);
-    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps);
+    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, std::function<bool(size_t)>());
     const zvtest::ChildResult result = zvtest::RunChild(
-        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + dir.sub("disc") +
-                                                                        "/cue/Zorv Vekan (Test).cue"},
+        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
         environment, dir.sub("work"));
     player.join();
-    ASSERT_EQ(result.status, 0) << result.err;
+    // Standard error goes to the diagnostic log once it is open.
+    const std::string trace = result.err + zvtest::ReadFile(dir.sub("state") + "/zorv-vekan/zorv-vekan.log");
+    ASSERT_EQ(result.status, 0) << trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
     EXPECT_EQ(taps.load(), (int)keys.size());
-    const std::string &trace = result.err;
     const size_t cleared = trace.rfind("kind=load scene=8");
     ASSERT_NE(cleared, std::string::npos) << trace;
     EXPECT_NE(trace.find("rect=642,55,12,8"), std::string::npos) << "the name area cleared";

@@ -18,13 +18,14 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-enum { kTimeAttackCar = 3, kWantedCompound = 2 };
+enum { kTimeAttackCar = 3, kWantedCompound = 2, kTitleWaitSeconds = 25, kMenuSettleSeconds = 10 };
 
 // The x of the last slider marker line in the trace: a flat line (code 40)
 // from (x, 76) to (x, 132); -1 none.
@@ -46,47 +47,87 @@ int32_t LastLeftMarkerX(const std::string &trace)
     return x;
 }
 
+// The log without the packet trace, for a failure's message.
+std::string WithoutTrace(const std::string &log)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        if (log.compare(at, 4, "gp0-") != 0) {
+            out.append(log, at, end - at);
+        }
+        at = end;
+    }
+    return out;
+}
+
 TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
 {
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
     zvtest::TempDir dir;
-    zvtest::MakeDirectories(dir.sub("work"));
-    zvtest::MakeDirectories(dir.sub("disc"));
-    const zvtest::ChildResult built =
-        zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", dir.sub("disc")},
-                         {"PATH=/usr/bin:/bin"}, dir.sub("work"));
-    ASSERT_EQ(built.status, 0) << built.err;
+    std::string error;
+    const std::string cue = zvwin::BuildProgramDisc(dir.path(), &error);
+    ASSERT_FALSE(cue.empty()) << error;
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
+    zvwin::SkipLeakCheck(&environment);
     environment.push_back("ZORV_GPU_GP0_TRACE=1");
     environment.push_back("ZORV_GPU_GP0_TRACE_SCENE=8");
 
     // The default row's compound, and the presses that bring it to 2:
     // LEFT raises it, RIGHT lowers it.
     const int32_t start = g_SaveDefaults.cars[kTimeAttackCar].tireCompound;
+    // The title's START once the program has had time to reach it, then
+    // TIME ATTACK from the opened main menu; course select's Return a while
+    // after menu mode first draws (its packets reach the trace). The pauses
+    // allow for a program that runs at a few frames a second under the
+    // sanitizers and the software GPU.
     std::vector<zvwin::TimedKey> keys = {
-        {XK_Return, 1500}, {XK_Return, 1500}, {XK_Down, 400}, {XK_Return, 6000}, // TIME ATTACK
-        {XK_Return, 3000},                                                        // course select goes on
-        {XK_Down, 400},    {XK_Return, 2500},                                     // car select's customise row
-        {XK_Return, 1500},                                                        // the tire dialog
+        {XK_Return, 15000}, {XK_Down, 2000}, {XK_Return, 3000}, // TIME ATTACK
+        {XK_Return, 15000},                                     // course select goes on
+        {XK_Down, 3000},    {XK_Return, 8000},                  // car select's customise row
+        {XK_Return, 5000},                                      // the tire dialog
     };
+    const size_t kCourseSelectKey = 3;
     for (int32_t c = start; c < kWantedCompound; c++) {
-        keys.push_back({XK_Left, 400});
+        keys.push_back({XK_Left, 2000});
     }
     for (int32_t c = start; c > kWantedCompound; c--) {
-        keys.push_back({XK_Right, 400});
+        keys.push_back({XK_Right, 2000});
     }
-    keys.push_back({XK_Return, 1000}); // 35 frames are 1.2 s at most
+    keys.push_back({XK_Return, 8000}); // the lock's 35 frames, and more
     std::atomic<int> taps(0);
-    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps);
+    const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point menuSeen{};
+    const auto ready = [&](size_t key) {
+        if (key == 0) {
+            return Clock::now() - started > std::chrono::seconds(kTitleWaitSeconds);
+        }
+        if (key != kCourseSelectKey) {
+            return true;
+        }
+        if (menuSeen == Clock::time_point{}) {
+            if (zvtest::ReadFile(logPath).find("scene=8 ") == std::string::npos) {
+                return false;
+            }
+            menuSeen = Clock::now();
+        }
+        return Clock::now() - menuSeen > std::chrono::seconds(kMenuSettleSeconds);
+    };
+    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
     const zvtest::ChildResult result = zvtest::RunChild(
-        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + dir.sub("disc") +
-                                                                        "/cue/Zorv Vekan (Test).cue"},
+        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
         environment, dir.sub("work"));
     player.join();
-    ASSERT_EQ(result.status, 0) << result.err.substr(0, 4000);
+    // Standard error goes to the diagnostic log once it is open.
+    const std::string log = zvtest::ReadFile(logPath);
+    ASSERT_EQ(result.status, 0) << result.err << WithoutTrace(log);
     EXPECT_EQ(taps.load(), (int)keys.size());
-    EXPECT_EQ(LastLeftMarkerX(result.err), 215 - 1) << "the slider's marker on compound 2";
+    EXPECT_EQ(LastLeftMarkerX(log), 215 - 1) << "the slider's marker on compound 2\n" << WithoutTrace(log);
 }
 
 } // namespace

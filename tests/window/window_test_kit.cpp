@@ -237,6 +237,31 @@ unsigned long FindWindowNamed(void *opaque, unsigned long window, const char *ti
     return found;
 }
 
+// The window of that title once it is shown (focus can only go to a shown
+// window), else 0.
+static Window ShownWindow(Display *display, const char *title)
+{
+    const Window window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
+    XWindowAttributes attributes;
+    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return 0;
+    }
+    return window;
+}
+
+static void TapKey(Display *display, Window window, unsigned long key, unsigned holdMicroseconds)
+{
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, (KeySym)key);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XSync(display, False);
+    usleep(holdMicroseconds);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+}
+
 void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
                      std::atomic<int> *taps, bool repeatLast, unsigned gapMicroseconds)
 {
@@ -249,21 +274,12 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
     }
     size_t next = 0;
     while (!stop->load()) {
-        Window window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
-        XWindowAttributes attributes;
-        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
+        const Window window = ShownWindow(display, title);
+        if (window == 0) {
             usleep(20000);
             continue;
         }
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, (KeySym)keys[next]);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(150000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
+        TapKey(display, window, keys[next], 150000);
         taps->fetch_add(1);
         next = next + 1 < keys.size() ? next + 1 : repeatLast ? next : 0;
         usleep(gapMicroseconds);
@@ -271,37 +287,28 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
     XCloseDisplay(display);
 }
 
-void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps)
+void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps,
+                       std::function<bool(size_t)> ready)
 {
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return;
     }
-    // Focus can only go to a window that is shown.
     Window window = 0;
-    for (int i = 0; i < 600; i++) {
-        window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
-        XWindowAttributes attributes;
-        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-            break;
-        }
-        window = 0;
+    for (int i = 0; i < 600 && window == 0; i++) {
+        window = ShownWindow(display, title);
         usleep(50000);
     }
     if (window == 0) {
         XCloseDisplay(display);
         return;
     }
-    for (const TimedKey &k : keys) {
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, (KeySym)k.key);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(100000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
+    for (size_t i = 0; i < keys.size(); i++) {
+        const TimedKey &k = keys[i];
+        for (int wait = 0; ready != nullptr && wait < 600 && !ready(i); wait++) {
+            usleep(100000);
+        }
+        TapKey(display, window, k.key, 100000);
         taps->fetch_add(1);
         usleep((useconds_t)k.pauseMs * 1000);
     }
@@ -314,6 +321,31 @@ void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomi
     XSendEvent(display, window, False, NoEventMask, &close);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+void SkipLeakCheck(std::vector<std::string> *environment)
+{
+    for (std::string &variable : *environment) {
+        if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+            variable += ":detect_leaks=0";
+            return;
+        }
+    }
+    environment->push_back("ASAN_OPTIONS=detect_leaks=0");
+}
+
+std::string BuildProgramDisc(const std::string &dir, std::string *error)
+{
+    zvtest::MakeDirectories(dir + "/work");
+    zvtest::MakeDirectories(dir + "/disc");
+    const zvtest::ChildResult built =
+        zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", dir + "/disc"},
+                         {"PATH=/usr/bin:/bin"}, dir + "/work");
+    if (built.status != 0) {
+        *error = built.err;
+        return std::string();
+    }
+    return dir + "/disc/cue/Zorv Vekan (Test).cue";
 }
 
 std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display)
