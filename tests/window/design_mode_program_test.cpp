@@ -15,7 +15,6 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,24 +33,33 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
     zvwin::SkipLeakCheck(&environment);
     environment.push_back("ZORV_GPU_VRAM_TRANSFER_TRACE=1");
 
-    // Title, new grand prix (the prologue is skipped), car select row 1
-    // (customise), its row 2 (design mode), the hub's row 1 (team name);
+    // Title, new grand prix (its prologue runs), course select's go-on,
+    // car select row 1 (customise), its row 2 (design mode), the hub's row
+    // 1 (team name);
     // five deletes (S is TRIANGLE), DOWN to A and CROSS, RIGHT to B and
-    // CROSS, then DOWN, DOWN, LEFT, LEFT to the end key and CROSS.
+    // CROSS, then DOWN, DOWN, LEFT, LEFT to the end key and CROSS. The
+    // title's START waits until the program has had time to reach it,
+    // course select's go-on until a while after menu mode first loads (its
+    // transfers reach the trace); the pauses allow for a program that runs
+    // at a few frames a second under the sanitizers and the software GPU.
     const std::vector<zvwin::TimedKey> keys = {
-        {XK_Return, 1500}, {XK_Return, 6000}, {XK_Down, 400}, {XK_x, 2500}, {XK_Down, 400}, {XK_Down, 400},
-        {XK_x, 2500},      {XK_Down, 400},    {XK_x, 2500},   {XK_s, 300},  {XK_s, 300},    {XK_s, 300},
-        {XK_s, 300},       {XK_s, 300},       {XK_Down, 600}, {XK_x, 300},  {XK_Right, 600}, {XK_x, 300},
-        {XK_Down, 600},    {XK_Down, 600},    {XK_Left, 600}, {XK_Left, 600}, {XK_x, 3000},
+        {XK_Return, 15000}, {XK_Return, 3000}, {XK_x, 15000},    {XK_Down, 1500}, {XK_x, 8000},
+        {XK_Down, 1500},    {XK_Down, 1500},   {XK_x, 8000},     {XK_Down, 1500}, {XK_x, 8000},
+        {XK_s, 1000},       {XK_s, 1000},      {XK_s, 1000},     {XK_s, 1000},    {XK_s, 1000},
+        {XK_Down, 1500},    {XK_x, 1000},      {XK_Right, 1500}, {XK_x, 1000},    {XK_Down, 1500},
+        {XK_Down, 1500},    {XK_Left, 1500},   {XK_Left, 1500},  {XK_x, 8000},
     };
+    const size_t kCourseSelectKey = 2;
+    const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    const auto ready = zvwin::TitleThenMarker(25, kCourseSelectKey, logPath, "kind=load scene=8 ", 10);
     std::atomic<int> taps(0);
-    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, std::function<bool(size_t)>());
+    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
     const zvtest::ChildResult result = zvtest::RunChild(
         ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
         environment, dir.sub("work"));
     player.join();
     // Standard error goes to the diagnostic log once it is open.
-    const std::string trace = result.err + zvtest::ReadFile(dir.sub("state") + "/zorv-vekan/zorv-vekan.log");
+    const std::string trace = result.err + zvtest::ReadFile(logPath);
     ASSERT_EQ(result.status, 0) << trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
     EXPECT_EQ(taps.load(), (int)keys.size());
     const size_t cleared = trace.rfind("kind=load scene=8");

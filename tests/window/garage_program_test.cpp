@@ -18,7 +18,6 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,24 +99,8 @@ TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
     keys.push_back({XK_Return, 8000}); // the lock's 35 frames, and more
     std::atomic<int> taps(0);
     const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = Clock::now();
-    Clock::time_point menuSeen{};
-    const auto ready = [&](size_t key) {
-        if (key == 0) {
-            return Clock::now() - started > std::chrono::seconds(kTitleWaitSeconds);
-        }
-        if (key != kCourseSelectKey) {
-            return true;
-        }
-        if (menuSeen == Clock::time_point{}) {
-            if (zvtest::ReadFile(logPath).find("scene=8 ") == std::string::npos) {
-                return false;
-            }
-            menuSeen = Clock::now();
-        }
-        return Clock::now() - menuSeen > std::chrono::seconds(kMenuSettleSeconds);
-    };
+    const auto ready =
+        zvwin::TitleThenMarker(kTitleWaitSeconds, kCourseSelectKey, logPath, "scene=8 ", kMenuSettleSeconds);
     std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
     const zvtest::ChildResult result = zvtest::RunChild(
         ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},

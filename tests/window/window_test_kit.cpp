@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
+
 namespace zvwin {
 
 static const char kSoftwareDriverManifest[] = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
@@ -308,7 +311,7 @@ void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomi
         for (int wait = 0; ready != nullptr && wait < 600 && !ready(i); wait++) {
             usleep(100000);
         }
-        TapKey(display, window, k.key, 100000);
+        TapKey(display, window, k.key, 200000);
         taps->fetch_add(1);
         usleep((useconds_t)k.pauseMs * 1000);
     }
@@ -321,6 +324,29 @@ void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomi
     XSendEvent(display, window, False, NoEventMask, &close);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+std::function<bool(size_t)> TitleThenMarker(int32_t titleSeconds, size_t gatedKey, const std::string &logPath,
+                                            const std::string &marker, int32_t settleSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    auto seen = std::make_shared<Clock::time_point>();
+    return [=](size_t key) {
+        if (key == 0) {
+            return Clock::now() - started > std::chrono::seconds(titleSeconds);
+        }
+        if (key != gatedKey) {
+            return true;
+        }
+        if (*seen == Clock::time_point{}) {
+            if (zvtest::ReadFile(logPath).find(marker) == std::string::npos) {
+                return false;
+            }
+            *seen = Clock::now();
+        }
+        return Clock::now() - *seen > std::chrono::seconds(settleSeconds);
+    };
 }
 
 void SkipLeakCheck(std::vector<std::string> *environment)

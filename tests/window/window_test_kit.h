@@ -88,10 +88,17 @@ struct TimedKey {
     int32_t pauseMs;
 };
 // Taps the keys in order in the window of that title (once it is shown),
-// each held 100 ms, then asks the window to close; counts the taps. With
+// each held 200 ms, then asks the window to close; counts the taps. With
 // ready given, key i waits (a minute at most) until ready(i) answers true.
 void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps,
                        std::function<bool(size_t)> ready = nullptr);
+
+// A readiness check for PlayKeysThenClose on a program that shows the
+// title after a slow start: key 0 waits titleSeconds from now, key
+// gatedKey until the file at logPath holds marker and settleSeconds more
+// have passed; every other key is ready at once.
+std::function<bool(size_t)> TitleThenMarker(int32_t titleSeconds, size_t gatedKey, const std::string &logPath,
+                                            const std::string &marker, int32_t settleSeconds);
 
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.

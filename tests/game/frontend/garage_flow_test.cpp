@@ -14,6 +14,7 @@
 #include "game/scene/scene_state.h"
 #include "game/sound/sound_state.h"
 #include "tests/game/frame_context_fixture.h"
+#include "tests/game/frontend/menu_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -100,14 +101,8 @@ protected:
     // cues it played.
     static std::vector<int32_t> Frame(uint16_t pressed = 0, uint16_t repeat = 0)
     {
-        ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-        ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-        g_RenderState.primWrite = g_DrawBuffer->primitives;
-        g_PadHeld = pressed;
-        g_PadPressed = pressed;
-        g_PadPressedRepeat = repeat;
         const int32_t before = g_SoundCueLog.count;
-        UpdateMenuMode();
+        zvtest::RunMenuFrame(pressed, pressed, repeat);
         std::vector<int32_t> cues;
         for (int32_t k = before; k < g_SoundCueLog.count; k++) {
             cues.push_back(g_SoundCueLog.cues[k % kSoundCueLogSize]);
