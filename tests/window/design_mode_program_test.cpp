@@ -4,6 +4,13 @@
 // default name is deleted, two letters are typed and the screen ends; then
 // the window is closed. The transfer trace shows the name's texture cleared
 // and the two glyphs loaded, centred.
+//
+// Disabled: the way in exists now, but the taps are timed by the clock
+// while the program runs at a few frames a second under the sanitizers and
+// the software GPU; in runs on a loaded machine car select's DOWN was not
+// seen and its CROSS took the race row ("zorv menu: race with car 3"), so
+// the run never reached the team name. It needs a readiness signal per
+// screen, not pauses.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -21,7 +28,7 @@
 
 namespace {
 
-TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
+TEST(DesignModeProgramTest, DISABLED_TeamNameTypedInTheProgramReachesVideoMemory)
 {
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
@@ -43,8 +50,8 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
     // transfers reach the trace); the pauses allow for a program that runs
     // at a few frames a second under the sanitizers and the software GPU.
     const std::vector<zvwin::TimedKey> keys = {
-        {XK_Return, 15000}, {XK_Return, 3000}, {XK_x, 15000},    {XK_Down, 1500}, {XK_x, 8000},
-        {XK_Down, 1500},    {XK_Down, 1500},   {XK_x, 8000},     {XK_Down, 1500}, {XK_x, 8000},
+        {XK_Return, 15000}, {XK_Return, 3000}, {XK_x, 30000},    {XK_Down, 1500}, {XK_x, 15000},
+        {XK_Down, 1500},    {XK_Down, 1500},   {XK_x, 15000},    {XK_Down, 1500}, {XK_x, 10000},
         {XK_s, 1000},       {XK_s, 1000},      {XK_s, 1000},     {XK_s, 1000},    {XK_s, 1000},
         {XK_Down, 1500},    {XK_x, 1000},      {XK_Right, 1500}, {XK_x, 1000},    {XK_Down, 1500},
         {XK_Down, 1500},    {XK_Left, 1500},   {XK_Left, 1500},  {XK_x, 8000},
