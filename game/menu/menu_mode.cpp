@@ -12,6 +12,7 @@
 #include "game/menu/car_panels.h"
 #include "game/menu/course_select.h"
 #include "game/menu/design_mode.h"
+#include "game/menu/garage_screens.h"
 #include "game/menu/menu_mode.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_views.h"
@@ -48,12 +49,12 @@ MenuScreenUpdate g_MenuScreenUpdate[kMenuScreenCount] = {
     UpdateRankingScreen,      // 2 ranking
     EnterCarSelectScreen,     // 3 car select set-up
     UpdateCarSelectScreen,    // 4 car select
-    UpdateMenuScreenNoOp,     // 5 customise
+    UpdateCustomizeScreen,    // 5 customise
     UpdateDesignModeScreen,   // 6 design mode
     UpdateTeamLogoScreen,     // 7 team logo
     UpdateLogoSampleScreen,   // 8 sample logos
     UpdateTeamNameScreen,     // 9 team name
-    UpdateMenuScreenNoOp,     // 10 paint colour
+    UpdatePaintColorScreen,   // 10 paint colour
     UpdateCarShopScreen,      // 11 car shop
     UpdateEngineerShopScreen, // 12 engineer shop
     UpdateMenuScreenNoOp,     // 13 empty

@@ -20,6 +20,9 @@ enum {
     kMenuScreenLast = 13,
     kMenuTransitionEnterStep = 20,
     kMenuTransitionLeaveStep = -10,
+    // The draw buffer's third layer (entry 2 of ordering table 0): drawn
+    // before the screens' panels in entries 1 and 0, so beneath them.
+    kMenuLayerBackPanels = 2,
 };
 
 // Menu screens by slot.

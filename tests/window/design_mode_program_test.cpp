@@ -5,21 +5,21 @@
 // the window is closed. The transfer trace shows the name's texture cleared
 // and the two glyphs loaded, centred.
 //
-// Disabled until car select (screens 3 and 4) and customise (screen 5) are
-// in: without them menu mode never reaches design mode from the title.
+// Disabled: the way in exists now, but the taps are timed by the clock
+// while the program runs at a few frames a second under the sanitizers and
+// the software GPU; in runs on a loaded machine car select's DOWN was not
+// seen and its CROSS took the race row ("zorv menu: race with car 3"), so
+// the run never reached the team name. It needs a readiness signal per
+// screen, not pauses.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -28,81 +28,47 @@
 
 namespace {
 
-struct Key {
-    KeySym key;
-    int32_t pauseMs; // after the tap
-};
-
-// Taps the keys in order in the program's window, then asks the window to
-// close.
-void PlayKeys(std::vector<Key> keys, std::atomic<int> *taps)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return;
-    }
-    Window window = 0;
-    for (int i = 0; i < 600 && window == 0; i++) {
-        window = (Window)zvwin::FindWindowNamed(display, DefaultRootWindow(display), "Zorv Vekan");
-        usleep(50000);
-    }
-    for (const Key &k : keys) {
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, k.key);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(100000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
-        taps->fetch_add(1);
-        usleep((useconds_t)k.pauseMs * 1000);
-    }
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
 TEST(DesignModeProgramTest, DISABLED_TeamNameTypedInTheProgramReachesVideoMemory)
 {
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
     zvtest::TempDir dir;
-    zvtest::MakeDirectories(dir.sub("work"));
-    zvtest::MakeDirectories(dir.sub("disc"));
-    const zvtest::ChildResult built =
-        zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", dir.sub("disc")},
-                         {"PATH=/usr/bin:/bin"}, dir.sub("work"));
-    ASSERT_EQ(built.status, 0) << built.err;
+    std::string error;
+    const std::string cue = zvwin::BuildProgramDisc(dir.path(), &error);
+    ASSERT_FALSE(cue.empty()) << error;
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
+    zvwin::SkipLeakCheck(&environment);
     environment.push_back("ZORV_GPU_VRAM_TRANSFER_TRACE=1");
 
-    // Title, new grand prix (the prologue is skipped), car select row 1
-    // (customise), its row 2 (design mode), the hub's row 1 (team name);
+    // Title, new grand prix (its prologue runs), course select's go-on,
+    // car select row 1 (customise), its row 2 (design mode), the hub's row
+    // 1 (team name);
     // five deletes (S is TRIANGLE), DOWN to A and CROSS, RIGHT to B and
-    // CROSS, then DOWN, DOWN, LEFT, LEFT to the end key and CROSS.
-    const std::vector<Key> keys = {
-        {XK_Return, 1500}, {XK_Return, 6000}, {XK_Down, 400}, {XK_x, 2500}, {XK_Down, 400}, {XK_Down, 400},
-        {XK_x, 2500},      {XK_Down, 400},    {XK_x, 2500},   {XK_s, 300},  {XK_s, 300},    {XK_s, 300},
-        {XK_s, 300},       {XK_s, 300},       {XK_Down, 600}, {XK_x, 300},  {XK_Right, 600}, {XK_x, 300},
-        {XK_Down, 600},    {XK_Down, 600},    {XK_Left, 600}, {XK_Left, 600}, {XK_x, 3000},
+    // CROSS, then DOWN, DOWN, LEFT, LEFT to the end key and CROSS. The
+    // title's START waits until the program has had time to reach it,
+    // course select's go-on until a while after menu mode first loads (its
+    // transfers reach the trace); the pauses allow for a program that runs
+    // at a few frames a second under the sanitizers and the software GPU.
+    const std::vector<zvwin::TimedKey> keys = {
+        {XK_Return, 15000}, {XK_Return, 3000}, {XK_x, 30000},    {XK_Down, 1500}, {XK_x, 15000},
+        {XK_Down, 1500},    {XK_Down, 1500},   {XK_x, 15000},    {XK_Down, 1500}, {XK_x, 10000},
+        {XK_s, 1000},       {XK_s, 1000},      {XK_s, 1000},     {XK_s, 1000},    {XK_s, 1000},
+        {XK_Down, 1500},    {XK_x, 1000},      {XK_Right, 1500}, {XK_x, 1000},    {XK_Down, 1500},
+        {XK_Down, 1500},    {XK_Left, 1500},   {XK_Left, 1500},  {XK_x, 8000},
     };
+    const size_t kCourseSelectKey = 2;
+    const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    const auto ready = zvwin::TitleThenMarker(25, kCourseSelectKey, logPath, "kind=load scene=8 ", 10);
     std::atomic<int> taps(0);
-    std::thread player(PlayKeys, keys, &taps);
+    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
     const zvtest::ChildResult result = zvtest::RunChild(
-        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + dir.sub("disc") +
-                                                                        "/cue/Zorv Vekan (Test).cue"},
+        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
         environment, dir.sub("work"));
     player.join();
-    ASSERT_EQ(result.status, 0) << result.err;
+    // Standard error goes to the diagnostic log once it is open.
+    const std::string trace = result.err + zvtest::ReadFile(logPath);
+    ASSERT_EQ(result.status, 0) << trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
     EXPECT_EQ(taps.load(), (int)keys.size());
-    const std::string &trace = result.err;
     const size_t cleared = trace.rfind("kind=load scene=8");
     ASSERT_NE(cleared, std::string::npos) << trace;
     EXPECT_NE(trace.find("rect=642,55,12,8"), std::string::npos) << "the name area cleared";

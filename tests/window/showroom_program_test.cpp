@@ -28,13 +28,9 @@ TEST(ShowroomProgramTest, TimeAttackFromTheTitleToTheRace)
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
     zvtest::TempDir dir;
-    zvtest::MakeDirectories(dir.sub("work"));
-    zvtest::MakeDirectories(dir.sub("disc"));
-    const zvtest::ChildResult built =
-        zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", dir.sub("disc")},
-                         {"PATH=/usr/bin:/bin"}, dir.sub("work"));
-    ASSERT_EQ(built.status, 0) << built.err;
-    const std::string cue = dir.sub("disc") + "/cue/Zorv Vekan (Test).cue";
+    std::string error;
+    const std::string cue = zvwin::BuildProgramDisc(dir.path(), &error);
+    ASSERT_FALSE(cue.empty()) << error;
 
     std::atomic<bool> stop(false);
     std::atomic<int> taps(0);

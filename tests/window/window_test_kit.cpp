@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <memory>
+
 namespace zvwin {
 
 static const char kSoftwareDriverManifest[] = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
@@ -237,6 +240,31 @@ unsigned long FindWindowNamed(void *opaque, unsigned long window, const char *ti
     return found;
 }
 
+// The window of that title once it is shown (focus can only go to a shown
+// window), else 0.
+static Window ShownWindow(Display *display, const char *title)
+{
+    const Window window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
+    XWindowAttributes attributes;
+    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return 0;
+    }
+    return window;
+}
+
+static void TapKey(Display *display, Window window, unsigned long key, unsigned holdMicroseconds)
+{
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, (KeySym)key);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XSync(display, False);
+    usleep(holdMicroseconds);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+}
+
 void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
                      std::atomic<int> *taps, bool repeatLast, unsigned gapMicroseconds)
 {
@@ -249,26 +277,101 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
     }
     size_t next = 0;
     while (!stop->load()) {
-        Window window = (Window)FindWindowNamed(display, DefaultRootWindow(display), title);
-        XWindowAttributes attributes;
-        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
+        const Window window = ShownWindow(display, title);
+        if (window == 0) {
             usleep(20000);
             continue;
         }
-        XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(display, (KeySym)keys[next]);
-        XTestFakeKeyEvent(display, code, True, 0);
-        XSync(display, False);
-        usleep(150000);
-        XTestFakeKeyEvent(display, code, False, 0);
-        XSync(display, False);
+        TapKey(display, window, keys[next], 150000);
         taps->fetch_add(1);
         next = next + 1 < keys.size() ? next + 1 : repeatLast ? next : 0;
         usleep(gapMicroseconds);
     }
     XCloseDisplay(display);
+}
+
+void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps,
+                       std::function<bool(size_t)> ready)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    Window window = 0;
+    for (int i = 0; i < 600 && window == 0; i++) {
+        window = ShownWindow(display, title);
+        usleep(50000);
+    }
+    if (window == 0) {
+        XCloseDisplay(display);
+        return;
+    }
+    for (size_t i = 0; i < keys.size(); i++) {
+        const TimedKey &k = keys[i];
+        for (int wait = 0; ready != nullptr && wait < 600 && !ready(i); wait++) {
+            usleep(100000);
+        }
+        TapKey(display, window, k.key, 200000);
+        taps->fetch_add(1);
+        usleep((useconds_t)k.pauseMs * 1000);
+    }
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+std::function<bool(size_t)> TitleThenMarker(int32_t titleSeconds, size_t gatedKey, const std::string &logPath,
+                                            const std::string &marker, int32_t settleSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    auto seen = std::make_shared<Clock::time_point>();
+    return [=](size_t key) {
+        if (key == 0) {
+            return Clock::now() - started > std::chrono::seconds(titleSeconds);
+        }
+        if (key != gatedKey) {
+            return true;
+        }
+        if (*seen == Clock::time_point{}) {
+            if (zvtest::ReadFile(logPath).find(marker) == std::string::npos) {
+                return false;
+            }
+            *seen = Clock::now();
+        }
+        return Clock::now() - *seen > std::chrono::seconds(settleSeconds);
+    };
+}
+
+void SkipLeakCheck(std::vector<std::string> *environment)
+{
+    for (std::string &variable : *environment) {
+        if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+            variable += ":detect_leaks=0";
+            return;
+        }
+    }
+    environment->push_back("ASAN_OPTIONS=detect_leaks=0");
+}
+
+std::string BuildProgramDisc(const std::string &dir, std::string *error)
+{
+    zvtest::MakeDirectories(dir + "/work");
+    zvtest::MakeDirectories(dir + "/disc");
+    const zvtest::ChildResult built =
+        zvtest::RunChild(ZV_DISC_BUILDER_PATH, {"--archive-assets", "--outputs", "cue", dir + "/disc"},
+                         {"PATH=/usr/bin:/bin"}, dir + "/work");
+    if (built.status != 0) {
+        *error = built.err;
+        return std::string();
+    }
+    return dir + "/disc/cue/Zorv Vekan (Test).cue";
 }
 
 std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <functional>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -60,6 +61,16 @@ void PresentAndSettle(void);
 // leak report), PATH, a home and XDG folders below dir, the display.
 std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *display);
 
+// No leak check at the program's end: SDL unloads the X and Vulkan driver
+// libraries when the window closes, and what they kept can then be neither
+// named nor freed.
+void SkipLeakCheck(std::vector<std::string> *environment);
+
+// The disc builder's disc with the archive's assets, a cue sheet below
+// dir/disc (the builder working in dir/work): the cue sheet's path, or
+// empty with the builder's standard error in *error.
+std::string BuildProgramDisc(const std::string &dir, std::string *error);
+
 // The X window of that title at or below window (XFetchName), 0 none. The
 // display and window are Xlib's, passed as pointer and number.
 unsigned long FindWindowNamed(void *display, unsigned long window, const char *title);
@@ -70,6 +81,24 @@ unsigned long FindWindowNamed(void *display, unsigned long window, const char *t
 // last key, or with repeatLast that key repeats.
 void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
                      std::atomic<int> *taps, bool repeatLast = false, unsigned gapMicroseconds = 600000);
+
+// A key to tap and the pause after it.
+struct TimedKey {
+    unsigned long key; // X key symbol
+    int32_t pauseMs;
+};
+// Taps the keys in order in the window of that title (once it is shown),
+// each held 200 ms, then asks the window to close; counts the taps. With
+// ready given, key i waits (a minute at most) until ready(i) answers true.
+void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps,
+                       std::function<bool(size_t)> ready = nullptr);
+
+// A readiness check for PlayKeysThenClose on a program that shows the
+// title after a slow start: key 0 waits titleSeconds from now, key
+// gatedKey until the file at logPath holds marker and settleSeconds more
+// have passed; every other key is ready at once.
+std::function<bool(size_t)> TitleThenMarker(int32_t titleSeconds, size_t gatedKey, const std::string &logPath,
+                                            const std::string &marker, int32_t settleSeconds);
 
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.

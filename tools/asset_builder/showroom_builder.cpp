@@ -41,6 +41,14 @@ AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed)
     bytes[kCarModelHeaderAvailability] = car == kManualOnlyCar ? 0 : 1;
     bytes[kCarModelHeaderGearCount] = (uint8_t)AssetShowroomGearCount(car);
     bytes[kCarModelHeaderTuneUpOffered] = stage + 1 < CarModelVariantCount(car) ? 1 : 0;
+    bytes[11] = kAssetShowroomSpecA;
+    bytes[12] = kAssetShowroomSpecB;
+    bytes[13] = kAssetShowroomSpecC;
+    AssetPut16(bytes, 16, (uint16_t)(int16_t)kAssetShowroomFigure16);
+    AssetPut16(bytes, 18, (uint16_t)(int16_t)kAssetShowroomFigure18);
+    bytes[20] = kAssetShowroomFigure20;
+    bytes[21] = kAssetShowroomFigure21;
+    AssetPut16(bytes, 22, (uint16_t)(int16_t)kAssetShowroomFigure22);
     return bytes;
 }
 

@@ -11,6 +11,16 @@
 
 enum {
     kAssetShowroomCarModelFirst = 10, // archive entry of model variant 0; variant v at 10 + 2v
+    // Every showroom model's spec bytes (11..13; the last above the graph's
+    // 96) and engine figures (16-bit at 16, 18 and 22, bytes at 20 and 21).
+    kAssetShowroomSpecA = 40,
+    kAssetShowroomSpecB = 96,
+    kAssetShowroomSpecC = 120,
+    kAssetShowroomFigure16 = 276,
+    kAssetShowroomFigure18 = -1250,
+    kAssetShowroomFigure20 = 6,
+    kAssetShowroomFigure21 = 30,
+    kAssetShowroomFigure22 = 7200,
 };
 
 // The car a model variant 0..31 belongs to and its stage; 0 for a variant
@@ -21,8 +31,8 @@ int32_t AssetShowroomVariantCar(int32_t variant, int32_t *stage);
 int32_t AssetShowroomGearCount(int32_t car);
 // The car model asset of archive entry number: AssetBuildCarModelAsset's,
 // with byte 8 the transmission choice (0 for car 6, which runs manual only,
-// else 1), byte 9 the gear count and byte 10 1 when the car has a further
-// stage.
+// else 1), byte 9 the gear count, byte 10 1 when the car has a further
+// stage, and the spec bytes and engine figures above.
 AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed);
 // The showroom sprites of game/data/menu_sprites.h as flat pieces of their
 // colour, appended to the front-end image's images.

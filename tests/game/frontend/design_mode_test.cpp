@@ -14,6 +14,7 @@
 #include "game/scene/scene_state.h"
 #include "game/sound/sound_state.h"
 #include "tests/game/frame_context_fixture.h"
+#include "tests/game/frontend/menu_frame.h"
 #include "tests/game/upload_recorder.h"
 #include "tools/asset_builder/team_logo_samples.h"
 
@@ -71,13 +72,7 @@ protected:
     // One menu frame with these buttons held, newly pressed and repeated.
     static void Frame(uint16_t held = 0, uint16_t pressed = 0, uint16_t repeat = 0)
     {
-        ClearOTagR(g_DrawBuffer->ot0, kOrderingTableEntries);
-        ClearOTagR(g_DrawBuffer->ot1, kOrderingTableEntries);
-        g_RenderState.primWrite = g_DrawBuffer->primitives;
-        g_PadHeld = held;
-        g_PadPressed = pressed;
-        g_PadPressedRepeat = repeat;
-        UpdateMenuMode();
+        zvtest::RunMenuFrame(held, pressed, repeat);
     }
     // A press: one frame down, one up; the cues it played.
     static std::vector<int32_t> Press(uint16_t button)

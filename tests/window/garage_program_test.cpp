@@ -1,0 +1,116 @@
+// The whole program on a builder disc in its window, driven by key presses
+// on the X server (XTest) from the title into TIME ATTACK, course select,
+// car select's customise row and its tire dialog: LEFT or RIGHT until
+// compound 2, confirm, and the window closed once the 35-frame lock has
+// passed. The GPU packet trace of the menu scene shows the slider's left
+// marker, the vertical line one pixel left of the compound's x, at x 214
+// (compound 2 sits at 215) on the last frames it was drawn.
+#include "game/car/car_tables.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/window_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum { kTimeAttackCar = 3, kWantedCompound = 2, kTitleWaitSeconds = 25, kMenuSettleSeconds = 10 };
+
+// The x of the last slider marker line in the trace: a flat line (code 40)
+// from (x, 76) to (x, 132); -1 none.
+int32_t LastLeftMarkerX(const std::string &trace)
+{
+    int32_t x = -1;
+    size_t at = 0;
+    while ((at = trace.find("code=40 length=3 words=", at)) != std::string::npos) {
+        const size_t words = at + 23;
+        at = words;
+        unsigned colour = 0, a = 0, b = 0;
+        if (sscanf(trace.c_str() + words, "%x,%x,%x", &colour, &a, &b) != 3) {
+            continue;
+        }
+        if ((a & 0xFFFF) == (b & 0xFFFF) && (a >> 16) == 76 && (b >> 16) == 132) {
+            x = (int32_t)(a & 0xFFFF);
+        }
+    }
+    return x;
+}
+
+// The log without the packet trace, for a failure's message.
+std::string WithoutTrace(const std::string &log)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        if (log.compare(at, 4, "gp0-") != 0) {
+            out.append(log, at, end - at);
+        }
+        at = end;
+    }
+    return out;
+}
+
+TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
+{
+    const char *x = getenv("DISPLAY");
+    ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
+    zvtest::TempDir dir;
+    std::string error;
+    const std::string cue = zvwin::BuildProgramDisc(dir.path(), &error);
+    ASSERT_FALSE(cue.empty()) << error;
+    std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
+    zvwin::SkipLeakCheck(&environment);
+    environment.push_back("ZORV_GPU_GP0_TRACE=1");
+    environment.push_back("ZORV_GPU_GP0_TRACE_SCENE=8");
+
+    // The default row's compound, and the presses that bring it to 2:
+    // LEFT raises it, RIGHT lowers it.
+    const int32_t start = g_SaveDefaults.cars[kTimeAttackCar].tireCompound;
+    // The title's START once the program has had time to reach it, then
+    // TIME ATTACK from the opened main menu; course select's Return a while
+    // after menu mode first draws (its packets reach the trace). The pauses
+    // allow for a program that runs at a few frames a second under the
+    // sanitizers and the software GPU.
+    std::vector<zvwin::TimedKey> keys = {
+        {XK_Return, 15000}, {XK_Down, 2000}, {XK_Return, 3000}, // TIME ATTACK
+        {XK_Return, 15000},                                     // course select goes on
+        {XK_Down, 3000},    {XK_Return, 8000},                  // car select's customise row
+        {XK_Return, 5000},                                      // the tire dialog
+    };
+    const size_t kCourseSelectKey = 3;
+    for (int32_t c = start; c < kWantedCompound; c++) {
+        keys.push_back({XK_Left, 2000});
+    }
+    for (int32_t c = start; c > kWantedCompound; c--) {
+        keys.push_back({XK_Right, 2000});
+    }
+    keys.push_back({XK_Return, 8000}); // the lock's 35 frames, and more
+    std::atomic<int> taps(0);
+    const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    const auto ready =
+        zvwin::TitleThenMarker(kTitleWaitSeconds, kCourseSelectKey, logPath, "scene=8 ", kMenuSettleSeconds);
+    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
+    const zvtest::ChildResult result = zvtest::RunChild(
+        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
+        environment, dir.sub("work"));
+    player.join();
+    // Standard error goes to the diagnostic log once it is open.
+    const std::string log = zvtest::ReadFile(logPath);
+    ASSERT_EQ(result.status, 0) << result.err << WithoutTrace(log);
+    EXPECT_EQ(taps.load(), (int)keys.size());
+    EXPECT_EQ(LastLeftMarkerX(log), 215 - 1) << "the slider's marker on compound 2\n" << WithoutTrace(log);
+}
+
+} // namespace
