@@ -1,5 +1,5 @@
-// The car spec graph and the engine figures beside it. The graph's three
-// bars follow the spec bytes of the car model on show and its fourth the
+// The car performance graph and the engine figures beside it. The graph's three
+// bars follow the performance bytes of the car model on show and its fourth the
 // tire compound, one unit a frame, so a car swap grows and shrinks them
 // rather than jumping; the graph slides in and out by its direction.
 #include "game/menu/car_panels.h"

@@ -1,4 +1,4 @@
-// The car panels the showroom screens share: the car spec graph with the
+// The car panels the showroom screens share: the car performance graph with the
 // engine figures that slide with it, the car's name plate, the two
 // alternate panels, the customise screen's tire compound slider and
 // transmission choice, and the paint screen's palette. Each draws into the
@@ -43,10 +43,11 @@ extern const uint8_t s_carManufacturers[kCarPanelCarCount];
 extern const CarPanelSprite s_manufacturerSprites[kCarManufacturerCount];
 extern const CarPanelSprite s_carNameSprites[kCarPanelCarCount];
 
-// One frame of the spec graph: bars 1..3 toward the model's spec bytes,
-// bar 4 toward the tire compound's value, the slide by the direction.
+// One frame of the performance graph: bars 1..3 toward the model's
+// performance bytes, bar 4 toward the tire compound's value, the slide by
+// the direction.
 void DrawCarSpecGraph(CarSpecGraphState *graph, int32_t compound);
-// The transition of the screens that show the spec panel: the level moves
+// The transition of the screens that show the figures panel: the level moves
 // by the step within 0..508 (step 0 zeroes it) and the engine figures draw
 // at brightness level / 4. Returns the new level.
 int32_t AdvanceCarSpecPanel(int32_t *level, int32_t step);

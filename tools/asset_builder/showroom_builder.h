@@ -11,7 +11,7 @@
 
 enum {
     kAssetShowroomCarModelFirst = 10, // archive entry of model variant 0; variant v at 10 + 2v
-    // Every showroom model's spec bytes (11..13; the last above the graph's
+    // Every showroom model's performance bytes (11..13; the last above the graph's
     // 96) and engine figures (16-bit at 16, 18 and 22, bytes at 20 and 21).
     kAssetShowroomSpecA = 40,
     kAssetShowroomSpecB = 96,
@@ -32,7 +32,7 @@ int32_t AssetShowroomGearCount(int32_t car);
 // The car model asset of archive entry number: AssetBuildCarModelAsset's,
 // with byte 8 the transmission choice (0 for car 6, which runs manual only,
 // else 1), byte 9 the gear count, byte 10 1 when the car has a further
-// stage, and the spec bytes and engine figures above.
+// stage, and the performance bytes and engine figures above.
 AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed);
 // The showroom sprites of game/data/menu_sprites.h as flat pieces of their
 // colour, appended to the front-end image's images.

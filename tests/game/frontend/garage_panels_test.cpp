@@ -1,5 +1,5 @@
-// The car panels queued into a frame context and walked back out: the spec
-// graph frame by frame (bars, slide, heights, grid), the spec panel's level
+// The car panels queued into a frame context and walked back out: the performance
+// graph frame by frame (bars, slide, heights, grid), the figures panel's level
 // and the engine figures, the name plate, the alternate panels and the
 // tire slider. Places are worked by hand from the panel rules: bar i stands
 // at x = 102 + 12i on base y = x + 222, the grid's lines run from
