@@ -31,6 +31,7 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
 
+#include <stdio.h>
 #include <string.h>
 
 enum {
@@ -75,6 +76,10 @@ MenuScreenTransition g_MenuScreenDraw[kMenuScreenCount] = {
     AdvanceCarSpecPanel, // 12 engineer shop
     DrawMenuScreenNoOp,  // 13 empty
 };
+
+// The screen last named in the log; -1 from each set-up, so the first
+// screen of a visit is named too.
+static int32_t s_loggedScreen = -1;
 
 static int MenuScreenInRange(int32_t screen)
 {
@@ -141,6 +146,12 @@ void UpdateMenuMode(void)
     }
     MenuRuntime *menu = MenuRuntimeCurrent();
     StepScreenTransitions(menu);
+    // One line per screen change: what a player went through, readable
+    // from the log.
+    if (menu->currentScreen != s_loggedScreen) {
+        s_loggedScreen = menu->currentScreen;
+        fprintf(stderr, "zorv menu: screen %d\n", (int)s_loggedScreen);
+    }
     g_MenuScreenUpdate[menu->currentScreen]();
     DrawCarSpecGraph(&menu->carSpecGraph, ShownTireCompound(menu));
     DrawHintBar();
@@ -186,6 +197,7 @@ void SetMenuLighting(void)
 static void ResetMenuRecords(void)
 {
     MenuRuntimeReset();
+    s_loggedScreen = -1;
     ResetTeamLogoEditor(MenuTeamLogo());
     ResetCarShopScreen();
     ResetEngineerShopScreen();

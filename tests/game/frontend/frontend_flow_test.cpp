@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using zvtest::FrontendHarness;
@@ -50,7 +53,15 @@ TEST(FrontendFlow, TimeAttackFadesIntoMenuMode)
     EXPECT_EQ(g_SceneId, kSceneMenuMode);
     harness.Run({{30, 0}});
     EXPECT_EQ(g_SceneId, kSceneMenuMode);
-    EXPECT_EQ(harness.errors().find("scene-unhandled"), std::string::npos);
+    const std::string errors = harness.errors();
+    EXPECT_EQ(errors.find("scene-unhandled"), std::string::npos);
+    // Course select's set-up and course select, each named once in the log.
+    std::vector<std::string> screens;
+    for (size_t at = errors.find("zorv menu: screen "); at != std::string::npos;
+         at = errors.find("zorv menu: screen ", at + 1)) {
+        screens.push_back(errors.substr(at, errors.find('\n', at) - at));
+    }
+    EXPECT_EQ(screens, (std::vector<std::string>{"zorv menu: screen 0", "zorv menu: screen 1"}));
 }
 
 // A series never started goes to the prologue with its progress begun; the
