@@ -1,7 +1,7 @@
 // The whole program on a builder disc with the game's music tracks, left
 // alone: the title's idle start runs the attract demo over the track world
-// and the demo's race music (the CD track the shuffle bag chose) reaches
-// the sound output. The program stops inside the demo at its frame 200.
+// and the demo's race music (the CD track the shuffle bag chose, which the
+// log names) reaches the sound output. The program stops inside the demo at its frame 200.
 #include "tests/support/child_process.h"
 #include "tests/support/sox_stat.h"
 #include "tests/support/temp_dir.h"
@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,20 @@ TEST(AttractProgram, IdleTitleStartsTheDemoWithItsMusic)
     const std::string log = zvtest::ReadFile(dir.sub("state") + "/zorv-vekan/zorv-vekan.log");
     ASSERT_EQ(result.status, 0) << result.err << log;
     EXPECT_NE(log.find("zorv-port: stopping at scene 30 timer 200"), std::string::npos) << log;
-    for (const char *failure : {"zorv attract:", "zorv title: attract assets failed", "scene-unhandled"}) {
+    for (const char *failure :
+         {"zorv attract: track assets failed", "zorv title: attract assets failed", "scene-unhandled"}) {
         EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << log;
     }
+    const size_t chosen = log.find("zorv attract: demo music bgm=");
+    ASSERT_NE(chosen, std::string::npos) << log;
+    const size_t trackAt = log.find("cd_track=", chosen);
+    ASSERT_NE(trackAt, std::string::npos);
+    const int track = atoi(log.c_str() + trackAt + 9);
+    const std::vector<int> raceTracks = {3, 4, 5, 6, 7, 8, 9, 10, 11, 17};
+    EXPECT_NE(std::find(raceTracks.begin(), raceTracks.end(), track), raceTracks.end()) << "track " << track;
 
     // The last stretch of sound before the trailing silence is the demo's
-    // CD track: a sine of one of the race tracks' tones.
+    // CD track: a sine of its tone (the tones lie 100 Hz apart).
     const std::string bytes = zvtest::ReadFile(dump);
     std::vector<int16_t> samples(bytes.size() / 2);
     memcpy(samples.data(), bytes.data(), samples.size() * 2);
@@ -63,14 +72,8 @@ TEST(AttractProgram, IdleTitleStartsTheDemoWithItsMusic)
     zvtest::SoxStat stat;
     std::string error;
     ASSERT_TRUE(zvtest::RunSoxStat(zvtest::SoxRawStereoInput(soundPath), 0, 0, &stat, &error)) << error;
-    int matched = -1;
-    for (int track : {3, 4, 5, 6, 7, 8, 9, 10, 11, 17}) {
-        const double hz = DiscBuilderMusicToneHz(track);
-        if (stat.frequency > hz * 0.97 && stat.frequency < hz * 1.03) {
-            matched = track;
-        }
-    }
-    EXPECT_GE(matched, 0) << "heard " << stat.frequency << " Hz";
+    const double hz = DiscBuilderMusicToneHz(track);
+    EXPECT_NEAR(stat.frequency, hz, 20.0) << "track " << track;
 }
 
 } // namespace

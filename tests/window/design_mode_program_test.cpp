@@ -3,22 +3,20 @@
 // select and customise into design mode and its team name screen: the
 // default name is deleted, two letters are typed and the screen ends; then
 // the window is closed. The transfer trace shows the name's texture cleared
-// and the two glyphs loaded, centred.
-//
-// Disabled: the way in exists now, but the taps are timed by the clock
-// while the program runs at a few frames a second under the sanitizers and
-// the software GPU; in runs on a loaded machine car select's DOWN was not
-// seen and its CROSS took the race row ("zorv menu: race with car 3"), so
-// the run never reached the team name. It needs a readiness signal per
-// screen, not pauses.
+// and the two glyphs loaded, centred. The keys follow the program's own
+// frames and the menu's log line for each screen it enters, so a slow
+// machine only takes longer.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -28,7 +26,69 @@
 
 namespace {
 
-TEST(DesignModeProgramTest, DISABLED_TeamNameTypedInTheProgramReachesVideoMemory)
+const char kPrologueMarker[] = "kind=load scene=32 "; // the prologue's first load
+
+// START on the title, START on GRAND PRIX, over and over until the
+// prologue has begun: a START that only skipped a movie costs one more
+// round.
+bool StartGrandPrix(zvwin::FrameKeys &keys, const std::atomic<bool> &stop)
+{
+    while (!stop.load()) {
+        if (!keys.Tap(XK_Return, kPrologueMarker) || !keys.WaitFrames(90, kPrologueMarker) ||
+            !keys.Tap(XK_Return, kPrologueMarker) || !keys.WaitFrames(60, kPrologueMarker)) {
+            break;
+        }
+    }
+    return keys.log().Has(kPrologueMarker);
+}
+
+// The hash the transfer line at reports, "" none.
+std::string TransferHash(const std::string &trace, size_t at)
+{
+    const size_t hash = trace.find("hash=", at);
+    const size_t end = trace.find('\n', at);
+    return hash == std::string::npos || hash > end ? std::string() : trace.substr(hash + 5, end - hash - 5);
+}
+
+// A name glyph's 8 x 8 cell, '#' the ink (colour 1).
+const char *const kLetterA[8] = {"..###...", ".#...#..", ".#...#..", ".#####..",
+                                 ".#...#..", ".#...#..", ".#...#..", "........"};
+const char *const kLetterB[8] = {".####...", ".#...#..", ".#...#..", ".####...",
+                                 ".#...#..", ".#...#..", ".####...", "........"};
+
+// The transfer trace's hash of a cell at 4 bits a texel, the left texel in
+// the low half of each byte: FNV-1a over the bytes.
+std::string GlyphHash(const char *const rows[8])
+{
+    uint32_t hash = 2166136261u;
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 8; x += 2) {
+            const uint32_t byte = (rows[y][x] == '#' ? 1u : 0u) | (rows[y][x + 1] == '#' ? 0x10u : 0u);
+            hash = (hash ^ byte) * 16777619u;
+        }
+    }
+    char text[9];
+    snprintf(text, sizeof text, "%08x", hash);
+    return text;
+}
+
+// Course select goes on (CROSS is X); car select's row 1 (customise), its
+// row 2 (design mode), the hub's row 1 (team name); there five deletes
+// (TRIANGLE is S), DOWN to A and CROSS, RIGHT to B and CROSS, then DOWN,
+// DOWN, LEFT, LEFT to the end key and CROSS; done once design mode is back.
+bool TypeTeamName(zvwin::FrameKeys &keys)
+{
+    return keys.TapAfter("zorv menu: screen 1\n", {XK_x}) &&
+           keys.TapAfter("zorv menu: screen 4\n", {XK_Down, XK_x}) &&
+           keys.TapAfter("zorv menu: screen 5\n", {XK_Down, XK_Down, XK_x}) &&
+           keys.TapAfter("zorv menu: screen 6\n", {XK_Down, XK_x}) &&
+           keys.TapAfter("zorv menu: screen 9\n",
+                    {XK_s, XK_s, XK_s, XK_s, XK_s, XK_Down, XK_x, XK_Right, XK_x, XK_Down, XK_Down, XK_Left,
+                     XK_Left, XK_x}) &&
+           keys.WaitForNext("zorv menu: screen 6\n", 600);
+}
+
+TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
 {
     const char *x = getenv("DISPLAY");
     ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
@@ -38,47 +98,47 @@ TEST(DesignModeProgramTest, DISABLED_TeamNameTypedInTheProgramReachesVideoMemory
     ASSERT_FALSE(cue.empty()) << error;
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
     zvwin::SkipLeakCheck(&environment);
+    environment.push_back("ZORV_GPU_DIGEST=1");
     environment.push_back("ZORV_GPU_VRAM_TRANSFER_TRACE=1");
 
-    // Title, new grand prix (its prologue runs), course select's go-on,
-    // car select row 1 (customise), its row 2 (design mode), the hub's row
-    // 1 (team name);
-    // five deletes (S is TRIANGLE), DOWN to A and CROSS, RIGHT to B and
-    // CROSS, then DOWN, DOWN, LEFT, LEFT to the end key and CROSS. The
-    // title's START waits until the program has had time to reach it,
-    // course select's go-on until a while after menu mode first loads (its
-    // transfers reach the trace); the pauses allow for a program that runs
-    // at a few frames a second under the sanitizers and the software GPU.
-    const std::vector<zvwin::TimedKey> keys = {
-        {XK_Return, 15000}, {XK_Return, 3000}, {XK_x, 30000},    {XK_Down, 1500}, {XK_x, 15000},
-        {XK_Down, 1500},    {XK_Down, 1500},   {XK_x, 15000},    {XK_Down, 1500}, {XK_x, 10000},
-        {XK_s, 1000},       {XK_s, 1000},      {XK_s, 1000},     {XK_s, 1000},    {XK_s, 1000},
-        {XK_Down, 1500},    {XK_x, 1000},      {XK_Right, 1500}, {XK_x, 1000},    {XK_Down, 1500},
-        {XK_Down, 1500},    {XK_Left, 1500},   {XK_Left, 1500},  {XK_x, 8000},
-    };
-    const size_t kCourseSelectKey = 2;
     const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
-    const auto ready = zvwin::TitleThenMarker(25, kCourseSelectKey, logPath, "kind=load scene=8 ", 10);
-    std::atomic<int> taps(0);
-    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
+    std::atomic<bool> stop(false);
+    std::atomic<int> reached(0);
+    std::thread player([&] {
+        zvwin::FrameKeys keys(logPath, &stop);
+        if (keys.Open()) {
+            if (StartGrandPrix(keys, stop) && TypeTeamName(keys)) {
+                reached.store(1);
+            }
+            keys.CloseWindow();
+        }
+    });
     const zvtest::ChildResult result = zvtest::RunChild(
-        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
-        environment, dir.sub("work"));
+        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue}, environment,
+        dir.sub("work"));
+    stop.store(true);
     player.join();
     // Standard error goes to the diagnostic log once it is open.
     const std::string trace = result.err + zvtest::ReadFile(logPath);
-    ASSERT_EQ(result.status, 0) << trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
-    EXPECT_EQ(taps.load(), (int)keys.size());
-    const size_t cleared = trace.rfind("kind=load scene=8");
-    ASSERT_NE(cleared, std::string::npos) << trace;
-    EXPECT_NE(trace.find("rect=642,55,12,8"), std::string::npos) << "the name area cleared";
-    const size_t first = trace.rfind("rect=646,55,2,8");
-    const size_t second = trace.rfind("rect=648,55,2,8");
-    ASSERT_NE(first, std::string::npos) << trace;
-    ASSERT_NE(second, std::string::npos) << trace;
-    EXPECT_LT(first, second) << "A before B";
-    EXPECT_EQ(trace.find("rect=644,55,2,8", first > 200 ? first - 200 : 0), std::string::npos)
-        << "two letters, centred";
+    const std::string tail = trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
+    ASSERT_EQ(result.status, 0) << tail;
+    ASSERT_EQ(reached.load(), 1) << "the keys never got through the team name\n" << tail;
+    EXPECT_EQ(trace.find("zorv menu: race with car"), std::string::npos) << "no race was started";
+    // The name is loaded when the screen ends: after the screen's line, the
+    // area cleared, then A and B centred in it.
+    const size_t named = trace.find("zorv menu: screen 9\n");
+    ASSERT_NE(named, std::string::npos);
+    const size_t cleared = trace.find("rect=642,55,12,8", named);
+    ASSERT_NE(cleared, std::string::npos) << "the name area cleared\n" << tail;
+    const size_t first = trace.find("rect=646,55,2,8", cleared);
+    const size_t second = trace.find("rect=648,55,2,8", cleared);
+    ASSERT_NE(first, std::string::npos) << tail;
+    ASSERT_NE(second, std::string::npos) << tail;
+    EXPECT_EQ(TransferHash(trace, first), GlyphHash(kLetterA)) << "A on the left";
+    EXPECT_EQ(TransferHash(trace, second), GlyphHash(kLetterB)) << "B on the right";
+    for (const char *other : {"rect=644,55,2,8", "rect=647,55,2,8", "rect=650,55,2,8"}) {
+        EXPECT_EQ(trace.find(other, cleared), std::string::npos) << other << ": two letters, centred";
+    }
 }
 
 } // namespace

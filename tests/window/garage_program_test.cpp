@@ -2,9 +2,11 @@
 // on the X server (XTest) from the title into TIME ATTACK, course select,
 // car select's customise row and its tire dialog: LEFT or RIGHT until
 // compound 2, confirm, and the window closed once the 35-frame lock has
-// passed. The GPU packet trace of the menu scene shows the slider's left
-// marker, the vertical line one pixel left of the compound's x, at x 214
-// (compound 2 sits at 215) on the last frames it was drawn.
+// passed. The keys follow the program's own frames and the menu's log line
+// for each screen it enters. The GPU packet trace of the menu scene shows
+// the slider's left marker, the vertical line one pixel left of the
+// compound's x, at x 214 (compound 2 sits at 215) on the last frames it
+// was drawn.
 #include "game/car/car_tables.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <stdio.h>
@@ -24,7 +27,9 @@
 
 namespace {
 
-enum { kTimeAttackCar = 3, kWantedCompound = 2, kTitleWaitSeconds = 25, kMenuSettleSeconds = 10 };
+enum { kTimeAttackCar = 3, kWantedCompound = 2 };
+
+const char kPromptPrim[] = "clut=7e84"; // the title's PRESS START prompt
 
 // The x of the last slider marker line in the trace: a flat line (code 40)
 // from (x, 76) to (x, 132); -1 none.
@@ -54,12 +59,33 @@ std::string WithoutTrace(const std::string &log)
     while (at < log.size()) {
         size_t end = log.find('\n', at);
         end = end == std::string::npos ? log.size() : end + 1;
-        if (log.compare(at, 4, "gp0-") != 0) {
+        if (log.compare(at, 4, "gp0-") != 0 && log.compare(at, 9, "gpu-prim ") != 0 &&
+            log.compare(at, 11, "gpu-digest ") != 0) {
             out.append(log, at, end - at);
         }
         at = end;
     }
     return out;
+}
+
+// The title's prompt once it is drawn, START, DOWN to TIME ATTACK, START;
+// course select goes on, car select's customise row, its tire dialog (the
+// slider takes keys once the dialog has run in), the presses, confirm, and
+// the lock's 35 frames and more.
+bool ChooseCompound(zvwin::FrameKeys &keys, const std::vector<KeySym> &presses)
+{
+    if (!keys.TapAfter(kPromptPrim, {XK_Return}) || !keys.WaitFrames(90) || !keys.Tap(XK_Down) ||
+        !keys.Tap(XK_Return) || !keys.TapAfter("zorv menu: screen 1\n", {XK_Return}) ||
+        !keys.TapAfter("zorv menu: screen 4\n", {XK_Down, XK_Return}) ||
+        !keys.TapAfter("zorv menu: screen 5\n", {XK_Return}) || !keys.WaitFrames(60)) {
+        return false;
+    }
+    for (KeySym key : presses) {
+        if (!keys.Tap(key)) {
+            return false;
+        }
+    }
+    return keys.Tap(XK_Return) && keys.WaitFrames(60);
 }
 
 TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
@@ -72,44 +98,43 @@ TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
     ASSERT_FALSE(cue.empty()) << error;
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
     zvwin::SkipLeakCheck(&environment);
+    environment.push_back("ZORV_GPU_DIGEST=1");
+    environment.push_back("ZORV_GPU_TRACE_CLUT=7e84");
     environment.push_back("ZORV_GPU_GP0_TRACE=1");
     environment.push_back("ZORV_GPU_GP0_TRACE_SCENE=8");
 
     // The default row's compound, and the presses that bring it to 2:
     // LEFT raises it, RIGHT lowers it.
     const int32_t start = g_SaveDefaults.cars[kTimeAttackCar].tireCompound;
-    // The title's START once the program has had time to reach it, then
-    // TIME ATTACK from the opened main menu; course select's Return a while
-    // after menu mode first draws (its packets reach the trace). The pauses
-    // allow for a program that runs at a few frames a second under the
-    // sanitizers and the software GPU.
-    std::vector<zvwin::TimedKey> keys = {
-        {XK_Return, 15000}, {XK_Down, 2000}, {XK_Return, 3000}, // TIME ATTACK
-        {XK_Return, 15000},                                     // course select goes on
-        {XK_Down, 3000},    {XK_Return, 8000},                  // car select's customise row
-        {XK_Return, 5000},                                      // the tire dialog
-    };
-    const size_t kCourseSelectKey = 3;
+    std::vector<KeySym> presses;
     for (int32_t c = start; c < kWantedCompound; c++) {
-        keys.push_back({XK_Left, 2000});
+        presses.push_back(XK_Left);
     }
     for (int32_t c = start; c > kWantedCompound; c--) {
-        keys.push_back({XK_Right, 2000});
+        presses.push_back(XK_Right);
     }
-    keys.push_back({XK_Return, 8000}); // the lock's 35 frames, and more
-    std::atomic<int> taps(0);
     const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
-    const auto ready =
-        zvwin::TitleThenMarker(kTitleWaitSeconds, kCourseSelectKey, logPath, "scene=8 ", kMenuSettleSeconds);
-    std::thread player(zvwin::PlayKeysThenClose, "Zorv Vekan", keys, &taps, ready);
+    std::atomic<bool> stop(false);
+    std::atomic<int> reached(0);
+    std::thread player([&] {
+        zvwin::FrameKeys keys(logPath, &stop);
+        if (keys.Open()) {
+            if (ChooseCompound(keys, presses)) {
+                reached.store(1);
+            }
+            keys.CloseWindow();
+        }
+    });
     const zvtest::ChildResult result = zvtest::RunChild(
         ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
         environment, dir.sub("work"));
+    stop.store(true);
     player.join();
     // Standard error goes to the diagnostic log once it is open.
     const std::string log = zvtest::ReadFile(logPath);
     ASSERT_EQ(result.status, 0) << result.err << WithoutTrace(log);
-    EXPECT_EQ(taps.load(), (int)keys.size());
+    ASSERT_EQ(reached.load(), 1) << "the keys never got through the tire dialog\n" << WithoutTrace(log);
+    EXPECT_NE(log.find("zorv menu: screen 5\n"), std::string::npos);
     EXPECT_EQ(LastLeftMarkerX(log), 215 - 1) << "the slider's marker on compound 2\n" << WithoutTrace(log);
 }
 

@@ -15,12 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -36,162 +34,45 @@ const char kFailureLine[] = "zorv options: option screen assets failed; back to 
 const char kSheetPrim[] = "clut=7e80"; // the record sheet's palette: the sound page
 const char kPromptPrim[] = "clut=7e84"; // the title's PRESS START prompt
 
-// Follows the program's log as it grows.
-class LogFollower {
-public:
-    explicit LogFollower(std::string path) : m_path(std::move(path)) {}
-    void Poll(void)
-    {
-        FILE *file = fopen(m_path.c_str(), "rb");
-        if (file == nullptr) {
-            return;
+// START on the title, UP from GRAND PRIX round to OPTION, CIRCLE, over and
+// over until the option screen's load has ended one way or the other: a
+// START that only skipped a movie costs one more round.
+bool ChooseOption(zvwin::FrameKeys &keys, const std::atomic<bool> &stop)
+{
+    while (!stop.load()) {
+        if (!keys.Tap(XK_Return, kLoadMarker) || !keys.WaitFrames(90, kLoadMarker) ||
+            !keys.Tap(XK_Up, kLoadMarker) || !keys.Tap(XK_d, kLoadMarker) || !keys.WaitFrames(30, kLoadMarker)) {
+            break;
         }
-        if (fseek(file, (long)m_text.size(), SEEK_SET) == 0) {
-            char buffer[65536];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) {
-                m_text.append(buffer, n);
-            }
-        }
-        fclose(file);
     }
-    bool Has(const char *text) const { return m_text.find(text) != std::string::npos; }
-    bool HasAfter(const char *text, const char *after) const
-    {
-        const size_t at = m_text.find(after);
-        return at != std::string::npos && m_text.find(text, at) != std::string::npos;
-    }
-    // The display frame of the last digest line, -1 before the first.
-    long long Frame(void) const
-    {
-        const size_t at = m_text.rfind("gpu-digest frame=");
-        return at == std::string::npos ? -1 : atoll(m_text.c_str() + at + 17);
-    }
+    return keys.log().Has(kLoadMarker);
+}
 
-private:
-    std::string m_path;
-    std::string m_text;
-};
-
-class KeyDriver {
-public:
-    KeyDriver(const std::string &log, const std::atomic<bool> *stop) : m_log(log), m_stop(stop) {}
-    ~KeyDriver()
-    {
-        if (m_display != nullptr) {
-            XCloseDisplay(m_display);
-        }
-    }
-    bool Open(void)
-    {
-        m_display = XOpenDisplay(nullptr);
-        while (m_display != nullptr && !m_stop->load()) {
-            const Window window =
-                (Window)zvwin::FindWindowNamed(m_display, DefaultRootWindow(m_display), "Zorv Vekan");
-            XWindowAttributes attributes;
-            if (window != 0 && XGetWindowAttributes(m_display, window, &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                m_window = window;
-                return true;
-            }
-            usleep(20000);
-        }
+// The main menu's exit fade, the scene's entry and its fade in; then the
+// sound row, its music row, one step down and confirm.
+bool ChangeMusicVolume(zvwin::FrameKeys &keys)
+{
+    if (!keys.WaitFrames(220)) {
         return false;
     }
-    // Waits n display frames of the program; false when told to stop or when
-    // the marker (if any) shows up first.
-    bool WaitFrames(long long n, const char *marker = nullptr)
-    {
-        m_log.Poll();
-        long long start = m_log.Frame();
-        while (!m_stop->load()) {
-            usleep(10000);
-            m_log.Poll();
-            if (marker != nullptr && m_log.Has(marker)) {
-                return false;
-            }
-            const long long now = m_log.Frame();
-            if (start < 0) {
-                start = now;
-            } else if (now >= start + n) {
-                return true;
-            }
-        }
+    for (KeySym key : {XK_Down, XK_Down, XK_x}) {
+        keys.Tap(key);
+    }
+    if (!keys.WaitFor(kSheetPrim, kLoadMarker, 60)) {
         return false;
     }
-    // Held four frames, then released for six.
-    bool Tap(KeySym key, const char *marker = nullptr)
-    {
-        XRaiseWindow(m_display, m_window);
-        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(m_display, key);
-        XTestFakeKeyEvent(m_display, code, True, 0);
-        XSync(m_display, False);
-        const bool held = WaitFrames(4, marker);
-        XTestFakeKeyEvent(m_display, code, False, 0);
-        XSync(m_display, False);
-        return held && WaitFrames(6, marker);
+    for (KeySym key : {XK_x, XK_Left, XK_x}) {
+        keys.Tap(key);
     }
-    // START on the title, UP from GRAND PRIX round to OPTION, CIRCLE, over
-    // and over until the option screen's load has ended one way or the
-    // other: a START that only skipped a movie costs one more round.
-    bool ChooseOption(void)
-    {
-        while (!m_stop->load()) {
-            if (!Tap(XK_Return, kLoadMarker) || !WaitFrames(90, kLoadMarker) || !Tap(XK_Up, kLoadMarker) ||
-                !Tap(XK_d, kLoadMarker) || !WaitFrames(30, kLoadMarker)) {
-                break;
-            }
-        }
-        return m_log.Has(kLoadMarker);
-    }
-    // The main menu's exit fade, the scene's entry and its fade in; then the
-    // sound row, its music row, one step down and confirm.
-    bool ChangeMusicVolume(void)
-    {
-        if (!WaitFrames(220)) {
-            return false;
-        }
-        for (KeySym key : {XK_Down, XK_Down, XK_x}) {
-            Tap(key);
-        }
-        for (int i = 0; i < 60 && !m_log.Has(kSheetPrim); i++) {
-            WaitFrames(1);
-        }
-        if (!m_log.Has(kSheetPrim)) {
-            return false;
-        }
-        for (KeySym key : {XK_x, XK_Left, XK_x}) {
-            Tap(key);
-        }
-        return true;
-    }
-    // Waits (at most limit frames) for the text to appear after the log's
-    // first line holding after.
-    bool WaitFor(const char *text, const char *after, long long limit)
-    {
-        for (long long i = 0; i < limit && !m_stop->load(); i++) {
-            m_log.Poll();
-            if (m_log.HasAfter(text, after)) {
-                return true;
-            }
-            WaitFrames(1);
-        }
-        return false;
-    }
-    // START opens the main menu, DOWN from GRAND PRIX to TIME ATTACK,
-    // CIRCLE: menu mode.
-    bool ChooseTimeAttack(void)
-    {
-        return Tap(XK_Return) && WaitFrames(90) && Tap(XK_Down) && Tap(XK_d);
-    }
+    return true;
+}
 
-private:
-    LogFollower m_log;
-    const std::atomic<bool> *m_stop;
-    Display *m_display = nullptr;
-    Window m_window = 0;
-};
+// START opens the main menu, DOWN from GRAND PRIX to TIME ATTACK, CIRCLE:
+// menu mode.
+bool ChooseTimeAttack(zvwin::FrameKeys &keys)
+{
+    return keys.Tap(XK_Return) && keys.WaitFrames(90) && keys.Tap(XK_Down) && keys.Tap(XK_d);
+}
 
 // Music-bar segments (4 x 24 sprites at y 212) of the record sheet's palette
 // by display frame, from the per-primitive trace.
@@ -265,8 +146,8 @@ TEST_F(OptionProgramTest, SoundPageRaisesTheMusicVolume)
     std::atomic<bool> stop(false);
     std::atomic<int> reached(0);
     std::thread keys([&] {
-        KeyDriver driver(LogPath(), &stop);
-        if (driver.Open() && driver.ChooseOption() && driver.ChangeMusicVolume()) {
+        zvwin::FrameKeys driver(LogPath(), &stop);
+        if (driver.Open() && ChooseOption(driver, stop) && ChangeMusicVolume(driver)) {
             reached.store(1);
         }
     });
@@ -296,9 +177,9 @@ TEST_F(OptionProgramTest, FailedLoadReturnsToTheFrontEnd)
     std::atomic<bool> stop(false);
     std::atomic<int> reached(0);
     std::thread keys([&] {
-        KeyDriver driver(LogPath(), &stop);
-        if (driver.Open() && driver.ChooseOption() && driver.WaitFor(kFailureLine, kLoadMarker, 400) &&
-            driver.WaitFor(kPromptPrim, kFailureLine, 200) && driver.ChooseTimeAttack()) {
+        zvwin::FrameKeys driver(LogPath(), &stop);
+        if (driver.Open() && ChooseOption(driver, stop) && driver.WaitFor(kFailureLine, kLoadMarker, 400) &&
+            driver.WaitFor(kPromptPrim, kFailureLine, 200) && ChooseTimeAttack(driver)) {
             reached.store(1);
         }
     });

@@ -13,11 +13,11 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 
 namespace zvwin {
 
@@ -290,31 +290,9 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
     XCloseDisplay(display);
 }
 
-void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps,
-                       std::function<bool(size_t)> ready)
+// Asks the window to close, as its close button would.
+static void SendClose(Display *display, Window window)
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return;
-    }
-    Window window = 0;
-    for (int i = 0; i < 600 && window == 0; i++) {
-        window = ShownWindow(display, title);
-        usleep(50000);
-    }
-    if (window == 0) {
-        XCloseDisplay(display);
-        return;
-    }
-    for (size_t i = 0; i < keys.size(); i++) {
-        const TimedKey &k = keys[i];
-        for (int wait = 0; ready != nullptr && wait < 600 && !ready(i); wait++) {
-            usleep(100000);
-        }
-        TapKey(display, window, k.key, 200000);
-        taps->fetch_add(1);
-        usleep((useconds_t)k.pauseMs * 1000);
-    }
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = window;
@@ -323,30 +301,151 @@ void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomi
     close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSendEvent(display, window, False, NoEventMask, &close);
     XSync(display, False);
-    XCloseDisplay(display);
 }
 
-std::function<bool(size_t)> TitleThenMarker(int32_t titleSeconds, size_t gatedKey, const std::string &logPath,
-                                            const std::string &marker, int32_t settleSeconds)
+void ProgramLog::Poll(void)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point started = Clock::now();
-    auto seen = std::make_shared<Clock::time_point>();
-    return [=](size_t key) {
-        if (key == 0) {
-            return Clock::now() - started > std::chrono::seconds(titleSeconds);
+    FILE *file = fopen(m_path.c_str(), "rb");
+    if (file == nullptr) {
+        return;
+    }
+    if (fseek(file, (long)m_text.size(), SEEK_SET) == 0) {
+        char buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) {
+            m_text.append(buffer, n);
         }
-        if (key != gatedKey) {
+    }
+    fclose(file);
+}
+
+bool ProgramLog::HasAfter(const char *text, const char *after) const
+{
+    const size_t at = m_text.find(after);
+    return at != std::string::npos && m_text.find(text, at) != std::string::npos;
+}
+
+long long ProgramLog::Frame(void) const
+{
+    static const char kDigest[] = "gpu-digest frame=";
+    const size_t at = m_text.rfind(kDigest);
+    return at == std::string::npos ? -1 : atoll(m_text.c_str() + at + sizeof kDigest - 1);
+}
+
+FrameKeys::~FrameKeys()
+{
+    if (m_display != nullptr) {
+        XCloseDisplay((Display *)m_display);
+    }
+}
+
+bool FrameKeys::Open(void)
+{
+    if (m_display == nullptr) {
+        m_display = XOpenDisplay(nullptr);
+    }
+    while (m_display != nullptr && !m_stop->load()) {
+        m_window = ShownWindow((Display *)m_display, "Zorv Vekan");
+        if (m_window != 0) {
             return true;
         }
-        if (*seen == Clock::time_point{}) {
-            if (zvtest::ReadFile(logPath).find(marker) == std::string::npos) {
-                return false;
-            }
-            *seen = Clock::now();
+        usleep(20000);
+    }
+    return false;
+}
+
+bool FrameKeys::WaitFrames(long long n, const char *marker)
+{
+    using Clock = std::chrono::steady_clock;
+    m_log.Poll();
+    long long start = m_log.Frame(), last = start;
+    Clock::time_point moved = Clock::now();
+    while (!m_stop->load() && Clock::now() - moved < std::chrono::minutes(2)) {
+        usleep(10000);
+        m_log.Poll();
+        if (marker != nullptr && m_log.Has(marker)) {
+            return false;
         }
-        return Clock::now() - *seen > std::chrono::seconds(settleSeconds);
-    };
+        const long long now = m_log.Frame();
+        if (now != last) {
+            last = now;
+            moved = Clock::now();
+        }
+        if (start < 0) {
+            start = now;
+        } else if (now >= start + n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FrameKeys::Tap(unsigned long keysym, const char *marker)
+{
+    if (m_display == nullptr || m_window == 0) {
+        return false;
+    }
+    Display *display = (Display *)m_display;
+    XRaiseWindow(display, m_window);
+    XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, (KeySym)keysym);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XSync(display, False);
+    const bool held = WaitFrames(4, marker);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+    return held && WaitFrames(6, marker);
+}
+
+bool FrameKeys::WaitFor(const char *text, const char *after, long long limit)
+{
+    for (long long i = 0; i < limit && !m_stop->load(); i++) {
+        m_log.Poll();
+        if (m_log.HasAfter(text, after)) {
+            return true;
+        }
+        if (!WaitFrames(1)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool FrameKeys::WaitForNext(const char *text, long long limit)
+{
+    for (long long i = 0; i < limit && !m_stop->load(); i++) {
+        m_log.Poll();
+        const size_t at = m_log.text().find(text, m_next);
+        if (at != std::string::npos) {
+            m_next = at + strlen(text);
+            return true;
+        }
+        if (!WaitFrames(1)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool FrameKeys::TapAfter(const char *line, std::initializer_list<unsigned long> keys, long long limit,
+                         long long settle)
+{
+    if (!WaitForNext(line, limit) || !WaitFrames(settle)) {
+        return false;
+    }
+    for (unsigned long key : keys) {
+        if (!Tap(key)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FrameKeys::CloseWindow(void)
+{
+    if (m_display != nullptr && m_window != 0) {
+        SendClose((Display *)m_display, m_window);
+    }
 }
 
 void SkipLeakCheck(std::vector<std::string> *environment)

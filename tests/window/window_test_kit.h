@@ -1,7 +1,8 @@
 // Test kit for the window backend: a fixture that starts the platform with
 // a real (not headless) window on the X display in DISPLAY for every test
 // and shuts it down after, a grab of the window's pixels from the X server
-// (ffmpeg's x11grab), and the expected window for a picture of video memory.
+// (ffmpeg's x11grab), the expected window for a picture of video memory, and
+// key presses for the whole program paced by its own frames and log.
 #pragma once
 
 #include "tesk/src/platform/sdl3_gpu_window.h"
@@ -11,7 +12,7 @@
 
 #include <atomic>
 #include <functional>
-#include <functional>
+#include <initializer_list>
 #include <stdint.h>
 #include <string>
 #include <vector>
@@ -82,23 +83,62 @@ unsigned long FindWindowNamed(void *display, unsigned long window, const char *t
 void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
                      std::atomic<int> *taps, bool repeatLast = false, unsigned gapMicroseconds = 600000);
 
-// A key to tap and the pause after it.
-struct TimedKey {
-    unsigned long key; // X key symbol
-    int32_t pauseMs;
-};
-// Taps the keys in order in the window of that title (once it is shown),
-// each held 200 ms, then asks the window to close; counts the taps. With
-// ready given, key i waits (a minute at most) until ready(i) answers true.
-void PlayKeysThenClose(const char *title, std::vector<TimedKey> keys, std::atomic<int> *taps,
-                       std::function<bool(size_t)> ready = nullptr);
+// The program's diagnostic log, read as it grows.
+class ProgramLog {
+public:
+    explicit ProgramLog(std::string path) : m_path(std::move(path)) {}
+    // Reads what was added since the last call.
+    void Poll(void);
+    const std::string &text(void) const { return m_text; }
+    bool Has(const char *text) const { return m_text.find(text) != std::string::npos; }
+    // Whether text shows after the first line holding after.
+    bool HasAfter(const char *text, const char *after) const;
+    // The display frame of the last GPU digest line, -1 before the first.
+    long long Frame(void) const;
 
-// A readiness check for PlayKeysThenClose on a program that shows the
-// title after a slow start: key 0 waits titleSeconds from now, key
-// gatedKey until the file at logPath holds marker and settleSeconds more
-// have passed; every other key is ready at once.
-std::function<bool(size_t)> TitleThenMarker(int32_t titleSeconds, size_t gatedKey, const std::string &logPath,
-                                            const std::string &marker, int32_t settleSeconds);
+private:
+    std::string m_path;
+    std::string m_text;
+};
+
+// Key presses from the X server (XTest) into the program's window, paced
+// by the program's own display frames as its log's GPU digest lines count
+// them (the program runs with ZORV_GPU_DIGEST=1): a slow machine only takes
+// longer. Every wait ends when told to stop, and when the program has drawn
+// no frame for two minutes.
+class FrameKeys {
+public:
+    FrameKeys(const std::string &logPath, const std::atomic<bool> *stop) : m_log(logPath), m_stop(stop) {}
+    ~FrameKeys();
+    FrameKeys(const FrameKeys &) = delete;
+    FrameKeys &operator=(const FrameKeys &) = delete;
+    // Waits for the window titled "Zorv Vekan" to be shown.
+    bool Open(void);
+    // Waits n display frames; false when stopped, stalled or when the
+    // marker (if any) shows up first.
+    bool WaitFrames(long long n, const char *marker = nullptr);
+    // Held four frames, then released for six.
+    bool Tap(unsigned long keysym, const char *marker = nullptr);
+    // Waits at most limit frames for text after the first line holding after.
+    bool WaitFor(const char *text, const char *after, long long limit);
+    // Waits at most limit frames for text past the end of the last match
+    // this call found (the log's start at first), and moves past it.
+    bool WaitForNext(const char *text, long long limit);
+    // Once the log shows line (WaitForNext, at most limit frames) and
+    // settle more frames have passed, taps the keys in turn.
+    bool TapAfter(const char *line, std::initializer_list<unsigned long> keys, long long limit = 6000,
+                  long long settle = 60);
+    // Asks the window to close.
+    void CloseWindow(void);
+    ProgramLog &log(void) { return m_log; }
+
+private:
+    ProgramLog m_log;
+    const std::atomic<bool> *m_stop;
+    void *m_display = nullptr;
+    unsigned long m_window = 0;
+    size_t m_next = 0;
+};
 
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.
