@@ -127,6 +127,7 @@ static void StartAttractRace(AttractDemoSceneState *s)
     s->step = kAttractStepRunning;
     const int32_t entry = BgmShuffleTrackAt(g_BgmShuffleOrder, g_BgmTrackCount, g_BgmShuffleIndex);
     AdvanceBgmShuffleBag(entry);
+    fprintf(stderr, "zorv attract: demo music bgm=%d cd_track=%d\n", (int)entry, (int)BgmCdTrack(entry));
     RequestCdTrack(BgmCdTrack(entry));
     StartCdAudio();
 }

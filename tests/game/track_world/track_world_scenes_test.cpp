@@ -146,7 +146,11 @@ TEST_F(TrackWorldScenes, AttractDemoRacesThenReturnsToTheTitle)
     ASSERT_EQ(cdrecord::Named("reset").size(), 1u);
     EXPECT_EQ(cdrecord::Named("reset")[0].timer, 1800);
     const std::string errors = harness.errors();
-    EXPECT_EQ(errors.find("zorv attract"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("zorv attract: track assets failed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("zorv attract: demo music bgm=" + std::to_string(entry) +
+                          " cd_track=" + std::to_string(BgmCdTrack(entry)) + "\n"),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(errors.find("scene-unhandled"), std::string::npos) << errors;
 }
 
