@@ -82,9 +82,8 @@ bool TypeTeamName(zvwin::FrameKeys &keys)
            keys.TapAfter("zorv menu: screen 4\n", {XK_Down, XK_x}) &&
            keys.TapAfter("zorv menu: screen 5\n", {XK_Down, XK_Down, XK_x}) &&
            keys.TapAfter("zorv menu: screen 6\n", {XK_Down, XK_x}) &&
-           keys.TapAfter("zorv menu: screen 9\n",
-                    {XK_s, XK_s, XK_s, XK_s, XK_s, XK_Down, XK_x, XK_Right, XK_x, XK_Down, XK_Down, XK_Left,
-                     XK_Left, XK_x}) &&
+           keys.TapAfter("zorv menu: screen 9\n", {XK_s, XK_s, XK_s, XK_s, XK_s, XK_Down, XK_x, XK_Right, XK_x,
+                                                    XK_Down, XK_Down, XK_Left, XK_Left, XK_x}) &&
            keys.WaitForNext("zorv menu: screen 6\n", 600);
 }
 

@@ -58,7 +58,7 @@ bool ChangeMusicVolume(zvwin::FrameKeys &keys)
     for (KeySym key : {XK_Down, XK_Down, XK_x}) {
         keys.Tap(key);
     }
-    if (!keys.WaitFor(kSheetPrim, kLoadMarker, 60)) {
+    if (!keys.WaitForNext(kSheetPrim, 60)) {
         return false;
     }
     for (KeySym key : {XK_x, XK_Left, XK_x}) {
@@ -178,8 +178,9 @@ TEST_F(OptionProgramTest, FailedLoadReturnsToTheFrontEnd)
     std::atomic<int> reached(0);
     std::thread keys([&] {
         zvwin::FrameKeys driver(LogPath(), &stop);
-        if (driver.Open() && ChooseOption(driver, stop) && driver.WaitFor(kFailureLine, kLoadMarker, 400) &&
-            driver.WaitFor(kPromptPrim, kFailureLine, 200) && ChooseTimeAttack(driver)) {
+        if (driver.Open() && ChooseOption(driver, stop) && driver.WaitForNext(kLoadMarker, 1) &&
+            driver.WaitForNext(kFailureLine, 400) && driver.WaitForNext(kPromptPrim, 200) &&
+            ChooseTimeAttack(driver)) {
             reached.store(1);
         }
     });

@@ -200,14 +200,25 @@ XKeyboard::~XKeyboard()
     return ::testing::AssertionSuccess();
 }
 
+// A key press or release from the X server; a press first raises the
+// window (if any) and gives it the focus.
+static void SendKey(Display *display, Window window, unsigned long keysym, bool down)
+{
+    if (window != 0 && down) {
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, (KeySym)keysym), down ? True : False, 0);
+    XSync(display, False);
+}
+
 void XKeyboard::Key(unsigned long keysym, bool down)
 {
     Display *display = (Display *)m_display;
     if (display == nullptr) {
         return;
     }
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, (KeySym)keysym), down ? True : False, 0);
-    XSync(display, False);
+    SendKey(display, 0, keysym, down);
     std::erase(m_down, keysym);
     if (down) {
         m_down.push_back(keysym);
@@ -253,16 +264,18 @@ static Window ShownWindow(Display *display, const char *title)
     return window;
 }
 
+// The program may replace its window while it starts: a request for a
+// window just gone is no reason to end the test (Xlib's own handler exits).
+static int IgnoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 static void TapKey(Display *display, Window window, unsigned long key, unsigned holdMicroseconds)
 {
-    XRaiseWindow(display, window);
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(display, (KeySym)key);
-    XTestFakeKeyEvent(display, code, True, 0);
-    XSync(display, False);
+    SendKey(display, window, key, true);
     usleep(holdMicroseconds);
-    XTestFakeKeyEvent(display, code, False, 0);
-    XSync(display, False);
+    SendKey(display, window, key, false);
 }
 
 void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const std::atomic<bool> *stop,
@@ -275,6 +288,7 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
         }
         return;
     }
+    const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     size_t next = 0;
     while (!stop->load()) {
         const Window window = ShownWindow(display, title);
@@ -288,19 +302,7 @@ void TapKeysInWindow(const char *title, std::vector<unsigned long> keys, const s
         usleep(gapMicroseconds);
     }
     XCloseDisplay(display);
-}
-
-// Asks the window to close, as its close button would.
-static void SendClose(Display *display, Window window)
-{
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XSync(display, False);
+    XSetErrorHandler(previous);
 }
 
 void ProgramLog::Poll(void)
@@ -319,12 +321,6 @@ void ProgramLog::Poll(void)
     fclose(file);
 }
 
-bool ProgramLog::HasAfter(const char *text, const char *after) const
-{
-    const size_t at = m_text.find(after);
-    return at != std::string::npos && m_text.find(text, at) != std::string::npos;
-}
-
 long long ProgramLog::Frame(void) const
 {
     static const char kDigest[] = "gpu-digest frame=";
@@ -332,10 +328,14 @@ long long ProgramLog::Frame(void) const
     return at == std::string::npos ? -1 : atoll(m_text.c_str() + at + sizeof kDigest - 1);
 }
 
+// The handler before a driver's, given back when it goes.
+static XErrorHandler s_previousXErrorHandler;
+
 FrameKeys::~FrameKeys()
 {
     if (m_display != nullptr) {
         XCloseDisplay((Display *)m_display);
+        XSetErrorHandler(s_previousXErrorHandler);
     }
 }
 
@@ -343,7 +343,15 @@ bool FrameKeys::Open(void)
 {
     if (m_display == nullptr) {
         m_display = XOpenDisplay(nullptr);
+        if (m_display != nullptr) {
+            s_previousXErrorHandler = XSetErrorHandler(IgnoreXError);
+        }
     }
+    return FindWindow();
+}
+
+bool FrameKeys::FindWindow(void)
+{
     while (m_display != nullptr && !m_stop->load()) {
         m_window = ShownWindow((Display *)m_display, "Zorv Vekan");
         if (m_window != 0) {
@@ -382,33 +390,15 @@ bool FrameKeys::WaitFrames(long long n, const char *marker)
 
 bool FrameKeys::Tap(unsigned long keysym, const char *marker)
 {
-    if (m_display == nullptr || m_window == 0) {
+    // The window the program shows now.
+    if (!FindWindow()) {
         return false;
     }
     Display *display = (Display *)m_display;
-    XRaiseWindow(display, m_window);
-    XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(display, (KeySym)keysym);
-    XTestFakeKeyEvent(display, code, True, 0);
-    XSync(display, False);
+    SendKey(display, m_window, keysym, true);
     const bool held = WaitFrames(4, marker);
-    XTestFakeKeyEvent(display, code, False, 0);
-    XSync(display, False);
+    SendKey(display, m_window, keysym, false);
     return held && WaitFrames(6, marker);
-}
-
-bool FrameKeys::WaitFor(const char *text, const char *after, long long limit)
-{
-    for (long long i = 0; i < limit && !m_stop->load(); i++) {
-        m_log.Poll();
-        if (m_log.HasAfter(text, after)) {
-            return true;
-        }
-        if (!WaitFrames(1)) {
-            return false;
-        }
-    }
-    return false;
 }
 
 bool FrameKeys::WaitForNext(const char *text, long long limit)
@@ -443,9 +433,19 @@ bool FrameKeys::TapAfter(const char *line, std::initializer_list<unsigned long> 
 
 void FrameKeys::CloseWindow(void)
 {
-    if (m_display != nullptr && m_window != 0) {
-        SendClose((Display *)m_display, m_window);
+    Display *display = (Display *)m_display;
+    if (display == nullptr || m_window == 0) {
+        return;
     }
+    // What the window's close button would send.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = m_window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSendEvent(display, m_window, False, NoEventMask, &close);
+    XSync(display, False);
 }
 
 void SkipLeakCheck(std::vector<std::string> *environment)

@@ -91,8 +91,6 @@ public:
     void Poll(void);
     const std::string &text(void) const { return m_text; }
     bool Has(const char *text) const { return m_text.find(text) != std::string::npos; }
-    // Whether text shows after the first line holding after.
-    bool HasAfter(const char *text, const char *after) const;
     // The display frame of the last GPU digest line, -1 before the first.
     long long Frame(void) const;
 
@@ -119,8 +117,6 @@ public:
     bool WaitFrames(long long n, const char *marker = nullptr);
     // Held four frames, then released for six.
     bool Tap(unsigned long keysym, const char *marker = nullptr);
-    // Waits at most limit frames for text after the first line holding after.
-    bool WaitFor(const char *text, const char *after, long long limit);
     // Waits at most limit frames for text past the end of the last match
     // this call found (the log's start at first), and moves past it.
     bool WaitForNext(const char *text, long long limit);
@@ -133,6 +129,9 @@ public:
     ProgramLog &log(void) { return m_log; }
 
 private:
+    // Finds the shown window again (the program may have replaced it).
+    bool FindWindow(void);
+
     ProgramLog m_log;
     const std::atomic<bool> *m_stop;
     void *m_display = nullptr;

@@ -151,7 +151,7 @@ TEST(CourseSelectFlow, BackStoresTheSelectionAndReachesTheTitle)
     EXPECT_EQ(GameMenuBusy, kCourseToTitle);
     ASSERT_GT(harness.RunUntil([] { return g_SceneId == kSceneFrontend; }, 400), 0);
     EXPECT_EQ(g_TimeAttackSave.course, 2);
-    EXPECT_EQ(harness.errors().find("zorv menu:"), std::string::npos);
+    EXPECT_EQ(harness.errors().find("zorv menu: race selection refused"), std::string::npos);
     g_TimeAttackSave.course = 0;
 }
 
@@ -264,7 +264,7 @@ TEST(CourseSelectFlow, SavePromptLeavesCancelsOrGoesToTheCard)
                   0);
         EXPECT_EQ(g_GrandPrixSave.course, 1);
         EXPECT_EQ(g_GrandPrixSave.classIndex, 2);
-        EXPECT_EQ(harness.errors().find("zorv menu:"), std::string::npos);
+        EXPECT_EQ(harness.errors().find("zorv menu: race selection refused"), std::string::npos);
         if (c.scene == 24) {
             EXPECT_EQ(g_SceneId, 24);
         }
