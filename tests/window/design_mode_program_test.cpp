@@ -19,9 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,9 +29,9 @@ const char kPrologueMarker[] = "kind=load scene=32 "; // the prologue's first lo
 // START on the title, START on GRAND PRIX, over and over until the
 // prologue has begun: a START that only skipped a movie costs one more
 // round.
-bool StartGrandPrix(zvwin::FrameKeys &keys, const std::atomic<bool> &stop)
+bool StartGrandPrix(zvwin::FrameKeys &keys)
 {
-    while (!stop.load()) {
+    while (!keys.stopped()) {
         if (!keys.Tap(XK_Return, kPrologueMarker) || !keys.WaitFrames(90, kPrologueMarker) ||
             !keys.Tap(XK_Return, kPrologueMarker) || !keys.WaitFrames(60, kPrologueMarker)) {
             break;
@@ -100,28 +98,15 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
     environment.push_back("ZORV_GPU_DIGEST=1");
     environment.push_back("ZORV_GPU_VRAM_TRANSFER_TRACE=1");
 
-    const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
-    std::atomic<bool> stop(false);
-    std::atomic<int> reached(0);
-    std::thread player([&] {
-        zvwin::FrameKeys keys(logPath, &stop);
-        if (keys.Open()) {
-            if (StartGrandPrix(keys, stop) && TypeTeamName(keys)) {
-                reached.store(1);
-            }
-            keys.CloseWindow();
-        }
-    });
-    const zvtest::ChildResult result = zvtest::RunChild(
-        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue}, environment,
-        dir.sub("work"));
-    stop.store(true);
-    player.join();
+    bool reached = false;
+    const zvtest::ChildResult result = zvwin::RunProgramWithKeys(
+        dir.path(), cue, environment, {},
+        [](zvwin::FrameKeys &keys) { return StartGrandPrix(keys) && TypeTeamName(keys); }, true, &reached);
     // Standard error goes to the diagnostic log once it is open.
-    const std::string trace = result.err + zvtest::ReadFile(logPath);
+    const std::string trace = result.err + zvtest::ReadFile(zvwin::ProgramLogPath(dir.path()));
     const std::string tail = trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
     ASSERT_EQ(result.status, 0) << tail;
-    ASSERT_EQ(reached.load(), 1) << "the keys never got through the team name\n" << tail;
+    ASSERT_TRUE(reached) << "the keys never got through the team name\n" << tail;
     EXPECT_EQ(trace.find("zorv menu: race with car"), std::string::npos) << "no race was started";
     // The name is loaded when the screen ends: after the screen's line, the
     // area cleared, then A and B centred in it.

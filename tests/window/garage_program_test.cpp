@@ -20,9 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -113,27 +111,14 @@ TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
     for (int32_t c = start; c > kWantedCompound; c--) {
         presses.push_back(XK_Right);
     }
-    const std::string logPath = dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
-    std::atomic<bool> stop(false);
-    std::atomic<int> reached(0);
-    std::thread player([&] {
-        zvwin::FrameKeys keys(logPath, &stop);
-        if (keys.Open()) {
-            if (ChooseCompound(keys, presses)) {
-                reached.store(1);
-            }
-            keys.CloseWindow();
-        }
-    });
-    const zvtest::ChildResult result = zvtest::RunChild(
-        ZV_PROGRAM_PATH, {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue},
-        environment, dir.sub("work"));
-    stop.store(true);
-    player.join();
+    bool reached = false;
+    const zvtest::ChildResult result = zvwin::RunProgramWithKeys(
+        dir.path(), cue, environment, {}, [&](zvwin::FrameKeys &keys) { return ChooseCompound(keys, presses); }, true,
+        &reached);
     // Standard error goes to the diagnostic log once it is open.
-    const std::string log = zvtest::ReadFile(logPath);
+    const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(dir.path()));
     ASSERT_EQ(result.status, 0) << result.err << WithoutTrace(log);
-    ASSERT_EQ(reached.load(), 1) << "the keys never got through the tire dialog\n" << WithoutTrace(log);
+    ASSERT_TRUE(reached) << "the keys never got through the tire dialog\n" << WithoutTrace(log);
     EXPECT_NE(log.find("zorv menu: screen 5\n"), std::string::npos);
     EXPECT_EQ(LastLeftMarkerX(log), 215 - 1) << "the slider's marker on compound 2\n" << WithoutTrace(log);
 }

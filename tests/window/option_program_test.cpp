@@ -20,11 +20,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <atomic>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -37,9 +36,9 @@ const char kPromptPrim[] = "clut=7e84"; // the title's PRESS START prompt
 // START on the title, UP from GRAND PRIX round to OPTION, CIRCLE, over and
 // over until the option screen's load has ended one way or the other: a
 // START that only skipped a movie costs one more round.
-bool ChooseOption(zvwin::FrameKeys &keys, const std::atomic<bool> &stop)
+bool ChooseOption(zvwin::FrameKeys &keys)
 {
-    while (!stop.load()) {
+    while (!keys.stopped()) {
         if (!keys.Tap(XK_Return, kLoadMarker) || !keys.WaitFrames(90, kLoadMarker) ||
             !keys.Tap(XK_Up, kLoadMarker) || !keys.Tap(XK_d, kLoadMarker) || !keys.WaitFrames(30, kLoadMarker)) {
             break;
@@ -123,18 +122,16 @@ protected:
         return directory + "/cue/Zorv Vekan (Test).cue";
     }
 
-    zvtest::ChildResult Run(const std::string &cue, const std::vector<std::string> &settings)
+    // The run stops by its stop settings once the keys are through.
+    zvtest::ChildResult Run(const std::string &cue, const std::vector<std::string> &settings,
+                            const std::function<bool(zvwin::FrameKeys &)> &play, bool *reached)
     {
-        std::vector<std::string> arguments = {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue,
-                                              "--set", "diagnostics.asset_trace=1"};
-        for (const std::string &setting : settings) {
-            arguments.push_back("--set");
-            arguments.push_back(setting);
-        }
-        return zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, m_dir.sub("work"));
+        std::vector<std::string> all = {"diagnostics.asset_trace=1"};
+        all.insert(all.end(), settings.begin(), settings.end());
+        return zvwin::RunProgramWithKeys(m_dir.path(), cue, m_environment, all, play, false, reached);
     }
 
-    std::string LogPath(void) { return m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"; }
+    std::string LogPath(void) { return zvwin::ProgramLogPath(m_dir.path()); }
 
     zvtest::TempDir m_dir;
     std::vector<std::string> m_environment;
@@ -143,20 +140,13 @@ protected:
 TEST_F(OptionProgramTest, SoundPageRaisesTheMusicVolume)
 {
     const std::string cue = BuildDisc({});
-    std::atomic<bool> stop(false);
-    std::atomic<int> reached(0);
-    std::thread keys([&] {
-        zvwin::FrameKeys driver(LogPath(), &stop);
-        if (driver.Open() && ChooseOption(driver, stop) && ChangeMusicVolume(driver)) {
-            reached.store(1);
-        }
-    });
-    const zvtest::ChildResult result = Run(cue, {"stop.scene=23", "stop.timer=300"});
-    stop.store(true);
-    keys.join();
+    bool reached = false;
+    const zvtest::ChildResult result = Run(
+        cue, {"stop.scene=23", "stop.timer=300"},
+        [](zvwin::FrameKeys &keys) { return ChooseOption(keys) && ChangeMusicVolume(keys); }, &reached);
     const std::string log = zvtest::ReadFile(LogPath());
     ASSERT_EQ(result.status, 0) << result.err;
-    ASSERT_EQ(reached.load(), 1) << "the keys never reached the sound page";
+    ASSERT_TRUE(reached) << "the keys never reached the sound page";
     EXPECT_NE(log.find("zorv-port: asset load 7 done"), std::string::npos);
     EXPECT_NE(log.find("zorv-port: stopping at scene 23"), std::string::npos);
     EXPECT_EQ(log.find("zorv options:"), std::string::npos);
@@ -174,22 +164,17 @@ TEST_F(OptionProgramTest, FailedLoadReturnsToTheFrontEnd)
     // Entry 9 is the option-screen container.
     const std::string cue = BuildDisc({"--archive-placeholder", "9"});
     m_environment.back() = std::string("ZORV_GPU_TRACE_CLUT=7e84");
-    std::atomic<bool> stop(false);
-    std::atomic<int> reached(0);
-    std::thread keys([&] {
-        zvwin::FrameKeys driver(LogPath(), &stop);
-        if (driver.Open() && ChooseOption(driver, stop) && driver.WaitForNext(kLoadMarker, 1) &&
-            driver.WaitForNext(kFailureLine, 400) && driver.WaitForNext(kPromptPrim, 200) &&
-            ChooseTimeAttack(driver)) {
-            reached.store(1);
-        }
-    });
-    const zvtest::ChildResult result = Run(cue, {"stop.scene=8", "stop.timer=0"});
-    stop.store(true);
-    keys.join();
+    bool reached = false;
+    const zvtest::ChildResult result = Run(
+        cue, {"stop.scene=8", "stop.timer=0"},
+        [](zvwin::FrameKeys &keys) {
+            return ChooseOption(keys) && keys.WaitForNext(kLoadMarker, 1) && keys.WaitForNext(kFailureLine, 400) &&
+                   keys.WaitForNext(kPromptPrim, 200) && ChooseTimeAttack(keys);
+        },
+        &reached);
     const std::string log = zvtest::ReadFile(LogPath());
     ASSERT_EQ(result.status, 0) << result.err << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-    ASSERT_EQ(reached.load(), 1) << "the title never came back after OPTION";
+    ASSERT_TRUE(reached) << "the title never came back after OPTION";
     EXPECT_NE(log.find("zorv-port: asset load 7 failed"), std::string::npos);
     const size_t line = log.find(kFailureLine);
     ASSERT_NE(line, std::string::npos);

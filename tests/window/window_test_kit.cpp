@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace zvwin {
 
@@ -446,6 +447,42 @@ void FrameKeys::CloseWindow(void)
     close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSendEvent(display, m_window, False, NoEventMask, &close);
     XSync(display, False);
+}
+
+std::string ProgramLogPath(const std::string &dir)
+{
+    return dir + "/state/zorv-vekan/zorv-vekan.log";
+}
+
+zvtest::ChildResult RunProgramWithKeys(const std::string &dir, const std::string &cue,
+                                       const std::vector<std::string> &environment,
+                                       const std::vector<std::string> &settings,
+                                       const std::function<bool(FrameKeys &)> &play, bool closeWhenDone,
+                                       bool *reached)
+{
+    std::vector<std::string> arguments = {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue};
+    for (const std::string &setting : settings) {
+        arguments.push_back("--set");
+        arguments.push_back(setting);
+    }
+    std::atomic<bool> stop(false);
+    std::atomic<bool> answered(false);
+    std::thread player([&] {
+        FrameKeys keys(ProgramLogPath(dir), &stop);
+        if (keys.Open()) {
+            const bool done = play(keys);
+            answered.store(done);
+            if (!done || closeWhenDone) {
+                keys.CloseWindow();
+            }
+        }
+    });
+    zvtest::MakeDirectories(dir + "/work");
+    const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, environment, dir + "/work");
+    stop.store(true);
+    player.join();
+    *reached = answered.load();
+    return result;
 }
 
 void SkipLeakCheck(std::vector<std::string> *environment)

@@ -7,6 +7,7 @@
 
 #include "tesk/src/platform/sdl3_gpu_window.h"
 #include "tests/gpu/gpu_test_kit.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,7 @@ public:
     // Asks the window to close.
     void CloseWindow(void);
     ProgramLog &log(void) { return m_log; }
+    bool stopped(void) const { return m_stop->load(); }
 
 private:
     // Finds the shown window again (the program may have replaced it).
@@ -138,6 +140,21 @@ private:
     unsigned long m_window = 0;
     size_t m_next = 0;
 };
+
+// Where the whole program run with ProgramEnvironment(dir, ...) writes its
+// diagnostic log.
+std::string ProgramLogPath(const std::string &dir);
+
+// Runs the whole program in test mode on the cue (and the settings given
+// as "key=value") in dir/work, while play drives it through a FrameKeys on
+// its log. The window is asked to close once play has answered, at once
+// when it answered false (a run never outlives its keys), else with
+// closeWhenDone. *reached is play's answer.
+zvtest::ChildResult RunProgramWithKeys(const std::string &dir, const std::string &cue,
+                                       const std::vector<std::string> &environment,
+                                       const std::vector<std::string> &settings,
+                                       const std::function<bool(FrameKeys &)> &play, bool closeWhenDone,
+                                       bool *reached);
 
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.
