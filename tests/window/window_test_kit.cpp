@@ -11,10 +11,12 @@
 #include <X11/extensions/XTest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -435,7 +437,13 @@ bool FrameKeys::TapAfter(const char *line, std::initializer_list<unsigned long> 
 void FrameKeys::CloseWindow(void)
 {
     Display *display = (Display *)m_display;
-    if (display == nullptr || m_window == 0) {
+    if (display == nullptr) {
+        return;
+    }
+    // The window shown now, if the program replaced the one last used.
+    const Window shown = ShownWindow(display, "Zorv Vekan");
+    m_window = shown != 0 ? shown : m_window;
+    if (m_window == 0) {
         return;
     }
     // What the window's close button would send.
@@ -465,22 +473,37 @@ zvtest::ChildResult RunProgramWithKeys(const std::string &dir, const std::string
         arguments.push_back("--set");
         arguments.push_back(setting);
     }
-    std::atomic<bool> stop(false);
+    zvtest::MakeDirectories(dir + "/work");
+    const std::string outPath = dir + "/program.out", errPath = dir + "/program.err";
+    const int pid = zvtest::StartChild(ZV_PROGRAM_PATH, arguments, environment, dir + "/work", outPath, errPath);
+    std::atomic<bool> stop(pid <= 0);
     std::atomic<bool> answered(false);
     std::thread player([&] {
         FrameKeys keys(ProgramLogPath(dir), &stop);
-        if (keys.Open()) {
-            const bool done = play(keys);
-            answered.store(done);
-            if (!done || closeWhenDone) {
-                keys.CloseWindow();
-            }
+        const bool done = keys.Open() && play(keys);
+        answered.store(done);
+        if (done && !closeWhenDone) {
+            return;
+        }
+        keys.CloseWindow();
+        // A program that does not take the close is ended: the test fails
+        // rather than waits for ever.
+        for (int i = 0; i < 600 && !stop.load(); i++) {
+            usleep(50000);
+        }
+        if (!stop.load()) {
+            kill((pid_t)pid, SIGKILL);
         }
     });
-    zvtest::MakeDirectories(dir + "/work");
-    const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, environment, dir + "/work");
+    zvtest::ChildResult result{-1, "", ""};
+    int status = 0;
+    if (pid > 0 && waitpid((pid_t)pid, &status, 0) == (pid_t)pid) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     stop.store(true);
     player.join();
+    result.out = zvtest::ReadFile(outPath);
+    result.err = zvtest::ReadFile(errPath);
     *reached = answered.load();
     return result;
 }

@@ -148,8 +148,9 @@ std::string ProgramLogPath(const std::string &dir);
 // Runs the whole program in test mode on the cue (and the settings given
 // as "key=value") in dir/work, while play drives it through a FrameKeys on
 // its log. The window is asked to close once play has answered, at once
-// when it answered false (a run never outlives its keys), else with
-// closeWhenDone. *reached is play's answer.
+// when it answered false, else with closeWhenDone; a program that does not
+// close within 30 seconds of that is killed (a run never outlives its
+// keys). *reached is play's answer.
 zvtest::ChildResult RunProgramWithKeys(const std::string &dir, const std::string &cue,
                                        const std::vector<std::string> &environment,
                                        const std::vector<std::string> &settings,
