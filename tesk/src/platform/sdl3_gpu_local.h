@@ -448,6 +448,9 @@ extern GpuPlatform g_platform;
 
 bool InitPlatform(void);
 void ResetPlatform(void);
+// Tells the C library to keep freed memory for the next frame instead of
+// returning it to the system (heap_keep.cpp); true when it took the values.
+bool Video_KeepHeapBetweenFrames(void);
 
 // ---------------------------------------------------------------------------
 // Primitive rasterisation (sdl3_gpu_prim.cpp), the state words and display

@@ -50,6 +50,9 @@ static bool StartVideo(void)
 
 static bool StartPlatform(void)
 {
+    // Before the device exists, so the driver's first allocations already
+    // come from a heap that is kept.
+    Video_KeepHeapBetweenFrames();
     g_platform.headless = SDL_GetHintBoolean("TESK_HEADLESS", false);
     if (g_platform.headless) {
         SDL_SetHint("SDL_MAC_BACKGROUND_APP", "1");
