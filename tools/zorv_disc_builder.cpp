@@ -146,6 +146,26 @@ bool ParseChd(const char *text, DiscBuilderChd *out)
     return !out->codec.empty();
 }
 
+// Where each image went, on standard error (standard output carries the
+// manifest when it is asked for): one line a file, quoted, since the
+// default names hold spaces and parentheses.
+void SayWritten(const DiscBuilderManifest &manifest)
+{
+    const auto say = [](const char *what, const std::string &path) {
+        if (!path.empty()) {
+            fprintf(stderr, "zorv-disc-builder: %s: '%s'\n", what, path.c_str());
+        }
+    };
+    say("CUE sheet with one BIN", manifest.cuePath);
+    say("CUE sheet with one BIN per track", manifest.multiCuePath);
+    say("raw BIN of the data track", manifest.rawBinPath);
+    for (const std::string &chd : manifest.chdPaths) {
+        say("CHD image", chd);
+    }
+    say("the disc's files", manifest.filesDirectory);
+    say("the true values", manifest.manifestPath);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -296,5 +316,6 @@ int main(int argc, char **argv)
     if (printManifest) {
         fputs(DiscBuilderManifestText(&manifest).c_str(), stdout);
     }
+    SayWritten(manifest);
     return 0;
 }

@@ -301,6 +301,10 @@ TEST(DiscContent, CommandLineWritesWhatTheLibraryWrites)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, zvtest::ReadFile(dir.sub("cli/manifest.txt")));
     EXPECT_NE(run.out.find("\nregion=NTSC-U\n"), std::string::npos);
+    // Standard error says where each output went, one quoted path a line.
+    EXPECT_EQ(run.err, "zorv-disc-builder: CUE sheet with one BIN: '" + dir.sub("cli/cue/Zorv Vekan (Test).cue") +
+                           "'\nzorv-disc-builder: the disc's files: '" + dir.sub("cli/files") +
+                           "'\nzorv-disc-builder: the true values: '" + dir.sub("cli/manifest.txt") + "'\n");
 
     DiscBuilderOptions options = disctest::SmallDisc();
     options.bootName = "SLUS_000.01";
