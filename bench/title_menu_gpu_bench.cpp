@@ -1,11 +1,12 @@
 // The main menu's frame on the real GPU backend: the title scene's frame
 // (UpdateFrontend) with the main menu fully open and the extra series
 // shown, over the asset builder's front-end image, its seven labels drawn
-// from the font as runs of 1-pixel tiles. 600 frames (fewer when they take
-// over 15 s), each ended as the main loop ends a frame, unpaced, the GPU's
-// work waited for (bench/scene_frame_kit.h). Reports the frame's p50 and
-// p99 against the 16,667 us frame, each phase's p50, the bytes of packets
-// a frame queues and the GPU backend's work per frame.
+// from the font as runs of 1-pixel tiles (about 2,760 a frame). 600 frames
+// (fewer when they take over 15 s), each ended as the main loop ends a
+// frame, unpaced, the GPU's work waited for (bench/scene_frame_kit.h).
+// Reports the frame's p50 and p99 against the 16,667 us frame, each phase's
+// p50, the bytes of packets a frame queues and the GPU backend's work per
+// frame.
 #include "bench/bench_stats.h"
 #include "bench/scene_frame_kit.h"
 #include "data/asset_install.h"
