@@ -1,5 +1,6 @@
-// 1,000 passes of the game's main loop with a scene that queues a menu-sized
-// frame (3,000 2D primitives) or nothing, through the real port hooks, the SDK and its
+// 1,000 passes (fewer when they take over 20 s, at least 100) of the game's
+// main loop with a scene that queues a menu-sized frame (3,000 2D
+// primitives) or nothing, through the real port hooks, the SDK and its
 // pacing: the time of each frame phase (p50 and p99, in microseconds, beside
 // the 16,667 us frame at 60 Hz) and the processor time spent in the wait per
 // pass (the empty frame shows the wait on its own), and what the GPU backend
@@ -7,7 +8,10 @@
 // refreshes, uploads and their bytes, upload buffers mapped and cycled,
 // submissions and waits for the GPU. With DISPLAY set the frame is drawn on
 // the GPU without a window; without it the SDK drops the drawing and still
-// paces.
+// paces. The heavy pass's work (every phase but the wait) is the figure
+// against the 16,667 us frame, with the phase that takes most of it and
+// the page faults a pass.
+#include "bench/bench_figures.h"
 #include "bench/bench_stats.h"
 #include "game/draw/draw_2d.h"
 #include "game/render/render_state.h"
@@ -22,7 +26,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -33,6 +39,8 @@
 namespace {
 
 constexpr int kPasses = 1000;
+constexpr int kLeastPasses = 100;
+constexpr double kMostPassesUs = 20e6; // a slow pass keeps the run short
 constexpr int kBenchScene = 39; // an empty slot
 
 struct PhaseClock {
@@ -64,6 +72,61 @@ void QueueMenuFrame(int sprites)
 int Count(uint8_t *end)
 {
     return (int)((end - g_DrawBuffer->primitives) / 32);
+}
+
+// What stands in the way when the phase takes most of a pass.
+std::string PhaseObstacle(const std::string &phase)
+{
+    if (phase == "present_ot") {
+        return "present_ot: VSync(0) waiting for the software driver's vertex and triangle setup of the frame "
+               "before, then the ordering tables drawn";
+    }
+    if (phase == "draw_sync") {
+        return "draw_sync: the ordering tables decoded, corrected and batched on the processor";
+    }
+    return "the " + phase + " phase";
+}
+
+// Minor page faults of every thread so far.
+double PageFaults(void)
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double)usage.ru_minflt;
+}
+
+// The pass's work besides the wait, per pass: the figure of the heavy pass,
+// and the phase that takes most of it at p50.
+void PublishHeavyPass(benchmark::State &state, int primitives, int passes, double pageFaults)
+{
+    std::vector<double> work;
+    work.resize((size_t)passes);
+    std::string largest;
+    double largestUs = -1.0;
+    for (const auto &[phase, times] : s_clock.wall) {
+        if (phase == "wait" || times.size() != work.size()) {
+            continue;
+        }
+        for (size_t i = 0; i < times.size(); i++) {
+            work[i] += times[i];
+        }
+        const double p50 = zvbench::Percentile(times, 0.50);
+        if (p50 > largestUs) {
+            largestUs = p50;
+            largest = phase;
+        }
+    }
+    const double p50 = zvbench::Percentile(work, 0.50), p99 = zvbench::Percentile(work, 0.99);
+    state.counters["work_p50_us"] = p50;
+    state.counters["work_p99_us"] = p99;
+    const double faults = pageFaults / (double)passes;
+    state.counters["page_faults_per_pass"] = faults;
+    char name[128], obstacle[384];
+    snprintf(name, sizeof name, "main loop heavy pass (%d primitives, software driver, work besides the wait)",
+             primitives);
+    snprintf(obstacle, sizeof obstacle, "%s, %.1f ms of the pass's %.1f ms at p50; %.0f page faults a pass",
+             PhaseObstacle(largest).c_str(), largestUs / 1000.0, p50 / 1000.0, faults);
+    zvbench::PublishFigure(zvbench::FigureLine(name, p50, p99, obstacle));
 }
 
 } // namespace
@@ -100,12 +163,20 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     MainLoopStart();
     g_SceneId = kBenchScene;
     VideoGpuCounters before = {}, after = {};
+    int passes = 0;
+    double faults = 0.0;
     for (auto _ : state) {
         s_clock = PhaseClock{};
         Tesk_VideoGpuCounters(&before);
-        for (int pass = 0; pass < kPasses; pass++) {
+        faults = PageFaults();
+        const double start = zvbench::ClockUs(CLOCK_MONOTONIC);
+        for (passes = 0; passes < kPasses; passes++) {
+            if (passes >= kLeastPasses && zvbench::ClockUs(CLOCK_MONOTONIC) - start > kMostPassesUs) {
+                break;
+            }
             MainLoopPass();
         }
+        faults = PageFaults() - faults;
         Tesk_VideoGpuCounters(&after);
     }
     g_SceneHandlers[kBenchScene] = nullptr;
@@ -114,6 +185,7 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
         return;
     }
     state.counters["primitives"] = s_queued;
+    state.counters["passes"] = passes;
     state.counters["frame_budget_us"] = 1e6 / 60.0;
     for (const auto &[phase, times] : s_clock.wall) {
         state.counters[phase + "_p50_us"] = zvbench::Percentile(times, 0.50);
@@ -125,7 +197,7 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     }
     // Processor time over elapsed time while waiting: near 0 when the wait
     // sleeps, near 1 when it spins.
-    state.counters["wait_cpu_us_per_pass"] = s_clock.cpu["wait"] / (double)kPasses;
+    state.counters["wait_cpu_us_per_pass"] = s_clock.cpu["wait"] / (double)passes;
     state.counters["wait_cpu_share"] = s_clock.cpu["wait"] / std::max(1.0, waitWall);
     const std::pair<const char *, uint64_t VideoGpuCounters::*> kGpuCounters[] = {
         {"gpu_batches", &VideoGpuCounters::batches},
@@ -141,7 +213,10 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
         {"gpu_waits", &VideoGpuCounters::waits},
     };
     for (const auto &[name, field] : kGpuCounters) {
-        state.counters[std::string(name) + "_per_pass"] = (double)(after.*field - before.*field) / (double)kPasses;
+        state.counters[std::string(name) + "_per_pass"] = (double)(after.*field - before.*field) / (double)passes;
+    }
+    if (s_sprites > 0) {
+        PublishHeavyPass(state, s_queued, passes, faults);
     }
 }
 BENCHMARK(BM_MainLoopMenuFrame)->Arg(0)->Arg(2700)->Iterations(1)->Unit(benchmark::kMillisecond);
