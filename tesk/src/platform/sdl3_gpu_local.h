@@ -811,21 +811,26 @@ uint64_t TraceGpuFrameNumber(void);
 void Trace_ResetForTests(void);
 
 // Frame pacing: the target the display mode or the port sets, and how the
-// frames are paced (sdl3_gpu_pacing.cpp).
+// frames are paced (sdl3_gpu_pacing.cpp). The schedule is a grid of
+// vertical blanks, one every target frame time from its start; a VSync(0)
+// is due at the next one and the counts of VSync(1) run from the last.
 struct VideoPacing {
     double targetFps;
     double targetFrameMicroseconds;
     bool explicitRate;         // the port chose a rate; the display mode keeps off
-    double driftMicroseconds;  // -5000..5000
-    uint64_t frameStart;       // performance counter
+    double driftMicroseconds;  // -5000..5000: the limiter wakes this far from the due time
+    uint64_t scheduleStart;    // performance counter at the schedule's first blank; 0 none yet
     uint32_t choices;          // times the pacing was chosen
     int32_t vsyncMode = 0;     // 0 auto, 1 driver vsync, 2 limiter, 3 unpaced
     bool driverVsync = false;  // the display's vsync paces; no limiter
     bool limiter = true;
-    uint64_t lastVsyncReturn = 0;
+    uint64_t lastVsyncReturn = 0; // counter at the last VSync(0)'s return; the statistics' frame start
     int32_t unpacedFrames = 0; // VSync(1) answer with mode 3, 0..512
+    uint64_t scheduleFrames = 0; // blanks from the schedule's start to the last VSync(0)'s due time
 };
 extern VideoPacing g_videoPacing;
+// Starts a new schedule now (a new rate, the platform's start).
+void PaceRestartSchedule(VideoPacing &pacing);
 // The display-change routine: starts the platform if needed, applies a
 // pending scale factor and copies the requested ranges into the applied ones.
 void ApplyDisplayPendingChanges(void);
