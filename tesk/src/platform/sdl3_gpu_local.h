@@ -190,12 +190,22 @@ struct GpuResources {
 extern GpuResources g_gpu;
 extern VideoGpuCounters g_gpuCounters;
 
-// CPU copy of video memory that image stores answer from.
+// CPU copy of video memory that image stores answer from. A pixel is known
+// when its valid byte is 1 and its tile is not stale. Marking a rectangle
+// changed makes the 32 x 32 tiles wholly inside it stale and clears valid
+// bytes only in the tiles it covers in part and that may hold known pixels,
+// so a flush over the whole drawing area costs a few words; the first write
+// into a stale tile clears the tile's valid bytes first. Tile masks are laid
+// out as sampleDirty.
 struct VramReadCache {
     uint16_t pixels[kVramPixels];
     uint8_t valid[kVramPixels];
+    uint32_t staleTiles[kVramTileRows];
+    uint32_t knownTiles[kVramTileRows]; // clear: no valid byte of the tile is 1
 };
 extern VramReadCache g_vramReadCache;
+// Forgets every pixel (the platform's shutdown).
+void VramReadCacheForgetAll(void);
 
 bool CreateGpuResources(void);
 // Releases everything CreateGpuResources made (and the scaled target).
@@ -212,6 +222,8 @@ bool SubmitPendingCmd(bool wait);
 // GPU's memory are reused rather than grown while the GPU falls behind (a
 // swapchain paces the same way; without one nothing else would).
 bool SubmitFrameCmd(void);
+// Marks a rectangle changed: its tiles in sampleDirty, and its pixels
+// unknown to the read cache.
 void MarkVramDirty(int32_t x, int32_t y, int32_t w, int32_t h);
 void SyncNativeVramToScaled(int32_t x, int32_t y, int32_t w, int32_t h);
 // Copies a native rectangle's drawing from the scaled target back down.
@@ -242,6 +254,8 @@ int32_t AdjustInternalRes(int32_t requested);
 // ---------------------------------------------------------------------------
 // Tiles and runs: the pure parts of a flush.
 
+// Columns x0..x1-1 as a mask of tile columns; x0 < x1 inside video memory.
+uint32_t VramTileColumnMask(int32_t x0, int32_t x1);
 // Whether any tile of the rectangle (clamped to video memory) is set.
 bool VramTilesDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, int32_t w, int32_t h);
 // The tile test: does the batch sample a dirty page or CLUT tile?
