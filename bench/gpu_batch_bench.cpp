@@ -1,13 +1,15 @@
 // CPU cost of the draw batch: recording and submitting a flush (without
-// waiting for the GPU), the tile test at its worst and the run planner with
-// pipelines alternating every triangle. Read the times against a frame of
-// 16.7 ms: 167 us is one percent.
+// waiting for the GPU), the tile test at its worst, the run planner with
+// pipelines alternating every triangle and the marking of what a flush
+// changed. Read the times against a frame of 16.7 ms: 167 us is one percent.
 #include "bench/gpu_bench_device.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string.h>
+
+#include <string>
 
 // Quads of mixed textured and untextured primitives across the screen.
 static void FillBatch(int32_t vertices)
@@ -94,3 +96,36 @@ static void BM_PlannerAlternatingPipelines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlannerAlternatingPipelines)->Unit(benchmark::kMicrosecond);
+
+// Marking a rectangle changed, as every flush does with its scissor and
+// every load with its rectangle, followed by the 16 x 1 CLUT load the
+// environment makes each frame (a read-cache write) and the store test of
+// that CLUT. The cache first knows all of video memory, so the tiles the
+// rectangle covers in part hold known pixels at every mark (the dearest
+// case). Arguments: x, y, w, h of the marked rectangle.
+static void BM_MarkVramDirty(benchmark::State &state)
+{
+    const int32_t x = (int32_t)state.range(0);
+    const int32_t y = (int32_t)state.range(1);
+    const int32_t w = (int32_t)state.range(2);
+    const int32_t h = (int32_t)state.range(3);
+    static uint16_t s_vram[kVramPixels];
+    VramReadCacheWrite({0, 0, kVramWidth, kVramHeight}, s_vram);
+    const VramRect clut = {0, 480, 16, 1};
+    uint16_t entries[16] = {};
+    for (auto _ : state) {
+        MarkVramDirty(x, y, w, h);
+        MarkVramDirty(clut.x, clut.y, clut.w, clut.h);
+        VramReadCacheWrite(clut, entries);
+        benchmark::DoNotOptimize(VramReadCacheCovers(clut));
+    }
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
+                   std::to_string(y));
+}
+BENCHMARK(BM_MarkVramDirty)
+    ->Args({0, 0, 320, 240})
+    ->Args({0, 0, 640, 480})
+    ->Args({0, 0, 1024, 512})
+    ->Args({7, 5, 300, 200})
+    ->Args({0, 480, 16, 1})
+    ->Unit(benchmark::kNanosecond);

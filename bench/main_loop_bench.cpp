@@ -2,7 +2,8 @@
 // main loop with a scene that queues a menu-sized frame (3,000 2D
 // primitives) or nothing, through the real port hooks, the SDK and its
 // pacing: the time of each frame phase (p50 and p99, in microseconds, beside
-// the 16,667 us frame at 60 Hz) and the processor time spent in the wait per
+// the 16,667 us frame at 60 Hz), the period between VSync(0) returns, the
+// processor time spent in the wait per
 // pass (the empty frame shows the wait on its own), and what the GPU backend
 // did per pass: batches flushed and dropped, render passes, sample-copy
 // refreshes, uploads and their bytes, upload buffers mapped and cycled,
@@ -165,8 +166,10 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     VideoGpuCounters before = {}, after = {};
     int passes = 0;
     double faults = 0.0;
+    std::vector<double> periods;
     for (auto _ : state) {
         s_clock = PhaseClock{};
+        periods.clear();
         Tesk_VideoGpuCounters(&before);
         faults = PageFaults();
         const double start = zvbench::ClockUs(CLOCK_MONOTONIC);
@@ -175,6 +178,10 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
                 break;
             }
             MainLoopPass();
+            VideoStats stats;
+            if (passes > 0 && Tesk_VideoStats(&stats) == 0) {
+                periods.push_back(stats.frameMicroseconds);
+            }
         }
         faults = PageFaults() - faults;
         Tesk_VideoGpuCounters(&after);
@@ -187,6 +194,11 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     state.counters["primitives"] = s_queued;
     state.counters["passes"] = passes;
     state.counters["frame_budget_us"] = 1e6 / 60.0;
+    // From one VSync(0)'s return to the next: the period the game runs at.
+    if (!periods.empty()) {
+        state.counters["period_p50_us"] = zvbench::Percentile(periods, 0.50);
+        state.counters["period_p99_us"] = zvbench::Percentile(periods, 0.99);
+    }
     for (const auto &[phase, times] : s_clock.wall) {
         state.counters[phase + "_p50_us"] = zvbench::Percentile(times, 0.50);
         state.counters[phase + "_p99_us"] = zvbench::Percentile(times, 0.99);

@@ -290,15 +290,15 @@ TEST_F(GpuTest, DisplayModeMovesThePacingToItsStandardUnlessThePortChoseARate)
     EXPECT_EQ(g_videoPacing.targetFps, 50.0);
     EXPECT_EQ(g_videoPacing.targetFrameMicroseconds, 20000.0);
     EXPECT_EQ(g_videoPacing.driftMicroseconds, 0.0);
-    EXPECT_NE(g_videoPacing.frameStart, 0u);
+    EXPECT_NE(g_videoPacing.scheduleStart, 0u);
     EXPECT_EQ(g_videoPacing.choices, 1u);
 
     // The same word again changes no pacing.
-    const uint64_t start = g_videoPacing.frameStart;
+    const uint64_t start = g_videoPacing.scheduleStart;
     g_videoPacing.driftMicroseconds = 7.0;
     Draw_SetDisplayMode(0x09);
     EXPECT_EQ(g_videoPacing.choices, 1u);
-    EXPECT_EQ(g_videoPacing.frameStart, start);
+    EXPECT_EQ(g_videoPacing.scheduleStart, start);
     EXPECT_EQ(g_videoPacing.driftMicroseconds, 7.0);
 
     Draw_SetDisplayMode(0x01);

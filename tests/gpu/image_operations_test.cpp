@@ -31,7 +31,7 @@ protected:
     {
         setenv("TESK_VERIFY_VRAM_READ_CACHE", "1", 1);
         GpuTest::SetUp();
-        memset(g_vramReadCache.valid, 0, sizeof(g_vramReadCache.valid));
+        VramReadCacheForgetAll();
     }
     void TearDown() override
     {
@@ -132,6 +132,64 @@ TEST_F(ImageTest, EveryChangeOfVideoMemoryForcesTheNextStoreToReadBack)
         EXPECT_EQ(StoreAndVerify(rect, &stored), "") << c.what << ": a miss";
         EXPECT_TRUE(PixelsEqual(expected, stored, rect.w, rect.h)) << c.what;
         EXPECT_EQ(StoreAndVerify(rect, &stored), VerifyLine("match", rect)) << c.what << ": the miss refilled it";
+    }
+}
+
+// Changes that cover whole 32 x 32 tiles and changes that cover parts of
+// tiles: a store is answered from the cache only where every pixel is
+// still known, and then with exactly the pixels video memory holds (each
+// hit is verified against a read-back).
+TEST_F(ImageTest, StoresAfterPartialChangesAnswerOnlyWhatTheCacheStillKnows)
+{
+    // 128 x 64 at (64, 64): tile columns 2..5, tile rows 2 and 3.
+    const RECT block = {64, 64, 128, 64};
+    std::vector<uint16_t> memory = Pattern(128 * 64, 41);
+    Draw_LoadImage(&block, memory.data());
+    const auto fill = [&](const RECT &rect) {
+        Draw_ClearImage(&rect, 100, 50, 25);
+        for (int32_t y = rect.y; y < rect.y + rect.h; y++) {
+            for (int32_t x = rect.x; x < rect.x + rect.w; x++) {
+                if (x < 192 && y < 128) {
+                    memory[(size_t)(y - 64) * 128 + (size_t)(x - 64)] = 0x0CCC; // (100, 50, 25) read back
+                }
+            }
+        }
+    };
+    fill({96, 64, 64, 32});   // two whole tiles
+    fill({184, 120, 16, 16}); // parts of four
+    // A small load inside the first whole tile.
+    const RECT patch = {100, 70, 8, 4};
+    const std::vector<uint16_t> patchPixels = Pattern(32, 43);
+    Draw_LoadImage(&patch, patchPixels.data());
+    for (int32_t y = 0; y < 4; y++) {
+        for (int32_t x = 0; x < 8; x++) {
+            memory[(size_t)(70 + y - 64) * 128 + (size_t)(100 + x - 64)] = patchPixels[(size_t)y * 8 + x];
+        }
+    }
+    struct Case {
+        const char *what;
+        RECT rect;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"the patch", patch, true},
+        {"across the known tile and the patch", {64, 70, 48, 4}, false},
+        {"the rest of the patch's tile", {96, 64, 32, 32}, false},
+        {"the other filled tile", {128, 64, 32, 32}, false},
+        {"the tile left of the fill", {64, 64, 32, 32}, true},
+        {"the block beside the small fill", {64, 96, 120, 32}, true},
+        {"the small fill's part of the block", {184, 120, 8, 8}, false},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint16_t> expected((size_t)c.rect.w * c.rect.h);
+        for (int32_t y = 0; y < c.rect.h; y++) {
+            for (int32_t x = 0; x < c.rect.w; x++) {
+                expected[(size_t)y * c.rect.w + x] = memory[(size_t)(c.rect.y + y - 64) * 128 + (c.rect.x + x - 64)];
+            }
+        }
+        std::vector<uint16_t> stored;
+        EXPECT_EQ(StoreAndVerify(c.rect, &stored), c.hit ? VerifyLine("match", c.rect) : "") << c.what;
+        EXPECT_TRUE(PixelsEqual(expected, stored, c.rect.w, c.rect.h, c.rect.x, c.rect.y)) << c.what;
     }
 }
 
@@ -282,7 +340,7 @@ TEST_F(ImageTest, RectanglesOutsideVideoMemoryAreClipped)
     };
     for (const Case &c : cases) {
         FillVram(0, 0, kVramWidth, kVramHeight, 0x1111);
-        memset(g_vramReadCache.valid, 0, sizeof(g_vramReadCache.valid));
+        VramReadCacheForgetAll();
         // The caller's array, cut right after the last pixel that lies inside.
         bool any = c.x1 > c.x0;
         size_t pitch = c.rect.w > 0 ? (size_t)c.rect.w : 0;

@@ -37,12 +37,16 @@ protected:
     {
         memset(g_gpu.sampleDirty, 0, sizeof(g_gpu.sampleDirty));
         memset(g_vramReadCache.valid, 1, sizeof(g_vramReadCache.valid));
+        memset(g_vramReadCache.staleTiles, 0, sizeof(g_vramReadCache.staleTiles));
+        memset(g_vramReadCache.knownTiles, 0xFF, sizeof(g_vramReadCache.knownTiles));
     }
+    // Pixels of the row the cache still knows.
     static int ValidInRow(int32_t y)
     {
         int count = 0;
         for (int32_t x = 0; x < kVramWidth; x++) {
-            count += g_vramReadCache.valid[(size_t)y * kVramWidth + x];
+            const VramRect pixel = {x, y, 1, 1};
+            count += VramReadCacheCovers(pixel) ? 1 : 0;
         }
         return count;
     }
@@ -77,6 +81,9 @@ TEST_F(GpuVramDirty, MarkingSetsTilesAndClearsCachedPixels)
     EXPECT_EQ(g_vramReadCache.valid[1019], 1);
     EXPECT_EQ(g_vramReadCache.valid[9 * kVramWidth + 1023], 0);
     EXPECT_EQ(g_vramReadCache.valid[10 * kVramWidth + 1023], 1);
+    for (uint32_t word : g_vramReadCache.staleTiles) {
+        EXPECT_EQ(word, 0u) << "no tile lies wholly inside";
+    }
 }
 
 BatchVertex TexturedAt(uint16_t clut, uint16_t tpage)

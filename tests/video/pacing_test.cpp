@@ -1,5 +1,6 @@
 // Pacing on a fake clock (one tick a microsecond, one tick more at every
-// read, a sleep that oversleeps by a set amount), the VSync counts, and the
+// read, a sleep that oversleeps by a set amount): the limiter, the schedule
+// of blanks under the main loop's pattern, the VSync counts, and the
 // setters' validation, worked by hand.
 #include "tests/support/sdk_log_capture.h"
 #include "tests/video/video_cpu_fixture.h"
@@ -44,19 +45,25 @@ protected:
         s_sleeps.clear();
         g_pacingClock = {FakeCounter, FakeFrequency, FakeSleep};
     }
-    // One frame's limiter wait after work microseconds of frame work.
+    // One frame's limiter wait after work microseconds of frame work from
+    // the last VSync(0)'s return.
     void Frame(uint64_t workUs)
     {
-        s_now = g_videoPacing.frameStart + workUs;
+        s_now = g_videoPacing.lastVsyncReturn + workUs;
         PaceLimitFrame(g_videoPacing);
         PaceEndFrame(g_videoPacing);
+    }
+    // The pacing the platform's start would choose.
+    static void UsePacing(bool driverVsync)
+    {
+        g_videoPacing.driverVsync = driverVsync;
+        g_videoPacing.limiter = !driverVsync;
     }
 };
 
 TEST_F(PacingTest, LimiterSleepsToOneMillisecondBeforeTheDeadlineAndLearnsDrift)
 {
-    ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0); // 20000 us
-    g_videoPacing.frameStart = s_now;
+    ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0); // 20000 us, a schedule from now
     s_oversleepUs = 1500;
     Frame(5000);
     // 20000 - 5000 left: sleep 14000 us, wake 500 us late, learn a tenth.
@@ -83,17 +90,24 @@ TEST_F(PacingTest, LimiterCases)
         size_t sleeps;
         double drift;       // after one frame
         double frameUs;     // its length
+        uint64_t blankUs;   // the blank it belongs to, from the schedule's start
     };
     const Case cases[] = {
-        // 25000 us of work: nothing left to wait, 5000 us late.
-        {"late frame", 2, 25000, 0, 0, -500.0, 25000.0},
-        // 500 us left: busy-wait only.
-        {"short wait", 2, 19500, 0, 0, 0.0, 20000.0},
-        // 50 us left: below the 100 us threshold, no wait at all.
-        {"nearly done", 2, 19950, 0, 0, 5.0, 19950.0},
-        // A 100 ms oversleep: the drift stops at its bound.
-        {"drift bound", 2, 5000, 100000, 1, -5000.0, 119000.0},
-        {"unpaced", 3, 5000, 0, 0, 0.0, 5000.0},
+        // 25000 us of work: nothing left to wait, 5000 us late; a late
+        // frame teaches the drift nothing. The frame is the first blank's.
+        {"late frame", 2, 25000, 0, 0, 0.0, 25000.0, 20000},
+        // More than a whole period late: the frame is the second blank's.
+        {"frame late by more than a period", 2, 45000, 0, 0, 0.0, 45000.0, 40000},
+        // 500 us left: busy-wait only, to the due time.
+        {"short wait", 2, 19500, 0, 0, 0.0, 20000.0, 20000},
+        // 50 us left: below the 100 us threshold, no wait at all, and the
+        // frame still is the first blank's.
+        {"nearly done", 2, 19950, 0, 0, 0.0, 19950.0, 20000},
+        // A 100 ms oversleep: the drift stops at its bound, and the frame
+        // ends at 119000, past the blank at 100000.
+        {"drift bound", 2, 5000, 100000, 1, -5000.0, 119000.0, 100000},
+        // Mode 3 counts its own steps.
+        {"unpaced", 3, 5000, 0, 0, 0.0, 5000.0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,12 +115,129 @@ TEST_F(PacingTest, LimiterCases)
         s_oversleepUs = c.oversleepUs;
         ASSERT_EQ(Tesk_VideoSetVsyncMode(c.vsyncMode), 0);
         ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0);
+        const uint64_t start = s_now;
         // No platform start: the pacing flags keep their start values, and
         // the mode alone must keep mode 3 from waiting.
         Frame(c.workUs);
         EXPECT_EQ(s_sleeps.size(), c.sleeps);
         EXPECT_NEAR(g_videoPacing.driftMicroseconds, c.drift, 1.0);
         EXPECT_NEAR(g_video.frameMicroseconds, c.frameUs, 4.0);
+        if (c.vsyncMode == 3) {
+            EXPECT_EQ(Tesk_VideoVSync(1), 256);
+            continue;
+        }
+        // VSync(1) counts from the frame's blank: a frame after the next.
+        s_now = start + c.blankUs + 19990;
+        EXPECT_EQ(Tesk_VideoVSync(1), 0) << "10 us before the next blank";
+        s_now = start + c.blankUs + 20010;
+        EXPECT_EQ(Tesk_VideoVSync(1), 256) << "10 us after it";
+    }
+}
+
+// VSync(0) frame after frame with work before each, at 50 Hz (20000 us):
+// the lengths between returns and what VSync(1) says 15000 us after each
+// return, worked by hand from the schedule's start at 0.
+TEST_F(PacingTest, FramesFollowTheScheduleOfBlanks)
+{
+    struct Case {
+        const char *name;
+        bool driverVsync;
+        uint64_t workUs[4];
+        double frameUs[4];
+        int vsyncOne[4];
+    };
+    const Case cases[] = {
+        // Ends at 20000, 65000 (past the blank at 60000, which it takes),
+        // 80000 and 100000: the late frame costs the blanks it missed, the
+        // one after it ends at the next blank, nothing catches up.
+        {"limiter", false, {5000, 45000, 5000, 5000}, {20000, 45000, 15000, 20000}, {0, 256, 0, 0}},
+        // The limiter does not wait. Ends at 5000 and 10000, before the
+        // blanks at 20000 and 25000: each time the display took the frame
+        // earlier than the schedule, which starts again there. Then 35000,
+        // past the blank at 30000, which it takes; then 40000, early again.
+        {"display's vsync", true, {5000, 5000, 25000, 5000}, {5000, 5000, 25000, 5000}, {0, 0, 256, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Tesk_VideoSetTargetFramerate(50.0), 0);
+        UsePacing(c.driverVsync);
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(i);
+            Frame(c.workUs[i]);
+            EXPECT_NEAR(g_video.frameMicroseconds, c.frameUs[i], 4.0);
+            const uint64_t returned = s_now;
+            s_now = g_videoPacing.lastVsyncReturn + 15000;
+            EXPECT_EQ(Tesk_VideoVSync(1), c.vsyncOne[i]);
+            s_now = returned;
+        }
+    }
+}
+
+// The main loop's pattern: wait until VSync(1) reaches the scene's frame
+// threshold, then VSync(0) after a present that takes its time (the fake
+// clock moves 1 us at each look, so the wait ends within 1 us of the
+// threshold). Periods between the ends of the waits, worked by hand in
+// periods of 1000000 / fps us: a present shorter than a period costs
+// nothing; a slower one costs the blanks it overran, and the periods after
+// it are whole again, with no burst to catch up.
+TEST_F(PacingTest, TheMainLoopKeepsThePeriodWhateverThePresentTakes)
+{
+    struct Case {
+        const char *name;
+        double fps;
+        bool driverVsync;
+        int32_t threshold;
+        int slowFrame;        // its present takes slowPresentUs; -1 none
+        uint64_t slowPresentUs;
+        int periods;          // between waits, in periods of the frame rate
+        int slowPeriods;      // the one after the slow present
+    };
+    const Case cases[] = {
+        {"race at 60 Hz", 60.0, false, 384, -1, 0, 2, 0},
+        {"menu at 60 Hz", 60.0, false, 128, -1, 0, 1, 0},
+        {"race at 50 Hz", 50.0, false, 384, -1, 0, 2, 0},
+        {"race with the display's vsync", 60.0, true, 384, -1, 0, 2, 0},
+        // The wait of frame 3 ends at 8 periods (133333 us); the present
+        // ends at 173333 = 10.4 periods, so the frame is blank 10's and the
+        // next wait ends at 12: 4 periods.
+        {"40 ms present in a race", 60.0, false, 384, 3, 40000, 2, 4},
+        {"40 ms present with the display's vsync", 60.0, true, 384, 3, 40000, 2, 4},
+        // At 4 periods (66667 us) + 20000 = 5.2: blank 5, next wait at 6.
+        {"20 ms present in a menu", 60.0, false, 128, 3, 20000, 1, 2},
+        // At 8 periods + 90000 = 223333 us = 13.4: blank 13, next at 15.
+        {"90 ms present in a race", 60.0, false, 384, 3, 90000, 2, 7},
+    };
+    const int kFrames = 30;
+    const uint64_t kPresentUs = 10000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Tesk_VideoSetTargetFramerate(c.fps), 0);
+        UsePacing(c.driverVsync);
+        const double period = 1000000.0 / c.fps;
+        const uint64_t start = s_now;
+        uint64_t lastWaitEnd = 0;
+        uint64_t lastReturn = 0;
+        int totalPeriods = 0;
+        for (int frame = 0; frame < kFrames; frame++) {
+            SCOPED_TRACE(frame);
+            while (Tesk_VideoVSync(1) < c.threshold) {
+            }
+            const uint64_t waitEnd = s_now;
+            s_now += frame == c.slowFrame ? c.slowPresentUs : kPresentUs;
+            g_video.presentEnd = s_now;
+            ASSERT_EQ(Tesk_VideoVSync(0), 0);
+            const int periods = frame == c.slowFrame + 1 ? c.slowPeriods : c.periods;
+            totalPeriods += frame == 0 ? c.periods : periods;
+            if (frame > 0) {
+                EXPECT_NEAR((double)(waitEnd - lastWaitEnd), periods * period, 1.0);
+                EXPECT_NEAR(g_video.frameMicroseconds, (double)(s_now - lastReturn), 2.0)
+                    << "the statistics' frame runs from return to return";
+            }
+            lastWaitEnd = waitEnd;
+            lastReturn = s_now;
+        }
+        // Whole periods from the schedule's start, with no error piling up.
+        EXPECT_NEAR((double)(lastWaitEnd - start), totalPeriods * period, 2.0);
     }
 }
 
@@ -119,7 +250,8 @@ TEST_F(PacingTest, VSyncOneCountsWholeFramesOrUnpacedSteps)
         uint64_t afterUs;
         int expected;
     };
-    // Whole frames since the last VSync(0) times 256, cut to 16 bits.
+    // Whole frames since the last VSync(0)'s blank (its return, within a
+    // few microseconds, here) times 256, cut to 16 bits.
     const Step steps[] = {{0, 0}, {19990, 0}, {20000, 256}, {50000, 512}, {6000000, (300 * 256) & 0xFFFF}};
     for (const Step &step : steps) {
         SCOPED_TRACE(step.afterUs);

@@ -60,3 +60,9 @@ void ChooseVideoPacing(void)
 {
     g_videoPacing.choices++;
 }
+
+// Nothing is paced without a platform.
+void PaceRestartSchedule(VideoPacing &pacing)
+{
+    pacing.scheduleFrames = 0;
+}

@@ -190,12 +190,22 @@ struct GpuResources {
 extern GpuResources g_gpu;
 extern VideoGpuCounters g_gpuCounters;
 
-// CPU copy of video memory that image stores answer from.
+// CPU copy of video memory that image stores answer from. A pixel is known
+// when its valid byte is 1 and its tile is not stale. Marking a rectangle
+// changed makes the 32 x 32 tiles wholly inside it stale and clears valid
+// bytes only in the tiles it covers in part and that may hold known pixels,
+// so a flush over the whole drawing area costs a few words; the first write
+// into a stale tile clears the tile's valid bytes first. Tile masks are laid
+// out as sampleDirty.
 struct VramReadCache {
     uint16_t pixels[kVramPixels];
     uint8_t valid[kVramPixels];
+    uint32_t staleTiles[kVramTileRows];
+    uint32_t knownTiles[kVramTileRows]; // clear: no valid byte of the tile is 1
 };
 extern VramReadCache g_vramReadCache;
+// Forgets every pixel (the platform's shutdown).
+void VramReadCacheForgetAll(void);
 
 bool CreateGpuResources(void);
 // Releases everything CreateGpuResources made (and the scaled target).
@@ -212,6 +222,8 @@ bool SubmitPendingCmd(bool wait);
 // GPU's memory are reused rather than grown while the GPU falls behind (a
 // swapchain paces the same way; without one nothing else would).
 bool SubmitFrameCmd(void);
+// Marks a rectangle changed: its tiles in sampleDirty, and its pixels
+// unknown to the read cache.
 void MarkVramDirty(int32_t x, int32_t y, int32_t w, int32_t h);
 void SyncNativeVramToScaled(int32_t x, int32_t y, int32_t w, int32_t h);
 // Copies a native rectangle's drawing from the scaled target back down.
@@ -242,6 +254,8 @@ int32_t AdjustInternalRes(int32_t requested);
 // ---------------------------------------------------------------------------
 // Tiles and runs: the pure parts of a flush.
 
+// Columns x0..x1-1 as a mask of tile columns; x0 < x1 inside video memory.
+uint32_t VramTileColumnMask(int32_t x0, int32_t x1);
 // Whether any tile of the rectangle (clamped to video memory) is set.
 bool VramTilesDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, int32_t w, int32_t h);
 // The tile test: does the batch sample a dirty page or CLUT tile?
@@ -814,21 +828,26 @@ uint64_t TraceGpuFrameNumber(void);
 void Trace_ResetForTests(void);
 
 // Frame pacing: the target the display mode or the port sets, and how the
-// frames are paced (sdl3_gpu_pacing.cpp).
+// frames are paced (sdl3_gpu_pacing.cpp). The schedule is a grid of
+// vertical blanks, one every target frame time from its start; a VSync(0)
+// is due at the next one and the counts of VSync(1) run from the last.
 struct VideoPacing {
     double targetFps;
     double targetFrameMicroseconds;
     bool explicitRate;         // the port chose a rate; the display mode keeps off
-    double driftMicroseconds;  // -5000..5000
-    uint64_t frameStart;       // performance counter
+    double driftMicroseconds;  // -5000..5000: the limiter wakes this far from the due time
+    uint64_t scheduleStart;    // performance counter at the schedule's first blank; 0 none yet
     uint32_t choices;          // times the pacing was chosen
     int32_t vsyncMode = 0;     // 0 auto, 1 driver vsync, 2 limiter, 3 unpaced
     bool driverVsync = false;  // the display's vsync paces; no limiter
     bool limiter = true;
-    uint64_t lastVsyncReturn = 0;
+    uint64_t lastVsyncReturn = 0; // counter at the last VSync(0)'s return; the statistics' frame start
     int32_t unpacedFrames = 0; // VSync(1) answer with mode 3, 0..512
+    uint64_t scheduleFrames = 0; // blanks from the schedule's start to the last VSync(0)'s due time
 };
 extern VideoPacing g_videoPacing;
+// Starts a new schedule now (a new rate, the platform's start).
+void PaceRestartSchedule(VideoPacing &pacing);
 // The display-change routine: starts the platform if needed, applies a
 // pending scale factor and copies the requested ranges into the applied ones.
 void ApplyDisplayPendingChanges(void);

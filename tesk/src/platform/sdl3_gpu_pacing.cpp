@@ -1,6 +1,11 @@
 // Frame pacing: the choice between the display's vsync and the internal
-// frame limiter, the swapchain's present mode, the limiter's wait with its
-// drift correction, the VSync counts and the statistics.
+// frame limiter, the swapchain's present mode, the schedule of blanks (one
+// every target frame time, like the console's vertical blank) that VSync(1)
+// counts from and the limiter waits for, the limiter's drift correction and
+// the statistics. With the display's vsync the limiter does not wait: a
+// present the display holds back returns past a blank and the schedule
+// follows it, while VSync(1) still counts from the schedule so that the
+// present's own time is not added to every period.
 #include "tesk/src/platform/sdl3_gpu_window.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -161,6 +166,39 @@ void ApplyPresentMode(void)
              g_video.driverVsyncRequested ? 1 : 0);
 }
 
+// The schedule's period in counter ticks.
+static double PeriodTicks(const VideoPacing &pacing)
+{
+    return pacing.targetFrameMicroseconds * (double)g_pacingClock.frequency() / kMicrosecondsPerSecond;
+}
+
+// The counter value of the schedule's blank number frames, rounded up so
+// that a counter value has reached it exactly when WholePeriods counts it.
+static uint64_t DueTime(const VideoPacing &pacing, uint64_t frames)
+{
+    return pacing.scheduleStart + (uint64_t)ceil((double)frames * PeriodTicks(pacing));
+}
+
+// Whole periods from the schedule's start to now; 0 before it.
+static uint64_t WholePeriods(const VideoPacing &pacing, uint64_t now)
+{
+    const int64_t ticks = (int64_t)(now - pacing.scheduleStart);
+    const double period = PeriodTicks(pacing);
+    if (ticks <= 0 || !(period > 0.0)) {
+        return 0;
+    }
+    const double periods = (double)ticks / period;
+    return periods < 1e15 ? (uint64_t)periods : 0;
+}
+
+void PaceRestartSchedule(VideoPacing &pacing)
+{
+    const uint64_t now = g_pacingClock.counter();
+    pacing.scheduleStart = now;
+    pacing.scheduleFrames = 0;
+    pacing.lastVsyncReturn = now;
+}
+
 void PaceLimitFrame(VideoPacing &pacing)
 {
     // Mode 3 never waits, also before the platform's start has chosen the
@@ -168,18 +206,21 @@ void PaceLimitFrame(VideoPacing &pacing)
     if (!pacing.limiter || pacing.vsyncMode == kVsyncModeUnpaced) {
         return;
     }
-    const double elapsed = MicrosecondsBetween(pacing.frameStart, g_pacingClock.counter());
-    const double remaining = pacing.targetFrameMicroseconds - elapsed + pacing.driftMicroseconds;
-    if (remaining > kWaitThresholdUs) {
-        if (remaining > kSleepMarginUs) {
-            g_pacingClock.sleepNanoseconds((uint64_t)(remaining - kSleepMarginUs) * 1000u);
-        }
-        while (MicrosecondsBetween(pacing.frameStart, g_pacingClock.counter()) <
-               pacing.targetFrameMicroseconds + pacing.driftMicroseconds) {
-        }
+    // Due at the blank after the last VSync(0)'s: the time the frame spent
+    // before this call, its present included, is not added to the period.
+    const uint64_t due = DueTime(pacing, pacing.scheduleFrames + 1);
+    const double remaining = MicrosecondsBetween(g_pacingClock.counter(), due) + pacing.driftMicroseconds;
+    if (!(remaining > kWaitThresholdUs)) {
+        // Late or nearly due: nothing to wait for, and nothing learned about
+        // the sleep's precision.
+        return;
     }
-    const double error = MicrosecondsBetween(pacing.frameStart, g_pacingClock.counter()) -
-                         pacing.targetFrameMicroseconds;
+    if (remaining > kSleepMarginUs) {
+        g_pacingClock.sleepNanoseconds((uint64_t)(remaining - kSleepMarginUs) * 1000u);
+    }
+    while (MicrosecondsBetween(g_pacingClock.counter(), due) + pacing.driftMicroseconds > 0.0) {
+    }
+    const double error = MicrosecondsBetween(due, g_pacingClock.counter());
     double drift = pacing.driftMicroseconds - error * kDriftLearnRate;
     drift = drift < -kDriftLimitUs ? -kDriftLimitUs : drift > kDriftLimitUs ? kDriftLimitUs : drift;
     pacing.driftMicroseconds = drift;
@@ -193,27 +234,52 @@ int32_t PaceElapsedFrames(VideoPacing &pacing, uint64_t now)
         }
         return pacing.unpacedFrames;
     }
-    const double frames = MicrosecondsBetween(pacing.lastVsyncReturn, now) / pacing.targetFrameMicroseconds;
-    if (!(frames >= 1.0)) {
-        return 0;
-    }
+    const uint64_t periods = WholePeriods(pacing, now);
+    const uint64_t whole = periods > pacing.scheduleFrames ? periods - pacing.scheduleFrames : 0;
     // Only the low 16 bits of frames x 256 survive: the low 8 bits of frames.
-    const uint64_t whole = frames < 1e15 ? (uint64_t)frames : 0;
     return (int32_t)((whole * kUnpacedStep) & 0xFFFF);
+}
+
+// Moves the schedule to the blank this VSync(0) belongs to.
+static void PaceAdvanceSchedule(VideoPacing &pacing, uint64_t now)
+{
+    if (pacing.vsyncMode == kVsyncModeUnpaced) {
+        PaceRestartSchedule(pacing);
+        return;
+    }
+    const uint64_t reached = WholePeriods(pacing, now);
+    if (reached > pacing.scheduleFrames) {
+        // The last blank reached, however late the frame: a present shorter
+        // than a period costs nothing, and a frame that missed blanks
+        // starts a new schedule on the same grid, never one that rushes to
+        // catch up. The grid rather than now: a frame that overran loses
+        // whole periods, as on the console, and the periods after it stay
+        // whole. (A race frame, two periods long, always ends more than a
+        // period after the blank the limiter waits for; restarting at now
+        // would add its present to every race period again.)
+        pacing.scheduleFrames = reached;
+    } else if (pacing.limiter) {
+        // The limiter woke up to its drift (or 100 us) before the due time
+        // on purpose: the frame is the due blank's.
+        pacing.scheduleFrames++;
+    } else {
+        // Before the due time without a limiter: with the display's vsync
+        // pacing, the display took the frame earlier than this clock
+        // expected, and its vsync is the truth.
+        pacing.scheduleStart = now;
+        pacing.scheduleFrames = 0;
+    }
 }
 
 void PaceStart(void)
 {
     VideoPacing &pacing = g_videoPacing;
-    const uint64_t now = g_pacingClock.counter();
-    pacing.frameStart = now;
-    pacing.lastVsyncReturn = now;
     if (!pacing.explicitRate) {
         pacing.targetFps = kStartFps;
         pacing.targetFrameMicroseconds = kMicrosecondsPerSecond / kStartFps;
     }
     pacing.driftMicroseconds = 0.0;
-    pacing.frameStart = g_pacingClock.counter();
+    PaceRestartSchedule(pacing);
     // A new swapchain starts in vsync mode: set its mode once either way.
     g_video.driverVsyncRequested = false;
     ChooseVideoPacing();
@@ -227,9 +293,11 @@ void PaceEndFrame(VideoPacing &pacing)
     const uint64_t now = g_pacingClock.counter();
     g_video.vsyncCount++;
     g_video.displayVsync = pacing.driverVsync ? 1u : 0u;
-    g_video.frameMicroseconds = MicrosecondsBetween(pacing.frameStart, now);
-    g_video.presentMicroseconds = MicrosecondsBetween(pacing.frameStart, g_video.presentEnd);
-    pacing.frameStart = now;
+    // Measured from the last VSync(0)'s return, not from its due time: what
+    // the frame took, waits and overruns included.
+    g_video.frameMicroseconds = MicrosecondsBetween(pacing.lastVsyncReturn, now);
+    g_video.presentMicroseconds = MicrosecondsBetween(pacing.lastVsyncReturn, g_video.presentEnd);
+    PaceAdvanceSchedule(pacing, now);
     pacing.unpacedFrames = 0;
     pacing.lastVsyncReturn = now;
 }
@@ -244,7 +312,7 @@ int Tesk_VideoSetTargetFramerate(double fps)
     pacing.targetFrameMicroseconds = kMicrosecondsPerSecond / fps;
     pacing.explicitRate = true;
     pacing.driftMicroseconds = 0.0;
-    pacing.frameStart = g_pacingClock.counter();
+    PaceRestartSchedule(pacing);
     ChooseVideoPacing();
     return 0;
 }

@@ -114,7 +114,7 @@ bool InitPlatform(void)
 void QuitPlatform(void)
 {
     g_video.hostDisplaySync = false;
-    memset(g_vramReadCache.valid, 0, sizeof(g_vramReadCache.valid));
+    VramReadCacheForgetAll();
     if (g_platform.device != nullptr) {
         SubmitPendingCmd(false);
         SDL_WaitForGPUIdle(g_platform.device);

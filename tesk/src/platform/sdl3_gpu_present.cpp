@@ -223,9 +223,9 @@ int Tesk_VideoVSync(int mode)
     }
     PresentFrame(false);
     PollEvents();
-    if (pacing.frameStart == 0) {
+    if (pacing.scheduleStart == 0) {
         // No platform start has set the clock yet.
-        pacing.frameStart = g_pacingClock.counter();
+        PaceRestartSchedule(pacing);
     }
     PaceLimitFrame(pacing);
     PaceEndFrame(pacing);

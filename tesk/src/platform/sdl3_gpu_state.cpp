@@ -8,8 +8,6 @@
 #include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/tesk/tesk_log.h"
 
-#include <SDL3/SDL_timer.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -167,7 +165,7 @@ static void FollowVideoStandard(bool pal)
     pacing.targetFps = fps;
     pacing.targetFrameMicroseconds = 1000000.0 / fps;
     pacing.driftMicroseconds = 0.0;
-    pacing.frameStart = SDL_GetPerformanceCounter();
+    PaceRestartSchedule(pacing);
     ChooseVideoPacing();
 }
 

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <bit>
+
 // The texture window starts as "no window": AND masks 0xFF, OR values 0.
 static constexpr DrawState kDrawStateStart = {
     {0, 0, kVramWidth, kVramHeight}, {0, 0}, {65536, 65536}, {0, 0}, 0, 0, 0x0000FFFFu, 0, {0, 0},
@@ -51,14 +53,66 @@ static int32_t ClampInt(int64_t value, int32_t low, int32_t high)
     return value < low ? low : value > high ? high : (int32_t)value;
 }
 
-// Columns x0..x1-1 as a mask of tile columns; x0 < x1 inside video memory.
-static uint32_t TileColumnMask(int32_t x0, int32_t x1)
+uint32_t VramTileColumnMask(int32_t x0, int32_t x1)
 {
     uint32_t first = (uint32_t)x0 / kVramTileSize;
     uint32_t last = (uint32_t)(x1 - 1) / kVramTileSize;
     uint32_t bits = last - first + 1;
     uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
     return mask << first;
+}
+
+void VramReadCacheForgetAll(void)
+{
+    memset(g_vramReadCache.valid, 0, sizeof(g_vramReadCache.valid));
+    memset(g_vramReadCache.staleTiles, 0, sizeof(g_vramReadCache.staleTiles));
+    memset(g_vramReadCache.knownTiles, 0, sizeof(g_vramReadCache.knownTiles));
+}
+
+// Clears the valid bytes of columns x0..x1-1, rows y0..y1-1 of one tile row,
+// in the tiles that may hold known pixels and are not stale (a stale tile's
+// bytes are cleared when it is next written).
+static void ClearValidBytes(int32_t tileRow, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    if (x0 >= x1) {
+        return;
+    }
+    uint32_t tiles = VramTileColumnMask(x0, x1) & g_vramReadCache.knownTiles[tileRow] &
+                     ~g_vramReadCache.staleTiles[tileRow];
+    while (tiles != 0) {
+        // One run of neighbouring tiles at a time.
+        const int32_t first = std::countr_zero(tiles);
+        const int32_t end = first + std::countr_one(tiles >> first);
+        tiles &= end >= 32 ? 0u : ~0u << end;
+        const int32_t from = first * kVramTileSize > x0 ? first * kVramTileSize : x0;
+        const int32_t to = end * kVramTileSize < x1 ? end * kVramTileSize : x1;
+        for (int32_t row = y0; row < y1; row++) {
+            memset(&g_vramReadCache.valid[(size_t)row * kVramWidth + from], 0, (size_t)(to - from));
+        }
+    }
+}
+
+// Forgets the cached pixels of columns x0..x1-1, rows y0..y1-1 (inside
+// video memory): whole tiles by their stale bits, the rest byte by byte.
+static void ForgetCachedPixels(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    const int32_t fullFirst = (x0 + kVramTileSize - 1) / kVramTileSize;
+    const int32_t fullEnd = x1 / kVramTileSize;
+    const uint32_t fullMask =
+        fullFirst < fullEnd ? VramTileColumnMask(fullFirst * kVramTileSize, fullEnd * kVramTileSize) : 0;
+    for (int32_t tileRow = y0 / kVramTileSize; tileRow <= (y1 - 1) / kVramTileSize; tileRow++) {
+        const int32_t top = tileRow * kVramTileSize;
+        const int32_t from = y0 > top ? y0 : top;
+        const int32_t to = y1 < top + kVramTileSize ? y1 : top + kVramTileSize;
+        if (fullMask == 0 || from != top || to != top + kVramTileSize) {
+            ClearValidBytes(tileRow, x0, x1, from, to);
+            continue;
+        }
+        g_vramReadCache.staleTiles[tileRow] |= fullMask;
+        g_vramReadCache.knownTiles[tileRow] &= ~fullMask;
+        ClearValidBytes(tileRow, x0, fullFirst * kVramTileSize, from, to);
+        ClearValidBytes(tileRow, fullEnd * kVramTileSize, x1, from, to);
+    }
 }
 
 void MarkVramDirty(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -73,10 +127,8 @@ void MarkVramDirty(int32_t x, int32_t y, int32_t w, int32_t h)
     if (x0 >= x1 || y0 >= y1) {
         return;
     }
-    for (int32_t row = y0; row < y1; row++) {
-        memset(&g_vramReadCache.valid[(size_t)row * kVramWidth + x0], 0, (size_t)(x1 - x0));
-    }
-    uint32_t mask = TileColumnMask(x0, x1);
+    ForgetCachedPixels(x0, x1, y0, y1);
+    uint32_t mask = VramTileColumnMask(x0, x1);
     for (int32_t tileRow = y0 / kVramTileSize; tileRow <= (y1 - 1) / kVramTileSize; tileRow++) {
         g_gpu.sampleDirty[tileRow] |= mask;
     }
@@ -91,7 +143,7 @@ bool VramTilesDirty(const uint32_t dirty[kVramTileRows], int32_t x, int32_t y, i
     if (x0 >= x1 || y0 >= y1) {
         return false;
     }
-    uint32_t mask = TileColumnMask(x0, x1);
+    uint32_t mask = VramTileColumnMask(x0, x1);
     for (int32_t tileRow = y0 / kVramTileSize; tileRow <= (y1 - 1) / kVramTileSize; tileRow++) {
         if (dirty[tileRow] & mask) {
             return true;

@@ -113,13 +113,16 @@ SDL_GPUPresentMode ChoosePresentMode(bool sync, bool immediateSupported, bool ma
 // Sets the swapchain's present mode from the driver-vsync request and the
 // host display sync.
 void ApplyPresentMode(void);
-// The limiter's wait at the end of a frame, then the drift it learns.
+// The limiter's wait for the blank after the last VSync(0)'s, then the
+// drift it learns.
 void PaceLimitFrame(VideoPacing &pacing);
-// What VSync(1) answers (before the cut to 16 bits).
+// What VSync(1) answers (before the cut to 16 bits): whole periods since
+// the last VSync(0)'s blank.
 int32_t PaceElapsedFrames(VideoPacing &pacing, uint64_t now);
 // Starts the pacing clock at platform start.
 void PaceStart(void);
-// Counts a VSync(0) and records its statistics; the frame start moves on.
+// Counts a VSync(0), records its statistics and moves the schedule to the
+// blank the frame belongs to.
 void PaceEndFrame(VideoPacing &pacing);
 
 // ---------------------------------------------------------------------------
