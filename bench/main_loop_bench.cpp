@@ -3,11 +3,11 @@
 // pacing: the time of each frame phase (p50 and p99, in microseconds, beside
 // the 16,667 us frame at 60 Hz) and the processor time spent in the wait per
 // pass (the empty frame shows the wait on its own), and what the GPU backend
-// did per pass: batches flushed and dropped, render passes, sample-copy
-// refreshes, uploads and their bytes, upload buffers mapped and cycled,
-// submissions and waits for the GPU. With DISPLAY set the frame is drawn on
-// the GPU without a window; without it the SDK drops the drawing and still
-// paces.
+// did per pass: batches flushed (and their triangles) and dropped, render
+// passes, sample-copy refreshes, uploads and their bytes, upload buffers
+// mapped and cycled, submissions and waits for the GPU. With DISPLAY set the
+// frame is drawn on the GPU without a window; without it the SDK drops the
+// drawing and still paces.
 #include "bench/bench_stats.h"
 #include "game/draw/draw_2d.h"
 #include "game/render/render_state.h"
@@ -129,6 +129,7 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     state.counters["wait_cpu_share"] = s_clock.cpu["wait"] / std::max(1.0, waitWall);
     const std::pair<const char *, uint64_t VideoGpuCounters::*> kGpuCounters[] = {
         {"gpu_batches", &VideoGpuCounters::batches},
+        {"gpu_triangles", &VideoGpuCounters::triangles},
         {"gpu_dropped_batches", &VideoGpuCounters::droppedBatches},
         {"gpu_render_passes", &VideoGpuCounters::renderPasses},
         {"gpu_draws", &VideoGpuCounters::draws},
