@@ -5,13 +5,13 @@
 // the 16,667 us frame at 60 Hz), the period between VSync(0) returns, the
 // processor time spent in the wait per
 // pass (the empty frame shows the wait on its own), and what the GPU backend
-// did per pass: batches flushed and dropped, render passes, sample-copy
-// refreshes, uploads and their bytes, upload buffers mapped and cycled,
-// submissions and waits for the GPU. With DISPLAY set the frame is drawn on
-// the GPU without a window; without it the SDK drops the drawing and still
-// paces. The heavy pass's work (every phase but the wait) is the figure
-// against the 16,667 us frame, with the phase that takes most of it and
-// the page faults a pass.
+// did per pass: batches flushed (and their triangles) and dropped, render
+// passes, sample-copy refreshes, uploads and their bytes, upload buffers
+// mapped and cycled, submissions and waits for the GPU. With DISPLAY set the
+// frame is drawn on the GPU without a window; without it the SDK drops the
+// drawing and still paces. The heavy pass's work (every phase but the wait)
+// is the figure against the 16,667 us frame, with the phase that takes most
+// of it and the page faults a pass.
 #include "bench/bench_figures.h"
 #include "bench/bench_stats.h"
 #include "game/draw/draw_2d.h"
@@ -213,6 +213,7 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     state.counters["wait_cpu_share"] = s_clock.cpu["wait"] / std::max(1.0, waitWall);
     const std::pair<const char *, uint64_t VideoGpuCounters::*> kGpuCounters[] = {
         {"gpu_batches", &VideoGpuCounters::batches},
+        {"gpu_triangles", &VideoGpuCounters::triangles},
         {"gpu_dropped_batches", &VideoGpuCounters::droppedBatches},
         {"gpu_render_passes", &VideoGpuCounters::renderPasses},
         {"gpu_draws", &VideoGpuCounters::draws},

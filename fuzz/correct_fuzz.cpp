@@ -164,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (start & 8) {
         BatchVertex corner = TakeVertex(in);
         const int32_t w = (int16_t)in.take(2), h = (int16_t)in.take(2);
+        // Whether the quad would be left out: any size, any position.
+        const bool covered = CorrectRectRunsCoverQuad(&corner, w, h);
+        Check(!covered || (w > 0 && h > 0));
         CorrectOpaqueTexturedRect(&corner, w, h);
     } else {
         BatchVertex quad[4];

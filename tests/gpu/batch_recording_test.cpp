@@ -75,6 +75,7 @@ TEST_F(GpuTest, BatchesOfAFrameShareOnePassWithTheirOwnScissorAndOffset)
     }
     const VideoGpuCounters flushed = Counters();
     EXPECT_EQ(flushed.batches - before.batches, 200u);
+    EXPECT_EQ(flushed.triangles - before.triangles, 400u) << "a quad each";
     EXPECT_EQ(flushed.renderPasses - before.renderPasses, 0u) << "nothing is recorded at a flush";
     EXPECT_EQ(flushed.transferCycles - before.transferCycles, 0u) << "the rings had room for all of them";
     EXPECT_EQ(flushed.waits - before.waits, 0u);

@@ -284,7 +284,7 @@ TEST_F(GpuTest, ReferencePixelsLeaveTheSameVideoMemory)
             const CellPrimitive p = MakePrimitive(kind, random, (i % 10) * 48, (i / 10) * 48);
             EXPECT_EQ(Draw_PushPrim(p.words.data(), (int)p.words.size()), (int)p.words.size());
         }
-        // A sprite across u 255: its texels past 255 hold at 255 both ways.
+        // A sprite across u 255: its texels go on from 0 both ways.
         EXPECT_EQ(PushWords({0x64808080, At(0, 100), 0x000000F0, 0x00040030}), 4);
         return ReadVram(0, 0, 512, 128);
     };

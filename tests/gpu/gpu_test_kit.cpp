@@ -213,6 +213,41 @@ std::vector<uint16_t> ReadVram(int32_t x, int32_t y, int32_t w, int32_t h)
     return pixels;
 }
 
+std::vector<uint16_t> ReadScaledVram(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    std::vector<uint16_t> pixels((size_t)w * (size_t)h);
+    Draw_FlushBuffer();
+    SDL_GPUCommandBuffer *cmd = AcquireCmd();
+    EXPECT_NE(g_gpu.scaledVramRender, nullptr);
+    EXPECT_NE(cmd, nullptr);
+    if (g_gpu.scaledVramRender == nullptr || cmd == nullptr) {
+        return pixels;
+    }
+    SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
+    SDL_GPUTextureRegion source = {};
+    source.texture = g_gpu.scaledVramRender;
+    source.x = (uint32_t)x;
+    source.y = (uint32_t)y;
+    source.w = (uint32_t)w;
+    source.h = (uint32_t)h;
+    source.d = 1;
+    SDL_GPUTextureTransferInfo target = {g_gpu.texDownloadTransfer, 0, 0, 0};
+    SDL_DownloadFromGPUTexture(pass, &source, &target);
+    SDL_EndGPUCopyPass(pass);
+    EXPECT_TRUE(SubmitPendingCmd(true));
+    const uint8_t *mapped =
+        (const uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer, false);
+    EXPECT_NE(mapped, nullptr);
+    if (mapped == nullptr) {
+        return pixels;
+    }
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = VramRgba8ToPixel(mapped + i * kVramTexelBytes);
+    }
+    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer);
+    return pixels;
+}
+
 std::vector<uint16_t> Pattern(size_t count, uint32_t seed)
 {
     std::vector<uint16_t> out(count);

@@ -141,10 +141,13 @@ TEST_F(GpuCorrectRuns, TexturedRectangleRowsBecomeRunsOrSinglePixelsInsideTheAre
             UseReferencePixels();
         }
         Draw_ResetBuffer();
+        // As the area's words set it, scissor too.
         g_drawState.drawAreaStart = {c.areaLeft, 0};
-        // A 16 x 16 sprite at (10, 20), texels from (16, 32).
+        g_drawState.scissorRect = {c.areaLeft, 0, kVramWidth - c.areaLeft, kVramHeight};
+        // A 16 x 16 sprite at (10, 20), texels from (16, 32): the runs cover
+        // all its quad would draw, so the quad is not queued.
         ASSERT_EQ(Push({0x7C406080, At(10, 20), 0x00002010}), 3);
-        const std::vector<QueuedRun> runs = RunsFrom(4);
+        const std::vector<QueuedRun> runs = RunsFrom(0);
         ASSERT_EQ((int32_t)runs.size(), c.runs);
         int32_t pixels = 0;
         for (size_t i = 0; i < runs.size(); i++) {
@@ -159,13 +162,71 @@ TEST_F(GpuCorrectRuns, TexturedRectangleRowsBecomeRunsOrSinglePixelsInsideTheAre
             pixels += run.width;
         }
         EXPECT_EQ(pixels, c.runs * c.width);
-        EXPECT_EQ(g_batch.savedVertices, 4 * (pixels - c.runs));
-        EXPECT_EQ(g_batch.savedIndices, 6 * (pixels - c.runs));
+        // The quad left out is counted as if queued.
+        EXPECT_EQ(g_batch.savedVertices, 4 + 4 * (pixels - c.runs));
+        EXPECT_EQ(g_batch.savedIndices, 6 + 6 * (pixels - c.runs));
     }
     // A negative height (as a signed half) queues nothing.
     Draw_ResetBuffer();
     ASSERT_EQ(Push({0x64406080, At(10, 20), 0x00002010, 0xFFFF0010}), 4);
     EXPECT_EQ(g_batch.nVertices, 4);
+}
+
+TEST_F(GpuCorrectRuns, ASpritesQuadIsLeftOutOnlyWhereItsRunsCoverIt)
+{
+    // A sprite from texel (0, 0), 16 x 4 unless given. Its runs cover the
+    // pixels inside the drawing area and video memory; its quad would draw
+    // those inside the scissor. Either way the batch counts the quad and a
+    // single-pixel quad for every pixel of the runs.
+    struct Case {
+        const char *name;
+        uint32_t position, size;
+        VramPoint areaStart, areaEnd;
+        VramRect scissor;
+        bool reference;
+        int32_t runs;
+        bool quad;
+    };
+    const VramPoint kStart = {0, 0}, kEnd = {1023, 511};
+    const VramRect kWhole = {0, 0, 1024, 512};
+    const Case cases[] = {
+        {"inside", At(10, 20), 0x00040010, kStart, kEnd, kWhole, false, 4, false},
+        {"single pixels inside", At(10, 20), 0x00040010, kStart, kEnd, kWhole, true, 64, false},
+        {"area cuts the left", At(10, 20), 0x00040010, {14, 0}, kEnd, {14, 0, 1010, 512}, false, 4, false},
+        {"area cuts the right", At(10, 20), 0x00040010, kStart, {19, 511}, {0, 0, 20, 512}, false, 4, false},
+        {"area cuts top and bottom", At(10, 20), 0x00040010, {0, 21}, {1023, 22}, {0, 21, 1024, 2}, false, 2, false},
+        {"video memory cuts the left", At(-6, 20), 0x00040010, kStart, kEnd, kWhole, false, 4, false},
+        {"area's start moved, its end word not yet sent", At(10, 20), 0x00040010, {14, 0}, kEnd, kWhole, false, 4,
+         true},
+        {"far corner wraps in 16 bits", At(1000, 20), 0x00047FFF, kStart, kEnd, kWhole, false, 4, true},
+        {"outside the area", At(10, 20), 0x00040010, {100, 0}, kEnd, {100, 0, 924, 512}, false, 0, true},
+        {"zero width", At(10, 20), 0x00040000, kStart, kEnd, kWhole, false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reference) {
+            UseReferencePixels();
+        }
+        Draw_ResetBuffer();
+        g_drawState.drawAreaStart = c.areaStart;
+        g_drawState.drawAreaEnd = c.areaEnd;
+        g_drawState.scissorRect = c.scissor;
+        ASSERT_EQ(Push({0x64808080, c.position, 0x00000000, c.size}), 4);
+        const int32_t own = c.quad ? 4 : 0;
+        ASSERT_EQ(g_batch.nVertices, own + 4 * c.runs);
+        if (c.quad) {
+            EXPECT_EQ(g_batch.vertices[0].x, (int16_t)PrimCoord(c.position & 0xFFFF));
+            EXPECT_EQ(g_batch.vertices[0].u, 0);
+        }
+        int32_t pixels = 0;
+        for (const QueuedRun &run : RunsFrom(own)) {
+            pixels += run.width;
+        }
+        EXPECT_EQ(g_batch.nVertices + g_batch.savedVertices, 4 + 4 * pixels);
+        EXPECT_EQ(g_batch.nIndices + g_batch.savedIndices, 6 + 6 * pixels);
+        unsetenv("TESK_REFERENCE_CORRECTION_PIXELS");
+        Draw_ResetSwitchesForTests();
+    }
 }
 
 // The console's texel and colour of every pixel the runs cover, checked to
@@ -234,22 +295,23 @@ TEST_F(GpuCorrectRuns, ReferencePixelsDrawTheSamePixelsAndFlushAtTheSamePoints)
         Prefill(prefill);
         Outcome out = {};
         std::vector<QueuedRun> all;
-        auto collect = [&](std::initializer_list<uint32_t> words) {
+        // own: the vertices the primitive queues before its runs.
+        auto collect = [&](int32_t own, std::initializer_list<uint32_t> words) {
             const int32_t before = g_batch.nVertices;
             const int flushesBefore = DroppedBatches();
             Push(words);
             // After a flush the batch holds only what followed it.
-            const int32_t from = DroppedBatches() != flushesBefore ? 0 : before + 4;
+            const int32_t from = DroppedBatches() != flushesBefore ? 0 : before + own;
             for (const QueuedRun &run : RunsFrom(from)) {
                 if (run.y >= 0) {
                     all.push_back(run);
                 }
             }
         };
-        // An integral quad and a 16 x 16 sprite.
-        collect({0x2C808080, At(0, 0), 0x00000000, At(100, 0), 0x01000065, At(0, 4), 0x00000400, At(100, 4),
-                 0x00000465});
-        collect({0x7C406080, At(200, 20), 0x00002010});
+        // An integral quad and a 16 x 16 sprite, whose runs stand alone.
+        collect(4, {0x2C808080, At(0, 0), 0x00000000, At(100, 0), 0x01000065, At(0, 4), 0x00000400, At(100, 4),
+                    0x00000465});
+        collect(0, {0x7C406080, At(200, 20), 0x00002010});
         for (const QueuedRun &run : all) {
             out.widest = std::max(out.widest, (size_t)run.width);
             for (int32_t j = 0; j < run.width; j++) {

@@ -87,9 +87,9 @@ void ExpectIndices(std::initializer_list<uint16_t> expected)
 
 TEST_F(GpuPrim, EachCommandConsumesItsSlotsAndQueuesItsVertices)
 {
-    // Opaque textured rectangles are followed by their correction runs, one
-    // quad per row (texels from u 1 step by one a pixel); every quad here
-    // has all its corners at (1, 1) and draws nothing.
+    // Opaque textured rectangles are drawn by their correction runs alone,
+    // one quad per row (texels from u 1 step by one a pixel); every polygon
+    // here has all its corners at (1, 1) and draws nothing.
     struct Case {
         uint32_t code;
         int slots;
@@ -106,8 +106,8 @@ TEST_F(GpuPrim, EachCommandConsumesItsSlotsAndQueuesItsVertices)
         {0x48, 5, 8, 12}, {0x58, 7, 8, 12}, {0x4C, 6, 12, 18}, {0x5C, 9, 12, 18},
         {0x4B, 5, 8, 12},
         // Rectangles: 2 + textured + 1 for a variable size.
-        {0x60, 3, 4, 6}, {0x64, 4, 4 + 4, 6 + 6}, {0x68, 2, 4, 6}, {0x74, 3, 4 + 8 * 4, 6 + 8 * 6},
-        {0x70, 2, 4, 6}, {0x78, 2, 4, 6}, {0x7C, 3, 4 + 16 * 4, 6 + 16 * 6}, {0x6D, 3, 4 + 4, 6 + 6},
+        {0x60, 3, 4, 6}, {0x64, 4, 4, 6}, {0x68, 2, 4, 6}, {0x74, 3, 8 * 4, 8 * 6},
+        {0x70, 2, 4, 6}, {0x78, 2, 4, 6}, {0x7C, 3, 16 * 4, 16 * 6}, {0x6D, 3, 4, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << std::hex << c.code);

@@ -213,6 +213,7 @@ void Draw_FlushBufferInternal(void)
         memset(g_gpu.sampleDirty, 0, sizeof(g_gpu.sampleDirty));
     }
     g_gpuCounters.batches++;
+    g_gpuCounters.triangles += (uint64_t)(g_batch.nIndices / 3);
     MarkVramDirty(scissor.x, scissor.y, scissor.w, scissor.h);
     Draw_ResetBuffer();
 }

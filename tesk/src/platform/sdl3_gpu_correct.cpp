@@ -546,40 +546,88 @@ void CorrectOpaqueQuad(const BatchVertex quad[kQuadCorners], uint32_t code)
 }
 
 // ---------------------------------------------------------------------------
-// Textured rectangles: the whole rectangle inside the drawing area and video
-// memory is drawn again with exact texels. A row goes as merged runs whose
-// texel steps by one, each counted per pixel; with the reference switch,
-// pixel by pixel. Both leave the same video memory.
+// Textured rectangles: every pixel inside the drawing area and video memory
+// takes the console's texel, u + column and v + row through 8 bits. A row
+// goes as runs whose texel steps by one, split where u wraps, each counted
+// per pixel; with the reference switch, pixel by pixel. Where the runs
+// cover all that the rectangle's own quad would draw, the quad is left out
+// and each pixel is drawn once.
 
-void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h)
+// The rectangle's top-left pixel in video memory and the pixels its runs
+// cover, inclusive; false when there are none.
+static bool RectRuns(const BatchVertex &corner, int32_t w, int32_t h, int64_t *x0, int64_t *y0, CorrectArea *runs)
 {
-    if (corner == nullptr || w <= 0 || h <= 0) {
-        return;
+    if (w <= 0 || h <= 0) {
+        return false;
     }
     const VramPoint &offset = g_drawState.drawOffsetSigned;
     const CorrectArea area = AreaForCorrection();
-    const int64_t x0 = (int64_t)corner->x + offset.x, y0 = (int64_t)corner->y + offset.y;
-    const int32_t left = (int32_t)(x0 > area.left ? x0 : area.left);
-    const int32_t right = (int32_t)(x0 + w - 1 < area.right ? x0 + w - 1 : area.right);
-    const int32_t top = (int32_t)(y0 > area.top ? y0 : area.top);
-    const int32_t bottom = (int32_t)(y0 + h - 1 < area.bottom ? y0 + h - 1 : area.bottom);
+    *x0 = (int64_t)corner.x + offset.x;
+    *y0 = (int64_t)corner.y + offset.y;
+    runs->left = (int32_t)Max64(*x0, area.left);
+    runs->right = (int32_t)Min64(*x0 + w - 1, area.right);
+    runs->top = (int32_t)Max64(*y0, area.top);
+    runs->bottom = (int32_t)Min64(*y0 + h - 1, area.bottom);
+    return runs->left <= runs->right && runs->top <= runs->bottom;
+}
+
+enum TargetSpan { kSpanNothing, kSpanInside, kSpanOutside };
+
+// One axis of the render target at factor f, where every vertex sits on a
+// pixel centre: console pixel p covers target pixels p f + f / 2 up to
+// (p + 1) f + f / 2. Whether the quad's pixels q0 up to q1, inside the
+// scissor's c0 up to c1, are none or lie within the runs' r0 to r1.
+static TargetSpan QuadSpanInRuns(int64_t q0, int64_t q1, int64_t c0, int64_t c1, int64_t r0, int64_t r1, int64_t f)
+{
+    const int64_t half = f / 2;
+    const int64_t lo = Max64(q0 * f + half, c0 * f), hi = Min64(q1 * f + half, c1 * f);
+    if (lo >= hi) {
+        return kSpanNothing;
+    }
+    return lo >= r0 * f + half && hi <= (r1 + 1) * f + half ? kSpanInside : kSpanOutside;
+}
+
+bool CorrectRectRunsCoverQuad(const BatchVertex *corner, int32_t w, int32_t h)
+{
+    int64_t x0, y0;
+    CorrectArea runs;
+    if (corner == nullptr || !RectRuns(*corner, w, h, &x0, &y0, &runs)) {
+        return false;
+    }
+    // A far corner past 16 bits wraps and puts the quad elsewhere.
+    if (corner->x + w > INT16_MAX || corner->y + h > INT16_MAX) {
+        return false;
+    }
+    VramRect scissor;
+    if (!ClampScissorToVram(g_drawState.scissorRect, &scissor)) {
+        return true; // the batch is dropped undrawn
+    }
+    const int64_t f = g_gpu.internalRes >= 2 && g_gpu.scaledVramRender != nullptr ? g_gpu.internalRes : 1;
+    const TargetSpan across =
+        QuadSpanInRuns(x0, x0 + w, scissor.x, scissor.x + scissor.w, runs.left, runs.right, f);
+    const TargetSpan down = QuadSpanInRuns(y0, y0 + h, scissor.y, scissor.y + scissor.h, runs.top, runs.bottom, f);
+    return across == kSpanNothing || down == kSpanNothing || (across == kSpanInside && down == kSpanInside);
+}
+
+void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h)
+{
+    int64_t x0, y0;
+    CorrectArea runs;
+    if (corner == nullptr || !RectRuns(*corner, w, h, &x0, &y0, &runs)) {
+        return;
+    }
     const bool reference = ReferencePixels();
-    for (int32_t y = top; y <= bottom; y++) {
-        const int32_t v = corner->v + (int32_t)(y - y0);
-        int32_t x = left;
-        while (x <= right) {
-            const int32_t u = corner->u + (int32_t)(x - x0);
+    for (int32_t y = runs.top; y <= runs.bottom; y++) {
+        const int32_t v = (int32_t)((corner->v + (y - y0)) & kLastTexel);
+        int32_t x = runs.left;
+        while (x <= runs.right) {
+            const int32_t u = (int32_t)((corner->u + (x - x0)) & kLastTexel);
             const int32_t room = RunRoom();
             if (room < 1) {
                 return;
             }
-            // The shader holds texels past 255 at 255, so from there on one
-            // run takes the rest of the row, starting at 255.
-            const int32_t rest = right - x + 1;
-            const int32_t texelRoom = u >= kLastTexel ? rest : kTexels - u;
-            const int32_t width = reference ? 1 : Min32(Min32(rest, texelRoom), room);
-            const ConsoleTexel texel = {Min32(u, kLastTexel), Min32(v, kLastTexel), corner->r, corner->g, corner->b};
-            QueueRun(*corner, x, y, width, texel);
+            const int32_t width = reference ? 1 : Min32(Min32(runs.right - x + 1, kTexels - u), room);
+            QueueRun(*corner, x, y, width, {u, v, corner->r, corner->g, corner->b});
             x += width;
         }
     }

@@ -795,6 +795,10 @@ static inline bool GpuWalkRowInterval(const GpuTriangle &t, const GpuWalk &walk,
 // signed halves.
 void CorrectOpaqueQuad(const BatchVertex quad[4], uint32_t code);
 void CorrectOpaqueTexturedRect(const BatchVertex *corner, int32_t w, int32_t h);
+// Whether the rectangle's runs cover every render-target pixel its own quad
+// would draw (at the scale factor, inside the scissor), so that the quad
+// need not be queued.
+bool CorrectRectRunsCoverQuad(const BatchVertex *corner, int32_t w, int32_t h);
 // Runs and their pixels queued by corrections since the process began.
 struct CorrectionCounters {
     uint64_t runs;

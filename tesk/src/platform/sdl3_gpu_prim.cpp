@@ -283,26 +283,35 @@ static void PushRect(const uint64_t *slots, uint32_t code)
     }
     // 16-bit arithmetic: with the shader's half-pixel placement pixel i of a
     // row samples u + i.
-    BatchVertex *out = g_batch.vertexCur;
+    BatchVertex quad[kQuadVertices];
     for (int32_t i = 0; i < kQuadVertices; i++) {
         const int32_t right = (i & 1) ? size.w : 0;
         const int32_t down = (i & 2) ? size.h : 0;
-        out[i] = corner;
-        out[i].x = (int16_t)(corner.x + right);
-        out[i].y = (int16_t)(corner.y + down);
+        quad[i] = corner;
+        quad[i].x = (int16_t)(corner.x + right);
+        quad[i].y = (int16_t)(corner.y + down);
         if (textured) {
-            out[i].u = (uint16_t)(corner.u + right);
-            out[i].v = (uint16_t)(corner.v + down);
+            quad[i].u = (uint16_t)(corner.u + right);
+            quad[i].v = (uint16_t)(corner.v + down);
         }
     }
-    TracePrimitive(out, kQuadVertices, code);
-    CommitVertices(kQuadVertices, kQuadPattern, kQuadIndices);
+    TracePrimitive(quad, kQuadVertices, code);
+    const bool corrected = textured && !(code & kPrimCodeSemi);
+    const PrimSize signedSize = PrimRectSize(code, sizeWord, kRectSizeSigned);
+    if (corrected && CorrectRectRunsCoverQuad(&corner, signedSize.w, signedSize.h)) {
+        // The runs alone draw it, with the console's texels. The quad still
+        // counts against the batch, so flushes fall where they did.
+        g_batch.savedVertices += kQuadVertices;
+        g_batch.savedIndices += kQuadIndices;
+    } else {
+        memcpy(g_batch.vertexCur, quad, sizeof(quad));
+        CommitVertices(kQuadVertices, kQuadPattern, kQuadIndices);
+    }
     if (textured) {
         g_batch.hasTexture = 1;
-        if (!(code & kPrimCodeSemi)) {
-            const PrimSize signedSize = PrimRectSize(code, sizeWord, kRectSizeSigned);
-            CorrectOpaqueTexturedRect(&corner, signedSize.w, signedSize.h);
-        }
+    }
+    if (corrected) {
+        CorrectOpaqueTexturedRect(&corner, signedSize.w, signedSize.h);
     }
 }
 

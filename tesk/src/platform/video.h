@@ -25,6 +25,7 @@ struct VideoStats {
 // batches a frame flushes.
 struct VideoGpuCounters {
     uint64_t batches;         // batches flushed with something in them
+    uint64_t triangles;       // triangles of those batches
     uint64_t droppedBatches;  // batches thrown away undrawn (no device, ...)
     uint64_t renderPasses;    // render passes that drew batches
     uint64_t draws;           // draw calls of those passes
