@@ -79,6 +79,8 @@ TEST_F(CourseRangeTest, EachModeOffersItsCourses)
         {"grand prix, series 0, class 2", {0, 1, 0, 2, 5, 5, 1, 0}, Span(0, 3)},
         {"grand prix, series 1, class 0", {0, 1, 1, 0, 5, 5, 1, 0}, Span(4, 6)},
         {"custom, class 0, slot 2", {1, 0, 0, 0, 0, 0, 0, 1u << 2}, {0, 1, 2, 4, 5, 6, 10, 42}},
+        // Course 3 opens after class 1, in both directions.
+        {"custom, class 1, no slots", {1, 0, 0, 1, 0, 0, 0, 0}, {0, 1, 2, 4, 5, 6}},
         {"custom, class 2, no slots", {1, 0, 0, 2, 0, 0, 0, 0}, Span(0, 7)},
         {"custom, slot 31", {1, 0, 0, 2, 0, 0, 0, 1u << 31}, {0, 1, 2, 3, 4, 5, 6, 7, 39, 71}},
     };

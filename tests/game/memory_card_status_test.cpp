@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,7 +147,9 @@ TEST(MemoryCardFreeBlocks, CountsWholeBlocksOfTheFirstFifteenEntries)
 }
 
 // Formatting empties the card folder; the card's software events decide the
-// answer, and a card without events must not hold the frame.
+// answer, and a card without events must not hold the frame. A format the
+// device refuses (no card folder to empty) is an error even though the
+// card's events report the call finished.
 TEST_F(MemoryCardStatusTest, FormatEmptiesTheCardAndReportsItsEvents)
 {
     ASSERT_EQ(HostInitStorage(), 1);
@@ -152,18 +158,24 @@ TEST_F(MemoryCardStatusTest, FormatEmptiesTheCardAndReportsItsEvents)
         const char *name;
         uint32_t deliver; // software event delivered during the format
         bool eventsClosed;
+        bool folderGone;
         int32_t expected;
     };
     const Case cases[] = {
-        {"I/O finished", 0, false, 1},
-        {"time-out", kEventSpecTimeout, false, -1},
-        {"new card", kEventSpecNewCard, false, -3},
-        {"error", kEventSpecError, false, -3},
-        {"every event closed", 0, true, -3},
+        {"I/O finished", 0, false, false, 1},
+        {"time-out", kEventSpecTimeout, false, false, -1},
+        {"new card", kEventSpecNewCard, false, false, -3},
+        {"error", kEventSpecError, false, false, -3},
+        {"every event closed", 0, true, false, -3},
+        {"refused by the device", 0, false, true, -3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(card + "/OLDSAVE") << "x";
+        if (c.folderGone) {
+            ASSERT_EQ(remove((card + "/OLDSAVE").c_str()), 0);
+            ASSERT_EQ(rmdir(card.c_str()), 0);
+        }
         StartMemoryCardEvents();
         if (c.eventsClosed) {
             StopMemoryCardEvents();
@@ -177,6 +189,9 @@ TEST_F(MemoryCardStatusTest, FormatEmptiesTheCardAndReportsItsEvents)
         EXPECT_FALSE(std::ifstream(card + "/OLDSAVE").good()) << "the card was formatted";
         if (c.deliver != 0) {
             UnDeliverEvent(kEventClassCardBios, c.deliver);
+        }
+        if (c.folderGone) {
+            ASSERT_EQ(mkdir(card.c_str(), 0755), 0);
         }
     }
 }

@@ -377,6 +377,54 @@ TEST_F(RaceHudFrame, TachometerQueuesTheDialBetweenItsPagePackets)
     EXPECT_EQ(packets[9].words[0], Colour(0x28, 80, 80, 80));
 }
 
+// Hundreds, tens and units at the speed offset (-12, 20 in the builder's
+// layout), leading zeros shown, the value held to 0..999, then the page-9
+// packet. Each digit is the font's 8 x 8 cell at (8 x digit, 16) in the
+// white table 30924. Drawing order: the page packet, units, tens, hundreds.
+TEST_F(RaceHudFrame, SpeedDigitsSplitTheValueAndHoldItTo999)
+{
+    ASSERT_EQ(g_TachoLayout.speedX, -12);
+    ASSERT_EQ(g_TachoLayout.speedY, 20);
+    const struct {
+        int32_t value;
+        uint32_t hundreds, tens, units;
+    } cases[] = {
+        {0, 0, 0, 0}, {7, 0, 0, 7}, {95, 0, 9, 5}, {130, 1, 3, 0}, {999, 9, 9, 9}, {1234, 9, 9, 9}, {-5, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        UseContext(1);
+        DrawSpeedDigits(100, 50, c.value);
+        const std::vector<OtPacket> packets = Packets();
+        ASSERT_EQ(packets.size(), 4u);
+        EXPECT_EQ(packets[0].words, DrawModeWords(9));
+        const uint32_t digits[3] = {c.units, c.tens, c.hundreds};
+        for (int32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(packets[1 + i].words, (std::vector<uint32_t>{Colour(0x65, 0, 0, 0), Xy(104 - 8 * i, 70),
+                                                                    UvClut(8 * digits[i], 16, 30924), Xy(8, 8)}))
+                << "digit " << i;
+        }
+    }
+}
+
+// A digit outside 0..9 draws the nearest cell.
+TEST_F(RaceHudFrame, HudDigitIsHeldToTheFontsCells)
+{
+    const struct {
+        int32_t digit;
+        uint32_t u;
+    } cases[] = {{-1, 0}, {0, 0}, {4, 32}, {9, 72}, {10, 72}, {255, 72}, {INT32_MIN, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.digit);
+        UseContext(1);
+        DrawHudDigit(RaceHudEntry(0), 30, 40, c.digit, 1234);
+        const std::vector<OtPacket> packets = Packets();
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].words,
+                  (std::vector<uint32_t>{Colour(0x65, 0, 0, 0), Xy(30, 40), UvClut(c.u, 16, 1234), Xy(8, 8)}));
+    }
+}
+
 TEST_F(RaceHudFrame, TachometerModesShadeTheNeedleAndTheDial)
 {
     // Normal colour (250, 40, 10).

@@ -200,6 +200,101 @@ TEST_F(RaceTimelineTest, SixLapsAnnounceTheLastThreeAndABestLapPostponesIt)
     ExpectSameTables(BestTables::Take(), before);
 }
 
+// The frame after the finish stores the total in the mode's slot of the
+// course and direction raced (slot 1 in a grand prix, 0 otherwise); every
+// other total stays. Three laps of 30 frames from the first crossing at
+// frame 3: the jitters of frames 33, 63 and 93.
+TEST_F(RaceTimelineTest, TheFinishStoresTheTotalInTheModesSlot)
+{
+    const struct {
+        const char *name;
+        int32_t grandPrix, courseValue, d, c, slot;
+    } cases[] = {
+        {"grand prix, course 1", 1, 1, 0, 1, 1},
+        {"grand prix, course 2 reversed", 1, 6, 1, 2, 1},
+        {"time attack, course 1", 0, 1, 0, 1, 0},
+    };
+    const int32_t total = RaceTestLapMs(30, RaceTestJitter(30)) + RaceTestLapMs(30, RaceTestJitter(60)) +
+                          RaceTestLapMs(30, RaceTestJitter(90));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InitRecordTables();
+        BestTables before = BestTables::Take();
+        Begin(c.grandPrix, 0, c.courseValue, c.d, 3);
+        const std::vector<int64_t> plan = Plan(LapWaypoints({{10, 10, 10}, {10, 10, 10}, {10, 10, 10}}));
+        for (int64_t distance : plan) {
+            Frame(distance);
+        }
+        ASSERT_EQ(g_RacePhase, kRacePhaseFinished);
+        EXPECT_EQ(g_RaceTotalTime, total);
+        Frame(plan.back() + 100);
+        before.total[c.d][c.c][c.slot] = total;
+        EXPECT_EQ(memcmp(BestTables::Take().total, before.total, sizeof(before.total)), 0);
+        EXPECT_EQ(g_BestTotalTimes[c.d][c.c][1 - c.slot], before.total[c.d][c.c][1 - c.slot]);
+    }
+}
+
+// A lap only as fast as the best is no new best. Laps 1 and 2 both take 127
+// frames and the jitters of frames 130 and 257 are equal, so both last the
+// same; lap 2's splits differ (40 and 84 frames in against 42 and 84, with
+// other jitters). Lap 2 plays no cue 38 and the references stay lap 1's.
+TEST_F(RaceTimelineTest, ALapEqualToTheBestIsNoNewBest)
+{
+    ASSERT_EQ(RaceTestJitter(127), RaceTestJitter(254));
+    Begin(0, 0, 0, 0, 3);
+    const std::vector<std::vector<int32_t>> sectors = {{42, 42, 43}, {40, 44, 43}, {50, 50, 50}};
+    const std::vector<int64_t> plan = Plan(LapWaypoints(sectors));
+    const int32_t lap1End = 3 + 127, lap2End = lap1End + 127;
+    const int32_t lap = RaceTestLapMs(127, RaceTestJitter(127));
+    const int32_t references[3] = {RaceTestLapMs(42, RaceTestJitter(42)), RaceTestLapMs(84, RaceTestJitter(84)), lap};
+    for (int32_t f = 0; f <= lap2End; f++) {
+        Frame(plan[f]);
+        if (f == lap1End) {
+            EXPECT_EQ(m_state.bestLap, lap);
+        }
+    }
+    EXPECT_EQ(g_PlayerCar.lapTimes[0], lap);
+    EXPECT_EQ(g_PlayerCar.lapTimes[1], lap);
+    int32_t bestLapCues = 0;
+    for (const RaceCueAt &cue : m_cues) {
+        bestLapCues += cue.cue == 38;
+        EXPECT_FALSE(cue.cue == 38 && cue.frame == lap2End) << "a best-lap cue for the equal lap";
+    }
+    EXPECT_EQ(bestLapCues, 1) << "lap 1's";
+    EXPECT_EQ(m_state.bestLap, lap);
+    EXPECT_EQ(g_PlayerCar.lapPanelMark, 0);
+    for (int32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(m_state.referenceSplits[i], references[i]) << i;
+    }
+}
+
+// The lap's split stays on show for 60 frames after the line: the sector,
+// the lap time and its sign against the old reference lap; the 60th frame
+// shows the first sector's new reference with no sign. Lap 1 (300 frames)
+// beats the course's default best lap of 100,765 ms.
+TEST_F(RaceTimelineTest, TheLapSplitStaysSixtyFramesAfterTheLine)
+{
+    Begin(0, 0, 0, 0, 3);
+    const std::vector<int64_t> plan = Plan(LapWaypoints({{100, 100, 100}, {100, 100, 100}, {100, 100, 100}}));
+    const int32_t line = 303;
+    const int32_t lap = RaceTestLapMs(300, RaceTestJitter(300));
+    const int32_t firstSplit = RaceTestLapMs(100, RaceTestJitter(100));
+    for (int32_t f = 0; f <= line + 61; f++) {
+        Frame(plan[f]);
+        if (f >= line && f < line + 60) {
+            ASSERT_EQ(m_state.shownSector, 2) << "frame " << f;
+            ASSERT_EQ(m_state.shownSplitTime, lap) << "frame " << f;
+            ASSERT_EQ(m_state.shownReference, 100765) << "frame " << f;
+            ASSERT_EQ(m_state.deltaSign, 1) << "frame " << f;
+            ASSERT_EQ(m_state.splitDelta, 100765 - lap) << "frame " << f;
+        } else if (f >= line + 60) {
+            EXPECT_EQ(m_state.shownSector, 0) << "frame " << f;
+            EXPECT_EQ(m_state.shownReference, firstSplit) << "frame " << f;
+            EXPECT_EQ(m_state.deltaSign, 0) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(RaceTimelineTest, PlacesAtTheLineWinOrLoseByMode)
 {
     enum { kTimeAttack, kGrandPrix, kCustom, kDuel };

@@ -18,6 +18,7 @@
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
+#include "game/sound/sound_state.h"
 #include "game/track/track_model.h"
 #include "tesk/src/tesk/libgte.h"
 #include "tests/game/frame_context_fixture.h"
@@ -28,6 +29,9 @@
 
 #include <math.h>
 #include <string.h>
+
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -290,6 +294,52 @@ TEST_F(ReplaySceneTest, ConfirmEndsATimeAttackReplayInRecordEntry)
     EXPECT_EQ(g_FadeLevel, 257);
     EXPECT_EQ(g_MirrorMode, 0);
     EXPECT_EQ(FullScreenTile(Packets()), (int64_t)Colour(kTileSemiTrans, 255, 255, 255));
+}
+
+// The cues of the replay's first 70 frames, with the scene frame each came
+// in; the replay is begun again from the ring before the first.
+std::vector<std::pair<int32_t, int32_t>> ReplayCues(const std::function<void()> &frame)
+{
+    BeginReplay();
+    g_SceneId = kReplayScene;
+    std::vector<std::pair<int32_t, int32_t>> cues;
+    for (int32_t k = 0; k < 70 && g_SceneId == kReplayScene; k++) {
+        const int32_t before = g_SoundCueLog.count;
+        frame();
+        for (int32_t n = before; n < g_SoundCueLog.count; n++) {
+            cues.push_back({g_SceneTimer, g_SoundCueLog.cues[n % kSoundCueLogSize]});
+        }
+    }
+    return cues;
+}
+
+// After a race with rivals the result sounds once, at scene frame 60: cue
+// 64 for a win, 65 for any other place; not after a cleared series, and not
+// after a time-attack run, which has no rivals.
+TEST_F(ReplaySceneTest, TheResultCueSoundsAtFrameSixty)
+{
+    using Cues = std::vector<std::pair<int32_t, int32_t>>;
+    RaceToReplay(1, 160.0);
+    const struct {
+        const char *name;
+        int16_t position;
+        int32_t cleared;
+        Cues cues;
+    } cases[] = {
+        {"won", 1, 0, {{60, 64}}},
+        {"fourth", 4, 0, {{60, 65}}},
+        {"series cleared", 1, 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_SeriesCleared = c.cleared;
+        g_PlayerCar.racePosition = c.position;
+        EXPECT_EQ(ReplayCues([this] { Frame(); }), c.cues);
+    }
+    g_SeriesCleared = 0;
+    RaceToReplay(0, 160.0);
+    g_PlayerCar.racePosition = 1;
+    EXPECT_EQ(ReplayCues([this] { Frame(); }), Cues{}) << "time attack";
 }
 
 // A slow time-attack run wraps the ring; with the series cleared the last

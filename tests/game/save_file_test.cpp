@@ -145,6 +145,38 @@ TEST_F(SaveFileTest, DamagedAndShortFilesLoadFromTheFirstHeaderOrNotAtAll)
     }
 }
 
+// A header whose checksum holds but whose name says more than the editor
+// allows: the name loads as six characters at most, codes above 41 ("@")
+// as 40 ("?"); the header row keeps what the file says.
+TEST_F(SaveFileTest, TheTeamNameIsClampedOnLoad)
+{
+    const struct {
+        uint8_t length, lengthLoaded;
+        uint8_t chars[7], charsLoaded[7];
+    } cases[] = {
+        {6, 6, {11, 12, 13, 14, 15, 16, 0}, {11, 12, 13, 14, 15, 16, 0}},
+        {7, 6, {11, 12, 13, 14, 15, 16, 17}, {11, 12, 13, 14, 15, 16, 17}},
+        {255, 6, {41, 42, 255, 0, 40, 1, 99}, {41, 40, 40, 0, 40, 1, 40}},
+        {0, 0, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((int)c.length);
+        zvtest::FillDistinctState(9);
+        g_TeamNameLength = c.length;
+        memcpy(g_TeamNameChars, c.chars, sizeof c.chars);
+        SaveHeaderRow written{};
+        ASSERT_EQ(WriteMemoryCardSaveSlot(0, &written), 1);
+        zvtest::ResetSavedState();
+        SaveHeaderRow rows[3] = {};
+        EXPECT_EQ(ScanMemoryCardSaveHeaders(rows), 0x1u) << "the checksum holds";
+        SaveHeaderRow row{};
+        ASSERT_EQ(LoadMemoryCardSaveSlot(0, &row), 1);
+        EXPECT_EQ(row.nameLength, c.length);
+        EXPECT_EQ(g_TeamNameLength, c.lengthLoaded);
+        EXPECT_EQ(memcmp(g_TeamNameChars, c.charsLoaded, sizeof c.charsLoaded), 0);
+    }
+}
+
 TEST_F(SaveFileTest, ADirectoryOrFifoAtTheSaveNameIsNoSave)
 {
     zvtest::MakeDirectories(slotPath(0) + "/inside");

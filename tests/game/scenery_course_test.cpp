@@ -131,6 +131,40 @@ TEST_F(SceneryTest, BoardsCycleTheirModelsByStateFrameAndVariant)
     EXPECT_EQ(g_RenderWorldSceneryRecords[1].z, 11857 + 20480);
 }
 
+// The presentation wrapper gives its boards the replay look in the replay
+// (scene 17) alone, and draws them only when asked to. Timer 53 (board
+// frame 13), presentation variant 2: the replay look is 10 + 13 and 4 + 2,
+// any other scene's 24 + 13 and 7 + 2; course 3 has the second board too.
+TEST_F(SceneryTest, PresentationBoardsTakeTheReplayLookInTheReplayOnly)
+{
+    const struct {
+        const char *name;
+        int32_t scene, course, withAnimated;
+        Pairs boards;
+    } cases[] = {
+        {"replay", 17, 0, 1, {{48, 23}, {49, 6}}},
+        {"race", 12, 0, 1, {{48, 37}, {49, 9}}},
+        {"attract track scene", 29, 0, 1, {{48, 37}, {49, 9}}},
+        {"replay, course 3", 17, 3, 1, {{48, 23}, {49, 6}, {50, 23}, {51, 6}}},
+        {"replay without the animated kinds", 17, 0, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFrame();
+        g_SceneId = c.scene;
+        g_CourseIndex = c.course;
+        g_SceneryAnimation = {2, 1, 2};
+        DrawPresentationCourseScenery(53, 0, c.withAnimated);
+        Pairs boards;
+        for (const auto &submitted : Submitted()) {
+            if (submitted.first >= 48 && submitted.first <= 51) {
+                boards.push_back(submitted);
+            }
+        }
+        EXPECT_EQ(boards, c.boards);
+    }
+}
+
 // At a multiple of 64 the board takes the player's place (0 above 3) and
 // rolls its variant with one draw, but only once the class and the cell
 // let it draw; the mirror pass rolls again; a paused race does not.

@@ -108,6 +108,9 @@ TEST_F(ScenarioTest, ConfirmsComeAfterTheirWaits)
         {"menus", {{8, kFrontendTitle, 3, 121}}, {60, 120}},
         // A new menu screen starts the wait again.
         {"menu screens", {{8, kFrontendTitle, 3, 50}, {8, kFrontendTitle, 4, 61}}, {110}},
+        // The lost-race screen (scene 14): more than 29 and 59, TRY AGAIN.
+        {"lost race", {{14, 0, 0, 130}}, {60, 120}},
+        {"race then lost race", {{12, 0, 0, 50}, {14, 0, 0, 61}}, {110}},
         // The frontend's step means nothing outside the frontend.
         {"menus and steps", {{8, kFrontendTitle, 3, 30}, {8, kFrontendMainMenuInput, 3, 31}}, {60}},
         // Opening and closing steps, the race and results without a finish
@@ -392,6 +395,39 @@ TEST_F(ScenarioTest, TheFinishEndsTheDirectBoot)
     RunFrames({{12, 0, 0, 2}, {17, 0, 0, 1}});
     EXPECT_EQ(g_ScenarioState.directBoot, 0);
     EXPECT_EQ(g_ScenarioState.finished, 1);
+}
+
+// While the direct boot waits in the front end (here for the round's
+// assets, step 4), the title's scene timer is held at 448 and the main
+// menu's idle count at 800, below the limits that would start the attract
+// demo; smaller values stay, and without the direct boot nothing is held.
+TEST_F(ScenarioTest, TheDirectBootHoldsTheFrontEndBelowItsAttractLimits)
+{
+    const struct {
+        const char *name;
+        bool directBoot;
+        int32_t timer, idle, timerAfter, idleAfter;
+    } cases[] = {
+        {"just past", true, 449, 801, 448, 800},
+        {"at the caps", true, 448, 800, 448, 800},
+        {"far past", true, 100000, 5000, 448, 800},
+        {"below", true, 100, 20, 100, 20},
+        {"no direct boot", false, 449, 801, 449, 801},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::ResetScenarioWorld();
+        Settings({{"boot.direct", c.directBoot ? "1" : "0"}});
+        g_ScenarioState.directBootStep = 4;
+        g_AssetLoadState = 3; // the round's assets still loading
+        g_SceneId = kScenarioSceneFrontend;
+        g_SceneTimer = c.timer;
+        MenuFrontend()->idleFrames = c.idle;
+        PortScenarioBeforeSceneHandler();
+        EXPECT_EQ(g_SceneTimer, c.timerAfter);
+        EXPECT_EQ(MenuFrontend()->idleFrames, c.idleAfter);
+        EXPECT_EQ(g_ScenarioState.directBootStep, 4) << "still waiting";
+    }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "game/sound/sound_state.h"
 #include "tesk/src/tesk/libapi.h"
 #include "tests/game/frontend/frontend_harness.h"
+#include "tests/game/save_snapshot.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,112 @@ TEST_F(MemoryCardFlowTest, NewCardIsFormattedOnRequest)
     UnDeliverEvent(kEventClassCard, kEventSpecNewCard);
     ASSERT_NO_FATAL_FAILURE(waitForPage(harness, kCardPageReady));
     EXPECT_EQ(menu()->freeBlocks, 15);
+}
+
+// The slot cursor starts where the last load was made since the menu was
+// entered: slot 0 until then, whatever was saved; after slot 2 loads, both
+// SAVE and LOAD start on slot 2.
+TEST_F(MemoryCardFlowTest, TheCursorStartsOnTheSlotLastLoaded)
+{
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    // SAVE into slot 2.
+    moveTo(harness, 0);
+    press(harness, kPadCross);
+    EXPECT_EQ(menu()->slotCursor, 0);
+    press(harness, kPadDown);
+    press(harness, kPadDown);
+    ASSERT_EQ(menu()->slotCursor, 2);
+    press(harness, kPadCross);
+    EXPECT_EQ(messageFrames(harness, kCardMsgSaved), 61);
+    moveTo(harness, 1);
+    press(harness, kPadCross);
+    EXPECT_EQ(menu()->slotCursor, 0) << "a save moves nothing";
+    // LOAD slot 2.
+    press(harness, kPadDown);
+    press(harness, kPadDown);
+    ASSERT_EQ(menu()->slotCursor, 2);
+    press(harness, kPadCross);
+    EXPECT_EQ(messageFrames(harness, kCardMsgLoaded), 61);
+    EXPECT_EQ(menu()->lastSlot, 2);
+    for (int32_t row : {1, 0}) {
+        SCOPED_TRACE(row);
+        moveTo(harness, row);
+        press(harness, kPadCross);
+        ASSERT_EQ(menu()->actionPhase, kCardPhaseAction);
+        EXPECT_EQ(menu()->slotCursor, 2);
+        harness.Pass(0);
+        EXPECT_TRUE(Drawn(harness, PrimKind::Tile, 0, 60, 204 + 48 * 2, 200, 40)) << "the highlight on slot 2";
+        press(harness, kPadTriangle);
+        ASSERT_EQ(menu()->actionPhase, kCardPhaseMenu);
+    }
+}
+
+// Fifteen one-block files fill the card (0 blocks free) and none is a
+// save: SAVE says "Memory card full." at once, and confirm plays cue 5 and
+// gives the left menu back with nothing written.
+TEST_F(MemoryCardFlowTest, AFullCardIsReportedAtOnce)
+{
+    for (int32_t i = 0; i < 15; i++) {
+        std::ofstream(card() + "/F" + std::to_string(100 + i), std::ios::binary) << std::string(8192, 'x');
+    }
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    EXPECT_EQ(menu()->freeBlocks, 0);
+    EXPECT_EQ(menu()->slotMask, 0u);
+    moveTo(harness, 0);
+    press(harness, kPadCross);
+    ASSERT_EQ(menu()->actionPhase, kCardPhaseAction);
+    EXPECT_EQ(menu()->message, kCardMsgCardFull + 1);
+    EXPECT_EQ(menu()->actionStep, 0);
+    press(harness, kPadCross);
+    EXPECT_EQ(SoundCueLogLast(), 5);
+    EXPECT_EQ(menu()->actionPhase, kCardPhaseMenu);
+    struct stat info;
+    EXPECT_NE(stat(slotFile(0).c_str(), &info), 0) << "nothing written";
+}
+
+// A write that fails (a folder in the save's place, so the rename cannot
+// land) and a load whose header verifies but whose state block is refused
+// (one state byte flipped) show "Memory card error." for 60 frames and go
+// back to the left menu; the failed load changes nothing.
+TEST_F(MemoryCardFlowTest, AFailedWriteOrLoadShowsTheErrorForSixtyFrames)
+{
+    zvtest::MakeDirectories(slotFile(0) + "/inside");
+    SaveHeaderRow row{};
+    ASSERT_EQ(WriteMemoryCardSaveSlot(1, &row), 1);
+    std::string bytes = Read(slotFile(1));
+    bytes[640 + 100] ^= 0x10;
+    std::ofstream(slotFile(1), std::ios::binary) << bytes;
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    EXPECT_EQ(menu()->slotMask, 0x2u) << "slot 1's header verifies";
+    g_GrandPrixSave.moneyOrDirection = 1234;
+
+    moveTo(harness, 0);
+    press(harness, kPadCross);
+    ASSERT_EQ(menu()->slotCursor, 0);
+    press(harness, kPadCross);
+    EXPECT_EQ(messageFrames(harness, kCardMsgError), 61);
+    EXPECT_EQ(menu()->actionPhase, kCardPhaseMenu);
+    EXPECT_EQ(menu()->menuRow, 2) << "back on EXIT";
+    EXPECT_EQ(menu()->slotMask, 0x2u);
+
+    // The play time runs on with the frames: the block's globals and the
+    // name are compared.
+    const zvtest::SavedGlobals before = zvtest::SavedGlobals::Capture(false);
+    const uint8_t nameLength = g_TeamNameLength;
+    moveTo(harness, 1);
+    press(harness, kPadCross);
+    press(harness, kPadDown);
+    ASSERT_EQ(menu()->slotCursor, 1);
+    press(harness, kPadCross);
+    EXPECT_EQ(messageFrames(harness, kCardMsgError), 61);
+    EXPECT_EQ(menu()->actionPhase, kCardPhaseMenu);
+    EXPECT_TRUE(zvtest::SavedGlobals::Capture(false) == before) << "the failed load changed nothing";
+    EXPECT_EQ(g_TeamNameLength, nameLength);
+    EXPECT_EQ(g_GrandPrixSave.moneyOrDirection, 1234);
+    EXPECT_EQ(menu()->lastSlot, 0);
 }
 
 } // namespace

@@ -43,9 +43,18 @@ protected:
     // at the given places.
     void FinishRound(int32_t classIndex, int32_t course, int32_t position, uint8_t otherPlaces, int32_t money)
     {
-        zvtest::BeginGrandPrixClass(0, 0, classIndex);
-        g_GrandPrixSave.course = course;
-        g_GrandPrixSave.moneyOrDirection = money;
+        FinishRoundOf(0, 0, classIndex, classIndex, course, position, otherPlaces, money);
+    }
+    // The same in the series selection and direction, with the class reached
+    // before the round.
+    void FinishRoundOf(int16_t selection, int16_t direction, int32_t classIndex, int32_t reached, int32_t course,
+                       int32_t position, uint8_t otherPlaces, int32_t money)
+    {
+        zvtest::BeginGrandPrixClass(selection, direction, classIndex);
+        g_RaceProgress->classReached = reached;
+        g_MaxClassReached[selection != 0] = reached;
+        g_RaceProgress->course = course;
+        g_RaceProgress->moneyOrDirection = money;
         for (int32_t round = 0; round < GrandPrixCourseCount(classIndex); round++) {
             g_CourseProgress->place[round] = otherPlaces;
         }
@@ -60,7 +69,7 @@ protected:
     }
 
     int32_t State() const { return PrizeScreenCurrent()->state; }
-    int32_t Money() const { return g_GrandPrixSave.moneyOrDirection; }
+    int32_t Money() const { return g_RaceProgress->moneyOrDirection; }
 
     // One pass; the cues it played.
     std::vector<int32_t> Pass(uint16_t buttons)
@@ -289,6 +298,45 @@ TEST_F(PrizeScreenTest, MenusFollowAClassThatLeadsNowhere)
         EXPECT_EQ(g_AssetRequestType, kAssetRequestMusicSelect);
         EXPECT_EQ(g_GrandPrixClass, c.classIndex);
         m_harness.Pass(0); // scene 6 takes over
+    }
+}
+
+// Replaying a class below the one reached pays its race prize alone and
+// leaves the class reached where it was; only finishing the highest class
+// reached promotes. Prizes from the tables: class 1 course 0 second place
+// 1,000; class 0 first 400; class 4 first 375,000 with the class-4 bonus
+// 500,000. The extra series' class 4 (raced reversed, record 10) opens
+// record 5 and leads to class 5.
+TEST_F(PrizeScreenTest, OnlyTheHighestClassReachedPromotes)
+{
+    const struct {
+        const char *name;
+        int16_t selection, direction;
+        int32_t classIndex, reached, position;
+        int32_t paid, reachedAfter, nextClass;
+    } cases[] = {
+        {"class 1 again, class 3 reached", 0, 0, 1, 3, 2, 1000, 3, 2},
+        {"class 0 again, class 1 reached", 0, 0, 0, 1, 1, 400, 1, 1},
+        {"extra series, class 4 to 5", 1, 1, 4, 4, 1, 375000 + 500000, 5, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishRoundOf(c.selection, c.direction, c.classIndex, c.reached, 0, c.position, 1, 0);
+        ASSERT_EQ(g_ClassCompleted, 1);
+        ConfirmThrough(7);
+        FinishScreen();
+        m_harness.RunUntil([] { return g_SceneId != 19; }, 400);
+        EXPECT_EQ(g_SceneId, kSceneFmv) << "the class movie";
+        EXPECT_EQ(Money(), c.paid);
+        EXPECT_EQ(g_RaceProgress->classReached, c.reachedAfter);
+        EXPECT_EQ(g_MaxClassReached[c.selection], c.reachedAfter);
+        EXPECT_EQ(g_GrandPrixClass, c.nextClass);
+        EXPECT_EQ(g_RaceProgress->classIndex, c.nextClass);
+        if (c.selection == 1) {
+            EXPECT_EQ(g_ClassRecords[10].grade, 1);
+            EXPECT_EQ(g_ClassRecords[5].grade, 0) << "the sixth class opens";
+        }
+        m_harness.Pass(0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "game/car/car_tables.h"
 #include "game/draw/draw_scripts.h"
 #include "game/menu/car_select_local.h"
+#include "game/menu/course_select.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/menu_views.h"
 #include "game/menu/pad_state.h"
@@ -17,10 +18,13 @@
 #include "game/scene/scene_state.h"
 #include "tests/data/disc_fixture.h"
 #include "tests/game/frontend/frontend_harness.h"
+#include "tests/game/frontend/option_cue_log.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/showroom_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -189,6 +193,108 @@ TEST_F(ShowroomFlowTest, BuyingWithExactlyThePrice)
     Press(kPadCross);
     EXPECT_EQ(MenuRuntimeScreenState(kMenuScreenCarSelect), kCarSelectToRound);
 }
+
+// A purchase reaches the mode's saved record on the way out of the menus:
+// car 0 bought for 2,600 with 3,000 leaves 400, and the record holds that
+// and car 0, whether the race row is taken (the round screen, scene 9) or
+// car select and course select are left for the title (the save prompt
+// answered No). The car is owned in the time-attack table too. One harness
+// a way out: each starts the game.
+class PurchaseWayOutTest : public ShowroomFlowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PurchaseWayOutTest, APurchaseReachesTheSavedRecordOnTheWayOut)
+{
+    const bool toTitle = GetParam();
+    const int32_t scene = toTitle ? (int32_t)kSceneFrontend : (int32_t)kCarSelectRoundScene;
+    EnterCarSelect(true);
+    g_PlayerMoney = 3000;
+    ASSERT_EQ(g_GrandPrixSave.moneyOrDirection, 0);
+    ChooseRow(2);
+    WaitInShop(kMenuScreenCarShop);
+    SayYes();
+    RunUntil([] { return MenuRuntimeCurrent()->currentScreen == kMenuScreenCarSelect; });
+    WaitForInput();
+    ASSERT_EQ(g_PlayerMoney, 400);
+    ASSERT_EQ(g_PlayerCarIndex, 0);
+    if (toTitle) {
+        ChooseRow(4);
+        RunUntil([] {
+            return MenuRuntimeCurrent()->currentScreen == kMenuScreenCourseSelect && GameMenuBusy == kCourseBrowse &&
+                   g_MenuOverlayPattern == -1;
+        });
+        Press(kPadUp);
+        Press(kPadCross);
+        ASSERT_EQ(GameMenuBusy, kCourseSavePrompt);
+        m_harness.Run({{60, 0}});
+        Press(kPadRight);
+        Press(kPadCross);
+    } else {
+        Press(kPadCross);
+    }
+    RunUntil([scene] { return g_SceneId == scene; });
+    ASSERT_EQ(g_SceneId, scene);
+    EXPECT_EQ(g_GrandPrixSave.moneyOrDirection, 400);
+    EXPECT_EQ(g_GrandPrixSave.car, 0);
+    EXPECT_EQ(g_GrandPrixCars.cars[0].owned, 1);
+    EXPECT_EQ(g_TimeAttackCars.cars[0].owned, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, PurchaseWayOutTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ToTheTitle" : "RaceRow");
+                         });
+
+// The two shop rows refuse with cue 5 and their message when nothing can
+// be bought: the car shop when no car is in reach (class reached -1: reach
+// 0, and car 3, the only car of unlock class 0, is owned), the engineer
+// shop when the player's car 3 (unlock class 0) is above the class
+// reached. One class more opens both (cue 2). Any of the message buttons,
+// once the message has run, gives the menu back with nothing changed.
+struct ShopReach {
+    const char *name;
+    int32_t reached, row, state;
+    const DrawScriptEntry *message; // null: the shop opens
+};
+void PrintTo(const ShopReach &reach, std::ostream *os)
+{
+    *os << reach.name;
+}
+class ShopReachTest : public ShowroomFlowTest, public ::testing::WithParamInterface<ShopReach> {};
+
+TEST_P(ShopReachTest, ShopsOutOfReachShowTheirMessages)
+{
+    const ShopReach &c = GetParam();
+    EnterCarSelect(true);
+    g_GrandPrixSave.classReached = c.reached;
+    g_PlayerMoney = 100000;
+    const CarSlotTable cars = g_GrandPrixCars;
+    zvtest::PlayedCues().clear();
+    ChooseRow(c.row);
+    EXPECT_EQ(MenuRuntimeScreenState(kMenuScreenCarSelect), c.state);
+    ASSERT_FALSE(zvtest::PlayedCues().empty());
+    if (c.message == nullptr) {
+        EXPECT_EQ(zvtest::PlayedCues().back(), 2);
+        return;
+    }
+    EXPECT_EQ(zvtest::PlayedCues().back(), 5);
+    EXPECT_EQ(MenuCarSelect()->dialogScript, c.message);
+    m_harness.Run({{120, 0}});
+    EXPECT_EQ(MenuRuntimeScreenState(kMenuScreenCarSelect), c.state) << "the message waits for a button";
+    Press(kPadTriangle);
+    EXPECT_EQ(MenuRuntimeScreenState(kMenuScreenCarSelect), kCarSelectIdle);
+    EXPECT_EQ(MenuRuntimeCurrent()->currentScreen, kMenuScreenCarSelect);
+    EXPECT_EQ(g_PlayerMoney, 100000);
+    EXPECT_EQ(memcmp(&g_GrandPrixCars, &cars, sizeof cars), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShopReachTest,
+    ::testing::Values(ShopReach{"NoCarInReach", -1, 2, kCarSelectShopUnavailable, g_NativeCarShopUnavailableScript},
+                      ShopReach{"Car0InReach", 0, 2, kCarSelectToCarShop, nullptr},
+                      ShopReach{"Car3AboveTheClassReached", -1, 3, kCarSelectEngineerUnavailable,
+                                g_NativeEngineerShopUnavailableScript},
+                      ShopReach{"Car3AtTheClassReached", 0, 3, kCarSelectToEngineerShop, nullptr}),
+    [](const ::testing::TestParamInfo<ShopReach> &info) { return std::string(info.param.name); });
 
 // Too little money: cue 5's message and nothing changes; the buy row on a
 // car already owned does nothing at all.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ using zvtest::RecordedCalls;
 using Calls = std::vector<std::string>;
 
 enum {
+    kPadCamera = kPadTriangle, // the camera button the tests give the digital pad
     kPadStart = 0x0800,
     kPadDown = 0x4000,
     kSceneEnter = 11,
@@ -52,6 +54,8 @@ protected:
         g_CourseProgress = grandPrix ? &m_progress : nullptr;
         g_PadPressed = 0;
         g_PadHeld = 0;
+        g_PadType = 0;
+        g_PadButtonMapping = PadButtonMapping{};
         g_Camera = GameCamera{};
         g_RenderState = RenderState{};
         g_SceneId = kSceneEnter;
@@ -416,6 +420,242 @@ TEST_F(RaceSceneFrameTest, RetireInAGrandPrixReachesTheLostRaceScreen)
     EXPECT_EQ(captions.back(), "DrawLostRaceCaption(252)");
     EXPECT_EQ(frames, 127) << "126 fade frames from the retiring one, then the frame that leaves";
     EXPECT_EQ(RecordedCalls(first, {"PlaySoundCue(61)"}).size(), 1u) << "a retry is left";
+}
+
+// The camera button comes from the digital pad's mapping (slot 6).
+void GiveThePadACameraButton(void)
+{
+    g_PadType = kPadTypeDigital;
+    g_PadButtonMapping.digital[6] = kPadCamera;
+}
+
+// A lost driving device is taken only while the race can pause: one lost
+// during the intro waits, untaken, until frame 91, the first whose pause
+// step sees the countdown (set by frame 90), and opens the pause there as
+// START would, with the debounce of a toggle. While paused it is taken and
+// changes nothing.
+TEST_F(RaceSceneFrameTest, ALostDrivingDeviceOpensThePauseOnceTheRaceCanPause)
+{
+    Enter(1);
+    RunTo(50);
+    g_race.deviceLost = 1;
+    RunTo(91);
+    EXPECT_EQ(g_RacePaused, 0);
+    EXPECT_EQ(g_race.deviceLost, 1) << "not taken during the intro";
+    const Calls opening = Frame();
+    EXPECT_EQ(g_RacePaused, 1);
+    EXPECT_EQ(g_race.deviceLost, 0);
+    EXPECT_EQ(g_SceneTimer, 90);
+    EXPECT_EQ(SceneRuntimeRace()->pauseDebounce, 5);
+    ASSERT_GE(opening.size(), 5u);
+    EXPECT_EQ(Calls(opening.begin(), opening.begin() + 5),
+              (Calls{"ResetRaceOptionMenuAnimation", "PauseCdAudio", "ForceAllEffectVoicesEnabled(0)",
+                     "PlaySoundCue(2)", "SetReverbDepth(40,40)"}));
+    g_race.deviceLost = 1;
+    const Calls paused = Frame();
+    EXPECT_EQ(g_race.deviceLost, 0);
+    EXPECT_EQ(g_RacePaused, 1);
+    EXPECT_EQ(RecordedCalls(0, {"ResetRaceOptionMenuAnimation"}).size(), 1u) << "opened once";
+    EXPECT_EQ(paused[0], "SetReverbDepth(40,40)");
+}
+
+// On the pause menu's force-feedback row (3 outside the grand prix, 2 in
+// it) LEFT turns the gain down, RIGHT or both up, with cue 1 when the gain
+// changed; other rows leave it alone.
+TEST_F(RaceSceneFrameTest, LeftAndRightOnTheForceFeedbackRowAdjustTheGain)
+{
+    const struct {
+        const char *name;
+        int32_t grandPrix, row;
+        uint16_t pressed;
+        int32_t gainChanges;
+        Calls calls;
+    } cases[] = {
+        {"LEFT", 0, 3, kPadLeft, 1, {"PortAdjustForceFeedbackGain(-1)", "PlaySoundCue(1)"}},
+        {"RIGHT", 0, 3, kPadRight, 1, {"PortAdjustForceFeedbackGain(1)", "PlaySoundCue(1)"}},
+        {"both", 0, 3, kPadLeft | kPadRight, 1, {"PortAdjustForceFeedbackGain(1)", "PlaySoundCue(1)"}},
+        {"at its limit", 0, 3, kPadLeft, 0, {"PortAdjustForceFeedbackGain(-1)"}},
+        {"the quit row", 0, 2, kPadLeft, 1, {}},
+        {"grand prix", 1, 2, kPadRight, 1, {"PortAdjustForceFeedbackGain(1)", "PlaySoundCue(1)"}},
+        {"grand prix, the retire row", 1, 1, kPadRight, 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_presses.clear();
+        m_pass = 0;
+        Enter(c.grandPrix);
+        RunTo(250);
+        m_presses[m_pass] = kPadStart;
+        Step();
+        for (int32_t d = 0; d < c.row; d++) {
+            m_presses[m_pass] = kPadDown;
+            Step();
+        }
+        ASSERT_EQ(SceneRuntimeRace()->pauseCursor, c.row);
+        g_race.gainChanges = c.gainChanges;
+        m_presses[m_pass] = c.pressed;
+        const size_t first = g_race.calls.size();
+        Step();
+        EXPECT_EQ(RecordedCalls(first, {"PortAdjustForceFeedbackGain", "PlaySoundCue"}), c.calls);
+        EXPECT_EQ(g_RacePaused, 1);
+    }
+}
+
+// While paused, with the camera button held in the driver's view of a
+// running race, R1 shows the mirror and L1 hides it; not in the chase
+// view, not without the button, not during the countdown.
+TEST_F(RaceSceneFrameTest, PausedR1AndL1ToggleTheMirrorWithTheCameraButtonHeld)
+{
+    const struct {
+        const char *name;
+        int32_t frame, view;
+        uint16_t held;
+        int32_t shown;
+    } cases[] = {
+        {"racing, driver's view", 250, 0, kPadCamera, 1},
+        {"chase view", 250, 1, kPadCamera, 0},
+        {"button not held", 250, 0, 0, 0},
+        {"countdown", 150, 0, kPadCamera, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_presses.clear();
+        m_pass = 0;
+        Enter(1);
+        GiveThePadACameraButton();
+        RunTo(c.frame);
+        g_Camera.view = (int16_t)c.view;
+        m_presses[m_pass] = kPadStart;
+        Step();
+        ASSERT_EQ(g_RacePaused, 1);
+        g_PadHeld = c.held;
+        g_RenderState.mirrorVisible = 0;
+        m_presses[m_pass] = kPadR1;
+        Step();
+        EXPECT_EQ(g_RenderState.mirrorVisible, c.shown) << "R1";
+        g_RenderState.mirrorVisible = 1;
+        m_presses[m_pass] = kPadL1;
+        Step();
+        EXPECT_EQ(g_RenderState.mirrorVisible, 1 - c.shown) << "L1";
+    }
+}
+
+// The camera button flips between the driver's view (0, whose car goes to
+// the render world) and the chase view (1) while the race runs, not during
+// the countdown; DOWN held in the chase view looks behind.
+TEST_F(RaceSceneFrameTest, TheCameraButtonTogglesTheViewAndDownLooksBehind)
+{
+    const std::vector<std::string> cameras = {"UpdateCamera", "UpdateLookBehindCamera", "UpdateFinishCamera",
+                                              "GameRenderWorldSubmitPlayerCar", "RequestTrackTexturePage"};
+    struct CameraStep {
+        uint16_t pressed, held;
+        Calls calls;
+        int32_t view;
+    };
+    const Calls driver = {"UpdateCamera(0)", "GameRenderWorldSubmitPlayerCar(0,1)", "RequestTrackTexturePage(3)"};
+    const Calls chase = {"UpdateCamera(1)", "RequestTrackTexturePage(3)"};
+    const Calls behind = {"UpdateLookBehindCamera", "RequestTrackTexturePage(3)"};
+    const struct {
+        const char *name;
+        int32_t frame;
+        std::vector<CameraStep> steps;
+    } cases[] = {
+        {"racing", 250,
+         {{kPadCamera, 0, chase, 1},
+          {0, 0, chase, 1},
+          {0, kPadDown, behind, 1},
+          {kPadCamera, kPadDown, driver, 0},
+          {0, kPadDown, driver, 0}}},
+        {"countdown", 150, {{kPadCamera, 0, driver, 0}, {0, kPadDown, driver, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_presses.clear();
+        m_pass = 0;
+        Enter(1);
+        GiveThePadACameraButton();
+        RunTo(c.frame);
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            const CameraStep &step = c.steps[i];
+            m_presses[m_pass] = step.pressed;
+            g_PadHeld = step.held;
+            const size_t first = g_race.calls.size();
+            Step();
+            EXPECT_EQ(RecordedCalls(first, cameras), step.calls) << "step " << i;
+            EXPECT_EQ(g_Camera.view, step.view) << "step " << i;
+        }
+    }
+}
+
+// A grand-prix round lost at the line (every rival ahead) is watched from
+// the finish camera, with the texture section the seed kept (the player's
+// 3 at the line, though the player has moved on to 5); a retirement keeps
+// the driver's view and the player's section.
+TEST_F(RaceSceneFrameTest, ALostRaceIsWatchedFromTheFinishCamera)
+{
+    const std::vector<std::string> cameras = {"UpdateCamera", "UpdateLookBehindCamera", "UpdateFinishCamera",
+                                              "GameRenderWorldSubmitPlayerCar", "RequestTrackTexturePage"};
+    Enter(1);
+    RunTo(212);
+    g_race.playerStep = 1000;
+    g_race.rivalStep = 2000;
+    while (g_RacePhase == kRacePhaseRacing && g_SceneTimer < 400) {
+        Step();
+    }
+    ASSERT_EQ(g_RacePhase, kRacePhaseLost);
+    g_PlayerCar.trackSection = 5;
+    const size_t first = g_race.calls.size();
+    Step();
+    EXPECT_EQ(RecordedCalls(first, cameras), (Calls{"UpdateFinishCamera", "RequestTrackTexturePage(3)"}));
+
+    m_presses.clear();
+    m_pass = 0;
+    Enter(1);
+    RunTo(250);
+    m_presses[m_pass] = kPadStart;
+    Step();
+    m_presses[m_pass] = kPadDown;
+    Step();
+    for (int32_t k = 0; k < 5; k++) {
+        Step();
+    }
+    m_presses[m_pass] = kPadStart;
+    Step();
+    ASSERT_EQ(g_RacePhase, kRacePhaseLost);
+    g_PlayerCar.trackSection = 5;
+    const size_t retired = g_race.calls.size();
+    Step();
+    EXPECT_EQ(RecordedCalls(retired, cameras),
+              (Calls{"UpdateCamera(0)", "GameRenderWorldSubmitPlayerCar(0,1)", "RequestTrackTexturePage(5)"}));
+}
+
+// Driving against the race's direction: the timer counts from frame 240,
+// the warning is drawn from its tenth frame (249) on and cue 44 sounds at
+// frame 256, the low byte of the scene frame 0. The paused frame draws the
+// warning while the car still faces the wrong way, without the cue.
+TEST_F(RaceSceneFrameTest, TheWrongWayWarningIsDrawnAndAnnouncedInTheFrame)
+{
+    Enter(1);
+    RunTo(240);
+    g_PlayerCar.backwards = 1;
+    for (int32_t frame = 240; frame <= 258; frame++) {
+        const Calls calls = Frame();
+        ASSERT_EQ(g_SceneTimer, frame);
+        const size_t warnings = std::count(calls.begin(), calls.end(), "DrawWrongWayWarning");
+        const size_t cues = std::count(calls.begin(), calls.end(), "PlaySoundCue(44)");
+        EXPECT_EQ(warnings, frame >= 249 ? 1u : 0u) << "frame " << frame;
+        EXPECT_EQ(cues, frame == 256 ? 1u : 0u) << "frame " << frame;
+    }
+    EXPECT_EQ(g_WrongWayTimer, 19);
+    m_presses[m_pass] = kPadStart;
+    Step();
+    ASSERT_EQ(g_RacePaused, 1);
+    const Calls paused = Frame();
+    EXPECT_EQ(std::count(paused.begin(), paused.end(), "DrawWrongWayWarning"), 1);
+    EXPECT_EQ(std::count(paused.begin(), paused.end(), "PlaySoundCue(44)"), 0);
+    g_PlayerCar.backwards = 0;
+    const Calls turned = Frame();
+    EXPECT_EQ(std::count(turned.begin(), turned.end(), "DrawWrongWayWarning"), 0);
 }
 
 } // namespace
