@@ -224,6 +224,28 @@ TEST_F(MemoryCardFlowTest, DamagedFilesAreShownAndRefused)
     EXPECT_EQ(Read(slotFile(1)), std::string(kSaveFileBytes, '\x5A')) << "nothing touched the damaged file";
 }
 
+// The message box lies inside the 320-wide display: the white frame from
+// x 92 to 319 (228 wide, 68 high at y 58), the black face one pixel in at
+// the sides and two at the top and bottom (226 x 64 at (93, 60)); nothing
+// flat on the screen reaches past x 319.
+TEST_F(MemoryCardFlowTest, MessageBoxStaysInsideTheDisplay)
+{
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    harness.Pass(0);
+    EXPECT_TRUE(Drawn(harness, PrimKind::Tile, 0, 92, 58, 228, 68)) << "the white frame";
+    EXPECT_TRUE(Drawn(harness, PrimKind::Tile, 0, 93, 60, 226, 64)) << "the black face";
+    int32_t tiles = 0;
+    for (const DecodedPrim &p : harness.lastFrame()) {
+        if (p.kind == PrimKind::Tile) {
+            tiles++;
+            EXPECT_GE(p.x, 0);
+            EXPECT_LE(p.x + p.w, 320) << "a tile at x " << p.x << ", " << p.w << " wide";
+        }
+    }
+    EXPECT_GE(tiles, 3) << "the box and the background";
+}
+
 // Course select's entry offers only SAVE and EXIT.
 TEST_F(MemoryCardFlowTest, SceneTwentyFourOffersSaveAndExit)
 {
