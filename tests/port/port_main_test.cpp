@@ -718,7 +718,8 @@ TEST_F(PortMainTest, AFailedVideoStartEndsTheRun)
 // mount (root writes through any mode bits, so the folder is mounted
 // read-only in a mount namespace of its own), and a path through a file.
 // The console names the folder and the system's reason, and is told of a
-// log only when there is one.
+// log only when there is one. A card folder that is read-only or cannot be
+// made is named and the game plays on.
 TEST_F(PortMainTest, StateFoldersThatCannotBeWritten)
 {
     const std::string state = m_dir.sub("state");
@@ -751,6 +752,16 @@ TEST_F(PortMainTest, StateFoldersThatCannotBeWritten)
           {"zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu00: Read-only file system",
            "zorv-port: stopping at scene 1 timer 0"},
           {}, false, "zorv-port: diagnostics go to " + logPath + "\n"}},
+        // The log cannot be opened there either, so everything stays on the
+        // terminal.
+        {"a read-only save folder where bu10 is not made yet", state, state + "/zorv-vekan",
+         {state + "/zorv-vekan/bu00"},
+         {"", {}, 0, "",
+          {"zorv-port: could not open diagnostic log: " + logPath + ": Read-only file system",
+           "zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu00: Read-only file system",
+           "zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu10: Read-only file system",
+           "zorv-port: stopping at scene 1 timer 0"},
+          {}, {}, false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -246,6 +246,29 @@ TEST_F(MemoryCardFlowTest, MessageBoxStaysInsideTheDisplay)
     EXPECT_GE(tiles, 3) << "the box and the background";
 }
 
+// A first card whose folder cannot be made (a file in its place) is named
+// at start, and the game plays on: the menu lists an empty card, and a
+// save to it fails with "Memory card error." for 60 frames.
+TEST_F(MemoryCardFlowTest, ASaveToACardThatCannotBeMadeShowsTheError)
+{
+    zvtest::RemoveTree(card());
+    zvtest::WriteFile(card(), "x");
+    {
+        zvtest::StderrCapture capture;
+        ASSERT_EQ(HostInitStorage(), 1);
+        EXPECT_EQ(capture.take(), "zorv-port: saves cannot be written to " + card() + ": Not a directory\n");
+    }
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    EXPECT_EQ(menu()->slotMask, 0u);
+    moveTo(harness, 0);
+    press(harness, kPadCross);
+    ASSERT_EQ(menu()->actionPhase, kCardPhaseAction);
+    press(harness, kPadCross);
+    EXPECT_EQ(messageFrames(harness, kCardMsgError), 61);
+    EXPECT_EQ(Read(card()), "x") << "the file in the card's place untouched";
+}
+
 // Course select's entry offers only SAVE and EXIT.
 TEST_F(MemoryCardFlowTest, SceneTwentyFourOffersSaveAndExit)
 {
