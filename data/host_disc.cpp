@@ -1,6 +1,7 @@
 #include "data/host_disc.h"
 
 #include "data/disc_stream_table.h"
+#include "port/base/diagnostic_log.h"
 #include "port/base/platform_paths.h"
 #include "port/base/runtime_config.h"
 
@@ -61,11 +62,12 @@ static int HostOpenAndIdentify(const char *path)
 }
 
 // The image the player named is not one: the line start-up has always
-// printed, then what is wrong with the file.
-static void HostReportOpenFailure(const char *path)
+// printed, then what is wrong with the file; the terminal is told both.
+static int HostReportOpenFailure(const char *path)
 {
-    fprintf(stderr, "zorv-port: cannot open disc image %s\n", path);
-    fprintf(stderr, "zorv-port: %s\n", HostDiscOpenCause()[0] != '\0' ? HostDiscOpenCause() : "unknown reason");
+    DiagnosticLogCause("zorv-port: cannot open disc image %s", path);
+    DiagnosticLogCause("zorv-port: %s", HostDiscOpenCause()[0] != '\0' ? HostDiscOpenCause() : "unknown reason");
+    return kHostDiscRefused;
 }
 
 int HostInitDisc(void)
@@ -79,14 +81,10 @@ int HostInitDisc(void)
         if (!HostOpenAndIdentify(path)) {
             fprintf(stderr, "zorv-port: no test disc at %s; scenes that need disc data will stay black\n", path);
         }
-        return 1;
+        return kHostDiscOpened;
     }
     if (configured != nullptr) {
-        if (HostOpenAndIdentify(configured)) {
-            return 1;
-        }
-        HostReportOpenFailure(configured);
-        return 0;
+        return HostOpenAndIdentify(configured) ? kHostDiscOpened : HostReportOpenFailure(configured);
     }
 
     char path[kPlatformPathSize];
@@ -94,24 +92,25 @@ int HostInitDisc(void)
         char file[kPlatformPathSize];
         if (HostSavedPathFile(file, sizeof(file)) && DiscReadSavedPath(file, path, sizeof(path)) &&
             HostOpenAndIdentify(path)) {
-            return 1;
+            return kHostDiscOpened;
         }
         char directory[kPlatformPathSize];
         if (PlatformExecutableDirectory(nullptr, directory, sizeof(directory)) &&
             DiscDiscoverImage(directory, path, sizeof(path), HostTryOpenAdjacentDisc, nullptr)) {
             HostSaveDiscPath(path);
-            return 1;
+            return kHostDiscOpened;
         }
     }
+    // A dialog that cannot be shown (no display, no zenity nor desktop
+    // portal) or that was closed leaves the player the setting.
     if (!HostShowDiscPicker(path, sizeof(path))) {
-        return 0;
+        return kHostDiscNotGiven;
     }
-    if (HostOpenAndIdentify(path)) {
-        HostSaveDiscPath(path);
-        return 1;
+    if (!HostOpenAndIdentify(path)) {
+        return HostReportOpenFailure(path);
     }
-    HostReportOpenFailure(path);
-    return 0;
+    HostSaveDiscPath(path);
+    return kHostDiscOpened;
 }
 
 CdFile *DsSearchFile(CdFile *file, const char *name)

@@ -28,6 +28,15 @@ struct HostDisc {
 
 extern HostDisc g_ZorvHostDisc;
 
+// What HostInitDisc found.
+enum {
+    kHostDiscOpened = 1,
+    kHostDiscRefused = 0,   // the image given or chosen cannot be played; the lines why are said
+    kHostDiscNotGiven = -1, // none set, remembered or beside the program, and none chosen in the dialog
+};
+
+// Opens the image named by disc.image, else the one remembered, else the
+// first beside the program, else one chosen in the dialog.
 int HostInitDisc(void);
 int HostOpenDiscImage(const char *path);
 // Why the last HostOpenDiscImage failed: one line without its end, such as

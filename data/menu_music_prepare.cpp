@@ -7,6 +7,7 @@
 #include "data/host_state_asset.h"
 #include "data/mod_assets.h"
 #include "data/mod_file_policy.h"
+#include "port/base/diagnostic_log.h"
 #include "port/base/platform_paths.h"
 #include "port/base/runtime_config.h"
 #include "tesk/src/platform/audio.h"
@@ -105,8 +106,8 @@ static int menu_music_generate(const char *target)
     uint32_t size = 0;
     uint8_t *bytes = menu_music_read_entry(&size, why, sizeof(why));
     if (bytes == nullptr) {
-        fprintf(stderr, "zorv-port: cannot generate menu music PCM: archive entry %d cannot be read: %s\n",
-                kMenuMusicArchiveEntry, why);
+        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: archive entry %d cannot be read: %s",
+                           kMenuMusicArchiveEntry, why);
         return 0;
     }
     MenuMusic music;
@@ -115,7 +116,7 @@ static int menu_music_generate(const char *target)
                MenuMusicRenderWav(&music, rate, target) && Tesk_PcmMusicLoad(target) == 0;
     free(bytes);
     if (!done) {
-        fprintf(stderr, "zorv-port: cannot generate menu music PCM: %s\n", target);
+        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: %s", target);
     }
     return done;
 }
@@ -135,7 +136,7 @@ int MenuMusicPrepare(void)
         return 1;
     }
     if (!placed) {
-        fprintf(stderr, "zorv-port: cannot generate menu music PCM: no place for the file\n");
+        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: no place for the file");
         return 0;
     }
     if (menu_music_generate(target)) {

@@ -115,10 +115,20 @@ static void LoadKeyboardMap(int argc, char **argv, char *path, size_t pathSize)
     }
 }
 
+// The disc for the start or the archive dump; a failure's own line.
+static int OpenDisc(void)
+{
+    const int found = HostInitDisc();
+    if (found == kHostDiscNotGiven) {
+        return PortFail("zorv-port: no disc image given; pass --set disc.image=PATH");
+    }
+    return found == kHostDiscOpened ? kExitOk : PortFail("failed to initialize disc image");
+}
+
 static int DumpArchive(const char *target, char *digest)
 {
-    if (!HostInitDisc()) {
-        return PortFail("failed to initialize disc image");
+    if (OpenDisc() != kExitOk) {
+        return kExitFailed;
     }
     if (!HostDumpArchive(target, digest)) {
         return PortFail("zorv-port: cannot write %s", target);
@@ -209,8 +219,8 @@ static int PortRun(int argc, char **argv)
     if (dumpTarget != nullptr && dumpTarget[0] != '\0') {
         return DumpArchive(dumpTarget, path);
     }
-    if (!HostInitDisc()) {
-        return PortFail("failed to initialize disc image");
+    if (OpenDisc() != kExitOk) {
+        return kExitFailed;
     }
     if (ModAssetsNeedsSource() && HostDiscFingerprint(path)) {
         ModAssetsSetSource(HostDiscRegion(), path);

@@ -104,6 +104,13 @@ int32_t CameraHorizontalDistance(int32_t dx, int32_t dz)
     return IntSat32((int64_t)SquareRoot0(sum) << shifts);
 }
 
+int32_t CameraHorizontalDistance12(int32_t dx, int32_t dz)
+{
+    int32_t shifts = 0;
+    const int64_t sum = CameraQuarteredSquares(dx, dz, &shifts);
+    return IntSat32(((int64_t)SquareRoot12(sum) << shifts) >> 6);
+}
+
 void CameraAimAt(GameCamera *camera, int32_t tx, int32_t ty, int32_t tz)
 {
     const int32_t dx = IntWrap32((int64_t)tx - camera->x);

@@ -28,15 +28,6 @@ void UpdateLookBehindCamera(GameCamera *camera, CarState *car)
     CameraDrawPlayerCar(car);
 }
 
-// sqrt(dx^2 + dz^2) the finish camera's way: the 4.12 root of the quartered
-// sum, scaled back.
-static int32_t FinishHorizontalDistance(int32_t dx, int32_t dz)
-{
-    int32_t shifts = 0;
-    const int64_t sum = CameraQuarteredSquares(dx, dz, &shifts);
-    return IntSat32(((int64_t)SquareRoot12(sum) << shifts) >> 6);
-}
-
 static int32_t FinishStep(int32_t position, int32_t unit, int32_t speed)
 {
     return IntWrap32((int64_t)position + (int64_t)unit * speed / 65536);
@@ -74,7 +65,7 @@ void UpdateFinishCamera(GameCamera *camera, FinishCamera *cameraCar, CarState *p
     const int32_t dy = IntWrap32((int64_t)player->y - camera->y);
     const int32_t dz = IntWrap32((int64_t)player->z - camera->z);
     camera->yaw = 1024 - Atan2(dx, dz);
-    camera->pitch = 1024 - Atan2(dy, FinishHorizontalDistance(dx, dz));
+    camera->pitch = 1024 - Atan2(dy, CameraHorizontalDistance12(dx, dz));
     camera->roll = 0;
     SetCameraRotMatrix(&g_RenderState, camera);
     CameraDrawPlayerCar(player);

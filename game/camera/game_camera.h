@@ -102,3 +102,8 @@ void CameraAimAt(GameCamera *camera, int32_t tx, int32_t ty, int32_t tz);
 // sqrt(dx^2 + dz^2) without overflow: the 64-bit sum is quartered until it
 // fits 31 bits, rooted and scaled back; saturated to 32 bits.
 int32_t CameraHorizontalDistance(int32_t dx, int32_t dz);
+// The same rooted as a 4.12 value (SquareRoot12), scaled back by n and then
+// down by 6: the form the intro and finish cameras take. It gives what
+// CameraHorizontalDistance gives (a quartered sum is at least 2^29, whose
+// 4.12 root has no fraction left), so either reads the same.
+int32_t CameraHorizontalDistance12(int32_t dx, int32_t dz);

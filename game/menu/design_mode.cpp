@@ -132,8 +132,8 @@ static void EnterFromHub(int32_t leaving)
         g_MenuViewOffsetTarget = 0;
         g_MenuViewAngle = 0;
         g_MenuViewAngleTarget = 0;
-        name->keyboardCursor = TeamNameLength() == kTeamNameMaxLength ? kTeamNameKeyEnd : 0;
-        name->letter = name->keyboardCursor;
+        GameMenuCursor = TeamNameLength() == kTeamNameMaxLength ? kTeamNameKeyEnd : 0;
+        name->letter = GameMenuCursor;
         GameMenuCursorAnim = -1;
         MenuActivateScreen(kMenuScreenTeamName);
         break;

@@ -38,6 +38,15 @@ enum {
     kMessageX = 96,
     kMessageY = 64,
     kMessageImageWidth = 108,
+    // The message box: a white frame round a black face, kept inside the
+    // 320-wide display (229 wide it would reach x 321); the face lies one
+    // pixel in on the left and right, two at the top and bottom.
+    kMessageBoxX = 92,
+    kMessageBoxY = 58,
+    kMessageBoxWidth = 228,
+    kMessageBoxHeight = 68,
+    kMessageFaceInsetX = 1,
+    kMessageFaceInsetY = 2,
     kPromptCursorY = 96,
     kNameShown = 6,
     kNameCodeMax = 41,
@@ -75,8 +84,9 @@ void DrawMemoryCardScreen(int32_t actionPhase, int32_t loadOffered, int32_t menu
 
     at = g_RenderState.primWrite;
     // The black face first, so that it lies over the white one.
-    at = AddTilePrim(entry, at, 93, 60, 228, 64, 0, 0, 0);
-    at = AddTilePrim(entry, at, 92, 58, 229, 68, 255, 255, 255);
+    at = AddTilePrim(entry, at, kMessageBoxX + kMessageFaceInsetX, kMessageBoxY + kMessageFaceInsetY,
+                     kMessageBoxWidth - 2 * kMessageFaceInsetX, kMessageBoxHeight - 2 * kMessageFaceInsetY, 0, 0, 0);
+    at = AddTilePrim(entry, at, kMessageBoxX, kMessageBoxY, kMessageBoxWidth, kMessageBoxHeight, 255, 255, 255);
     for (int32_t slot = 0; slot < kSaveSlotCount; slot++) {
         at = DrawShadowedTile(entry, at, kSlotRowBoxX, kSlotRowBoxY + kSlotRowStep * slot);
     }

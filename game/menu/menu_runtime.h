@@ -145,7 +145,6 @@ struct LogoSampleState {
 struct TeamNameState {
     int32_t panelSlide; // 0..25
     int32_t pulsePhase;
-    int32_t keyboardCursor; // 0..41 a character, 42 delete, 43 end
     int32_t letter; // the letter code the spinning letter shows
 };
 

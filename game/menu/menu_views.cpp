@@ -51,6 +51,7 @@ enum {
     kLetterLiftY = 40,
 };
 
+int32_t GameMenuCursor;
 int32_t GameMenuCursorAnim = -1;
 
 static CarState s_menuCar;

@@ -27,6 +27,8 @@ enum {
     kTeamNameLetterBlank = 10,
 };
 
+// The team-name keyboard's cursor: 0..41 a character, 42 delete, 43 end.
+extern int32_t GameMenuCursor;
 // Set by the team-name screen: the next letter to spin in, -1 none.
 extern int32_t GameMenuCursorAnim;
 

@@ -140,17 +140,17 @@ void DrawTeamNameEntry(TeamNameState *teamName, int32_t step, int32_t cursor)
     DesignSlideAfter(&teamName->panelSlide, step, kTeamNameSlideMax);
 }
 
-static void MoveKeyboardCursor(TeamNameState *n, int32_t length)
+static void MoveKeyboardCursor(int32_t length)
 {
     const uint16_t directions = g_PadPressedRepeat & kDirections;
     if (directions == 0 || GameMenuCursorAnim >= 0) {
         return;
     }
-    const int32_t moved = MoveTeamNameCursor(n->keyboardCursor, directions, length);
-    if (moved == n->keyboardCursor) {
+    const int32_t moved = MoveTeamNameCursor(GameMenuCursor, directions, length);
+    if (moved == GameMenuCursor) {
         return;
     }
-    n->keyboardCursor = moved;
+    GameMenuCursor = moved;
     GameMenuCursorAnim = moved;
     g_MenuViewAngle = kTeamNameSpinAngle;
     g_MenuViewAngleTarget = 0;
@@ -167,9 +167,9 @@ static void DeleteLast(int32_t length)
     PlaySoundCue(kDesignCueEdit);
 }
 
-static void ConfirmKey(TeamNameState *n, int32_t length)
+static void ConfirmKey(int32_t length)
 {
-    const int32_t key = n->keyboardCursor;
+    const int32_t key = GameMenuCursor;
     if (key <= kTeamNameCodeMax) {
         if (length >= kTeamNameMaxLength) {
             return;
@@ -178,7 +178,7 @@ static void ConfirmKey(TeamNameState *n, int32_t length)
         g_TeamNameLength = (uint8_t)(length + 1);
         PlaySoundCue(kDesignCueAccept);
         if (length + 1 == kTeamNameMaxLength) {
-            n->keyboardCursor = kTeamNameKeyEnd;
+            GameMenuCursor = kTeamNameKeyEnd;
             GameMenuCursorAnim = kTeamNameKeyEnd;
         }
     } else if (key == kTeamNameKeyDelete) {
@@ -193,14 +193,14 @@ static void ConfirmKey(TeamNameState *n, int32_t length)
 void UpdateTeamNameScreen(void)
 {
     TeamNameState *n = MenuTeamName();
-    if ((uint32_t)n->keyboardCursor >= kKeyCount) {
-        n->keyboardCursor = 0;
+    if ((uint32_t)GameMenuCursor >= kKeyCount) {
+        GameMenuCursor = 0;
     }
     DrawTeamNameCharModel(n);
     if (GameMenuBusy > 0) {
         MenuBeginExit(kMenuScreenTeamName);
         RunTimedDrawScript(g_NativeTeamNameScreenScript, &g_UiScriptProgress, kScriptLeaving);
-        DrawTeamNameEntry(n, -1, n->keyboardCursor);
+        DrawTeamNameEntry(n, -1, GameMenuCursor);
         if (g_MenuViewOffset >= kMenuViewOffsetMax) {
             GameMenuBusy = 0;
             g_UiScriptProgress = 0;
@@ -211,11 +211,11 @@ void UpdateTeamNameScreen(void)
         return;
     }
     RunTimedDrawScript(g_NativeTeamNameScreenScript, &g_UiScriptProgress, kScriptForward);
-    DrawTeamNameEntry(n, 1, n->keyboardCursor);
+    DrawTeamNameEntry(n, 1, GameMenuCursor);
     const int32_t length = TeamNameLength();
-    MoveKeyboardCursor(n, length);
+    MoveKeyboardCursor(length);
     if (g_PadPressed & kDesignConfirm) {
-        ConfirmKey(n, length);
+        ConfirmKey(length);
     } else if (g_PadPressed & kDesignCancel) {
         DeleteLast(length);
     }

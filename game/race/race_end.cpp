@@ -28,8 +28,9 @@ int32_t s_FinishFollowupCue = -1;
 int32_t s_FinishFollowupWaitFrames;
 
 enum {
-    kSpuKeyOn = 1,        // keyed on and sounding
-    kSpuKeyOnSilent = 3,  // keyed on, envelope at 0
+    // The key status of a voice that is silent; 1 keyed on, 2 keyed off
+    // with its release still sounding, 3 keyed on with the envelope at 0.
+    kSpuKeyStatusOff = 0,
     kFinishHeadingBase = 5120,
     kFinishHeadingForward = 2048, // taken off unless the car runs backwards
     kCountdownGrandPrixFrame = 271,
@@ -240,9 +241,10 @@ void UpdateFinishFollowupCue(void)
     if (s_FinishFollowupCue < 0) {
         return;
     }
+    // A released voice still sounds its tail: the cue would cut it.
     const int32_t status = SpuGetKeyStatus(1u << kSoundVoiceAnnouncer);
     int32_t hold = 0;
-    if ((status == kSpuKeyOn || status == kSpuKeyOnSilent) && s_FinishFollowupWaitFrames < kRaceFollowupWaitMax) {
+    if (status != kSpuKeyStatusOff && s_FinishFollowupWaitFrames < kRaceFollowupWaitMax) {
         s_FinishFollowupWaitFrames++;
         hold = 1;
     }

@@ -32,6 +32,9 @@ enum {
 };
 
 static int32_t s_IntroKey;
+// A change from the console, which keeps the move in 16 bits: keys more
+// than 32,767 apart on an axis (0 and 40,000, say) would wrap there, fly
+// the camera the wrong way and snap it at the next key.
 static int32_t s_IntroDelta[3];
 static int32_t s_IntroCounter;
 
@@ -103,7 +106,7 @@ static void EaseTowardNextKey(GameCamera *camera, CarState *car)
     const int32_t dz = IntWrap32((int64_t)car->z + rcos(car->heading) / kIntroLookShift - camera->z);
     const int32_t dy = IntWrap32((int64_t)car->y - kIntroEyeHeight - camera->y);
     camera->yaw = 1024 - Atan2(dx, dz);
-    camera->pitch = 1024 - Atan2(dy, CameraHorizontalDistance(dx, dz));
+    camera->pitch = 1024 - Atan2(dy, CameraHorizontalDistance12(dx, dz));
     camera->roll = 0;
     SetCameraRotMatrix(&g_RenderState, camera);
     SelectModelBank(0);

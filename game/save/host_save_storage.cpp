@@ -56,6 +56,11 @@ static int HostStorageFail(const char *folder, int error)
     return 0;
 }
 
+static void HostRefuseCard(const char *card, int error)
+{
+    fprintf(stderr, "zorv-port: saves cannot be written to %s: %s\n", card, strerror(error));
+}
+
 // Saves are written as a temporary beside the card file and renamed over
 // it; a folder that takes no new file (read-only, full, not ours) fails
 // every save, and the player is told now rather than at the first save.
@@ -67,7 +72,7 @@ static void HostCheckCardWritable(const char *card)
     }
     int fd = mkstemp(probe);
     if (fd < 0) {
-        fprintf(stderr, "zorv-port: saves cannot be written to %s: %s\n", card, strerror(errno));
+        HostRefuseCard(card, errno);
         return;
     }
     close(fd);
@@ -96,6 +101,9 @@ int HostInitStorage(void)
     if (!PlatformEnsureDirectory(directory)) {
         return HostStorageFail(directory, errno);
     }
+    // A card folder that cannot be made is a card whose saves fail, as a
+    // read-only one is: the game plays on. The game keeps its saves on the
+    // first card, so that one is also tried for a new file.
     static const char *const kCards[] = {"bu00", "bu10"};
     char card[kPlatformPathSize];
     for (const char *name : kCards) {
@@ -103,12 +111,10 @@ int HostInitStorage(void)
             return HostStorageFail(directory, ENAMETOOLONG);
         }
         if (!PlatformEnsureDirectory(card)) {
-            return HostStorageFail(card, errno);
+            HostRefuseCard(card, errno);
+        } else if (name == kCards[0]) {
+            HostCheckCardWritable(card);
         }
-    }
-    // The game keeps its saves on the first card.
-    if (JoinPath(card, sizeof(card), directory, "bu00")) {
-        HostCheckCardWritable(card);
     }
     memcpy(s_saveDirectory, directory, sizeof(s_saveDirectory));
     Tesk_AdjustPathCB(AdjustMemoryCardPath);

@@ -5,13 +5,19 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-enum { kStateDirectorySize = 1024, kLogProblemSize = kPlatformPathSize + 128 };
+enum {
+    kStateDirectorySize = 1024,
+    kLogProblemSize = kPlatformPathSize + 128,
+    kLogCauseLineSize = kPlatformPathSize + 256,
+    kLogCausesSize = 4 * kLogCauseLineSize, // a failure says why in a few lines
+};
 
 // A log that grew past this at open is moved aside to "<log>.1" (one old
 // log kept) and a new one started: a long session writes megabytes an hour.
@@ -20,15 +26,17 @@ static const char kLogOldSuffix[] = ".1";
 
 // What the terminal keeps once standard error went to the log: a copy of the
 // terminal's own standard error, so that a failed start can still say why
-// there, and the log's path to point at.
+// there, the lines of that why, and the log's path to point at.
 struct DiagnosticLogState {
     int terminal;        // -1: standard error was not redirected, or had no terminal
     int failureReported;
     char path[kPlatformPathSize];
     char problem[kLogProblemSize];
+    char causes[kLogCausesSize]; // whole lines, each with its end
+    size_t causesLength;
 };
 
-static DiagnosticLogState s_log = {-1, 0, "", ""};
+static DiagnosticLogState s_log = {-1, 0, "", "", "", 0};
 
 static int DiagnosticLogFail(const char *what, int error)
 {
@@ -158,6 +166,24 @@ static void DiagnosticLogTell(int fd, const char *text)
     }
 }
 
+void DiagnosticLogCause(const char *format, ...)
+{
+    char line[kLogCauseLineSize];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    fprintf(stderr, "%s\n", line);
+    // A line that no longer fits is dropped whole: the log keeps it.
+    const size_t length = strlen(line);
+    if (s_log.causesLength + length + 1 < sizeof(s_log.causes)) {
+        memcpy(s_log.causes + s_log.causesLength, line, length);
+        s_log.causes[s_log.causesLength + length] = '\n';
+        s_log.causesLength += length + 1;
+        s_log.causes[s_log.causesLength] = '\0';
+    }
+}
+
 void DiagnosticLogReportFailure(const char *line)
 {
     if (s_log.terminal < 0 || s_log.failureReported) {
@@ -165,6 +191,7 @@ void DiagnosticLogReportFailure(const char *line)
     }
     s_log.failureReported = 1;
     fflush(stderr);
+    DiagnosticLogTell(s_log.terminal, s_log.causes);
     if (line != nullptr && line[0] != '\0') {
         DiagnosticLogTell(s_log.terminal, line);
         DiagnosticLogTell(s_log.terminal, "\n");

@@ -10,8 +10,13 @@
 int DiagnosticLogOpen(char *path, size_t size);
 const char *DiagnosticLogProblem(void);
 
+// A line of why the start is failing (the image that cannot be opened and
+// the reason, say): written to standard error like any message, and kept
+// for DiagnosticLogReportFailure.
+void DiagnosticLogCause(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // For a run that ends in failure after the log took standard error: writes
-// line (the failure's own message, may be null) and "zorv-port: see <log>"
-// to the terminal's standard error, once. Does nothing when the log never
-// took standard error.
+// the lines kept by DiagnosticLogCause, line (the failure's own message,
+// may be null) and "zorv-port: see <log>" to the terminal's standard
+// error, once. Does nothing when the log never took standard error.
 void DiagnosticLogReportFailure(const char *line);

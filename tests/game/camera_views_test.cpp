@@ -271,6 +271,44 @@ TEST_F(CameraViewsTest, AimingPutsTheTargetOnTheViewAxisAtAnyDistance)
     }
 }
 
+// Horizontal distances near where dx^2 + dz^2 leaves 31 bits (46,341^2 =
+// 2,147,488,281) and far beyond, by the root's steps: the sum quartered n
+// times below 2^31, an even count of leading zeros z, the table entry
+// floor(4096 sqrt(i / 64 + 1)) of its top eight bits shifted up by
+// (31 - z) / 2. 46,340: n 0, z 0, entry 63 = 5,769, << 15 >> 12 = 46,152.
+// 46,341: the sum / 4 = 536,872,070, n 1, z 2, entry 64 = 5,792, << 14 >> 12
+// << 1 = 46,336. Sums past 2^63 saturate. Both the integer and the 4.12
+// form give these: a quartered sum's 4.12 root keeps no fraction.
+TEST_F(CameraViewsTest, HorizontalDistancesAroundTheSquaresLimitAndFarBeyond)
+{
+    struct Case {
+        int32_t dx, dz, distance;
+    };
+    const Case cases[] = {
+        {1000, 1000, 1413},
+        {46340, 0, 46152},
+        {46341, 0, 46336},
+        {0, -46341, 46336},
+        {32768, 32768, 46336}, // exactly 2^31
+        {46342, 0, 46336},
+        {65535, 0, 65400},
+        {100000, 0, 99984},
+        {70000, -70000, 98976},
+        {-1000000, 0, 998144},
+        {12345678, 0, 12316672},
+        {1 << 30, 0, 1 << 30},
+        {2000000000, 0, 1999634432},
+        {0, INT32_MAX, 2143027200},
+        {INT32_MIN, 0, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MAX},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dz));
+        EXPECT_EQ(CameraHorizontalDistance12(c.dx, c.dz), c.distance);
+        EXPECT_EQ(CameraHorizontalDistance(c.dx, c.dz), c.distance);
+    }
+}
+
 // Stiffness by hand: speed > 800: ((8 max(6, 1250 - v)) / 50 + 8) / 10 + 1;
 // else a = 1250 - v: (-(70a / 50) + 6a^2 / 2500 + 224) / 10, at least 1.
 TEST_F(CameraViewsTest, ChaseStiffnessFollowsTheSpeed)

@@ -120,6 +120,34 @@ TEST_F(HostSaveStorageTest, ARefusedCardPathNeverFallsBackToTheWorkingDirectory)
     EXPECT_FALSE(zvtest::PathExists(work() + "/bu01"));
 }
 
+// A card folder that cannot be made (a file in its place) is named in one
+// line and start goes on: saves to that card fail, the other card takes
+// them.
+TEST_F(HostSaveStorageTest, ACardFolderThatCannotBeMadeRefusesItsSaves)
+{
+    const std::string saves = stateHome() + "/zorv-vekan";
+    for (const char *card : {"bu00", "bu10"}) {
+        SCOPED_TRACE(card);
+        zvtest::RemoveTree(saves);
+        zvtest::MakeDirectories(saves);
+        zvtest::WriteFile(saves + "/" + card, "x");
+        Tesk_AdjustPathCB(nullptr);
+        zvtest::StderrCapture capture;
+        EXPECT_EQ(HostInitStorage(), 1);
+        EXPECT_EQ(capture.take(), "zorv-port: saves cannot be written to " + saves + "/" + card + ": Not a directory\n");
+        EXPECT_STREQ(HostStorageProblem(), "");
+        EXPECT_EQ(Tesk_GetAdjustPathCB(), &AdjustMemoryCardPath);
+        const std::string other = std::string(card) == "bu00" ? "bu10" : "bu00";
+        EXPECT_LT(tesk_open((std::string(card) + ":SAVE").c_str(), kCardOpenWrite | kCardOpenCreate), 0);
+        const int32_t fd = tesk_open((other + ":SAVE").c_str(), kCardOpenWrite | kCardOpenCreate);
+        EXPECT_GE(fd, 0) << "the other card";
+        if (fd >= 0) {
+            tesk_close(fd);
+        }
+        EXPECT_EQ(zvtest::ReadFile(saves + "/" + card), "x") << "the file in the folder's place untouched";
+    }
+}
+
 // A save folder that cannot be made fails with the folder and the system's
 // reason, for the start-up line.
 TEST_F(HostSaveStorageTest, FailsNamingTheFolderAndTheReason)
@@ -129,14 +157,11 @@ TEST_F(HostSaveStorageTest, FailsNamingTheFolderAndTheReason)
     struct Case {
         const char *name;
         const char *stateHome; // nullptr: no home at all
-        const char *blocker;   // a file made where a folder should be, under the state home
         std::string problem;
     };
     const Case cases[] = {
-        {"no home", nullptr, nullptr, "no state folder: XDG_STATE_HOME and HOME are not set"},
-        {"a state home that is a file", "file", nullptr, file + "/zorv-vekan: Not a directory"},
-        {"a card folder that is a file", "state", "zorv-vekan/bu10",
-         work() + "/state/zorv-vekan/bu10: Not a directory"},
+        {"no home", nullptr, "no state folder: XDG_STATE_HOME and HOME are not set"},
+        {"a state home that is a file", "file", file + "/zorv-vekan: Not a directory"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,10 +169,6 @@ TEST_F(HostSaveStorageTest, FailsNamingTheFolderAndTheReason)
         unsetenv("XDG_STATE_HOME");
         if (c.stateHome != nullptr) {
             setenv("XDG_STATE_HOME", (work() + "/" + c.stateHome).c_str(), 1);
-        }
-        if (c.blocker != nullptr) {
-            zvtest::MakeDirectories(work() + "/" + c.stateHome + "/zorv-vekan");
-            zvtest::WriteFile(work() + "/" + c.stateHome + "/" + c.blocker, "x");
         }
         EXPECT_EQ(HostInitStorage(), 0);
         EXPECT_EQ(HostStorageProblem(), c.problem);

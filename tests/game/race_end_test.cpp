@@ -16,6 +16,7 @@
 #include "game/track/track_model.h"
 #include "game/track/track_points.h"
 #include "port/force_feedback.h"
+#include "tesk/src/tesk/libspu.h"
 #include "tests/game/race_timeline_fixture.h"
 
 #include <gtest/gtest.h>
@@ -234,25 +235,41 @@ TEST_F(RaceEndTest, LeavingTheRaceSilencesItAndAsksForTheMenus)
     ResetAssetLoader();
 }
 
+// Voice 22 keyed by an announcer line at 0x7FFF, the follow-up queued at
+// the finish. The cue waits while the voice sounds, its release included,
+// for at most 60 frames. The tones' release is linear at the rate the case
+// gives: rate 0 takes 8 x 2^11 a sample (silent within the frame of the
+// key-off); rate 13 takes 8 every 2^(13 - 11) = 4 samples, so 0x7FFF lasts
+// 4,096 steps = 16,384 samples, more than 22 frames of 735 (16,170) and
+// less than 23 (16,905); rate 15 takes 8 every 16 samples, 65,536 samples,
+// longer than the wait.
 TEST_F(RaceEndTest, FollowupCueWaitsForTheAnnouncer)
 {
     LoadFrontEnd();
-    LoadRace();
-    // Voice 22 keyed by an announcer line, the follow-up queued at the finish.
     struct Case {
         const char *name;
+        uint16_t release;
         // The frame whose runtime tick keys voice 22 off (the processor sees
-        // it then, so the next frame finds it off); -1 never.
+        // it then and renders the frame's 735 samples of its release); -1
+        // never.
         int32_t keyOffAfter;
         int32_t playedAt;
     };
     const Case k_Cases[] = {
-        {"released when the voice stops", 10, 11},
-        {"played after 60 frames of it sounding", -1, 60},
+        {"released at once: played when the voice stops", 0, 10, 11},
+        {"a release of 22.3 frames: played when it has faded", 13, 10, 33},
+        {"a release longer than the wait", 15, 10, 60},
+        {"played after 60 frames of it sounding", 0, -1, 60},
     };
     for (const Case &c : k_Cases) {
         SCOPED_TRACE(c.name);
+        m_race = AssetBuildRaceVoiceSoundBankReleasing(c.release);
+        LoadRace();
         Silence();
+        for (int32_t frame = 0; frame < 120 && Sounding(22); frame++) {
+            Render(735); // the last case's slow tail
+        }
+        ASSERT_FALSE(Sounding(22));
         PlaySoundCue(25);
         SoundRuntimeTest::Frame();
         Render(735);
@@ -260,6 +277,7 @@ TEST_F(RaceEndTest, FollowupCueWaitsForTheAnnouncer)
         QueueFinishFollowupCue(43);
         EXPECT_EQ(s_FinishFollowupCue, 43);
         int32_t playedAt = -1;
+        int32_t statusBefore = -1; // the voice's key status in the frame before
         for (int32_t frame = 0; frame < 80 && playedAt < 0; frame++) {
             if (frame == c.keyOffAfter) {
                 SoundKeyOffVoice(22);
@@ -268,14 +286,20 @@ TEST_F(RaceEndTest, FollowupCueWaitsForTheAnnouncer)
                 ASSERT_TRUE(Sounding(22)) << frame;
             }
             const int32_t count = g_SoundCueLog.count;
+            const int32_t status = SpuGetKeyStatus(1u << 22);
             UpdateFinishFollowupCue();
             if (CuesSince(count) == std::vector<int32_t>{43}) {
                 playedAt = frame;
+            } else {
+                statusBefore = status;
             }
             SoundRuntimeTest::Frame();
             Render(735);
         }
         EXPECT_EQ(playedAt, c.playedAt);
+        if (c.release == 13) {
+            EXPECT_EQ(statusBefore, 2) << "keyed off, its release still sounding";
+        }
         EXPECT_EQ(s_FinishFollowupCue, -1);
         const int32_t count = g_SoundCueLog.count;
         UpdateFinishFollowupCue();

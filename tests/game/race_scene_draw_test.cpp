@@ -317,7 +317,7 @@ protected:
         // It looks 4096 / 128 = 32 ahead of the car along heading 1024 (+x).
         const int32_t dx = m_car.x + 32 - m_camera.x, dz = m_car.z - m_camera.z;
         EXPECT_EQ(m_camera.yaw, 1024 - Atan2(dx, dz));
-        EXPECT_EQ(m_camera.pitch, 1024 - Atan2(m_car.y - 28 - m_camera.y, CameraHorizontalDistance(dx, dz)));
+        EXPECT_EQ(m_camera.pitch, 1024 - Atan2(m_car.y - 28 - m_camera.y, CameraHorizontalDistance12(dx, dz)));
         EXPECT_EQ(m_camera.roll, 0);
     }
 
@@ -364,6 +364,33 @@ TEST_F(RaceIntroCameraTest, KeysEaseTowardTheNextAndTheLastSitsInTheCar)
     packets = Packets();
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].words[0], Colour(0x62, 0, 0, 0)) << "the counter has run out at frame 89";
+}
+
+// Keys 40,000 apart on x: the move is kept whole, so the camera eases from
+// 0 toward 40,000 and never the other way. At frame 15 the counter is 15 of
+// 30: h = 512, rcos 2,896, x = 40,000 x 2,896 / 4,096 = 28,281. At frame 29
+// (counter 1, h 34, rcos above 4,089) x is above 39,900.
+TEST_F(RaceIntroCameraTest, KeysFortyThousandApartMoveTheWholeWay)
+{
+    uint8_t *script = m_oval.events.data() + (g_RaceIntroCameraScript - m_oval.events.data());
+    const int32_t xs[2] = {0, 40000};
+    for (int32_t k = 0; k < 2; k++) {
+        uint8_t *x = script + 4 + 20 * k;
+        for (int32_t i = 0; i < 4; i++) {
+            x[i] = (uint8_t)((uint32_t)xs[k] >> (8 * i));
+        }
+    }
+    int32_t before = 0;
+    for (int32_t frame = 1; frame <= 29; frame++) {
+        RunRaceIntroCamera(&m_camera, &m_car, frame);
+        EXPECT_GE(m_camera.x, before) << frame;
+        EXPECT_LE(m_camera.x, 40000) << frame;
+        before = m_camera.x;
+        if (frame == 15) {
+            EXPECT_EQ(m_camera.x, 28281);
+        }
+    }
+    EXPECT_GT(m_camera.x, 39900);
 }
 
 // Without a script, and from frame 90 on, the normal camera of view 0: in

@@ -118,6 +118,7 @@ protected:
     TempDir m_dir;
 };
 
+const char kNoDiscGiven[] = "zorv-port: no disc image given; pass --set disc.image=PATH";
 const char kRendererLine[] = "zorv-port: renderer=modern scale=4.00 aspect=2 fps=-1 draw_distance=1.00 post=1";
 
 TEST_F(PortMainTest, StartUpSequence)
@@ -137,8 +138,8 @@ TEST_F(PortMainTest, StartUpSequence)
          {"zorv-port: cannot export car car.bin: the exporter is not available yet"}, {}, {}, false},
         {"no disc: nothing remembered or beside the program, and no display for the picker", {}, 1, "", {},
          {logOpened, kRendererLine, "zorv-port: cannot initialize disc picker: No available video device",
-          "failed to initialize disc image"},
-         {"timing="}, false, consoleLog + "\nfailed to initialize disc image\n" + seeLog},
+          kNoDiscGiven},
+         {"timing=", "failed to initialize disc image"}, false, consoleLog + "\n" + kNoDiscGiven + "\n" + seeLog},
         {"car catalog tool: the catalog beside the program", {"--set", kTestMode, "--set", "tools.car_catalog=1"}, 0,
          "{\"parts\":[\n]}\n", {}, {"zorv-port: car catalog=" + ProgramFolder() + "/cars.toml"}, {"timing="},
          false, consoleLog + "\n"},
@@ -187,6 +188,94 @@ TEST_F(PortMainTest, StartUpSequence)
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(c, Run(c));
     }
+}
+
+// One past the last sector the builder put a game file on.
+int64_t SectorsNeeded(const DiscBuilderManifest &disc)
+{
+    auto end = [](const DiscBuilderExtent &extent) { return (int64_t)(extent.start + (extent.size + 2047ull) / 2048); };
+    return std::max(end(disc.archive), end(disc.movie));
+}
+
+// Once the log has standard error, the terminal of a failed start still
+// reads every line of why, then the failure and the log: an image that
+// cannot be opened (a missing path, a cut image, for the start and for the
+// archive dump), a menu music that cannot be read from the disc, and no
+// image at all with no dialog to choose one in (no display; a display
+// without zenity or a desktop portal).
+TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the dialog's case needs the suite's X display";
+    const std::string logPath = m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
+    const std::string opened = "zorv-port: diagnostics go to " + logPath + "\n";
+    const std::string seeLog = "zorv-port: see " + logPath + "\n";
+    const std::string refused = "failed to initialize disc image\n";
+    const DiscBuilderManifest &pal = zvtest::SharedDisc();
+    const std::string cut = m_dir.sub("cut.bin");
+    zvtest::WriteFile(cut, zvtest::ReadFile(pal.rawBinPath).substr(0, 40 * 2352));
+    const std::string missing = m_dir.sub("missing.cue");
+    const std::string needs = std::to_string(SectorsNeeded(pal));
+    // Archive entry 7 (the menu music) made as long as the whole archive:
+    // its size, at byte 4 of its index row in the first sector's Mode 2
+    // user data.
+    std::string bin = zvtest::ReadFile(pal.binPath);
+    const size_t size7 = (size_t)pal.archive.start * 2352 + 24 + 7 * 8 + 4;
+    for (int i = 0; i < 4; i++) {
+        bin[size7 + i] = (char)(pal.archive.size >> (8 * i));
+    }
+    zvtest::WriteFile(m_dir.sub("music.bin"), bin);
+    zvtest::WriteFile(m_dir.sub("music.cue"), "FILE \"music.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+    const uint64_t start7 = pal.archiveStarts[7] * 2048ull;
+    const std::string music = "zorv-port: cannot generate menu music PCM: archive entry 7 cannot be read: bytes " +
+                              std::to_string(start7) + ".." + std::to_string(start7 + pal.archive.size) +
+                              " lie outside the archive's " + std::to_string(pal.archive.size) + " bytes";
+    zvtest::MakeDirectories(m_dir.sub("no-programs"));
+    const std::string suppressions = m_dir.sub("leaks.supp");
+    zvtest::WriteFile(suppressions, "leak:libX11.so\nleak:libdbus-1.so\n");
+    // An X display, no zenity on the path and no session bus to find a
+    // portal on.
+    const std::vector<std::string> noDialog = {std::string("DISPLAY=") + display,
+                                               "PATH=" + m_dir.sub("no-programs"),
+                                               "DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_dir.sub("no-bus"),
+                                               "LSAN_OPTIONS=suppressions=" + suppressions};
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string terminal; // between the log's first line and its last
+        std::string logHas;
+    };
+    const Case cases[] = {
+        {"a missing image", {"--set", "disc.image=" + missing}, {},
+         "zorv-port: cannot open disc image " + missing + "\nzorv-port: " + missing +
+             ": No such file or directory\n" + refused,
+         "zorv-port: cannot open disc image " + missing},
+        {"a cut image", {"--set", "disc.image=" + cut}, {},
+         "zorv-port: cannot open disc image " + cut + "\nzorv-port: the image ends at sector 40 but its data track "
+         "needs " + needs + "\n" + refused,
+         "zorv-port: the image ends at sector 40 but its data track needs " + needs},
+        {"the archive dump from a missing image",
+         {"--set", "tools.dump_archive=" + m_dir.sub("dump.bin"), "--set", "disc.image=" + missing}, {},
+         "zorv-port: cannot open disc image " + missing + "\nzorv-port: " + missing +
+             ": No such file or directory\n" + refused,
+         "zorv-port: cannot open disc image " + missing},
+        {"a menu music entry that cannot be read",
+         {"--set", "disc.image=" + m_dir.sub("music.cue"), "--set", "stop.scene=1", "--set", "stop.timer=0"}, {},
+         music + "\nfailed to initialize menu music\n", music},
+        {"no image and no display for the dialog", {}, {}, std::string(kNoDiscGiven) + "\n",
+         "zorv-port: cannot initialize disc picker: No available video device"},
+        {"no image and neither zenity nor a portal", {}, noDialog, std::string(kNoDiscGiven) + "\n",
+         "zorv-port: disc picker failed: File dialog driver unsupported (supported values for "
+         "SDL_HINT_FILE_DIALOG_DRIVER are 'zenity' and 'portal')"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        MainCase run = {c.name, c.arguments, 1, "", {}, {c.logHas}, {}, false, opened + c.terminal + seeLog};
+        Check(run, Run(run, ZV_PROGRAM_PATH, c.environment));
+    }
+    EXPECT_FALSE(zvtest::PathExists(m_dir.sub("dump.bin")));
 }
 
 // Builder discs in every image form: the archive dump with its launcher
@@ -243,8 +332,7 @@ TEST_F(PortMainTest, DiscStartUp)
         {"a hostile image", startOn(hostile.rawBinPath), 1, "", {},
          {"zorv-port: cannot open disc image " + hostile.rawBinPath, "failed to initialize disc image"}, {}, false},
         {"disc.choose shows the picker even with a remembered path", choose, 1, "", {},
-         {"zorv-port: cannot initialize disc picker: No available video device", "failed to initialize disc image"},
-         {}, false},
+         {"zorv-port: cannot initialize disc picker: No available video device", kNoDiscGiven}, {}, false},
     };
     zvtest::MakeDirectories(m_dir.sub("config/zorv-vekan"));
     zvtest::WriteFile(m_dir.sub("config/zorv-vekan/disc-cue-path"), pal.cuePath + "\n");
@@ -630,7 +718,8 @@ TEST_F(PortMainTest, AFailedVideoStartEndsTheRun)
 // mount (root writes through any mode bits, so the folder is mounted
 // read-only in a mount namespace of its own), and a path through a file.
 // The console names the folder and the system's reason, and is told of a
-// log only when there is one.
+// log only when there is one. A card folder that is read-only or cannot be
+// made is named and the game plays on.
 TEST_F(PortMainTest, StateFoldersThatCannotBeWritten)
 {
     const std::string state = m_dir.sub("state");
@@ -663,6 +752,16 @@ TEST_F(PortMainTest, StateFoldersThatCannotBeWritten)
           {"zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu00: Read-only file system",
            "zorv-port: stopping at scene 1 timer 0"},
           {}, false, "zorv-port: diagnostics go to " + logPath + "\n"}},
+        // The log cannot be opened there either, so everything stays on the
+        // terminal.
+        {"a read-only save folder where bu10 is not made yet", state, state + "/zorv-vekan",
+         {state + "/zorv-vekan/bu00"},
+         {"", {}, 0, "",
+          {"zorv-port: could not open diagnostic log: " + logPath + ": Read-only file system",
+           "zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu00: Read-only file system",
+           "zorv-port: saves cannot be written to " + state + "/zorv-vekan/bu10: Read-only file system",
+           "zorv-port: stopping at scene 1 timer 0"},
+          {}, {}, false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

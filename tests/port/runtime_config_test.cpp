@@ -563,19 +563,25 @@ TEST_F(RuntimeConfigTest, DiagnosticLogStartsAfreshPastItsBound)
     remove("bounded.log.1");
 }
 
-// After the log took standard error, a failed run tells the terminal its
-// failure and where the log is, once; the log keeps everything.
+// After the log took standard error, a failed run tells the terminal the
+// lines of why it failed, its failure and where the log is, once; the log
+// keeps everything.
 TEST_F(RuntimeConfigTest, DiagnosticLogFailureReachesTheTerminalOnce)
 {
     struct Case {
         const char *name;
+        std::vector<const char *> causes;
         const char *line;
         const char *terminal;
     };
     const Case cases[] = {
-        {"with its line", "failed to initialize disc image",
+        {"with its line", {}, "failed to initialize disc image",
          "zorv-port: diagnostics go to told.log\nfailed to initialize disc image\nzorv-port: see told.log\n"},
-        {"without one", nullptr, "zorv-port: diagnostics go to told.log\nzorv-port: see told.log\n"},
+        {"without one", {}, nullptr, "zorv-port: diagnostics go to told.log\nzorv-port: see told.log\n"},
+        {"with the lines of its cause", {"zorv-port: cannot open disc image x.cue", "zorv-port: x.cue: gone"},
+         "failed to initialize disc image",
+         "zorv-port: diagnostics go to told.log\nzorv-port: cannot open disc image x.cue\nzorv-port: x.cue: gone\n"
+         "failed to initialize disc image\nzorv-port: see told.log\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,13 +591,20 @@ TEST_F(RuntimeConfigTest, DiagnosticLogFailureReachesTheTerminalOnce)
                 return 1;
             }
             fprintf(stderr, "only in the log\n");
+            for (const char *cause : c.causes) {
+                DiagnosticLogCause("%s", cause);
+            }
             DiagnosticLogReportFailure(c.line);
             DiagnosticLogReportFailure("a second failure");
             return 0;
         });
         EXPECT_EQ(child.status, 0);
         EXPECT_EQ(child.err, c.terminal);
-        EXPECT_NE(ReadFile("told.log").find("only in the log\n"), std::string::npos);
+        const std::string log = ReadFile("told.log");
+        EXPECT_NE(log.find("only in the log\n"), std::string::npos);
+        for (const char *cause : c.causes) {
+            EXPECT_NE(log.find(std::string(cause) + "\n"), std::string::npos) << "the log keeps " << cause;
+        }
     }
     remove("told.log");
 }

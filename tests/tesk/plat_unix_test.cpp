@@ -214,16 +214,26 @@ TEST_F(MemoryCardTest, ListingsGiveRegularVisibleFilesInOrder)
     EXPECT_EQ(firstfile("bu00:*", nullptr), nullptr);
 }
 
-TEST_F(MemoryCardTest, LongNamesAreCutToNineteenCharactersWithAWarning)
+// Each long name is said once however often the card is listed (the card
+// menu lists it on every visit); a name first seen later is said then.
+TEST_F(MemoryCardTest, LongNamesAreCutToNineteenCharactersWithAWarningOnce)
 {
     const std::string nineteen = "BESQXV-04417 ZORV00";
     const std::string twenty = "BESQXV-04417 ZORV001";
+    const std::string other = "BESQXV-04417 ZORV002";
     zvtest::WriteFile(card() + "/" + nineteen, "x");
     zvtest::WriteFile(card() + "/" + twenty, "y");
     zvtest::SdkLogCapture capture;
-    EXPECT_EQ(ListCard("bu00:*"), (std::vector<std::string>{nineteen, nineteen}));
-    EXPECT_EQ(capture.count("[W][tesk/src/platform/plat_unix:"), 1);
+    for (int listing = 0; listing < 3; listing++) {
+        EXPECT_EQ(ListCard("bu00:*"), (std::vector<std::string>{nineteen, nineteen})) << listing;
+    }
+    zvtest::WriteFile(card() + "/" + other, "z");
+    for (int listing = 0; listing < 2; listing++) {
+        EXPECT_EQ(ListCard("bu00:*"), (std::vector<std::string>{nineteen, nineteen, nineteen})) << listing;
+    }
+    EXPECT_EQ(capture.count("[W][tesk/src/platform/plat_unix:"), 2);
     EXPECT_EQ(capture.count("dir name '" + twenty + "' will be truncated"), 1);
+    EXPECT_EQ(capture.count("dir name '" + other + "' will be truncated"), 1);
 }
 
 TEST_F(MemoryCardTest, ANewListingReplacesAnUnfinishedOne)

@@ -22,7 +22,7 @@ void Name(ToneSet *set, int32_t program, int32_t tone)
     }
 }
 
-AssetSoundBank BuildBank(const ToneSet &set)
+AssetSoundBank BuildBank(const ToneSet &set, uint16_t adsr2)
 {
     SoundBank bank;
     bank.sparsePrograms = true;
@@ -35,6 +35,7 @@ AssetSoundBank BuildBank(const ToneSet &set)
             for (int32_t t = 0; t <= found->second; t++) {
                 SoundTone tone;
                 tone.centre = (uint8_t)AssetSoundProgramCentre(p);
+                tone.adsr2 = adsr2;
                 program.tones.push_back(tone);
             }
         }
@@ -64,17 +65,22 @@ AssetSoundBank AssetBuildEffectsSoundBank(void)
     for (const auto &entry : fixed) {
         Name(&set, entry.first, entry.second);
     }
-    return BuildBank(set);
+    return BuildBank(set, SoundTone{}.adsr2);
 }
 
 AssetSoundBank AssetBuildRaceVoiceSoundBank(void)
+{
+    return AssetBuildRaceVoiceSoundBankReleasing(SoundTone{}.adsr2);
+}
+
+AssetSoundBank AssetBuildRaceVoiceSoundBankReleasing(uint16_t adsr2)
 {
     ToneSet set;
     for (const SoundCueRow &row : g_SoundCueParams2) {
         Name(&set, row.program, row.tone1);
         Name(&set, row.program, row.tone2);
     }
-    return BuildBank(set);
+    return BuildBank(set, adsr2);
 }
 
 AssetSoundBank AssetBuildEngineSoundBank(void)
@@ -83,7 +89,7 @@ AssetSoundBank AssetBuildEngineSoundBank(void)
     for (int32_t program = 1; program <= 8; program++) {
         Name(&set, program, 0);
     }
-    return BuildBank(set);
+    return BuildBank(set, SoundTone{}.adsr2);
 }
 
 std::vector<uint8_t> AssetBuildEngineParameterTable(void)

@@ -22,6 +22,10 @@ struct AssetSoundBank {
 
 AssetSoundBank AssetBuildEffectsSoundBank(void);
 AssetSoundBank AssetBuildRaceVoiceSoundBank(void);
+// The same with every tone's second envelope word set to adsr2 (its low
+// five bits the release rate, bit 5 an exponential release): a voice whose
+// tail sounds on after its key-off.
+AssetSoundBank AssetBuildRaceVoiceSoundBankReleasing(uint16_t adsr2);
 AssetSoundBank AssetBuildEngineSoundBank(void);
 // The centre note of every tone of a program: note 60 sounds at
 // 441 Hz x 2^((60 - centre) / 12).

@@ -89,5 +89,5 @@ int32_t my_erase(const char *path);
 int32_t my_format(const char *device);
 int _bu_init(void);
 
-// Test-only: closes the listing.
+// Test-only: closes the listing and forgets the names said to be cut.
 void Tesk_FileSearchResetForTests(void);

@@ -4,6 +4,7 @@
 #include "tesk/src/tesk/tesk_log.h"
 
 #include <dirent.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,7 +12,10 @@
 
 static const char kTeskModule[] = "tesk/src/platform/plat_unix";
 
-enum { kCardDeviceLength = 5 }; // "buXY:"
+enum {
+    kCardDeviceLength = 5, // "buXY:"
+    kCutNamesKept = 64,
+};
 
 // The one open listing (the console allows one search at a time).
 struct FileSearch {
@@ -22,6 +26,16 @@ struct FileSearch {
 };
 
 static FileSearch s_search;
+
+// Names already said to be cut: a card is listed every time its menu looks
+// at it, and the game's own 20-character names would fill the log. Kept as
+// hashes; past the table's end no more are said.
+struct CutNames {
+    uint64_t hashes[kCutNamesKept];
+    int32_t count;
+};
+
+static CutNames s_cutNames;
 
 static void CloseFileSearch(void)
 {
@@ -38,6 +52,26 @@ static void CloseFileSearch(void)
 void Tesk_FileSearchResetForTests(void)
 {
     CloseFileSearch();
+    s_cutNames.count = 0;
+}
+
+// 1 the first time a name is seen (FNV-1a of its bytes).
+static int FirstCutOf(const char *name)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char *c = name; *c != '\0'; c++) {
+        hash = (hash ^ (uint8_t)*c) * 1099511628211ull;
+    }
+    for (int32_t i = 0; i < s_cutNames.count; i++) {
+        if (s_cutNames.hashes[i] == hash) {
+            return 0;
+        }
+    }
+    if (s_cutNames.count >= kCutNamesKept) {
+        return 0;
+    }
+    s_cutNames.hashes[s_cutNames.count++] = hash;
+    return 1;
 }
 
 // Entries the directory reports as regular files; where the file system does
@@ -72,7 +106,7 @@ static void FillEntry(CardDirEntry *entry, const char *name)
         TESK_LOG(kTeskLogError, "failed to stat '%s'", path);
         return;
     }
-    if (strlen(name) >= kCardDirNameSize) {
+    if (strlen(name) >= kCardDirNameSize && FirstCutOf(name)) {
         TESK_LOG(kTeskLogWarning, "dir name '%s' will be truncated", name);
     }
     snprintf(entry->name, sizeof(entry->name), "%s", name);

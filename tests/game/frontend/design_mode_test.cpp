@@ -165,7 +165,7 @@ TEST_F(DesignModeTest, TeamNameAppendsDeletesAndEnds)
         GameMenuBusy = 0;
         GameMenuCursorAnim = -1;
         SetName(c.name);
-        MenuTeamName()->keyboardCursor = c.cursor;
+        GameMenuCursor = c.cursor;
         Enter(kMenuScreenTeamName);
         std::vector<int32_t> cues;
         for (uint16_t button : c.presses) {
@@ -175,7 +175,7 @@ TEST_F(DesignModeTest, TeamNameAppendsDeletesAndEnds)
             Until([] { return GameMenuCursorAnim < 0; });
         }
         EXPECT_EQ(Name(), c.after) << c.what;
-        EXPECT_EQ(MenuTeamName()->keyboardCursor, c.cursorAfter) << c.what;
+        EXPECT_EQ(GameMenuCursor, c.cursorAfter) << c.what;
         EXPECT_EQ(cues, c.cues) << c.what;
         for (size_t i = c.after.size(); i < c.name.size(); i++) {
             EXPECT_EQ(g_TeamNameChars[i], kTeamNameCodeSpace) << c.what << ": a freed character is a space";
@@ -187,7 +187,7 @@ TEST_F(DesignModeTest, TeamNameAppendsDeletesAndEnds)
 TEST_F(DesignModeTest, TeamNameEndUploadsTheTextureAndReturnsToTheHub)
 {
     SetName({11, 12});
-    MenuTeamName()->keyboardCursor = 43;
+    GameMenuCursor = 43;
     Enter(kMenuScreenTeamName);
     zvtest::RecordedUploads().clear();
     EXPECT_EQ(Press(kConfirm), std::vector<int32_t>{3});
@@ -241,7 +241,7 @@ TEST_F(DesignModeTest, HubLeadsToEachScreen)
         EXPECT_EQ(MenuRuntimeCurrent()->currentScreen, c.screen) << c.what;
         EXPECT_EQ(cues, c.cues) << c.what;
         if (c.screen == kMenuScreenTeamName) {
-            EXPECT_EQ(MenuTeamName()->keyboardCursor, c.cursor) << c.what;
+            EXPECT_EQ(GameMenuCursor, c.cursor) << c.what;
             EXPECT_EQ(g_MenuViewOffsetTarget, 0) << c.what;
         }
     }

@@ -226,6 +226,51 @@ TEST_F(MemoryCardFlowTest, DamagedFilesAreShownAndRefused)
     EXPECT_EQ(Read(slotFile(1)), std::string(kSaveFileBytes, '\x5A')) << "nothing touched the damaged file";
 }
 
+// The message box lies inside the 320-wide display: the white frame from
+// x 92 to 319 (228 wide, 68 high at y 58), the black face one pixel in at
+// the sides and two at the top and bottom (226 x 64 at (93, 60)); nothing
+// flat on the screen reaches past x 319.
+TEST_F(MemoryCardFlowTest, MessageBoxStaysInsideTheDisplay)
+{
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    harness.Pass(0);
+    EXPECT_TRUE(Drawn(harness, PrimKind::Tile, 0, 92, 58, 228, 68)) << "the white frame";
+    EXPECT_TRUE(Drawn(harness, PrimKind::Tile, 0, 93, 60, 226, 64)) << "the black face";
+    int32_t tiles = 0;
+    for (const DecodedPrim &p : harness.lastFrame()) {
+        if (p.kind == PrimKind::Tile) {
+            tiles++;
+            EXPECT_GE(p.x, 0);
+            EXPECT_LE(p.x + p.w, 320) << "a tile at x " << p.x << ", " << p.w << " wide";
+        }
+    }
+    EXPECT_GE(tiles, 3) << "the box and the background";
+}
+
+// A first card whose folder cannot be made (a file in its place) is named
+// at start, and the game plays on: the menu lists an empty card, and a
+// save to it fails with "Memory card error." for 60 frames.
+TEST_F(MemoryCardFlowTest, ASaveToACardThatCannotBeMadeShowsTheError)
+{
+    zvtest::RemoveTree(card());
+    zvtest::WriteFile(card(), "x");
+    {
+        zvtest::StderrCapture capture;
+        ASSERT_EQ(HostInitStorage(), 1);
+        EXPECT_EQ(capture.take(), "zorv-port: saves cannot be written to " + card() + ": Not a directory\n");
+    }
+    FrontendHarness harness;
+    ASSERT_NO_FATAL_FAILURE(enterFromTitle(harness));
+    EXPECT_EQ(menu()->slotMask, 0u);
+    moveTo(harness, 0);
+    press(harness, kPadCross);
+    ASSERT_EQ(menu()->actionPhase, kCardPhaseAction);
+    press(harness, kPadCross);
+    EXPECT_EQ(messageFrames(harness, kCardMsgError), 61);
+    EXPECT_EQ(Read(card()), "x") << "the file in the card's place untouched";
+}
+
 // Course select's entry offers only SAVE and EXIT.
 TEST_F(MemoryCardFlowTest, SceneTwentyFourOffersSaveAndExit)
 {
