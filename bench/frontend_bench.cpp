@@ -6,6 +6,7 @@
 // model bank is not loaded here). Each frame's thread CPU time, p50 and p99 in microseconds and
 // as a share of the 16,667 us frame at 60 Hz; the target is below 3%.
 #include "bench/bench_stats.h"
+#include "bench/title_menu_kit.h"
 #include "game/draw/draw_scripts.h"
 #include "game/menu/course_select.h"
 #include "game/menu/frontend.h"
@@ -69,21 +70,6 @@ void TimeFrames(benchmark::State &state, void (*prepare)(void), void (*frame)(vo
     state.counters["queued_bytes"] = (double)queued;
 }
 
-// The main menu fully open on the title, the extra series shown: the scene
-// timer stays short of the attract demo's preparation.
-void PrepareTitle(void)
-{
-    FrontendMenuState *frontend = MenuFrontend();
-    frontend->step = kFrontendMainMenuInput;
-    frontend->openCount = kTitleMenuOpenFull;
-    frontend->idleFrames = 0;
-    frontend->cdPauseCountdown = -1;
-    frontend->cueDelay = 0;
-    g_ExtraGrandPrixUnlocked = 1;
-    g_PadPressed = 0;
-    g_SceneTimer = 100;
-}
-
 void PrepareMenu(void)
 {
     g_SceneTimer = 100;
@@ -104,7 +90,7 @@ void PrepareCourseSelect(void)
 static void BM_TitleFrameMenuOpen(benchmark::State &state)
 {
     *MenuFrontend() = FrontendMenuState{};
-    TimeFrames(state, PrepareTitle, UpdateFrontend);
+    TimeFrames(state, zvbench::HoldTitleMenuOpen, UpdateFrontend);
     g_ExtraGrandPrixUnlocked = 0;
 }
 BENCHMARK(BM_TitleFrameMenuOpen)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 // p50, the bytes of packets a frame queues and the GPU backend's work per
 // frame.
 #include "bench/bench_stats.h"
+#include "bench/title_menu_kit.h"
 #include "bench/scene_frame_kit.h"
 #include "data/asset_install.h"
 #include "game/menu/frontend.h"
@@ -39,26 +40,11 @@ int QuietPrintf(const char *, ...)
     return 0;
 }
 
-// The main menu open and waiting for input; the scene timer stays short of
-// the attract demo's preparation.
-void HoldMainMenuOpen(void)
-{
-    FrontendMenuState *frontend = MenuFrontend();
-    frontend->step = kFrontendMainMenuInput;
-    frontend->openCount = kTitleMenuOpenFull;
-    frontend->idleFrames = 0;
-    frontend->cdPauseCountdown = -1;
-    frontend->cueDelay = 0;
-    g_ExtraGrandPrixUnlocked = 1;
-    g_PadPressed = 0;
-    g_SceneTimer = 100;
-}
-
 // One title frame queued into the context of this parity; its time in
 // microseconds.
 double RunTitleFrame(int32_t frame)
 {
-    HoldMainMenuOpen();
+    zvbench::HoldTitleMenuOpen();
     FrameContextBegin(frame & 1);
     const double start = zvbench::ClockUs(CLOCK_MONOTONIC);
     UpdateFrontend();

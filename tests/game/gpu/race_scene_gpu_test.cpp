@@ -5,24 +5,19 @@
 // the same dots the countdown's own test works out), each dot bright
 // (255, 32, 0) where the glyph's bit is set and dim (64, 16, 0) where not,
 // and the tachometer's shift light is an unlit tile.
-#include "data/track_pack.h"
-#include "game/car/car_spec.h"
 #include "game/data/game_data.h"
 #include "game/race/race_hud.h"
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "game/scene/frame_context.h"
-#include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/game/gpu/countdown_dots.h"
 #include "tests/game/gpu/frame_draw.h"
+#include "tests/game/gpu/oval_race.h"
 #include "tests/gpu/gpu_test_kit.h"
-#include "tools/asset_builder/car_spec_builder.h"
-#include "tools/asset_builder/track_oval_builder.h"
 
-#include <string.h>
 #include <vector>
 
 namespace {
@@ -34,22 +29,7 @@ constexpr int16_t kWidth = 320, kHeight = 240;
 
 TEST_F(GpuTest, RaceSceneFrame140ShowsTheCountdownAndTheUnlitShiftLight)
 {
-    GPU_printf = QuietPrintf;
-    ResetGraph(5);
-    const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
-    ASSERT_EQ(InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1), 1);
-    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
-    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
-    g_CarSpec = g_CarSpecRuntime;
-    g_GrandPrixMode = 0;
-    g_RaceSession.kind = kRaceKindProgress;
-    g_CourseIndex = 1;
-    g_RaceSeries = 0;
-    g_SceneId = 11;
-    SceneRuntimeReset();
-    BeginFrame(0);
-    EnterRaceScene();
-    ASSERT_EQ(g_SceneId, 12);
+    ASSERT_TRUE(EnterBuilderOvalRace());
     for (int32_t frame = 1; frame < 140; frame++) {
         BeginFrame(frame & 1);
         UpdateRaceScene();

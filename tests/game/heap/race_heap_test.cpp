@@ -3,25 +3,18 @@
 // pages once the first frames have run: the heap keeps what a frame freed.
 // With the C library trimming its heap after every frame (TESK_KEEP_HEAP=0)
 // the same 300 frames fault in about 280,000 pages; kept, about 1,100.
-#include "data/track_pack.h"
-#include "game/car/car_spec.h"
 #include "game/race/race_scene.h"
-#include "game/race/race_state.h"
 #include "game/scene/frame_context.h"
-#include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libapi.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/game/gpu/frame_draw.h"
+#include "tests/game/gpu/oval_race.h"
 #include "tests/gpu/gpu_test_kit.h"
-#include "tools/asset_builder/car_spec_builder.h"
-#include "tools/asset_builder/track_oval_builder.h"
 
-#include <string.h>
 #include <sys/resource.h>
-#include <vector>
 
 namespace {
 
@@ -58,23 +51,8 @@ void RunRaceFrames(int32_t count)
 
 TEST_F(GpuTest, RaceFramesStopFaultingInPagesAfterTheFirstFrames)
 {
-    GPU_printf = QuietPrintf;
-    ResetGraph(5);
     ASSERT_EQ(Tesk_VideoSetVsyncMode(3), 0);
-    const TrackOvalBuilt built = TrackOvalBuild(TrackOvalRivalRaceSpec());
-    ASSERT_EQ(InstallTrackRuntimeAssetPack(built.pack.bytes.data(), built.pack.bytes.size(), 88, 1), 1);
-    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
-    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
-    g_CarSpec = g_CarSpecRuntime;
-    g_GrandPrixMode = 0;
-    g_RaceSession.kind = kRaceKindProgress;
-    g_CourseIndex = 1;
-    g_RaceSeries = 0;
-    g_SceneId = 11;
-    SceneRuntimeReset();
-    BeginFrame(0);
-    EnterRaceScene();
-    ASSERT_EQ(g_SceneId, 12);
+    ASSERT_TRUE(EnterBuilderOvalRace());
     RunRaceFrames(kWarmUpFrames);
     const long before = MinorFaults();
     RunRaceFrames(kMeasuredFrames);

@@ -94,6 +94,33 @@ protected:
         }
     }
 
+    // A fresh race paused at frame 250 with the cursor moved down to row:
+    // START, then DOWN row times.
+    void PauseOnRow(int32_t grandPrix, int32_t row)
+    {
+        m_presses.clear();
+        m_pass = 0;
+        Enter(grandPrix);
+        RunTo(250);
+        m_presses[m_pass] = kPadStart;
+        Step();
+        for (int32_t d = 0; d < row; d++) {
+            m_presses[m_pass] = kPadDown;
+            Step();
+        }
+    }
+
+    // A grand-prix round paused on the retire row, five frames later START
+    // queued for the next pass (the retirement's frame).
+    void QueueRetirement(void)
+    {
+        PauseOnRow(1, 1);
+        for (int32_t k = 0; k < 5; k++) {
+            Step();
+        }
+        m_presses[m_pass] = kPadStart;
+    }
+
     CourseProgress m_progress{};
     int32_t m_pass = 0;
     std::map<int32_t, uint16_t> m_presses;
@@ -393,16 +420,7 @@ TEST_F(RaceSceneFrameTest, PauseMenuRowsRestartAndQuit)
 // lost-race screen.
 TEST_F(RaceSceneFrameTest, RetireInAGrandPrixReachesTheLostRaceScreen)
 {
-    Enter(1);
-    RunTo(250);
-    m_presses[m_pass] = kPadStart;
-    Step();
-    m_presses[m_pass] = kPadDown;
-    Step();
-    for (int32_t k = 0; k < 5; k++) {
-        Step();
-    }
-    m_presses[m_pass] = kPadStart;
+    QueueRetirement();
     const size_t first = g_race.calls.size();
     Step();
     EXPECT_EQ(g_RacePhase, kRacePhaseLost);
@@ -481,16 +499,7 @@ TEST_F(RaceSceneFrameTest, LeftAndRightOnTheForceFeedbackRowAdjustTheGain)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m_presses.clear();
-        m_pass = 0;
-        Enter(c.grandPrix);
-        RunTo(250);
-        m_presses[m_pass] = kPadStart;
-        Step();
-        for (int32_t d = 0; d < c.row; d++) {
-            m_presses[m_pass] = kPadDown;
-            Step();
-        }
+        PauseOnRow(c.grandPrix, c.row);
         ASSERT_EQ(SceneRuntimeRace()->pauseCursor, c.row);
         g_race.gainChanges = c.gainChanges;
         m_presses[m_pass] = c.pressed;
@@ -608,18 +617,7 @@ TEST_F(RaceSceneFrameTest, ALostRaceIsWatchedFromTheFinishCamera)
     Step();
     EXPECT_EQ(RecordedCalls(first, cameras), (Calls{"UpdateFinishCamera", "RequestTrackTexturePage(3)"}));
 
-    m_presses.clear();
-    m_pass = 0;
-    Enter(1);
-    RunTo(250);
-    m_presses[m_pass] = kPadStart;
-    Step();
-    m_presses[m_pass] = kPadDown;
-    Step();
-    for (int32_t k = 0; k < 5; k++) {
-        Step();
-    }
-    m_presses[m_pass] = kPadStart;
+    QueueRetirement();
     Step();
     ASSERT_EQ(g_RacePhase, kRacePhaseLost);
     g_PlayerCar.trackSection = 5;
