@@ -8,7 +8,6 @@
 #include <mutex>
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 enum {
@@ -41,7 +40,12 @@ struct ChdCacheSlot {
 // lock.
 static std::mutex s_chdLock;
 static chd_file *s_chd;
-static uint8_t *s_cacheMemory; // s_cacheSlotCount hunks
+static uint8_t *s_cacheMemory; // s_cacheSlotCount hunks of s_cacheStorage
+// The cache's room, kept for the process: an open takes no memory block.
+// (A fresh 313 KiB block every open was mapped and unmapped afresh under
+// AddressSanitizer, most of an open's cost when a fuzzer opens images by
+// the thousand.)
+static uint8_t s_cacheStorage[kChdCacheBytes];
 static ChdCacheSlot s_cacheSlots[kChdCacheHunks];
 static uint32_t s_cacheSlotCount;
 static uint64_t s_chdUseClock;
@@ -116,7 +120,6 @@ static void chd_close_locked(void)
         chd_close(s_chd);
         s_chd = nullptr;
     }
-    free(s_cacheMemory);
     s_cacheMemory = nullptr;
     s_cacheSlotCount = 0;
     memset(s_cacheSlots, 0, sizeof(s_cacheSlots));
@@ -282,22 +285,19 @@ static int chd_adopt(chd_file *chd)
     }
     uint32_t slots = kChdCacheBytes / header->hunkbytes;
     slots = slots < 1 ? 1u : slots > (uint32_t)kChdCacheHunks ? (uint32_t)kChdCacheHunks : slots;
-    uint8_t *cache = (uint8_t *)malloc((size_t)slots * header->hunkbytes);
     ChdTrack tracks[kChdMaxTracks] = {};
     int32_t count = 0;
     int32_t leadOut = 0;
     chd_set_cause("invalid or unsupported CD CHD metadata");
-    if (cache == nullptr || !chd_read_tracks(chd, tracks, &count, &leadOut) ||
-        !chd_tracks_fit(header, tracks, count)) {
+    if (!chd_read_tracks(chd, tracks, &count, &leadOut) || !chd_tracks_fit(header, tracks, count)) {
         chd_say("zorv-port: invalid or unsupported CD CHD metadata\n");
-        free(cache);
         chd_close(chd);
         return 0;
     }
     {
         std::lock_guard<std::mutex> hold(s_chdLock);
         s_chd = chd;
-        s_cacheMemory = cache;
+        s_cacheMemory = s_cacheStorage;
         s_cacheSlotCount = slots;
         for (uint32_t i = 0; i < kChdCacheHunks; i++) {
             s_cacheSlots[i] = ChdCacheSlot{-1, 0};

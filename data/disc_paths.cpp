@@ -83,11 +83,18 @@ int DiscReadSavedPath(const char *file, char *out, size_t size)
         used += (size_t)got;
     }
     out[used] = '\0';
-    char *lineEnd = strpbrk(out, "\r\n");
-    int ok = 1;
-    if (lineEnd != nullptr) {
-        *lineEnd = '\0';
-    } else if (!ended) {
+    // The line ends at the first CR or LF among the bytes read. A NUL before
+    // it is a damaged file, not a shorter path: the reader once answered the
+    // text up to the NUL, a path the file does not hold (and only when the
+    // file ended within the room).
+    size_t line = 0;
+    while (line < used && out[line] != '\r' && out[line] != '\n') {
+        line++;
+    }
+    int ok = memchr(out, '\0', line) == nullptr;
+    if (line < used) {
+        out[line] = '\0';
+    } else if (ok && !ended) {
         ssize_t got;
         do {
             got = read(fd, &next, 1);

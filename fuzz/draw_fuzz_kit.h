@@ -9,6 +9,10 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
 
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 static inline void DrawFuzzSetUp(void)
 {
     InitGeom();
@@ -37,4 +41,30 @@ static inline void DrawFuzzResetGraphOnce(void)
         return true;
     }();
     (void)ready;
+}
+
+// Every packet chained from an ordering-table entry lies in the frame
+// context's primitive buffer, and the chain ends: at the next or previous
+// entry of the table (which ends this entry's own packets) or at the
+// table's end packet, outside the buffer. Aborts with what otherwise.
+static inline void DrawFuzzCheckChain(const PacketTag *entry, const char *what)
+{
+    const uintptr_t start = (uintptr_t)g_DrawBuffer->primitives;
+    const uintptr_t end = start + sizeof g_DrawBuffer->primitives;
+    uint64_t link = entry->next;
+    for (int32_t steps = 0; link != kGpuChainEnd; steps++) {
+        const uintptr_t at = (uintptr_t)link;
+        const bool inBuffer = at >= start && at < end;
+        if ((const PacketTag *)at == entry + 1 || (const PacketTag *)at == entry - 1) {
+            return;
+        }
+        if (!inBuffer && ((const PacketTag *)at)->next == kGpuChainEnd) {
+            return;
+        }
+        if (steps > 100000 || !inBuffer) {
+            fprintf(stderr, "%s: a packet outside the primitive buffer or a chain without end\n", what);
+            abort();
+        }
+        link = ((const PacketTag *)at)->next;
+    }
 }

@@ -1,16 +1,21 @@
-// The memory-card menu's rows and message over hostile input: three header
-// rows in their 128-byte file form (as a scan reads them from the card),
-// then the slot mask (4 bytes), the stored message (4 bytes, signed) and a
-// byte of menu state (action phase, chosen action, free blocks). Twice over
-// (both frame parities) the message and the rows are queued into a cleared
-// frame context; every packet must lie in the primitive buffer and the
-// chains of the entries they use must end.
+// The memory-card menu's screen over hostile input: three header rows in
+// their 128-byte file form (as a scan reads them from the card), then the
+// slot mask (4 bytes), the stored message (4 bytes, signed), a byte of menu
+// state (action phase, chosen action, free blocks) and a byte of the
+// screen's (load offered, menu row 0..3, slot cursor -2..5, page). Twice
+// over (both frame parities, the blinking prompt on and off) the whole menu
+// is queued into a cleared frame context: message, rows, labels, cursor,
+// hints, boxes and background; every packet must lie in the primitive
+// buffer and the chains of the entries they use must end.
+//
+// Bound: 394 bytes an input, two frames of one screen.
 #include "fuzz/draw_fuzz_kit.h"
 #include "fuzz/fuzz_seeds.h"
 #include "game/menu/memory_card_menu.h"
 #include "game/menu/team_logo.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
+#include "game/scene/scene_state.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <stddef.h>
@@ -23,7 +28,7 @@
 
 namespace {
 
-enum { kRowsBytes = kSaveSlotCount * kSaveHeaderRowSize, kTailBytes = 9 };
+enum { kRowsBytes = kSaveSlotCount * kSaveHeaderRowSize, kTailBytes = 10 };
 
 void AppendU32(std::vector<uint8_t> &bytes, uint32_t value)
 {
@@ -45,9 +50,12 @@ void MakeSeeds(FuzzSeedSink *sink)
         uint32_t mask;
         int32_t message;
         uint8_t state;
+        uint8_t screen;
     };
-    for (const Tail &tail : {Tail{0x20001, kCardMsgOverwrite + 2, 0x1F}, Tail{0x7, kCardMsgSaved + 1, 0},
-                             Tail{0, kCardMsgNewCard + 1, 0x2F}}) {
+    // Saving over slot 0 with slot 1 bad, a save done with load offered on
+    // row 2, a new card's prompt on the cursor's third slot.
+    for (const Tail &tail : {Tail{0x20001, kCardMsgOverwrite + 2, 0x1F, 0x10}, Tail{0x7, kCardMsgSaved + 1, 0, 0x05},
+                             Tail{0, kCardMsgNewCard + 1, 0x2D, 0x22}}) {
         std::vector<uint8_t> bytes(kRowsBytes);
         for (int32_t slot = 0; slot < kSaveSlotCount; slot++) {
             PackSaveHeaderRow(&row, bytes.data() + slot * kSaveHeaderRowSize);
@@ -55,34 +63,8 @@ void MakeSeeds(FuzzSeedSink *sink)
         AppendU32(bytes, tail.mask);
         AppendU32(bytes, (uint32_t)tail.message);
         bytes.push_back(tail.state);
+        bytes.push_back(tail.screen);
         FuzzSeedAdd(sink, bytes);
-    }
-}
-
-bool InBuffer(uintptr_t link)
-{
-    const uintptr_t start = (uintptr_t)g_DrawBuffer->primitives;
-    return link >= start && link < start + sizeof g_DrawBuffer->primitives;
-}
-
-void CheckChain(const PacketTag *entry, const char *what)
-{
-    uint64_t link = entry->next;
-    for (int32_t steps = 0; link != kGpuChainEnd; steps++) {
-        const uintptr_t at = (uintptr_t)link;
-        // The next entry of the table ends this entry's own packets.
-        if ((const PacketTag *)at == entry + 1 || (const PacketTag *)at == entry - 1) {
-            return;
-        }
-        // The table's end packet lies outside the buffer and ends the chain.
-        if (!InBuffer(at) && ((const PacketTag *)at)->next == kGpuChainEnd) {
-            return;
-        }
-        if (steps > 100000 || !InBuffer(at)) {
-            fprintf(stderr, "%s: a packet outside the primitive buffer or a chain without end\n", what);
-            abort();
-        }
-        link = ((const PacketTag *)at)->next;
     }
 }
 
@@ -111,14 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     state.actionPhase = tail[8] & 3;
     state.chosenAction = tail[8] >> 2 & 1;
     state.freeBlocks = tail[8] >> 3 & 15;
-    state.page = kCardPageReady;
+    static const int32_t kPages[4] = {kCardPageReady, kCardPageReading, kCardPageAccessing, kCardPageError};
+    const uint8_t screen = tail[9];
+    state.message = message;
+    state.loadOffered = screen & 1;
+    state.menuRow = screen >> 1 & 3;
+    state.slotCursor = (screen >> 3 & 7) - 2;
+    state.page = kPages[screen >> 6];
     for (int32_t parity = 0; parity < 2; parity++) {
+        g_SceneTimer = parity * 16;
         FrameContextBegin(parity);
-        DrawMemoryCardMessage(message);
-        DrawMemoryCardSaveRows(&state);
-        CheckChain(&g_DrawBuffer->ot0[0], "ordering table 0, entry 0");
-        CheckChain(&g_DrawBuffer->ot1[1], "ordering table 1, entry 1");
+        DrawMemoryCardMenu(&state);
+        DrawFuzzCheckChain(&g_DrawBuffer->ot0[0], "ordering table 0, entry 0");
+        DrawFuzzCheckChain(&g_DrawBuffer->ot1[0], "ordering table 1, entry 0");
+        DrawFuzzCheckChain(&g_DrawBuffer->ot1[1], "ordering table 1, entry 1");
     }
+    g_SceneTimer = 0;
     g_DrawBuffer = nullptr;
     g_RenderState.primWrite = nullptr;
     g_RenderState.currentOt = nullptr;

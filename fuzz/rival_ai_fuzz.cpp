@@ -11,8 +11,12 @@
 //
 // Bound: the ovals are built once; an input overwrites only the tables and
 // they are put back after it. A race runs 8 frames and one more for every
-// 256 bytes of input (24 at most), a background 4 and one more for every
-// 512 bytes (12 at most): a whole set of tables runs 18 or 9.
+// 512 bytes of input (12 at most), a background 4 and one more for every
+// 1,024 bytes (7 at most): a whole set of tables runs 12 or 6. Where the
+// rivals stand on the lap, and so which hints, keys and rows they read, is
+// the input's (the grid slots and the player's start); more frames only
+// move them on along the same rows (24 race frames reached no edge that 12
+// did not).
 #include "data/track_pack.h"
 #include "fuzz/fuzz_seeds.h"
 #include "game/car/car_state.h"
@@ -40,11 +44,11 @@ enum {
     kTablesBytes = kOvalEventZones - kOvalEventHintsForward,
     kBackgroundBit = 0x80, // of the oval byte
     kRaceFrames = 8,
-    kRaceBytesPerFrame = 256,
-    kRaceFramesMax = 24,
+    kRaceBytesPerFrame = 512,
+    kRaceFramesMax = 12,
     kBackgroundFrames = 4,
-    kBackgroundBytesPerFrame = 512,
-    kBackgroundFramesMax = 12,
+    kBackgroundBytesPerFrame = 1024,
+    kBackgroundFramesMax = 7,
 };
 
 struct Oval {

@@ -3,13 +3,19 @@
 // (bits 1-3, less 1, so -1..6) and the laps (bits 4-7); the rest is a list
 // of byte edits (u16 offset into the motion region, u8 value) to the
 // builder's oval events. Validator and installer must agree; an accepted
-// image seeds the route, flyby and path and runs 2,000 frames of their
+// image seeds the route, flyby and path and runs 600 frames of their
 // update and draw with the player wandering about them on random laps and
 // sections. After every frame the key and record each kind stands on must
 // lie inside its block.
 //
 // Bound: the oval is built and its pack (course models, model banks)
-// installed once; 2,000 frames an input, a few microseconds each.
+// installed once; 600 frames an input, a few microseconds each. A flyby
+// runs 450 frames once started and ends; the oval's keys and records last
+// 1 to 40 frames (one long record aside) and an edit can make any of them
+// last one, so 600 frames see a flyby through to its end and take every
+// sequence through its keys, loops and terminator; a longer run adds only
+// more frames of one key (2,000 frames reached no edge over a corpus of
+// 900 inputs that 600 did not).
 #include "data/le_read.h"
 #include "data/model_assets.h"
 #include "data/track_pack.h"
@@ -32,7 +38,7 @@
 #include <vector>
 
 enum {
-    kFrames = 2000,
+    kFrames = 600,
     kDrawEvery = 25,
     kRegion = kTrackEventMotionRegion,
     kKeysAt = 80,
@@ -140,7 +146,7 @@ static void RunScenery(uint8_t first, uint32_t noise)
         UpdateFlybyScenery();
         UpdatePathScenery();
         // Drawing reads the same state the updates leave; a sample of the
-        // frames keeps a run of the whole 2,000 cheap.
+        // frames keeps a run cheap.
         if (frame % kDrawEvery == 0) {
             DrawRouteScenery();
             DrawFlybyScenery();

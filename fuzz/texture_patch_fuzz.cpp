@@ -5,7 +5,15 @@
 // its first NUL into the sidecar and the PNG, so the sidecar and picture
 // readers are reached at once. The mod folder is the target's private
 // temporary folder.
+//
+// Bound: three assets tried, each reading the index, the sidecar and the
+// picture once; the picture's decode is bounded by the asset's 4 KiB (the
+// sidecar must place every texel inside it). Files are rewritten only when
+// an input changes them: an input's cost is its file operations, which on
+// a disk-backed TMPDIR cost more than the parsers, and the reader's lines
+// on standard error, dropped (fuzz_quiet.h).
 #include "data/texture_patch.h"
+#include "fuzz/fuzz_quiet.h"
 #include "fuzz/fuzz_seeds.h"
 #include "fuzz/fuzz_temp.h"
 #include "tests/data/png_fixture.h"
@@ -20,13 +28,20 @@
 
 static char s_folder[4096];
 
-static void WritePart(const char *name, const uint8_t *data, size_t size)
+// The three files as last written: a part is written again only when it
+// changed (the fixed index almost never does).
+static std::string s_written[3];
+
+static void WritePart(int part, const char *name, const uint8_t *data, size_t size)
 {
-    FILE *file = fopen((std::string(s_folder) + "/textures/" + name).c_str(), "wb");
-    if (file != nullptr) {
-        fwrite(data, 1, size, file);
-        fclose(file);
+    if (s_written[part].size() == size && memcmp(s_written[part].data(), data, size) == 0) {
+        return;
     }
+    FILE *file = fopen((std::string(s_folder) + "/textures/" + name).c_str(), "wb");
+    if (file == nullptr || (size > 0 && fwrite(data, 1, size, file) != size) || fclose(file) != 0) {
+        abort();
+    }
+    s_written[part].assign((const char *)data, size);
 }
 
 // A 4 x 4 picture of RGBA pixels, every row with its own filter.
@@ -96,13 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sizes[p] = sizes[p - 1] - (size_t)(parts[p] - parts[p - 1]);
         sizes[p - 1] = (size_t)(end - parts[p - 1]);
     }
-    WritePart("index.txt", parts[0], sizes[0]);
-    WritePart("a.json", parts[1] != nullptr ? parts[1] : data, parts[1] != nullptr ? sizes[1] : 0);
-    WritePart("a.png", parts[2] != nullptr ? parts[2] : data, parts[2] != nullptr ? sizes[2] : 0);
+    WritePart(0, "index.txt", parts[0], sizes[0]);
+    WritePart(1, "a.json", parts[1] != nullptr ? parts[1] : data, parts[1] != nullptr ? sizes[1] : 0);
+    WritePart(2, "a.png", parts[2] != nullptr ? parts[2] : data, parts[2] != nullptr ? sizes[2] : 0);
     static uint8_t s_asset[4096];
     memset(s_asset, 0x11, sizeof(s_asset));
+    FuzzQuietBegin();
     for (int32_t asset = 0; asset < 3; asset++) {
         TexturePatchAsset(s_folder, asset, s_asset, sizeof(s_asset));
     }
+    FuzzQuietEnd();
     return 0;
 }

@@ -124,8 +124,7 @@ static void DirectBootMusicSelect(void)
     }
 }
 
-// "race.logo_sample": the sample team logo to compose, -1 for none.
-static int32_t DirectBootLogoSample(void)
+int32_t DirectBootLogoSample(void)
 {
     static const char *const kKey = "race.logo_sample";
     const char *value = RuntimeConfigGet(kKey);

@@ -114,6 +114,9 @@ void ScenarioFreezeStarts(void);
 int ScenarioPlaceCar(CarState *car, int32_t point);
 void ScenarioPlaceExact(void);
 void ScenarioDirectBoot(void);
+// "race.logo_sample": the sample team logo the direct boot composes, -1 for
+// none (and for a refused value, reported).
+int32_t DirectBootLogoSample(void);
 
 // Back to the state before the first frame.
 void ScenarioResetForTests(void);

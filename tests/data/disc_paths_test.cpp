@@ -79,6 +79,11 @@ TEST(DiscPaths, ReadSavedPath)
         {"4,095 characters and a line end", longest + "\n", 1, longest},
         {"4,095 characters, no line end", longest, 1, longest},
         {"4,096 characters", longest + "p\n", 0, ""},
+        // A NUL inside the line is a damaged file, not the path before it,
+        // whether the file ends within the room or runs past it.
+        {"a NUL in a short file", std::string("/home/di\0s/zorv.cue\n", 20), 0, ""},
+        {"a NUL in a long file", std::string("/home/di\0s", 10) + longest, 0, ""},
+        {"a NUL after the line end", std::string("/discs/game.cue\n\0", 17), 1, "/discs/game.cue"},
     };
     TempDir dir;
     for (const Case &c : cases) {

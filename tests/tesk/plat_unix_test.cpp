@@ -236,6 +236,33 @@ TEST_F(MemoryCardTest, LongNamesAreCutToNineteenCharactersWithAWarningOnce)
     EXPECT_EQ(capture.count("dir name '" + other + "' will be truncated"), 1);
 }
 
+// Sparse host files of 3 GiB and of 4 GiB and 8 KiB: a size past 2^31 - 1
+// lists as 2^31 - 1, not cut to 32 bits (-1,073,741,824 and 8,192).
+TEST_F(MemoryCardTest, SizesPastTwoGibListAtTheLargest)
+{
+    const struct {
+        const char *name;
+        off_t size;
+        int32_t listed;
+    } kFiles[] = {
+        {"A", (off_t)3 << 30, INT32_MAX},
+        {"B", ((off_t)4 << 30) + 8192, INT32_MAX},
+        {"C", INT32_MAX, INT32_MAX},
+        {"D", 8192, 8192},
+    };
+    std::vector<int32_t> expected;
+    for (const auto &file : kFiles) {
+        const int fd = open((card() + "/" + file.name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, file.size), 0);
+        close(fd);
+        expected.push_back(file.listed);
+    }
+    std::vector<int32_t> sizes;
+    EXPECT_EQ(ListCard("bu00:*", &sizes), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(sizes, expected);
+}
+
 TEST_F(MemoryCardTest, ANewListingReplacesAnUnfinishedOne)
 {
     zvtest::WriteFile(card() + "/A", "a");

@@ -111,7 +111,10 @@ static void FillEntry(CardDirEntry *entry, const char *name)
     }
     snprintf(entry->name, sizeof(entry->name), "%s", name);
     entry->attribute = kCardDirAttribute;
-    entry->size = (int32_t)(uint32_t)info.st_size;
+    // A host file past 2^31 - 1 bytes lists at that size: cut to 32 bits it
+    // read as a few blocks (4 GiB and 8 KiB as 8 KiB) or below 0 (3 GiB),
+    // and the card kept free blocks it does not have.
+    entry->size = info.st_size > INT32_MAX ? INT32_MAX : (int32_t)info.st_size;
     entry->next = nullptr;
     entry->system[0] = 0;
 }
