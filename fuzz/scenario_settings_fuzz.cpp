@@ -6,6 +6,7 @@
 // all; a start list holds at most eleven points, each -1 (keep) or a point
 // of 0 and above, and a refused list leaves the earlier one.
 #include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_setting_line.h"
 #include "port/base/runtime_config.h"
 #include "port/scenario_local.h"
 
@@ -41,35 +42,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-// The text of one line: up to the newline or the end, at most the store's
-// longest value, cut at a NUL as a C string would be.
-static std::string Line(const uint8_t *data, size_t size, size_t *at)
-{
-    std::string line;
-    while (*at < size && data[*at] != '\n') {
-        if (data[*at] == '\0') {
-            break;
-        }
-        if (line.size() + 1 < kRuntimeConfigValueSize) {
-            line.push_back((char)data[*at]);
-        }
-        (*at)++;
-    }
-    while (*at < size && data[*at] != '\n') {
-        (*at)++;
-    }
-    if (*at < size) {
-        (*at)++;
-    }
-    return line;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     size_t at = 0;
-    const std::string grid = Line(data, size, &at);
-    const std::string player = Line(data, size, &at);
-    const std::string rivals = Line(data, size, &at);
+    const std::string grid = FuzzSettingLine(data, size, &at);
+    const std::string player = FuzzSettingLine(data, size, &at);
+    const std::string rivals = FuzzSettingLine(data, size, &at);
 
     ScenarioResetForTests();
     ScenarioState *s = &g_ScenarioState;

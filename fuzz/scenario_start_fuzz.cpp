@@ -20,6 +20,7 @@
 // (fuzz_quiet.h).
 #include "fuzz/fuzz_quiet.h"
 #include "fuzz/fuzz_seeds.h"
+#include "fuzz/fuzz_setting_line.h"
 #include "game/car/car_identity.h"
 #include "game/car/car_state.h"
 #include "game/menu/menu_runtime.h"
@@ -93,26 +94,6 @@ void Fail(const char *what)
 {
     fprintf(stderr, "scenario_start: %s\n", what);
     abort();
-}
-
-// The text of one line: up to the newline or the end, at most the store's
-// longest value, cut at a NUL as a C string would be.
-std::string Line(const uint8_t *data, size_t size, size_t *at)
-{
-    std::string line;
-    while (*at < size && data[*at] != '\n' && data[*at] != '\0') {
-        if (line.size() + 1 < kRuntimeConfigValueSize) {
-            line.push_back((char)data[*at]);
-        }
-        (*at)++;
-    }
-    while (*at < size && data[*at] != '\n') {
-        (*at)++;
-    }
-    if (*at < size) {
-        (*at)++;
-    }
-    return line;
 }
 
 void CheckSettings(const ScenarioState *s, const std::string *lines)
@@ -209,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RuntimeConfigReset();
     Store("race.enabled", "1");
     for (int32_t i = 0; i < kKeyCount; i++) {
-        lines[i] = Line(data, size, &at);
+        lines[i] = FuzzSettingLine(data, size, &at);
         if (!lines[i].empty()) {
             Store(kKeys[i], lines[i].c_str());
         }
