@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <chrono>
 #include <string.h>
 #include <string>
@@ -289,6 +290,34 @@ TEST_F(PacingTest, UnpacedVSyncNeverWaitsBeforeThePlatformStarts)
     EXPECT_EQ(calls, kCalls);
     EXPECT_EQ(VSync(-1), kCalls & 0xFFFF) << "the count wraps in 16 bits: 65,540 reads 4";
     EXPECT_EQ(VSync(1), 256);
+}
+
+// The test kit's switch: the platform's start takes the unpaced mode from
+// TESK_TEST_UNPACED=1 only, whatever mode was asked; VSync(1) then counts
+// a step a call at once where the display's pace would count none yet.
+TEST_F(PacingTest, TheTestSwitchStartsUnpaced)
+{
+    struct Case {
+        const char *value;
+        int expectedMode;
+        int expectedCount;
+    };
+    const Case cases[] = {{"1", 3, 256}, {"0", 2, 0}, {"yes", 2, 0}, {nullptr, 2, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+        if (c.value != nullptr) {
+            setenv("TESK_TEST_UNPACED", c.value, 1);
+        } else {
+            unsetenv("TESK_TEST_UNPACED");
+        }
+        ASSERT_EQ(Tesk_VideoSetVsyncMode(2), 0);
+        UsePacing(false);
+        PaceStart();
+        EXPECT_EQ(g_videoPacing.vsyncMode, c.expectedMode);
+        EXPECT_EQ(Tesk_VideoVSync(0), 0);
+        EXPECT_EQ(Tesk_VideoVSync(1), c.expectedCount);
+    }
+    unsetenv("TESK_TEST_UNPACED");
 }
 
 TEST_F(PacingTest, SettersRefuseWhatTheyCannotUse)

@@ -13,6 +13,8 @@
 #include <SDL3/SDL_timer.h>
 
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_common";
 
@@ -271,9 +273,20 @@ static void PaceAdvanceSchedule(VideoPacing &pacing, uint64_t now)
     }
 }
 
+static bool PaceTestUnpaced(void)
+{
+    const char *unpaced = getenv("TESK_TEST_UNPACED");
+    return unpaced != nullptr && strcmp(unpaced, "1") == 0;
+}
+
 void PaceStart(void)
 {
     VideoPacing &pacing = g_videoPacing;
+    // The test kit's switch: frames back to back, so that a test playing
+    // through minutes of the game is not held to the display's pace.
+    if (PaceTestUnpaced()) {
+        pacing.vsyncMode = kVsyncModeUnpaced;
+    }
     if (!pacing.explicitRate) {
         pacing.targetFps = kStartFps;
         pacing.targetFrameMicroseconds = kMicrosecondsPerSecond / kStartFps;
