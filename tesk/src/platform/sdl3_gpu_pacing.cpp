@@ -279,14 +279,19 @@ static bool PaceTestUnpaced(void)
     return unpaced != nullptr && strcmp(unpaced, "1") == 0;
 }
 
-void PaceStart(void)
+// The test kit's switch: frames back to back, so that a test playing
+// through minutes of the game is not held to the display's pace.
+static void PaceTakeTestSwitch(VideoPacing &pacing)
 {
-    VideoPacing &pacing = g_videoPacing;
-    // The test kit's switch: frames back to back, so that a test playing
-    // through minutes of the game is not held to the display's pace.
     if (PaceTestUnpaced()) {
         pacing.vsyncMode = kVsyncModeUnpaced;
     }
+}
+
+void PaceStart(void)
+{
+    VideoPacing &pacing = g_videoPacing;
+    PaceTakeTestSwitch(pacing);
     if (!pacing.explicitRate) {
         pacing.targetFps = kStartFps;
         pacing.targetFrameMicroseconds = kMicrosecondsPerSecond / kStartFps;
@@ -299,6 +304,11 @@ void PaceStart(void)
     if (!g_video.driverVsyncRequested) {
         ApplyPresentMode();
     }
+}
+
+void PaceStartWithoutPlatform(void)
+{
+    PaceTakeTestSwitch(g_videoPacing);
 }
 
 void PaceEndFrame(VideoPacing &pacing)
