@@ -188,7 +188,8 @@ AssetBytes AssetBuildArchiveEntry(int32_t number);
 
 // The disc courses 0..3 (asset_course.cpp): every class's runtime pack of
 // course k holds the oval of TrackOvalRivalRaceSpec with its rivals' race
-// data, turning left (turn 0) on even courses and right (turn 1) on odd ones.
+// data under the day that holds (daySky), turning left (turn 0) on even
+// courses and right (turn 1) on odd ones.
 // Each direction is built once, on first use; course & 1 picks it.
 enum { kAssetDiscCourses = 4 };
 struct TrackOvalBuilt;
