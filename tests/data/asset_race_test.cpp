@@ -59,7 +59,7 @@ TEST_F(AssetRaceTest, RoundScreenThenRace)
     EXPECT_EQ(g_Audio.loadedSlots & 0xC, 0xC) << "race voice and engine banks";
     EXPECT_EQ(g_Audio.cueTable, kSoundCueTableRace);
     EXPECT_EQ(g_CarSpec, g_CarSpecRuntime);
-    EXPECT_EQ(memcmp(g_CarSpecRuntime, BuildCarSpec(CarSpecBuilderSpec{}).data(), sizeof g_CarSpecRuntime), 0)
+    EXPECT_EQ(memcmp(g_CarSpecRuntime, BuildCarSpec(CarSpecBuilderDiscCar()).data(), sizeof g_CarSpecRuntime), 0)
         << "the builder's car specification";
     EXPECT_EQ(TrackAssetIdentityResolve(-1), 87 + 16 + 2 + 1);
     ASSERT_NE(g_TrackTextureShadow, nullptr);

@@ -356,7 +356,7 @@ static AssetBytes AssetBuildBlocks(const std::vector<AssetBytes> &blocks, size_t
 AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
 {
     const AssetSoundBank bank = AssetBuildEngineSoundBank();
-    const AssetBytes specification = BuildCarSpec(CarSpecBuilderSpec{});
+    const AssetBytes specification = BuildCarSpec(CarSpecBuilderDiscCar());
     const AssetBytes parameters = AssetBuildEngineParameterTable();
     AssetCarRuntimeLayout local;
     AssetBytes bytes = AssetBuildBlocks(

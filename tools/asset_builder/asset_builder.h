@@ -137,7 +137,7 @@ AssetBytes AssetBuildSoundBankHeader(void);
 AssetBytes AssetBuildSoundBankBody(void);
 
 // A car runtime pack: the 352-byte specification (car_spec_builder.h's
-// default record, so a car on the disc drives), an engine bank header, a
+// disc car, one a player can drive), an engine bank header, a
 // 892-byte parameter table, the bank body and a one-image chain.
 struct AssetCarRuntimeLayout {
     uint32_t offsets[5];
