@@ -12,6 +12,7 @@ static TrackOvalBuilt AssetBuildCourseOval(int32_t turn)
     TrackOvalSpec spec = TrackOvalRivalRaceSpec();
     spec.turn = turn;
     spec.packGap = 0;
+    spec.daySky = 1;
     return TrackOvalBuild(spec);
 }
 

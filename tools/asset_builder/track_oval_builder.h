@@ -31,6 +31,9 @@ struct TrackOvalSpec {
     // starts blocks at odd offsets; 0 keeps a pack of whole words whole
     // through a disc read, which rounds an entry down to 4 bytes.
     uint32_t packGap = 1;
+    // 1: the day that holds (TrackOvalDayEnvScript) in place of the
+    // three-cue script whose values the tests work from.
+    int32_t daySky = 0;
 };
 
 // A key of the intro camera script: position, mode (non-zero for the last
