@@ -69,7 +69,16 @@ TEST(GrandPrixProgram, TheAutopilotWinsClassZeroThroughTheMenus)
         dir.sub("work"));
     const std::string log = zvtest::ReadFile(dir.sub("state") + "/zorv-vekan/zorv-vekan.log");
     ASSERT_EQ(result.status, 0) << result.err << log;
-    EXPECT_EQ(result.out, "game0 ok\ngame0 ok\ngame0 ok\ngame0 ok\n") << "four races entered";
+    // Four races entered. A front-end cue finds its voices still sounding
+    // now and then: the sound unit plays at the audio device's pace while
+    // the frames run back to back, and the game says so on standard output.
+    std::vector<std::string> races;
+    for (const std::string &line : LinesAfter(result.out, "")) {
+        if (line != "Too many voice" && !line.empty()) {
+            races.push_back(line);
+        }
+    }
+    EXPECT_EQ(Joined(races), "game0 ok; game0 ok; game0 ok; game0 ok") << result.out;
 
     // First place in each round; the prizes and the promotion bonus of
     // class 0 are the game's tables: 400, 550 and 500 for courses 0, 1
