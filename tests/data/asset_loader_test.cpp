@@ -127,6 +127,14 @@ std::string TitlePieceUploads(void)
         text += "L " + std::to_string(896 + sprite.u / 4) + " " + std::to_string(256 + sprite.v) + " " +
                 std::to_string(sprite.width / 4) + " " + std::to_string(sprite.height) + "\nD\n";
     }
+    // Then the large font's 49 fixed cells of 8 x 16 texels on the page at
+    // (832, 256): glyph g at u 8g (as 8 bits), v 24 + 16 (g / 32), two
+    // halfwords wide; the first with the palette 0x7F81 (x 16 x 1, row 510).
+    text += "L 16 510 16 1\nD\n";
+    for (int g = 0; g < 49; g++) {
+        text += "L " + std::to_string(832 + (8 * g & 255) / 4) + " " + std::to_string(256 + 24 + 16 * (g / 32)) +
+                " 2 16\nD\n";
+    }
     return text;
 }
 

@@ -531,6 +531,7 @@ static AssetBytes BuildFrontEndImage(uint16_t x, uint16_t y, uint16_t seed)
         images.push_back(AssetPieceImage(piece, seed, palette));
     }
     AssetAppendShowroomPieces(images, seed);
+    AssetAppendLargeFont(images);
     return AssetBuildImageAsset(images);
 }
 

@@ -134,6 +134,10 @@ extern const int kAssetTitlePieceCount;
 AssetImage AssetPieceImage(const AssetTitlePiece &piece, uint16_t seed, const std::vector<uint16_t> &palette);
 // The memory-card menu's save-screen image (archive entry 6).
 AssetBytes AssetBuildSaveScreenImage(void);
+// The large font's cells that the memory-card menu's slot rows show, for
+// the front-end image (front_large_font.cpp).
+enum { kAssetLargeFontTint = 30 };
+void AssetAppendLargeFont(std::vector<AssetImage> &images);
 
 // The boot sound bank: the effects bank of sound_bank_builder.h.
 AssetBytes AssetBuildSoundBankHeader(void);
