@@ -16,13 +16,14 @@ constexpr int32_t kCellSize = 2048;
 constexpr int32_t kGridSide = 32;
 constexpr uint32_t kGridCells = kGridSide * kGridSide;
 constexpr int32_t kUnitsPerWorld = 4; // cell model vertices are in quarter units
-constexpr int32_t kGroundFacesPerSide = 4;
+constexpr int32_t kGroundFacesPerSide = 2;
 constexpr size_t kVisibilityAt = 2048;
 constexpr uint16_t kNoModel = 0x3FF;
 constexpr uint8_t kTexelSpan = 15; // a face's texels: 16 x 16 from its area's corner
 constexpr uint8_t kGroundTexelU = 16;
 constexpr uint32_t kSeamsOff = 0x80000000u;
 constexpr uint16_t kFaceKind = 3; // textured, not depth-cued, next CLUT
+constexpr int32_t kRoadPieceLength = 512;
 
 const double kPi = 3.14159265358979323846;
 
@@ -154,10 +155,30 @@ void AddRoadPiece(TerrainParts &parts, Polygon piece, int32_t column, int32_t ro
     }
 }
 
-void AddRoad(TerrainParts &parts, const std::vector<EdgePair> &edges)
+// The points the road's pieces join at: from point 0, each piece as many
+// whole segments as fit in kRoadPieceLength (at least one), so a half
+// circle of short segments is drawn in a few pieces; their chords stray
+// from the arc by R (1 - cos a / 2) for a piece turning by a.
+std::vector<size_t> PieceJoins(const std::vector<uint8_t> &road)
 {
-    for (size_t i = 0; i < edges.size(); i++) {
-        const EdgePair &p = edges[i], &q = edges[(i + 1) % edges.size()];
+    const size_t count = (size_t)LeReadS32(road.data());
+    std::vector<size_t> joins = {0};
+    int32_t length = 0;
+    for (size_t i = 0; i < count; i++) {
+        const int32_t segment = LeReadS16(road.data() + 4 + 24 * i + 22);
+        if (length > 0 && length + segment > kRoadPieceLength) {
+            joins.push_back(i);
+            length = 0;
+        }
+        length += segment;
+    }
+    return joins;
+}
+
+void AddRoad(TerrainParts &parts, const std::vector<EdgePair> &edges, const std::vector<size_t> &joins)
+{
+    for (size_t j = 0; j < joins.size(); j++) {
+        const EdgePair &p = edges[joins[j]], &q = edges[j + 1 < joins.size() ? joins[j + 1] : 0];
         const Polygon quad = {p.negative, q.negative, q.positive, p.positive};
         double x0 = quad[0].x, x1 = x0, z0 = quad[0].z, z1 = z0;
         for (const Place &c : quad) {
@@ -174,7 +195,7 @@ void AddRoad(TerrainParts &parts, const std::vector<EdgePair> &edges)
     }
 }
 
-// The ground of a cell: 4 x 4 squares over the first 25 vertices.
+// The ground of a cell: 2 x 2 squares over the first 9 vertices.
 std::vector<AssetTerrainFace> GroundFaces(void)
 {
     std::vector<AssetTerrainFace> faces;
@@ -202,7 +223,7 @@ std::vector<uint8_t> TrackOvalRoadTerrain(const TrackOvalBuilt &built)
             parts.vertices.push_back({(int16_t)(i * step - half), 0, (int16_t)(j * step - half)});
         }
     }
-    AddRoad(parts, RoadEdges(built.road));
+    AddRoad(parts, RoadEdges(built.road), PieceJoins(built.road));
 
     const std::vector<AssetTerrainFace> ground = GroundFaces();
     std::vector<AssetTerrainModel> models = {{{kFaceKind, ground}}};

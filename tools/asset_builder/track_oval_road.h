@@ -29,12 +29,17 @@ enum {
     // (5-bit level t times 8.25) ends in 4 of 8, or is 0 or 255, so the
     // console's dither (-4..+3 before the cut to 5 bits) leaves it as it is.
     kOvalTerrainShade = 132,
-    // Both lie behind a car on them (a road piece is at most 500 long, its
-    // middle at most 250 nearer than the car: 8 depth steps of 32), the
-    // ground behind the road.
+    // Both lie behind a car on them, the ground behind the road: a road
+    // piece is at most 512 long, its middle at most 256 nearer than a car
+    // on it (8 depth steps of 32); a ground square is 1024 a side, its
+    // middle at most 724 from a car or a road piece on it (23 steps).
     kOvalRoadDepthBias = 16,
     kOvalGroundDepthBias = 64,
-    kOvalTerrainLevelBase = 3, // near faces cut into up to 8 x 8 quads
+    // Faces within 256 of the camera are cut into 2 x 2 quads. Every quad
+    // costs the GPU backend its pixel corrections along its edges, so the
+    // faces are few and large: each cell's ground four squares, the road
+    // as many whole segments a piece as fit in 512.
+    kOvalTerrainLevelBase = 1,
     kOvalGroundMargin = 2,     // cells of ground beyond the road's cells
 };
 
