@@ -36,19 +36,46 @@ int32_t ScenarioCourseValue(int32_t directBoot)
     return AssetCourseValue(s->series, course);
 }
 
+int32_t ScenarioNextRound(const CourseProgress *progress, int32_t classIndex)
+{
+    if (progress == nullptr) {
+        return -1;
+    }
+    const int32_t rounds = GrandPrixCourseCount(classIndex);
+    for (int32_t round = 0; round < rounds && round < kGrandPrixRoundSlots; round++) {
+        if (progress->place[round] == 0) {
+            return round;
+        }
+    }
+    return -1;
+}
+
 void ScenarioApplySelection(int32_t directBoot)
 {
     const ScenarioState *s = &g_ScenarioState;
+    // After the first race a grand prix goes on as the game leads it: the
+    // class it has reached and that class's first round not yet on the
+    // podium, the one a player would pick next.
+    const int followRounds = s->mode != 0 && s->raceEntered;
+    const int32_t gameClass = (uint32_t)g_GrandPrixClass < kGrandPrixClassCount ? g_GrandPrixClass : 0;
+    const int32_t classIndex = followRounds ? gameClass : s->classIndex;
     g_GrandPrixMode = (int16_t)s->mode;
     g_SeriesSelection = (int16_t)s->series;
     if (s->mode != 0) {
-        g_GrandPrixSeries = (int16_t)g_GrandPrixClassRules[s->classIndex].column[kClassRuleDirection + s->series];
+        g_GrandPrixSeries = (int16_t)g_GrandPrixClassRules[classIndex].column[kClassRuleDirection + s->series];
     } else {
         g_GrandPrixSeries = (int16_t)s->series;
     }
-    g_GrandPrixClass = s->classIndex;
+    g_GrandPrixClass = classIndex;
     g_PlayerCarIndex = s->car;
-    g_CourseIndex = ScenarioCourseValue(directBoot);
+    if (s->mode == 0 || (s->courseSet && !followRounds)) {
+        g_CourseIndex = ScenarioCourseValue(directBoot);
+        return;
+    }
+    const int32_t round = ScenarioNextRound(g_CourseProgress, classIndex);
+    if (round >= 0) {
+        g_CourseIndex = AssetCourseValue(s->series, round);
+    }
 }
 
 void ScenarioApplyCarRow(void)
@@ -70,7 +97,7 @@ void ScenarioWriteLaunchSelection(void)
 {
     const ScenarioState *s = &g_ScenarioState;
     fprintf(stderr, "zorv-port: scenario launch selection applied mode=%d series=%d class=%d course=%d car=%d\n",
-            (int)s->mode, (int)s->series, (int)s->classIndex, (int)g_CourseIndex, (int)s->car);
+            (int)s->mode, (int)s->series, (int)g_GrandPrixClass, (int)g_CourseIndex, (int)s->car);
 }
 
 void ScenarioApplyGrid(void)
@@ -278,6 +305,7 @@ int SkipSequences(const ScenarioState *s, int32_t scene)
 
 void EnterRace(ScenarioState *s)
 {
+    s->raceEntered = 1;
     if (s->finished) {
         s->finished = 0;
         s->resultsSeen = 0;

@@ -109,8 +109,8 @@ static void DirectBootSelect(void)
     RefreshClassWinState();
     SetDefaultReverbDepth();
     g_RaceSession.kind = kRaceKindProgress;
-    ScenarioApplySelection(1);
     DirectBootChooseModeRecords();
+    ScenarioApplySelection(1);
     ScenarioApplyCarRow();
     ScenarioWriteLaunchSelection();
     ShuffleBgmOrder();

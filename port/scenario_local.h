@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 struct CarState;
+struct CourseProgress;
 
 enum {
     kScenarioRivalCount = 11,
@@ -44,6 +45,7 @@ struct ScenarioState {
     int32_t series;       // 0 grand prix, 1 extra grand prix
     int32_t classIndex;   // 0..5
     int32_t course;       // 0..39; 8 and above custom courses
+    int32_t courseSet;    // "race.course" was given
     int32_t car;          // 0..12
     int32_t transmission; // -1 as saved, 0 automatic, 1 manual
     int32_t variant;      // -1 as saved, else the tune-up stage
@@ -80,6 +82,9 @@ struct ScenarioState {
     int32_t exactStartReported;
     // "start.camera", -1 keep the game's view.
     int32_t startCamera;
+    // A race was entered: in the grand-prix modes later ones follow the
+    // game's rounds.
+    int32_t raceEntered;
 };
 
 extern ScenarioState g_ScenarioState;
@@ -89,7 +94,13 @@ extern ScenarioState g_ScenarioState;
 // keep their number in the direct boot and take the series through the
 // menus.
 int32_t ScenarioCourseValue(int32_t directBoot);
-// The race selection globals from the scenario (not the car row).
+// The first unplaced round of the class (its course 0..3) in the course
+// progress, or -1 when there is none (no record, the class complete).
+int32_t ScenarioNextRound(const CourseProgress *progress, int32_t classIndex);
+// The race selection globals from the scenario (not the car row). In the
+// grand-prix modes the class and course are the scenario's for the first
+// race only (the course only when "race.course" was given); otherwise the
+// class stays the game's and the course is the class's next round.
 void ScenarioApplySelection(int32_t directBoot);
 // Transmission and variant into the player car's row of the car table in
 // use, unless they are as saved; nothing without a car table.

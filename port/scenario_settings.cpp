@@ -276,7 +276,10 @@ void ScenarioReadSettings(void)
     s->mode = ReadWordOrBit("race.mode", kModeWords, 1);
     s->series = ReadWordOrBit("race.series", kSeriesWords, 0);
     s->classIndex = ReadRange("race.class", 0, 0, kLastClass);
-    s->course = ReadRange("race.course", 0, 0, kLastCourse);
+    // Without a course the grand-prix modes race the class's next round.
+    s->course = ReadRange("race.course", -1, 0, kLastCourse);
+    s->courseSet = s->course >= 0;
+    s->course = s->courseSet ? s->course : 0;
     s->car = ReadRange("race.car", kDefaultCar, 0, kLastCar);
     s->variant = ReadRange("race.variant", -1, 0, CarModelVariantCount(s->car) - 1);
     ReadTransmission(s);

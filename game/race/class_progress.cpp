@@ -20,6 +20,8 @@
 #include "game/sound/sound_cues.h"
 #include "tesk/src/tesk/libgpu.h"
 
+#include <stdio.h>
+
 enum {
     kStillClut = 16347,
     kStillLeftWidth = 256,
@@ -163,6 +165,10 @@ void CommitClassProgress(void)
     } else if (g_RaceProgress->classReached < classIndex + 1) {
         g_ClassPromoted = 1;
     }
+    // One line a completed class: what a player achieved, readable from the log.
+    fprintf(stderr, "zorv class: class %d complete, grade %d, clears %d%s\n", (int)classIndex,
+            (int)g_ClassResultPlace, (int)classRecord->clears,
+            g_SeriesCleared != 0 ? ", series cleared" : g_ClassPromoted != 0 ? ", promoted" : "");
 }
 
 void StartClassClearFanfare(void)
@@ -209,6 +215,7 @@ static int AdvanceToNextClassOrEnding(int32_t selection, int32_t classIndex)
         if (next < 0) {
             return 0;
         }
+        fprintf(stderr, "zorv class: the class movie, then class %d\n", (int)next);
         BeginClassFmv(kClassMovieReturnScene);
         g_GrandPrixClass = next;
         g_RaceProgress->classIndex = next;
@@ -223,6 +230,7 @@ static int AdvanceToNextClassOrEnding(int32_t selection, int32_t classIndex)
     if (IsFinalGrandPrixClass(selection, classIndex) == 0 || g_CarTable == nullptr) {
         return 0;
     }
+    fputs("zorv class: the series is cleared; on to the ending\n", stderr);
     ResetModeAfterEnding();
     BeginEndingFmv(kEndingMovieReturnScene);
     return 1;

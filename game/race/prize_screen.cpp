@@ -86,6 +86,10 @@ void EnterPrizeScreenState(PrizeScreenState *screen)
     if (g_ClassResultPlace != 0) {
         StartClassClearFanfare();
     }
+    // What the round pays, readable from the log.
+    fprintf(stderr, "zorv prize: place %d on course %d, class %d: race prize %d, promotion bonus %d\n",
+            (int)g_PlayerCar.racePosition, (int)g_CourseIndex, (int)g_GrandPrixClass, (int)screen->prizeLeft,
+            (int)screen->bonusLeft);
     screen->state = kPrizeScreenTimeFadeIn;
     g_SceneId = kPrizeScreenScene;
 }
@@ -207,6 +211,8 @@ static void StepPrizeScreen(PrizeScreenState *s, int pressed, int held)
         s->timer = s->timer > kPrizeFadeFull ? kPrizeFadeFull : s->timer;
         DrawFullscreenFadeTile(s->timer, kPrizeFadeTilePage);
         if (s->timer == kPrizeFadeFull) {
+            const int32_t *money = ModeMoney();
+            fprintf(stderr, "zorv prize: money %d\n", money != nullptr ? (int)*money : 0);
             AdvanceGrandPrixClass();
         }
         break;

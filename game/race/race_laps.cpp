@@ -1,9 +1,10 @@
 // Laps and the finish: each frame the lap in progress is timed, a crossing
-// of the line counts the lap, keeps a faster lap as the best, and after the
-// last lap either loses the race at the line or finishes it with its total
-// and best times stored. After a finish the fade runs to the replay; outside
-// the grand prix a car a whole lap backwards, or wrong-way before the first
-// crossing, retires. The lap announcement and the rivals' voice gate follow.
+// of the line counts the lap, keeps a faster lap as the best, writes one
+// line to the log, and after the last lap either loses the race at the line
+// or finishes it with its total and best times stored. After a finish the
+// fade runs to the replay; outside the grand prix a car a whole lap
+// backwards, or wrong-way before the first crossing, retires. The lap
+// announcement and the rivals' voice gate follow.
 //
 // Distances are taken in 64 bits; a track without points or with no length
 // answers 0, as a lap of length 0 would be completed every frame.
@@ -20,6 +21,8 @@
 #include "game/rival/rival_ai.h"
 #include "game/sound/sound_cues.h"
 #include "game/track/track_points.h"
+
+#include <stdio.h>
 
 enum {
     kFinishCueFlag = 0x8,
@@ -104,6 +107,33 @@ static void LoseRaceAtLine(const CarState *car)
     PlayRaceRetryCue();
 }
 
+// A time as m:ss.mmm.
+static void FormatRaceTime(char *out, size_t size, int32_t ms)
+{
+    snprintf(out, size, "%d:%02d.%03d", (int)(ms / 60000), (int)(ms / 1000 % 60), (int)(ms % 1000));
+}
+
+// One line a crossing, so that a run shows its progress in the log: the
+// lap just done and its time, then the lap begun or how the race ended.
+static void LogLineCrossing(const CarState *car, int32_t n)
+{
+    char done[48] = "";
+    if (n - 2 >= 0 && n - 2 < kRaceLapSlotsTimed) {
+        char time[16];
+        FormatRaceTime(time, sizeof time, car->lapTimes[n - 2]);
+        snprintf(done, sizeof done, "lap %d took %s; ", (int)(n - 1), time);
+    }
+    if (n <= g_LapCount) {
+        fprintf(stderr, "zorv race: %slap %d of %d begins\n", done, (int)n, (int)g_LapCount);
+    } else if (g_RacePhase == kRacePhaseFinished) {
+        char total[16];
+        FormatRaceTime(total, sizeof total, g_RaceTotalTime);
+        fprintf(stderr, "zorv race: %sfinished in %s\n", done, total);
+    } else {
+        fprintf(stderr, "zorv race: %slost at the line in place %d\n", done, (int)car->racePosition);
+    }
+}
+
 // One crossing at most per frame.
 static void CrossLine(RaceSceneState *s, CarState *car, int32_t grandPrix)
 {
@@ -131,6 +161,7 @@ static void CrossLine(RaceSceneState *s, CarState *car, int32_t grandPrix)
         }
     }
     if (n != g_LapCount + 1) {
+        LogLineCrossing(car, n);
         return;
     }
     if (RaceLostAtLine(car, grandPrix)) {
@@ -138,6 +169,7 @@ static void CrossLine(RaceSceneState *s, CarState *car, int32_t grandPrix)
     } else {
         FinishRace(s, car, grandPrix);
     }
+    LogLineCrossing(car, n);
     EndRaceCommon(s);
 }
 

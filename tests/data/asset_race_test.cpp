@@ -3,10 +3,12 @@
 // track data, course textures and the custom rival preview.
 #include "tests/data/asset_loader_fixture.h"
 #include "game/track/track_points.h"
+#include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/sound_bank_builder.h"
 #include "tools/asset_builder/track_oval_scenery.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -57,7 +59,8 @@ TEST_F(AssetRaceTest, RoundScreenThenRace)
     EXPECT_EQ(g_Audio.loadedSlots & 0xC, 0xC) << "race voice and engine banks";
     EXPECT_EQ(g_Audio.cueTable, kSoundCueTableRace);
     EXPECT_EQ(g_CarSpec, g_CarSpecRuntime);
-    EXPECT_EQ(g_CarSpecRuntime[1], 7) << "the builder's specification bytes";
+    EXPECT_EQ(memcmp(g_CarSpecRuntime, BuildCarSpec(CarSpecBuilderDiscCar()).data(), sizeof g_CarSpecRuntime), 0)
+        << "the builder's car specification";
     EXPECT_EQ(TrackAssetIdentityResolve(-1), 87 + 16 + 2 + 1);
     ASSERT_NE(g_TrackTextureShadow, nullptr);
     EXPECT_EQ(g_AssetLoadCursor, g_TrackTextureShadow + kTrackTextureAreaBytes);

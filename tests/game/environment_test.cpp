@@ -4,6 +4,7 @@
 // runtime is asked for them. Expected values are worked by hand from the
 // rules and the builder's listed data.
 #include "data/le_read.h"
+#include "data/track_pack.h"
 #include "game/car/car_state.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
@@ -17,10 +18,14 @@
 #include "game/track/track_points.h"
 #include "game/track/track_world.h"
 #include "tesk/src/tesk/libgte.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_environment_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <vector>
 
@@ -511,6 +516,56 @@ TEST_F(EnvironmentTest, RaceCuesAnnounceTheFinalLapOnceAndEachSpeedGateOnce)
     g_RaceSeries = 2;
     g_RaceCueFlags = 0;
     EXPECT_EQ(frame(5, 1, 9999, 0, 0), -1);
+}
+
+// The disc's courses, what a player sees first: over two turns of the
+// script from the race's seek, no colour the sky and the ground are drawn
+// in moves more than a step from one frame to the next (the tiles' palette
+// by one 5-bit step, the bands, ground and far colour by 4 of 255): a sky
+// may blend, never flip.
+TEST_F(EnvironmentTest, TheDiscCoursesSkyNeverFlipsFromOneFrameToTheNext)
+{
+    struct Colours {
+        uint16_t clut[kEnvClutEntries];
+        EnvColor slot[kEnvColorSlots];
+    };
+    const auto take = [] {
+        Colours c;
+        memcpy(c.clut, g_EnvironmentClut, sizeof c.clut);
+        for (int32_t s = 0; s < kEnvColorSlots; s++) {
+            c.slot[s] = g_EnvironmentColors.slot[s].current;
+        }
+        return c;
+    };
+    for (int32_t course : {0, 1}) {
+        SCOPED_TRACE(course);
+        const TrackOvalBuilt &oval = AssetCourseOval(course);
+        ASSERT_EQ(InstallTrackRuntimeAssetPack(oval.pack.bytes.data(), oval.pack.bytes.size(), 88, 1), 1);
+        g_CourseIndex = course;
+        SeekEnvironmentScript(kOvalEnvSeekFrame);
+        Colours before = take();
+        for (int32_t frame = 1; frame <= 2 * kOvalEnvLength; frame++) {
+            UpdateEnvironment();
+            const Colours now = take();
+            int32_t clutStep = 0, slotStep = 0;
+            for (int32_t i = 0; i < kEnvClutEntries; i++) {
+                for (int32_t shift : {0, 5, 10}) {
+                    const int32_t d = abs((now.clut[i] >> shift & 31) - (before.clut[i] >> shift & 31));
+                    clutStep = d > clutStep ? d : clutStep;
+                }
+            }
+            for (int32_t s = 0; s < kEnvColorSlots; s++) {
+                const int32_t d[3] = {abs(now.slot[s].r - before.slot[s].r), abs(now.slot[s].g - before.slot[s].g),
+                                      abs(now.slot[s].b - before.slot[s].b)};
+                for (int32_t v : d) {
+                    slotStep = v > slotStep ? v : slotStep;
+                }
+            }
+            ASSERT_LE(clutStep, 1) << "frame " << frame << ", script clock " << g_EnvScriptClock;
+            ASSERT_LE(slotStep, 4) << "frame " << frame << ", script clock " << g_EnvScriptClock;
+            before = now;
+        }
+    }
 }
 
 } // namespace

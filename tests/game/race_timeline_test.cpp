@@ -1,7 +1,8 @@
 // Whole races on the builder's oval: lap times, splits and their cues, the
 // best tables, the lap announcements, the rivals' voice gate, the places
 // that win or lose at the line, the finished fade to the replay, the
-// retirements of time attack and the grand prix's time-out.
+// retirements of time attack and the grand prix's time-out, and the log's
+// line for each crossing.
 #include "game/cd/cd_audio.h"
 #include "game/race/class_progress.h"
 #include "game/race/race_local.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +27,24 @@ using zvtest::RaceCueAt;
 using zvtest::RaceTestJitter;
 using zvtest::RaceTestLapMs;
 using zvtest::RaceTimelineTest;
+
+// A race time as the log writes it, minutes:seconds.milliseconds.
+std::string Clock(int32_t ms)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+// The captured text's last line, without its end.
+std::string LastLine(std::string text)
+{
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    const size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
 
 // The best tables, to compare whole before and after a race.
 struct BestTables {
@@ -75,6 +97,7 @@ TEST_F(RaceTimelineTest, ThreeLapsOfTimeAttack)
     }
     ASSERT_EQ(split[0][0], firstSplit);
 
+    testing::internal::CaptureStderr();
     for (int32_t f = 0; f < (int32_t)plan.size(); f++) {
         const int32_t result = Frame(plan[f]);
         if (f == at[0][0]) { // equal: faster-or-equal, no cue
@@ -115,9 +138,16 @@ TEST_F(RaceTimelineTest, ThreeLapsOfTimeAttack)
         {at[2][0], 62},
         {at[2][1], 62},
     };
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(m_cues, cues);
     EXPECT_EQ(g_PlayerCar.lap, 4);
     const int32_t lapTimes[3] = {split[0][2], split[1][2], split[2][2]};
+    // One line a crossing: the lap begun, with the time of the one done.
+    EXPECT_EQ(log, "zorv race: lap 1 of 3 begins\n"
+                   "zorv race: lap 1 took " + Clock(lapTimes[0]) + "; lap 2 of 3 begins\n"
+                   "zorv race: lap 2 took " + Clock(lapTimes[1]) + "; lap 3 of 3 begins\n"
+                   "zorv race: lap 3 took " + Clock(lapTimes[2]) + "; finished in " +
+                       Clock(lapTimes[0] + lapTimes[1] + lapTimes[2]) + "\n");
     for (int32_t lap = 0; lap < 3; lap++) {
         EXPECT_EQ(g_PlayerCar.lapTimes[lap], lapTimes[lap]) << lap;
     }
@@ -324,10 +354,18 @@ TEST_F(RaceTimelineTest, PlacesAtTheLineWinOrLoseByMode)
         }
         PlaceRival(c.ahead, -5000); // behind
         const std::vector<int64_t> plan = Plan(LapWaypoints({{10, 10, 10}, {10, 10, 10}, {10, 10, 10}}));
+        testing::internal::CaptureStderr();
         for (int64_t distance : plan) {
             Frame(distance);
         }
+        const std::string last = LastLine(testing::internal::GetCapturedStderr());
         EXPECT_EQ(g_RacePhase, c.phase);
+        const std::string lap3 = "zorv race: lap 3 took " + Clock(g_PlayerCar.lapTimes[2]);
+        if (c.phase == kRacePhaseLost) {
+            EXPECT_EQ(last, lap3 + "; lost at the line in place " + std::to_string(c.ahead + 1));
+        } else {
+            EXPECT_EQ(last, lap3 + "; finished in " + Clock(g_RaceTotalTime));
+        }
         EXPECT_EQ(g_Cd.fade, c.fade);
         int32_t retryCues = 0;
         for (const RaceCueAt &cue : m_cues) {

@@ -227,6 +227,70 @@ TEST_F(ScenarioTest, TheMenusApplyTheLaunchSelection)
     }
 }
 
+// A grand prix run again and again goes through the class's rounds: the
+// first race takes the scenario's course when one is given, else the
+// class's first round not yet on the podium; later races take that round
+// and the class the game has moved on to. Time attack keeps its course.
+TEST_F(ScenarioTest, AGrandPrixRepeatedFollowsTheRounds)
+{
+    // One pass through the menus into a race and its finish, after the game
+    // has put the places, the class and its menus' course in.
+    struct Pass {
+        uint8_t places[4];
+        int32_t gameClass, menuCourse; // as the menus open
+        int32_t classIndex, course;    // the race's
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> settings;
+        std::vector<Pass> passes;
+    };
+    const std::vector<Case> cases = {
+        {"no course: round after round",
+         {},
+         {{{0, 0, 0, 255}, 0, 0, 0, 0}, {{1, 0, 0, 255}, 0, 0, 0, 1}, {{1, 2, 0, 255}, 0, 1, 0, 2}}},
+        {"no course: a round lost off the podium is raced again",
+         {},
+         {{{1, 0, 0, 255}, 0, 0, 0, 1}, {{1, 0, 0, 255}, 0, 1, 0, 1}}},
+        {"a course: the first race, then the rounds",
+         {{"race.course", "2"}},
+         {{{0, 0, 0, 255}, 0, 0, 0, 2}, {{0, 0, 1, 255}, 0, 2, 0, 0}, {{1, 0, 1, 255}, 0, 0, 0, 1}}},
+        {"a class: the first race, then the class the game reached",
+         {{"race.class", "0"}},
+         {{{1, 1, 0, 255}, 0, 1, 0, 2}, {{0, 0, 0, 255}, 1, 0, 1, 0}, {{3, 0, 0, 255}, 1, 0, 1, 1}}},
+        {"a course in the extra series",
+         {{"race.series", "1"}, {"race.course", "1"}},
+         {{{0, 0, 0, 255}, 0, 4, 0, 5}, {{0, 1, 0, 255}, 0, 5, 0, 4}}},
+        {"a complete class leaves the menus' course",
+         {{"race.class", "2"}},
+         {{{1, 1, 1, 1}, 2, 3, 2, 3}}},
+        {"time attack keeps its course",
+         {{"race.mode", "time-attack"}, {"race.course", "2"}},
+         {{{0, 0, 0, 255}, 0, 0, 0, 2}, {{1, 0, 0, 255}, 0, 2, 0, 2}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        zvtest::ResetPortState();
+        zvtest::ResetScenarioWorld();
+        Settings({{"race.after_finish", "repeat"}});
+        for (const auto &pair : c.settings) {
+            ASSERT_EQ(Store(pair.first, pair.second), 1);
+        }
+        CourseProgress progress = {};
+        g_CourseProgress = &progress;
+        for (size_t i = 0; i < c.passes.size(); i++) {
+            const Pass &pass = c.passes[i];
+            memcpy(progress.place, pass.places, sizeof progress.place);
+            g_GrandPrixClass = pass.gameClass;
+            g_CourseIndex = pass.menuCourse;
+            RunFrames({{8, 0, 0, 1}, {11, 0, 0, 1}, {12, 0, 0, 1}, {17, 0, 0, 1}});
+            EXPECT_EQ(g_GrandPrixClass, pass.classIndex) << "race " << i + 1;
+            EXPECT_EQ(g_CourseIndex, pass.course) << "race " << i + 1;
+        }
+        g_CourseProgress = nullptr;
+    }
+}
+
 // Transmission and grade go into the player car's row of the table in use;
 // as saved, the row stays.
 TEST_F(ScenarioTest, TheCarRowTakesTransmissionAndVariant)

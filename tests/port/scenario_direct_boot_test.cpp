@@ -183,7 +183,9 @@ protected:
         s->mode = mode;
         s->series = series;
         s->classIndex = classIndex;
-        s->course = course;
+        // A negative course: the scenario names none.
+        s->courseSet = course >= 0;
+        s->course = course >= 0 ? course : 0;
         s->car = car;
         s->transmission = transmission;
         s->variant = -1;
@@ -229,6 +231,13 @@ TEST_F(DirectBootTest, GrandPrixAndTimeAttackEnterTheRace)
           "zorv-port: direct boot music bgm=6 cd_track=9",
           "zorv-port: car 5 does not offer automatic transmission; using manual",
           "zorv-port: direct boot car setup tires=2 transmission=manual",
+          "zorv-port: scenario direct boot entered the race"},
+         -1},
+        {"grand prix without a course: the class's next round", 1, 0, 0, -1, kAutomaticCar, -1, 0,
+         &g_GrandPrixCourseProgress, {2, 0, 0, 255}, "", 1, 0, 2, 8, &g_GrandPrixCars, &g_GrandPrixSave, 0,
+         {"zorv-port: scenario launch selection applied mode=1 series=0 class=0 course=1 car=3",
+          "zorv-port: direct boot music bgm=8 cd_track=11",
+          "zorv-port: direct boot car setup tires=2 transmission=automatic",
           "zorv-port: scenario direct boot entered the race"},
          -1},
         {"time attack, manual asked for", 0, 0, 4, 3, kManualOnlyCar, 1, 0, nullptr, {0, 0, 0, 0}, "", 3, 0, 0,

@@ -11,6 +11,7 @@
 #include "game/data/game_data.h"
 #include "game/menu/menu_runtime.h"
 #include "game/menu/pad_state.h"
+#include "game/race/race_records.h"
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
@@ -56,6 +57,7 @@ inline void ResetScenarioWorld(void)
     g_GrandPrixClass = 0;
     g_PlayerCarIndex = 0;
     g_CourseIndex = 0;
+    g_CourseProgress = nullptr;
     g_AssetLoadState = 0;
     g_AssetLoadFailed = 0;
     UninstallTrackData();

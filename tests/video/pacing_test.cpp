@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdlib.h>
 #include <chrono>
 #include <string.h>
 #include <string>
@@ -289,6 +290,61 @@ TEST_F(PacingTest, UnpacedVSyncNeverWaitsBeforeThePlatformStarts)
     EXPECT_EQ(calls, kCalls);
     EXPECT_EQ(VSync(-1), kCalls & 0xFFFF) << "the count wraps in 16 bits: 65,540 reads 4";
     EXPECT_EQ(VSync(1), 256);
+}
+
+// The test kit's switch: the platform's start takes the unpaced mode from
+// TESK_TEST_UNPACED=1 only, whatever mode was asked; VSync(1) then counts
+// a step a call at once where the display's pace would count none yet. A
+// start that found no platform (a headless run without a display) keeps
+// the limiter's pace, and the switch holds there the same.
+TEST_F(PacingTest, TheTestSwitchStartsUnpaced)
+{
+    struct Case {
+        const char *value;
+        int expectedMode;
+        int expectedCount;
+    };
+    const Case cases[] = {{"1", 3, 256}, {"0", 2, 0}, {"yes", 2, 0}, {nullptr, 2, 0}};
+    // No display to try again on, and a video driver SDL does not have.
+    const std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const std::string &name : names) {
+        const char *value = getenv(name.c_str());
+        if (value != nullptr) {
+            saved.emplace_back(name, value);
+        }
+        unsetenv(name.c_str());
+    }
+    setenv("SDL_VIDEO_DRIVER", "zv-no-such-driver", 1);
+    for (const bool platform : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.value != nullptr ? c.value : "(unset)") +
+                         (platform ? ", platform started" : ", no platform"));
+            g_videoPacing = VideoPacing{59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
+            if (c.value != nullptr) {
+                setenv("TESK_TEST_UNPACED", c.value, 1);
+            } else {
+                unsetenv("TESK_TEST_UNPACED");
+            }
+            ASSERT_EQ(Tesk_VideoSetVsyncMode(2), 0);
+            if (platform) {
+                UsePacing(false);
+                PaceStart();
+            } else {
+                // No video driver of that name: the platform's start fails.
+                g_platform = GpuPlatform{};
+                ASSERT_FALSE(InitPlatform());
+            }
+            EXPECT_EQ(g_videoPacing.vsyncMode, c.expectedMode);
+            EXPECT_EQ(Tesk_VideoVSync(0), 0);
+            EXPECT_EQ(Tesk_VideoVSync(1), c.expectedCount);
+        }
+    }
+    unsetenv("TESK_TEST_UNPACED");
+    unsetenv("SDL_VIDEO_DRIVER");
+    for (const auto &[name, value] : saved) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
 }
 
 TEST_F(PacingTest, SettersRefuseWhatTheyCannotUse)

@@ -34,6 +34,9 @@ TEST(AttractProgram, IdleTitleStartsTheDemoWithItsMusic)
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
     environment.push_back("SDL_AUDIO_DRIVER=dummy");
     environment.push_back("TESK_AUDIO_PCM_DUMP=" + dump);
+    // The title's idle wait and the demo unpaced: the music still plays
+    // at its own rate on the audio thread.
+    environment.push_back("TESK_TEST_UNPACED=1");
     const zvtest::ChildResult result = zvtest::RunChild(
         ZV_PROGRAM_PATH,
         {"--set", "runtime.test_mode=1", "--set", "disc.image=" + dir.sub("disc") + "/cue/Zorv Vekan (Test).cue",

@@ -1,4 +1,5 @@
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/team_logo_samples.h"
 
 #include "data/le_read.h"
@@ -16,7 +17,6 @@ enum {
     kTextureAreaBytes = 0x38000,
     kModelVertexBytes = 8,
     kCarImageBytes = 64 * 256 * 2,
-    kCarSpecificationBytes = 352,
     kFrontEndImageEntry = 1, // the image the boot load keeps in the load buffer
     kAssetGrandPrixImageFirst = 74, // 74..85 grand-prix images, 85 also the round screen's
     kAssetRoundImageEntry = 85,
@@ -361,10 +361,7 @@ static AssetBytes AssetBuildBlocks(const std::vector<AssetBytes> &blocks, size_t
 AssetBytes AssetBuildCarRuntimePack(AssetCarRuntimeLayout *layout)
 {
     const AssetSoundBank bank = AssetBuildEngineSoundBank();
-    AssetBytes specification(kCarSpecificationBytes);
-    for (size_t i = 0; i < specification.size(); i++) {
-        specification[i] = (uint8_t)(i * 7);
-    }
+    const AssetBytes specification = BuildCarSpec(CarSpecBuilderDiscCar());
     const AssetBytes parameters = AssetBuildEngineParameterTable();
     AssetCarRuntimeLayout local;
     AssetBytes bytes = AssetBuildBlocks(

@@ -143,7 +143,8 @@ void AssetAppendLargeFont(std::vector<AssetImage> &images);
 AssetBytes AssetBuildSoundBankHeader(void);
 AssetBytes AssetBuildSoundBankBody(void);
 
-// A car runtime pack: the 352-byte specification, an engine bank header, a
+// A car runtime pack: the 352-byte specification (car_spec_builder.h's
+// disc car, one a player can drive), an engine bank header, a
 // 892-byte parameter table, the bank body and a one-image chain.
 struct AssetCarRuntimeLayout {
     uint32_t offsets[5];
@@ -194,7 +195,8 @@ AssetBytes AssetBuildArchiveEntry(int32_t number);
 
 // The disc courses 0..3 (asset_course.cpp): every class's runtime pack of
 // course k holds the oval of TrackOvalRivalRaceSpec with its rivals' race
-// data, turning left (turn 0) on even courses and right (turn 1) on odd ones.
+// data under the day that holds (daySky), turning left (turn 0) on even
+// courses and right (turn 1) on odd ones.
 // Each direction is built once, on first use; course & 1 picks it.
 enum { kAssetDiscCourses = 4 };
 struct TrackOvalBuilt;

@@ -22,6 +22,7 @@ static TrackOvalBuilt AssetBuildCourseOval(int32_t turn)
     spec.originX = kAssetCourseOriginX;
     spec.originZ = kAssetCourseOriginZ;
     spec.roadTerrain = 1;
+    spec.daySky = 1;
     return TrackOvalBuild(spec);
 }
 

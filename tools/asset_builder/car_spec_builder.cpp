@@ -43,3 +43,15 @@ std::vector<uint8_t> BuildCarSpec(const CarSpecBuilderSpec &spec)
     LeWrite32(p + 348, (uint32_t)spec.topSpeed);
     return out;
 }
+
+CarSpecBuilderSpec CarSpecBuilderDiscCar(void)
+{
+    CarSpecBuilderSpec car;
+    for (int32_t &torque : car.torque) {
+        torque /= 10;
+    }
+    for (int16_t &scale : car.torqueScale) {
+        scale = 10;
+    }
+    return car;
+}

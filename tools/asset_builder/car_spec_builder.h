@@ -49,3 +49,12 @@ struct CarSpecBuilderSpec {
 
 // The 352-byte record.
 std::vector<uint8_t> BuildCarSpec(const CarSpecBuilderSpec &spec);
+
+// The car of the builder's disc, which players drive: the default car with
+// its torque curve a tenth as high (10,000 .. 30,000) and every gear's torque
+// scale 10 %, so each gear's torque row (curve / (ratio x scale / 100)) is
+// the default's and the car pulls as it does, while the neutral row (curve /
+// 20), which revs the engine before the start and sizes the wheelspin of a
+// start from high revs, is a tenth: a start from the rev limiter spins the
+// wheels about a second, not ten.
+CarSpecBuilderSpec CarSpecBuilderDiscCar(void);

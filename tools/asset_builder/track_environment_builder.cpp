@@ -89,6 +89,42 @@ std::vector<uint8_t> TrackOvalEnvPalette(void)
     return palette;
 }
 
+// Slots 0..8: far (neutral), sky top, middle, horizon, ground, course 2's
+// ground band (upper, lower), the ground band (upper, lower).
+static const uint8_t kDayColors[9][3] = {
+    {128, 128, 128}, {40, 80, 190}, {80, 130, 215}, {150, 190, 230}, {70, 110, 60},
+    {95, 135, 75},   {70, 110, 60}, {95, 135, 75},  {70, 110, 60},
+};
+
+std::vector<uint8_t> TrackOvalDayEnvScript(void)
+{
+    std::vector<uint8_t> script(8 + 2 * 48);
+    LeWrite32(script.data(), kOvalEnvSkyRowBase);
+    LeWrite32(script.data() + 4, kOvalEnvLength);
+    uint8_t *cue = script.data() + 8; // at frame 0, mode 0, over one frame
+    for (int32_t slot = 0; slot < 9; slot++) {
+        for (int32_t k = 0; k < 3; k++) {
+            cue[4 + 4 * slot + k] = kDayColors[slot][k];
+        }
+    }
+    LeWrite32(script.data() + 8 + 48, 0xFFFFFFFFu);
+    return script;
+}
+
+std::vector<uint8_t> TrackOvalDayEnvPalette(void)
+{
+    std::vector<uint8_t> palette(240);
+    for (int32_t row = 0; row < 5; row++) {
+        for (int32_t entry = 0; entry < 16; entry++) {
+            uint8_t *rgb = palette.data() + row * 48 + entry * 3;
+            rgb[0] = (uint8_t)(12 + entry / 4);
+            rgb[1] = (uint8_t)(18 + entry / 4);
+            rgb[2] = 29;
+        }
+    }
+    return palette;
+}
+
 std::vector<uint8_t> TrackOvalRenderTable(int32_t sectionCount)
 {
     std::vector<uint8_t> table = TrackBuildRenderTable();

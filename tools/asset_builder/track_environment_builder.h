@@ -30,6 +30,12 @@ uint8_t OvalEnvPaletteByte(int32_t row, int32_t entry, int32_t k);
 
 std::vector<uint8_t> TrackOvalEnvScript(void);
 std::vector<uint8_t> TrackOvalEnvPalette(void);
+// A day that holds, for the disc's courses, where players look at it: one
+// cue of day colours (a blue sky, green ground, no fog tint), taken again
+// at each turn of the script, and the palette rows of every mode alike, a
+// light blue for the sky's tiles.
+std::vector<uint8_t> TrackOvalDayEnvScript(void);
+std::vector<uint8_t> TrackOvalDayEnvPalette(void);
 // The shared render table with a head: texture page 1 for sections
 // sectionCount / 4 up to (not including) sectionCount / 2, seek frame 150.
 std::vector<uint8_t> TrackOvalRenderTable(int32_t sectionCount);

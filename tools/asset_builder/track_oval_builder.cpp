@@ -253,9 +253,11 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
         TrackOvalPutRivalEvents(spec, built);
     }
     built.cameras = TrackOvalBuildCameras(spec, built);
-    built.envScript = TrackOvalEnvScript();
+    built.envScript = spec.daySky != 0 ? TrackOvalDayEnvScript() : TrackOvalEnvScript();
     std::vector<uint8_t> blocks[kTrackBuiltBlocks] = {
-        TrackOvalRenderTable(built.sectionCount), TrackOvalEnvPalette(), built.envScript,
+        TrackOvalRenderTable(built.sectionCount),
+        spec.daySky != 0 ? TrackOvalDayEnvPalette() : TrackOvalEnvPalette(),
+        built.envScript,
         TrackOvalModelBank(kOvalPrimaryBankModels, 100), built.road, TrackOvalCourseModels(),
         TrackOvalModelBank(kOvalSecondaryBankModels, 200),
         spec.roadTerrain != 0 ? TrackOvalRoadTerrain(built) : TrackOvalTerrain(),

@@ -42,6 +42,9 @@ struct TrackOvalSpec {
     // 1: terrain of the road and the ground around it (track_oval_road.h)
     // in place of the scenery's minimal terrain.
     int32_t roadTerrain = 0;
+    // 1: the day that holds (TrackOvalDayEnvScript) in place of the
+    // three-cue script whose values the tests work from.
+    int32_t daySky = 0;
 };
 
 // A key of the intro camera script: position, mode (non-zero for the last

@@ -13,6 +13,8 @@
 #include <SDL3/SDL_timer.h>
 
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
 static const char kTeskModule[] = "tesk/src/platform/sdl3_common";
 
@@ -271,9 +273,25 @@ static void PaceAdvanceSchedule(VideoPacing &pacing, uint64_t now)
     }
 }
 
+static bool PaceTestUnpaced(void)
+{
+    const char *unpaced = getenv("TESK_TEST_UNPACED");
+    return unpaced != nullptr && strcmp(unpaced, "1") == 0;
+}
+
+// The test kit's switch: frames back to back, so that a test playing
+// through minutes of the game is not held to the display's pace.
+static void PaceTakeTestSwitch(VideoPacing &pacing)
+{
+    if (PaceTestUnpaced()) {
+        pacing.vsyncMode = kVsyncModeUnpaced;
+    }
+}
+
 void PaceStart(void)
 {
     VideoPacing &pacing = g_videoPacing;
+    PaceTakeTestSwitch(pacing);
     if (!pacing.explicitRate) {
         pacing.targetFps = kStartFps;
         pacing.targetFrameMicroseconds = kMicrosecondsPerSecond / kStartFps;
@@ -286,6 +304,11 @@ void PaceStart(void)
     if (!g_video.driverVsyncRequested) {
         ApplyPresentMode();
     }
+}
+
+void PaceStartWithoutPlatform(void)
+{
+    PaceTakeTestSwitch(g_videoPacing);
 }
 
 void PaceEndFrame(VideoPacing &pacing)

@@ -106,6 +106,8 @@ bool InitPlatform(void)
             if (g_video.overlayInit != nullptr) {
                 g_video.overlayInit(g_platform.window, g_platform.device);
             }
+        } else {
+            PaceStartWithoutPlatform();
         }
     }
     return g_platform.initializedOk;

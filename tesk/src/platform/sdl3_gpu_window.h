@@ -119,8 +119,12 @@ void PaceLimitFrame(VideoPacing &pacing);
 // What VSync(1) answers (before the cut to 16 bits): whole periods since
 // the last VSync(0)'s blank.
 int32_t PaceElapsedFrames(VideoPacing &pacing, uint64_t now);
-// Starts the pacing clock at platform start.
+// Starts the pacing clock at platform start; with TESK_TEST_UNPACED=1 (a
+// switch of the test kit) it chooses the unpaced mode whatever was asked.
 void PaceStart(void);
+// A headless run whose platform could not start (no display) keeps the
+// limiter's pace; the test switch holds there too.
+void PaceStartWithoutPlatform(void);
 // Counts a VSync(0), records its statistics and moves the schedule to the
 // blank the frame belongs to.
 void PaceEndFrame(VideoPacing &pacing);

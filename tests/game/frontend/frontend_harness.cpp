@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdlib.h>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -90,9 +91,26 @@ const DiscBuilderManifest &FrontendDiscWithBadEntry(int32_t entry)
     return BuildFrontendDisc({true, false, entry});
 }
 
+// Keeps a variable's value and removes it from the environment.
+static void TakeVariable(const char *name, std::string *value, bool *had)
+{
+    const char *text = getenv(name);
+    *had = text != nullptr;
+    if (text != nullptr) {
+        *value = text;
+        unsetenv(name);
+    }
+}
+
 FrontendHarness::FrontendHarness()
 {
     s_harness = this;
+    // No display, so the platform never starts, whatever display the run
+    // was given: these tests look at the scenes and the primitives
+    // submitted, never at pixels, and the software GPU drawing every frame
+    // under the sanitizers made a few thousand frames take minutes.
+    TakeVariable("DISPLAY", &m_display, &m_hadDisplay);
+    TakeVariable("WAYLAND_DISPLAY", &m_waylandDisplay, &m_hadWaylandDisplay);
     assettest::StartWithoutDiscOrMods();
     ResetAssetLoader();
     SceneRuntimeReset();
@@ -116,6 +134,12 @@ FrontendHarness::~FrontendHarness()
     SceneRuntimeReset();
     MenuRuntimeReset();
     memset(g_PadBuffers, 0, sizeof g_PadBuffers);
+    if (m_hadDisplay) {
+        setenv("DISPLAY", m_display.c_str(), 1);
+    }
+    if (m_hadWaylandDisplay) {
+        setenv("WAYLAND_DISPLAY", m_waylandDisplay.c_str(), 1);
+    }
 }
 
 void FrontendHarness::Start(const std::string &cuePath)

@@ -73,6 +73,9 @@ private:
     std::vector<FrontendFrame> m_frames;
     std::string m_errors;
     bool m_capturing = false;
+    // The display variables the harness took away, given back when it goes.
+    std::string m_display, m_waylandDisplay;
+    bool m_hadDisplay = false, m_hadWaylandDisplay = false;
 };
 
 } // namespace zvtest
