@@ -4,6 +4,7 @@
 // values and mod overrides.
 #include "game/data/menu_sprites.h"
 #include "tests/data/asset_loader_fixture.h"
+#include "tools/asset_builder/showroom_builder.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(AssetLoaderTest, ModOverridesComeFirstAndTheirGeometryIsCompared)
 {
     zvtest::TempDir mods;
     zvtest::MakeDirectories(mods.sub("raw"));
-    const AssetBytes repainted = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), 99);
+    const AssetBytes repainted = AssetBuildCarModelAsset(AssetBuildCarBodyBank(), 99);
     AssetBytes reshaped = repainted;
     reshaped[40 + 21]++; // a vertex of the bank
     const AssetBytes track = AssetBuildArchiveEntry(88);
@@ -126,6 +127,14 @@ std::string TitlePieceUploads(void)
         text += "L " + std::to_string(896 + sprite.u / 4) + " " + std::to_string(256 + sprite.v) + " " +
                 std::to_string(sprite.width / 4) + " " + std::to_string(sprite.height) + "\nD\n";
     }
+    // Then the large font's 49 fixed cells of 8 x 16 texels on the page at
+    // (832, 256): glyph g at u 8g (as 8 bits), v 24 + 16 (g / 32), two
+    // halfwords wide; the first with the palette 0x7F81 (x 16 x 1, row 510).
+    text += "L 16 510 16 1\nD\n";
+    for (int g = 0; g < 49; g++) {
+        text += "L " + std::to_string(832 + (8 * g & 255) / 4) + " " + std::to_string(256 + 24 + 16 * (g / 32)) +
+                " 2 16\nD\n";
+    }
     return text;
 }
 
@@ -168,9 +177,10 @@ TEST_F(AssetLoaderTest, EveryImageFormLoadsTheSame)
         // colours; the catalog owns header byte 8).
         const uint8_t *loaded = FindSerializedCarModelAsset(g_CarModelSlots[0]);
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(memcmp(loaded + 40, car.data() + 40, 148), 0);
-        const size_t paint = 188 + 2 * 14384, paintEnd = 188 + 2 * 15417; // image words 14384 .. 15416
-        EXPECT_EQ(memcmp(loaded + 188, car.data() + 188, paint - 188), 0);
+        const size_t image = 40 + AssetBuildCarBodyBank().size();
+        EXPECT_EQ(memcmp(loaded + 40, car.data() + 40, image - 40), 0);
+        const size_t paint = image + 2 * 14384, paintEnd = image + 2 * 15417; // image words 14384 .. 15416
+        EXPECT_EQ(memcmp(loaded + image, car.data() + image, paint - image), 0);
         EXPECT_EQ(memcmp(loaded + paintEnd, car.data() + paintEnd, car.size() - paintEnd), 0);
         EXPECT_EQ(GpuLogText(), "L 512 0 4 2\nD\nL 520 8 4 2\nD\n" + TitlePieceUploads() +
                                     "L 552 8 4 2\nD\nS 16 480 16 1\nS 656 48 16 64\nD\nL 640 256 4 2\nD\n");

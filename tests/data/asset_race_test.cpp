@@ -156,7 +156,7 @@ TEST_F(AssetRaceTest, CourseTexturesPublishTheRawPack)
         AssetLoadTransactionResult(kAssetRequestCourseTextures, AssetLoadTransactionGeneration());
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->published[0].pointer, g_AssetBase);
-    EXPECT_EQ(result->published[0].size, AssetBuildTexturePack().size());
+    EXPECT_EQ(result->published[0].size, AssetBuildArchiveEntry(AssetCourseTexturePack(2, 0)).size());
     EXPECT_EQ(GpuLogText(), "") << "not installed";
     EXPECT_EQ(g_CarModelSlots[0], nullptr) << "the load wrote over the relocated car model";
 
@@ -182,7 +182,7 @@ TEST_F(AssetRaceTest, CustomRivalPreview)
     ASSERT_EQ(RequestCustomRivalPreviewAssets(), 1);
     EXPECT_EQ(Run(), 2);
     ASSERT_EQ(g_AssetLoadFailed, 0);
-    const uint64_t texture = AssetBuildTexturePack().size();
+    const uint64_t texture = AssetBuildArchiveEntry(AssetCourseTexturePack(g_RaceSession.courseValue, 1)).size();
     uint8_t *pack = area + ((texture + 15) & ~(uint64_t)15);
     EXPECT_EQ(CustomRivalPreviewRenderTable(), pack + 44);
     EXPECT_EQ(g_ModelBanks[kModelBankSlotCustomPreview].count, kOvalPrimaryBankModels) << "the oval's primary bank";

@@ -910,7 +910,9 @@ TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
 // lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
 // last, loses at the line and, with retries left, fades to the lost-race
 // screen; the scenario takes TRY AGAIN there after its wait, and the stop
-// ends the run 60 frames into the screen's fade.
+// ends the run 60 frames into the screen's fade. The third lap is counted
+// at point 3 of course 1, (1500, 2048) on the oval, which the disc moves by
+// (12,288, 17,408) into the terrain grid.
 TEST_F(PortMainTest, ScenarioRunsAWholeRace)
 {
     DiscBuilderManifest disc;
@@ -923,7 +925,7 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
     zvtest::WriteFile(grandPrix, "[boot]\ndirect = 1\n[race]\ncourse = 1\nclass = 0\n"
                                  "[autopilot]\nenabled = 1\nspeed = 1000\nraces = 1\n");
     const std::string thirdLap =
-        "zorv-port: autopilot lap=3 target=3 point=3 pos=1500,2048 section=0 distance_units=62400";
+        "zorv-port: autopilot lap=3 target=3 point=3 pos=13788,19456 section=0 distance_units=62400";
     const MainCase cases[] = {
         {"time attack to the finish",
          {"--set", "disc.image=" + disc.cuePath, "--scenario", timeAttack},

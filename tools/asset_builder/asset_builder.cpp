@@ -8,6 +8,7 @@
 #include "tools/asset_builder/showroom_builder.h"
 #include "tools/asset_builder/sound_bank_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
+#include "tools/asset_builder/track_oval_road.h"
 #include "tools/sound_builder/sound_builder.h"
 
 #include <string.h>
@@ -124,18 +125,22 @@ static AssetImage ImageAt(uint16_t x, uint16_t y, uint16_t seed)
     return image;
 }
 
-AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout)
+AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout, const std::vector<AssetImage> &shared)
 {
     AssetImage entry = ImageAt(600, 300, 3);
     entry.palette = true;
     entry.paletteX = 576;
     entry.paletteY = 500;
+    // Blocks 0..3 make the area's second page, block 4 the first.
+    std::vector<AssetImage> second = {ImageAt(576, 256, 1)}, first = {ImageAt(960, 0, 5)};
+    second.insert(second.end(), shared.begin(), shared.end());
+    first.insert(first.end(), shared.begin(), shared.end());
     const AssetBytes blocks[5] = {
-        AssetBuildImageAsset({ImageAt(576, 256, 1)}),
+        AssetBuildImageAsset(second),
         AssetBuildImageAsset({ImageAt(700, 256, 2)}),
         AssetBuildImageEntry(entry),
         AssetBuildImageAsset({ImageAt(800, 400, 4)}),
-        AssetBuildImageAsset({ImageAt(960, 0, 5)}),
+        AssetBuildImageAsset(first),
     };
     AssetBytes bytes(20);
     AssetTexturePackLayout local;
@@ -523,6 +528,7 @@ static AssetBytes BuildFrontEndImage(uint16_t x, uint16_t y, uint16_t seed)
         images.push_back(AssetPieceImage(piece, seed, palette));
     }
     AssetAppendShowroomPieces(images, seed);
+    AssetAppendLargeFont(images);
     return AssetBuildImageAsset(images);
 }
 
@@ -574,7 +580,7 @@ AssetBytes AssetBuildArchiveEntry(int32_t number)
         return AssetBuildCarRuntimePack();
     }
     if (kind == "track-texture-pack") {
-        return AssetBuildTexturePack();
+        return AssetBuildTexturePack(nullptr, TrackOvalRoadImages());
     }
     if (kind == "track-runtime-pack") {
         return AssetCourseOval(AssetArchiveEntryCourse(number)).pack.bytes;

@@ -53,10 +53,13 @@ AssetBytes AssetBuildImageAsset(const std::vector<AssetImage> &images);
 
 // A five-block texture pack: blocks 0, 1, 3 and 4 one-image chains, block 2
 // one entry with a palette, block 3 padded so block 4 starts at 0x38000.
+// Shared images follow the first image of blocks 0 and 4, so both pages of
+// the track texture area hold them.
 struct AssetTexturePackLayout {
     uint32_t offsets[5];
 };
-AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout = nullptr);
+AssetBytes AssetBuildTexturePack(AssetTexturePackLayout *layout = nullptr,
+                                 const std::vector<AssetImage> &shared = {});
 
 // Model banks and course models. A face group's faces get the vertex
 // indices i, i + 1, i + 2, i + 3 (mod the vertex count) in their first four
@@ -131,6 +134,10 @@ extern const int kAssetTitlePieceCount;
 AssetImage AssetPieceImage(const AssetTitlePiece &piece, uint16_t seed, const std::vector<uint16_t> &palette);
 // The memory-card menu's save-screen image (archive entry 6).
 AssetBytes AssetBuildSaveScreenImage(void);
+// The large font's cells that the memory-card menu's slot rows show, for
+// the front-end image (front_large_font.cpp).
+enum { kAssetLargeFontTint = 30 };
+void AssetAppendLargeFont(std::vector<AssetImage> &images);
 
 // The boot sound bank: the effects bank of sound_bank_builder.h.
 AssetBytes AssetBuildSoundBankHeader(void);

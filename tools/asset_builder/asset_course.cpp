@@ -1,17 +1,27 @@
 // The disc courses of the builder's archive: one oval per turning direction,
-// built once and handed to every class's runtime pack of its courses.
+// built once and handed to every class's runtime pack of its courses. Its
+// road is drawn over ground, so it lies inside the terrain grid: the oval's
+// own place moved to the grid's middle, each straight inside one row of
+// cells.
 #include "tools/asset_builder/asset_builder.h"
 
 #include "data/asset_loader.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
-enum { kAssetClassCount = 6 };
+enum {
+    kAssetClassCount = 6,
+    kAssetCourseOriginX = 6 * 2048,
+    kAssetCourseOriginZ = 8 * 2048 + 1024,
+};
 
 static TrackOvalBuilt AssetBuildCourseOval(int32_t turn)
 {
     TrackOvalSpec spec = TrackOvalRivalRaceSpec();
     spec.turn = turn;
     spec.packGap = 0;
+    spec.originX = kAssetCourseOriginX;
+    spec.originZ = kAssetCourseOriginZ;
+    spec.roadTerrain = 1;
     spec.daySky = 1;
     return TrackOvalBuild(spec);
 }

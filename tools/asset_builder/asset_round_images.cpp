@@ -2,8 +2,10 @@
 // texture page (576, 0) that the round screen and the result headings draw
 // from, each disc course's name row and each place sprite is a flat area of
 // its own palette index, so a trace of the drawn texels tells which one was
-// drawn.
+// drawn. The race that follows draws its HUD and pause menu from the same
+// images (race_hud_art.h).
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/race_hud_art.h"
 
 enum {
     kRoundImagePageX = 576, // texture page 9, 4-bit: four texels to a halfword
@@ -48,5 +50,6 @@ AssetBytes AssetBuildRoundImage(int32_t number)
         }
         images.push_back(image);
     }
+    AssetAppendRaceHudArt(images);
     return AssetBuildImageAsset(images);
 }

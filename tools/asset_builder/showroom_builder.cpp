@@ -32,9 +32,70 @@ int32_t AssetShowroomGearCount(int32_t car)
     return car >= 0 && car < kCarIdentityCount ? kGears[car] : 0;
 }
 
+namespace {
+
+struct Box {
+    int16_t x0, x1, y0, y1, z0, z1; // world units, y down: y0 the top
+};
+
+constexpr int16_t kModelUnitsPerWorld = 4; // models are drawn in quarter units
+
+const Box kLowerBody = {-36, 36, -36, 0, -100, 16};
+const Box kUpperBody = {-28, 28, -60, -36, -70, -20};
+
+// The six faces of a box over its corners 8k.. (corner c at x bit 0, y bit
+// 1, z bit 2), each in the console's corner order as seen from outside:
+// top left, top right, bottom left, bottom right.
+AssetModel BoxModel(uint16_t first)
+{
+    static const uint8_t kFaces[6][4] = {
+        {1, 5, 3, 7}, // +x, seen with z to the right and y down
+        {4, 0, 6, 2}, // -x
+        {5, 4, 7, 6}, // +z
+        {0, 1, 2, 3}, // -z
+        {4, 5, 0, 1}, // top (-y): x to the right, z up the picture
+        {2, 3, 6, 7}, // bottom (+y)
+    };
+    std::vector<AssetBytes> faces;
+    for (const uint8_t *corners : kFaces) {
+        AssetBytes face(16, 0);
+        for (int k = 0; k < 4; k++) {
+            AssetPut16(face, 2 * (size_t)k, (uint16_t)(first + corners[k]));
+        }
+        face[8] = kAssetCarBodyRgb[0], face[9] = kAssetCarBodyRgb[1], face[10] = kAssetCarBodyRgb[2];
+        faces.push_back(face);
+    }
+    AssetModel model;
+    model.groups = {AssetFaceGroup(0, faces)};
+    return model;
+}
+
+void AppendCorners(std::vector<AssetVertex> &vertices, const Box &box)
+{
+    for (int c = 0; c < 8; c++) {
+        vertices.push_back({(int16_t)(kModelUnitsPerWorld * ((c & 1) != 0 ? box.x1 : box.x0)),
+                            (int16_t)(kModelUnitsPerWorld * ((c & 2) != 0 ? box.y1 : box.y0)),
+                            (int16_t)(kModelUnitsPerWorld * ((c & 4) != 0 ? box.z1 : box.z0))});
+    }
+}
+
+} // namespace
+
+AssetBytes AssetBuildCarBodyBank(void)
+{
+    std::vector<AssetVertex> vertices;
+    AppendCorners(vertices, kLowerBody);
+    AppendCorners(vertices, kUpperBody);
+    return AssetBuildModelBank({BoxModel(0), BoxModel(8)}, vertices);
+}
+
 AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed)
 {
-    AssetBytes bytes = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), seed);
+    AssetBytes bytes = AssetBuildCarModelAsset(AssetBuildCarBodyBank(), seed);
+    AssetPut16(bytes, 0, kAssetCarWheelX);
+    AssetPut16(bytes, 2, kAssetCarWheelY);
+    AssetPut16(bytes, 4, kAssetCarWheelZ);
+    AssetPut16(bytes, 6, kAssetCarRideHeight);
     const int32_t variant = (number - kAssetShowroomCarModelFirst) / 2;
     int32_t stage = 0;
     const int32_t car = AssetShowroomVariantCar(variant, &stage);

@@ -21,7 +21,24 @@ enum {
     kAssetShowroomFigure20 = 6,
     kAssetShowroomFigure21 = 30,
     kAssetShowroomFigure22 = 7200,
+    // The car's wheel offsets and ride height (header 0..7), read where
+    // the player's car is drawn: the wheels half the body's width out and
+    // at its front, the body on the road.
+    kAssetCarWheelX = 36,
+    kAssetCarWheelY = 0,
+    kAssetCarWheelZ = 42,
+    kAssetCarRideHeight = 0,
 };
+
+// The car's body, in world units (its vertices are four times these, the
+// quarter units models are drawn in): model 0 (the lower body) a box 72
+// wide, 36 high and 116 long from z -100 to 16 (its middle 42 behind its
+// origin, the front-wheel z the showroom turns it by), model 1 (the upper
+// body) a box 56 wide and 24 high on top of it from z -70 to -20; every
+// face flat (no texture, no light) in one colour, (252, 164, 4), stored in
+// 5 bits as (31, 20, 0).
+constexpr uint8_t kAssetCarBodyRgb[3] = {252, 164, 4};
+AssetBytes AssetBuildCarBodyBank(void);
 
 // The car a model variant 0..31 belongs to and its stage; 0 for a variant
 // outside 0..31.
@@ -29,8 +46,9 @@ int32_t AssetShowroomVariantCar(int32_t variant, int32_t *stage);
 // Gear count (header byte 9) of each car's models: 4..6, and 7 (no badge)
 // for cars 9..12.
 int32_t AssetShowroomGearCount(int32_t car);
-// The car model asset of archive entry number: AssetBuildCarModelAsset's,
-// with byte 8 the transmission choice (0 for car 6, which runs manual only,
+// The car model asset of archive entry number: AssetBuildCarModelAsset's
+// over the car's body, with the wheel offsets and ride height above, byte 8
+// the transmission choice (0 for car 6, which runs manual only,
 // else 1), byte 9 the gear count, byte 10 1 when the car has a further
 // stage, and the performance bytes and engine figures above.
 AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed);

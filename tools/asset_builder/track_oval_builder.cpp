@@ -4,6 +4,7 @@
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_environment_builder.h"
 #include "tools/asset_builder/track_oval_cameras.h"
+#include "tools/asset_builder/track_oval_road.h"
 #include "tools/asset_builder/track_oval_scenery.h"
 
 #include <math.h>
@@ -33,7 +34,7 @@ int32_t ArcStep(const TrackOvalSpec &spec)
 }
 
 // Bottom straight along +x at z = -R, the arc round (L, 0), the top straight
-// back along -x at z = R, the arc round (0, 0).
+// back along -x at z = R, the arc round (0, 0); before the origin is added.
 std::vector<OvalPoint> OvalPoints(const TrackOvalSpec &spec, const TrackOvalBuilt &built)
 {
     std::vector<OvalPoint> points;
@@ -53,7 +54,7 @@ std::vector<OvalPoint> OvalPoints(const TrackOvalSpec &spec, const TrackOvalBuil
         for (int32_t k = 0; k < spec.arcPoints; k++) {
             int32_t phi = (side == 0 ? -1024 : 1024) + k * ArcStep(spec);
             OvalPoint p;
-            p.x = built.arcCenterX[side] + r * cos(Radians(phi));
+            p.x = (side == 0 ? spec.straightLength : 0) + r * cos(Radians(phi));
             p.z = r * sin(Radians(phi));
             p.heading = (phi + 1024) & 0xFFF;
             p.kind = 1 + side;
@@ -85,8 +86,8 @@ std::vector<uint8_t> BuildRoad(const TrackOvalSpec &spec, TrackOvalBuilt &built,
         const OvalPoint &p = points[i];
         const size_t at = 4 + 24 * i;
         const double z = spec.turn == 0 ? p.z : -p.z;
-        AssetPut32(road, at, (int32_t)lround(p.x));
-        AssetPut32(road, at + 4, (int32_t)lround(z));
+        AssetPut32(road, at, (int32_t)lround(p.x) + spec.originX);
+        AssetPut32(road, at + 4, (int32_t)lround(z) + spec.originZ);
         AssetPut16(road, at + 8, (int32_t)i == built.crestPoint ? -spec.crest : 0);
         AssetPut16(road, at + 10, spec.turn == 0 ? p.heading : (4096 - p.heading) & 0xFFF);
         AssetPut16(road, at + 12, spec.grade);
@@ -218,6 +219,11 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
         }
     }
     TrackOvalEnvironmentEvents(events);
+    for (size_t source = 0; source < 2; source++) {
+        const size_t at = kOvalEventPointAmbience + 24 * source;
+        AssetPut32(events, at + 12, (uint32_t)(LeReadS32(events.data() + at + 12) + spec.originX));
+        AssetPut32(events, at + 16, (uint32_t)(LeReadS32(events.data() + at + 16) + spec.originZ));
+    }
     TrackOvalPutMotion(events);
     PutIntroCamera(events, built, s);
     return events;
@@ -233,10 +239,10 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
     built.pointCount = 2 * (spec.straightPoints + spec.arcPoints);
     built.firstArcPoint[0] = spec.straightPoints;
     built.firstArcPoint[1] = 2 * spec.straightPoints + spec.arcPoints;
-    built.arcCenterX[0] = spec.straightLength;
-    built.arcCenterX[1] = 0;
-    built.arcCenterZ[0] = 0;
-    built.arcCenterZ[1] = 0;
+    built.arcCenterX[0] = spec.straightLength + spec.originX;
+    built.arcCenterX[1] = spec.originX;
+    built.arcCenterZ[0] = spec.originZ;
+    built.arcCenterZ[1] = spec.originZ;
     built.crestPoint = spec.crest != 0 ? spec.straightPoints + spec.arcPoints + spec.straightPoints / 2 : -1;
     built.lapLength = 2 * spec.straightPoints * built.straightSegmentLength + 2 * spec.arcPoints * built.arcSegmentLength;
     built.sectionCount = (built.lapLength >> 8) + 1;
@@ -253,7 +259,9 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
         spec.daySky != 0 ? TrackOvalDayEnvPalette() : TrackOvalEnvPalette(),
         built.envScript,
         TrackOvalModelBank(kOvalPrimaryBankModels, 100), built.road, TrackOvalCourseModels(),
-        TrackOvalModelBank(kOvalSecondaryBankModels, 200), TrackOvalTerrain(), TrackBuildPlacements(),
+        TrackOvalModelBank(kOvalSecondaryBankModels, 200),
+        spec.roadTerrain != 0 ? TrackOvalRoadTerrain(built) : TrackOvalTerrain(),
+        TrackBuildPlacements(),
         built.events,            built.cameras,
     };
     built.pack = TrackPackAssemble(blocks, spec.packGap);
@@ -291,8 +299,8 @@ TrackOvalPlace TrackOvalCentreLine(const TrackOvalSpec &spec, const TrackOvalBui
         z = r * sin(Radians(phi));
         heading = phi + 1024;
     }
-    place.x = x;
-    place.z = spec.turn == 0 ? z : -z;
+    place.x = x + spec.originX;
+    place.z = (spec.turn == 0 ? z : -z) + spec.originZ;
     const int32_t h = (int32_t)lround(heading) & 0xFFF;
     place.heading = spec.turn == 0 ? h : (4096 - h) & 0xFFF;
     return place;

@@ -2,9 +2,10 @@
 // points on their circles, and the track data a race needs around it (event
 // image with start records, crests, speed keys, AI rows, hints and zones;
 // a camera table using all six modes, track_oval_cameras.h; an environment script of three cues;
-// the scenery's models, motion region and terrain, track_oval_scenery.h),
-// joined into a whole track runtime pack. Tests, benchmarks and fuzz seeds
-// use it; it reports the lap length and sections it built.
+// the scenery's models, motion region and terrain, track_oval_scenery.h, or
+// terrain that draws the road over the ground, track_oval_road.h), joined
+// into a whole track runtime pack. Tests, benchmarks and fuzz seeds use it;
+// it reports the lap length and sections it built.
 #pragma once
 
 #include "tools/asset_builder/track_pack_builder.h"
@@ -31,6 +32,16 @@ struct TrackOvalSpec {
     // starts blocks at odd offsets; 0 keeps a pack of whole words whole
     // through a disc read, which rounds an entry down to 4 bytes.
     uint32_t packGap = 1;
+    // Added to the road's points (after the mirroring of turn 1), and so to
+    // everything placed along the road (start records, cameras, the intro
+    // camera), and to the point sounds; the scenery's motion keeps its own
+    // places. The terrain grid covers 0..65535 on both axes, so an oval
+    // whose ground is drawn lies inside it.
+    int32_t originX = 0;
+    int32_t originZ = 0;
+    // 1: terrain of the road and the ground around it (track_oval_road.h)
+    // in place of the scenery's minimal terrain.
+    int32_t roadTerrain = 0;
     // 1: the day that holds (TrackOvalDayEnvScript) in place of the
     // three-cue script whose values the tests work from.
     int32_t daySky = 0;
@@ -59,7 +70,7 @@ struct TrackOvalBuilt {
     int32_t arcSegmentLength;
     int32_t straightSegmentLength;
     int32_t firstArcPoint[2]; // index of each arc's first point
-    int32_t arcCenterX[2], arcCenterZ[2];
+    int32_t arcCenterX[2], arcCenterZ[2]; // the origin included
     int32_t crestPoint; // -1 without a crest
     int32_t startRecordCount; // start records filled per direction
     // The intro camera: three keys circling the start line's point (x - R,

@@ -14,6 +14,7 @@
 #include "port/base/runtime_config.h"
 #include "port/scenario_local.h"
 #include "tests/game/frontend/frontend_harness.h"
+#include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
 #include <gtest/gtest.h>
@@ -149,16 +150,20 @@ TEST_F(RaceDrive, CrossPullsTheCarDownTheStraightAndOverTheLine)
     }
 }
 
-// From the centre line at point 4 (x = 2000) on the first straight, CROSS
-// held, the side button as well from frame 25 to 50, the car's side of the
-// centre line at frame 75, still on the straight. The straight runs along
-// z = -2048 (the disc's oval: straights of 4000 at the radius 2048 from the
-// middle); the race goes toward -x there (its distance grows as x falls),
-// and as y grows downward a car facing -x has -z on its left.
+// From the centre line at point 4 (halfway between the two arcs' centres)
+// on the first straight, CROSS held, the side button as well from frame 25
+// to 50, the car's side of the centre line at frame 75, still on the
+// straight. The straight runs 2048 (the radius) on the -z side of the arcs'
+// centres (the disc's oval: straights of 4000, wherever the course puts it);
+// the race goes toward -x there (its distance grows as x falls), and as y
+// grows downward a car facing -x has -z on its left.
 TEST_F(RaceDrive, LeftOrRightTakesTheCarToThatSideOfTheCentreLine)
 {
     const TrackOvalSpec oval = TrackOvalRivalRaceSpec();
-    const int32_t centreZ = -oval.radius;
+    const TrackOvalBuilt &disc = AssetCourseOval(0);
+    const int32_t middleX = (disc.arcCenterX[0] + disc.arcCenterX[1]) / 2;
+    const int32_t straightEndX = middleX - oval.straightLength / 2;
+    const int32_t centreZ = disc.arcCenterZ[0] - oval.radius;
     constexpr int32_t kSideFrom = 25, kSideTo = 50, kLook = 75, kOffLine = 20;
     const struct {
         const char *name;
@@ -176,10 +181,10 @@ TEST_F(RaceDrive, LeftOrRightTakesTheCarToThatSideOfTheCentreLine)
             return (uint16_t)(kPadCross | (k >= kSideFrom && k < kSideTo ? side : 0));
         });
         ASSERT_EQ(run.cars.size(), (size_t)kLook + 1);
-        EXPECT_EQ(run.cars[0].x, oval.straightLength / 2);
+        EXPECT_EQ(run.cars[0].x, middleX);
         EXPECT_EQ(run.cars[0].z, centreZ);
         const CarState &car = run.cars.back();
-        ASSERT_GT(car.x, 0) << "past the straight";
+        ASSERT_GT(car.x, straightEndX) << "past the straight";
         EXPECT_LT(car.x, run.cars[0].x - 500) << "the car hardly moved";
         const int32_t off = car.z - centreZ;
         if (c.sign < 0) {
