@@ -22,6 +22,7 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/libgte.h"
 #include "tests/game/gpu/frame_draw.h"
+#include "tests/game/gpu/oval_race.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/showroom_builder.h"
 
@@ -61,22 +62,9 @@ inline ::testing::AssertionResult EnterBuilderDiscRace(int32_t car, int32_t cour
         return ::testing::AssertionFailure() << "an archive entry was refused";
     }
     SelectCarModelSlot(0);
-    memcpy(g_CarSpecRuntime, pack.specification, kCarSpecBytes);
-    g_CarSpec = g_CarSpecRuntime;
-    g_GrandPrixMode = 0;
     g_GrandPrixClass = 0;
-    g_RaceSession.kind = kRaceKindProgress;
-    g_CourseIndex = AssetCourseValue(0, course);
-    g_RaceSeries = 0;
     g_PlayerCarIndex = car;
-    g_SceneId = 11;
-    SceneRuntimeReset();
-    BeginFrame(0);
-    EnterRaceScene();
-    if (g_SceneId != 12) {
-        return ::testing::AssertionFailure() << "the race set-up went to scene " << g_SceneId;
-    }
-    return ::testing::AssertionSuccess();
+    return EnterTimeAttackRace(pack.specification, AssetCourseValue(0, course));
 }
 
 inline void LeaveBuilderDiscRace(void)

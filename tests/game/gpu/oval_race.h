@@ -21,6 +21,26 @@
 
 namespace zvgame {
 
+// A time-attack race on the course entered with the car specification
+// given, from scene 11 as the round screen leaves it: scene 12 next.
+inline ::testing::AssertionResult EnterTimeAttackRace(const uint8_t *specification, int32_t course)
+{
+    memcpy(g_CarSpecRuntime, specification, kCarSpecBytes);
+    g_CarSpec = g_CarSpecRuntime;
+    g_GrandPrixMode = 0;
+    g_RaceSession.kind = kRaceKindProgress;
+    g_CourseIndex = course;
+    g_RaceSeries = 0;
+    g_SceneId = 11;
+    SceneRuntimeReset();
+    BeginFrame(0);
+    EnterRaceScene();
+    if (g_SceneId != 12) {
+        return ::testing::AssertionFailure() << "the race set-up went to scene " << g_SceneId;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 inline ::testing::AssertionResult EnterBuilderOvalRace(void)
 {
     GPU_printf = QuietPrintf;
@@ -33,20 +53,7 @@ inline ::testing::AssertionResult EnterBuilderOvalRace(void)
         return ::testing::AssertionFailure() << "the oval's track pack was refused";
     }
     const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
-    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
-    g_CarSpec = g_CarSpecRuntime;
-    g_GrandPrixMode = 0;
-    g_RaceSession.kind = kRaceKindProgress;
-    g_CourseIndex = 1;
-    g_RaceSeries = 0;
-    g_SceneId = 11;
-    SceneRuntimeReset();
-    BeginFrame(0);
-    EnterRaceScene();
-    if (g_SceneId != 12) {
-        return ::testing::AssertionFailure() << "the race set-up went to scene " << g_SceneId;
-    }
-    return ::testing::AssertionSuccess();
+    return EnterTimeAttackRace(spec.data(), 1);
 }
 
 } // namespace zvgame
