@@ -8,13 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-static int32_t s_standard;
 static int32_t s_announced;
-
-int32_t TimingBaseHz(void)
-{
-    return s_standard == kTimingNtsc ? 60 : 50;
-}
 
 int TimingStandardForRegion(const char *region)
 {
@@ -25,13 +19,13 @@ int TimingStandardForRegion(const char *region)
 static void TimingSetTarget(void)
 {
     Tesk_VideoSetTargetFramerate((double)TimingBaseHz());
-    fprintf(stderr, "zorv-port: timing=%s base_hz=%d\n", s_standard == kTimingNtsc ? "ntsc" : "pal",
+    fprintf(stderr, "zorv-port: timing=%s base_hz=%d\n", TimingStandard() == kTimingNtsc ? "ntsc" : "pal",
             (int)TimingBaseHz());
 }
 
 void TimingSetStandard(int32_t standard)
 {
-    s_standard = standard == kTimingNtsc ? kTimingNtsc : kTimingPal;
+    TimingStoreStandard(standard);
     TimingSetTarget();
 }
 
@@ -39,14 +33,14 @@ void TimingInit(void)
 {
     const char *setting = RuntimeConfigGet("timing.standard");
     if (setting != nullptr && strcmp(setting, "pal") == 0) {
-        s_standard = kTimingPal;
+        TimingStoreStandard(kTimingPal);
     } else if (setting != nullptr && strcmp(setting, "ntsc") == 0) {
-        s_standard = kTimingNtsc;
+        TimingStoreStandard(kTimingNtsc);
     } else {
         const char *region = HostDiscRegion();
         fprintf(stderr, "zorv-port: timing standard selected from disc region=%s\n",
                 region != nullptr ? region : "unknown");
-        s_standard = TimingStandardForRegion(region) ? kTimingNtsc : kTimingPal;
+        TimingStoreStandard(TimingStandardForRegion(region) ? kTimingNtsc : kTimingPal);
     }
     TimingSetTarget();
 }
@@ -71,6 +65,6 @@ void TimingApply(void)
 
 void TimingResetForTests(void)
 {
-    s_standard = kTimingPal;
+    TimingStoreStandard(kTimingPal);
     s_announced = 0;
 }

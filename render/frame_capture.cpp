@@ -8,3 +8,11 @@ void CaptureFrameBegin(void)
 void CaptureFrameEnd(void)
 {
 }
+
+void CaptureSkyBegin(void)
+{
+}
+
+void CaptureSkyEnd(void)
+{
+}

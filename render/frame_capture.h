@@ -3,6 +3,9 @@
 
 void CaptureFrameBegin(void);
 void CaptureFrameEnd(void);
+// Brackets around the sky's packets in the frame's ordering tables.
+void CaptureSkyBegin(void);
+void CaptureSkyEnd(void);
 
 #include <stdint.h>
 

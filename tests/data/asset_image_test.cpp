@@ -279,7 +279,7 @@ TEST_F(TexturePackTest, HeaderRules)
 
 TEST_F(TexturePackTest, TrackPackUploadsReadsBackAndBecomesTheShadow)
 {
-    const uint32_t revision = TrackAssetIdentityRevision();
+    const uint64_t revision = TrackAssetIdentityRevision();
     g_TeamLogoClut[0] = 0x1234;
     g_TeamLogoClut[1] = 0x4321;
     ASSERT_TRUE(InstallTrackTextureAssetPack(pack.data(), pack.size()));
@@ -320,7 +320,7 @@ TEST_F(TexturePackTest, RejectedTrackPackClearsShadowAndCursorOnly)
     uint8_t somewhere[4];
     g_TrackTextureShadow = somewhere;
     g_AssetLoadCursor = somewhere;
-    const uint32_t revision = TrackAssetIdentityRevision();
+    const uint64_t revision = TrackAssetIdentityRevision();
     LeWrite32(pack.data() + 16, 0x37FFC);
     EXPECT_FALSE(InstallTrackTextureAssetPack(pack.data(), pack.size()));
     EXPECT_EQ(g_TrackTextureShadow, nullptr);

@@ -158,7 +158,7 @@ static void Sweep(SweepFamily family)
             asset[offset] = value;
             const int valid = family.validate(asset.data(), asset.size());
             if (family.install != nullptr) {
-                const uint32_t revision = TrackAssetIdentityRevision();
+                const uint64_t revision = TrackAssetIdentityRevision();
                 const int installed = family.install(asset.data(), asset.size());
                 if (installed != valid) {
                     fault(offset, value, "validator and installer disagree");

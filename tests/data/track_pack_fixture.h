@@ -62,7 +62,7 @@ inline TrackInstallSnapshot TakeTrackInstallSnapshot(void)
     ZV_SNAPSHOT(b, g_CellVisibilityTable);
     ZV_SNAPSHOT(b, g_TerrainCellCount);
     ZV_SNAPSHOT(b, g_NativeTerrainCells);
-    uint32_t revision = TrackAssetIdentityRevision();
+    uint64_t revision = TrackAssetIdentityRevision();
     int32_t identity = TrackAssetIdentityResolve(-1);
     ZV_SNAPSHOT(b, revision);
     ZV_SNAPSHOT(b, identity);

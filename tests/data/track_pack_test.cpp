@@ -39,7 +39,7 @@ TEST_F(TrackPackTest, TheMinimalPackInstallsInPlace)
     }
     ASSERT_EQ(built.bytes.size(), 14924u);
     const uint8_t *p = built.bytes.data();
-    uint32_t revision = TrackAssetIdentityRevision();
+    uint64_t revision = TrackAssetIdentityRevision();
 
     ASSERT_EQ(InstallTrackRuntimeAssetPack(p, built.bytes.size(), 96, 1), 1);
 

@@ -847,6 +847,44 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
     }
 }
 
+// Every logic frame of a race is published into the render world while
+// the renderer may be reading the last two: with the publication check on,
+// a time-attack race and a grand prix (rivals, the mirror) each run 300
+// race frames and report matching worlds every 128th frame, never a
+// mismatch (which would abort the run).
+TEST_F(PortMainTest, ScenarioRacePublishesUntouchedWorlds)
+{
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    const struct {
+        const char *name, *scenario;
+    } races[] = {{"time attack", "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n"},
+                 {"grand prix", "[boot]\ndirect = 1\n[race]\ncourse = 2\nclass = 1\n"}};
+    for (const auto &r : races) {
+        SCOPED_TRACE(r.name);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        const std::string scenario = m_dir.sub("scenarios") + "/race.ini";
+        zvtest::WriteFile(scenario, r.scenario);
+        const MainCase run = {r.name,
+                              {"--set", "disc.image=" + disc.cuePath, "--scenario", scenario, "--set",
+                               "stop.scene=12", "--set", "stop.timer=300"},
+                              0, "game0 ok\n", {}, {"zorv-port: scenario direct boot entered the race"},
+                              {"world-publication verify=MISMATCH", "asset load failed"}, false};
+        Check(run, Run(run, ZV_PROGRAM_PATH, {"ZORV_VERIFY_WORLD_PUBLICATION=1"}));
+        const std::string log = Log();
+        const std::string key = "world-publication verify=match frame=";
+        int32_t matches = 0;
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+            const long long frame = atoll(log.c_str() + at + key.size());
+            EXPECT_EQ(frame % 128, 0) << frame;
+            EXPECT_GT(frame, 0);
+            matches++;
+        }
+        EXPECT_GE(matches, 2) << log;
+    }
+}
+
 // The race's music reaches the sound output: on a disc whose music tracks
 // are tones 100 Hz apart, a race entered by the direct boot plays, from the
 // go, the CD track the shuffle bag chose (the boot logs it). sox measures
