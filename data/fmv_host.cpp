@@ -12,7 +12,7 @@
 #include "game/cd/cd_audio.h"
 #include "port/base/runtime_config.h"
 #include "port/base/runtime_parse.h"
-#include "port/base/timing_standard.h"
+#include "port/timing_control.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libcd.h"
 #include "tesk/src/tesk/libgpu.h"

@@ -8,7 +8,13 @@
 #include <stdio.h>
 #include <string.h>
 
+static int32_t s_standard;
 static int32_t s_announced;
+
+int32_t TimingBaseHz(void)
+{
+    return s_standard == kTimingNtsc ? 60 : 50;
+}
 
 int TimingStandardForRegion(const char *region)
 {
@@ -19,13 +25,13 @@ int TimingStandardForRegion(const char *region)
 static void TimingSetTarget(void)
 {
     Tesk_VideoSetTargetFramerate((double)TimingBaseHz());
-    fprintf(stderr, "zorv-port: timing=%s base_hz=%d\n", TimingStandard() == kTimingNtsc ? "ntsc" : "pal",
+    fprintf(stderr, "zorv-port: timing=%s base_hz=%d\n", s_standard == kTimingNtsc ? "ntsc" : "pal",
             (int)TimingBaseHz());
 }
 
 void TimingSetStandard(int32_t standard)
 {
-    TimingStoreStandard(standard);
+    s_standard = standard == kTimingNtsc ? kTimingNtsc : kTimingPal;
     TimingSetTarget();
 }
 
@@ -33,14 +39,14 @@ void TimingInit(void)
 {
     const char *setting = RuntimeConfigGet("timing.standard");
     if (setting != nullptr && strcmp(setting, "pal") == 0) {
-        TimingStoreStandard(kTimingPal);
+        s_standard = kTimingPal;
     } else if (setting != nullptr && strcmp(setting, "ntsc") == 0) {
-        TimingStoreStandard(kTimingNtsc);
+        s_standard = kTimingNtsc;
     } else {
         const char *region = HostDiscRegion();
         fprintf(stderr, "zorv-port: timing standard selected from disc region=%s\n",
                 region != nullptr ? region : "unknown");
-        TimingStoreStandard(TimingStandardForRegion(region) ? kTimingNtsc : kTimingPal);
+        s_standard = TimingStandardForRegion(region) ? kTimingNtsc : kTimingPal;
     }
     TimingSetTarget();
 }
@@ -65,6 +71,6 @@ void TimingApply(void)
 
 void TimingResetForTests(void)
 {
-    TimingStoreStandard(kTimingPal);
+    s_standard = kTimingPal;
     s_announced = 0;
 }

@@ -10,14 +10,14 @@
 #include "game/scene/scene_state.h"
 #include "game/track/environment.h"
 #include "port/base/port_config.h"
-#include "port/base/timing_standard.h"
+#include "port/timing_control.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-GameRenderPublisher g_RenderPublisher = {.building = 0, .published = 1, .previous = 2, .verify = -1};
+GameRenderPublisher g_RenderPublisher;
 
 namespace {
 
@@ -233,7 +233,7 @@ RenderWorld *GameRenderWorldBuilding(void)
 
 void GameRenderWorldResetForTests(void)
 {
-    memset(&g_RenderPublisher, 0, sizeof(g_RenderPublisher));
+    memset((void *)&g_RenderPublisher, 0, sizeof(g_RenderPublisher)); // plain data throughout
     g_RenderPublisher.building = 0;
     g_RenderPublisher.published = 1;
     g_RenderPublisher.previous = 2;

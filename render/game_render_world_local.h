@@ -17,7 +17,7 @@ enum {
 struct GameRenderPublisher {
     RenderWorld worlds[kPublisherWorldCount];
     RenderInstance instances[kPublisherWorldCount][kGameRenderWorldInstanceCapacity];
-    int32_t building, published, previous; // indices into worlds
+    int32_t building = 0, published = 1, previous = 2; // indices into worlds
     int32_t publishedCount;                // 0, 1 or 2
     int32_t initialised;
     int32_t open; // between a frame's begin and its end
@@ -29,7 +29,7 @@ struct GameRenderPublisher {
     RenderCamera frameCamera, frameMirrorCamera;
     uint8_t frameHasCamera, frameHasMirrorCamera;
     float frameMirrorPanelY;
-    int32_t verify; // -1 not read yet, 0 off, 1 on
+    int32_t verify = -1; // -1 not read yet, 0 off, 1 on
     uint64_t publishedHash, previousHash;
 };
 

@@ -12,7 +12,7 @@
 #include "game/render/render_state.h"
 #include "game/scene/scene_state.h"
 #include "game/track/environment.h"
-#include "port/base/timing_standard.h"
+#include "port/timing_control.h"
 #include "tesk/src/tesk/libgte.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ protected:
         g_FogNear = 4000;
         memset(&g_EnvironmentColors, 0, sizeof(g_EnvironmentColors));
         g_PlayerCar = CarState{};
-        TimingStoreStandard(kTimingPal);
+        TimingResetForTests();
     }
 
     // One logic frame as the hooks run it, the scene's camera set in it.
@@ -204,8 +204,9 @@ TEST_F(PublisherTest, CameraProjectsLikeTheConsole)
                             RenderVec3 view, ndc;
                             RenderWorldToView(&render, &world, &view);
                             ASSERT_EQ(RenderProject(&render, &view, &ndc, 4.0f / 3.0f), 1);
-                            EXPECT_NEAR(ndc.x * 160.0f, sx, 1.0f) << yaw << " " << pitch << " " << roll;
-                            EXPECT_NEAR(-ndc.y * 120.0f, sy, 1.0f) << yaw << " " << pitch << " " << roll;
+                            // The console's pixel sx covers sx..sx + 1 (its division truncates).
+                            EXPECT_NEAR(ndc.x * 160.0f, sx + 0.5f, 1.0f) << yaw << " " << pitch << " " << roll;
+                            EXPECT_NEAR(-ndc.y * 120.0f, sy + 0.5f, 1.0f) << yaw << " " << pitch << " " << roll;
                             compared++;
                         }
                     }
@@ -222,23 +223,33 @@ TEST_F(PublisherTest, CameraProjectsLikeTheConsole)
     GameRenderWorldEndFrame();
 }
 
-// The mirror camera looks out of the back: what lies behind the car is
-// ahead of it, mirrored in x by the half turn.
-TEST_F(PublisherTest, MirrorCameraLooksBack)
+// The console's matrices by hand: at yaw 90 degrees M = Ry = [[0, 0, -1],
+// [0, 1, 0], [1, 0, 0]] looks along game +x, and the mirror's Ry(pi) M along
+// -x; view x is to the right, and the half turn mirrors it.
+TEST_F(PublisherTest, CamerasLookWhereTheConsoleLooks)
 {
     GameRenderWorldBeginFrame(1);
-    RenderCamera mirror, main;
-    GameRenderWorldBuildCamera(&main, 0, 0, 0, 0, 0, 41.112f, 0, 0);
-    GameRenderWorldBuildCamera(&mirror, 0, 0, 0, 0, 0, 20.0f, 0, 1);
-    // Game z forward is render -z: a point 1000 ahead is at render z -1000.
-    const RenderVec3 ahead = {100, 0, -1000}, behind = {100, 0, 1000};
-    RenderVec3 v;
-    RenderWorldToView(&main, &ahead, &v);
-    EXPECT_NEAR(v.z, -1000, 0.01f);
-    EXPECT_NEAR(v.x, 100, 0.01f);
-    RenderWorldToView(&mirror, &behind, &v);
-    EXPECT_NEAR(v.z, -1000, 0.01f);
-    EXPECT_NEAR(v.x, -100, 0.01f);
+    const struct {
+        const char *name;
+        int32_t yaw, view;
+        RenderVec3 game, expected; // game point, render view point
+    } cases[] = {
+        {"yaw 0 ahead", 0, 0, {100, 0, 1000}, {100, 0, -1000}},
+        {"yaw 0 mirror", 0, 1, {100, 0, -1000}, {-100, 0, -1000}},
+        {"yaw 90 ahead", 1024, 0, {1000, 0, 100}, {-100, 0, -1000}},
+        {"yaw 90 mirror", 1024, 1, {-1000, 0, 100}, {100, 0, -1000}},
+        {"yaw 90 above", 1024, 0, {1000, -300, 0}, {0, 300, -1000}},
+    };
+    for (const auto &c : cases) {
+        RenderCamera camera;
+        GameRenderWorldBuildCamera(&camera, 0, 0, 0, 0, c.yaw, 41.112f, 0, c.view);
+        const RenderVec3 world = {c.game.x, -c.game.y, -c.game.z};
+        RenderVec3 v;
+        RenderWorldToView(&camera, &world, &v);
+        EXPECT_NEAR(v.x, c.expected.x, 0.05f) << c.name;
+        EXPECT_NEAR(v.y, c.expected.y, 0.05f) << c.name;
+        EXPECT_NEAR(v.z, c.expected.z, 0.05f) << c.name;
+    }
     GameRenderWorldEndFrame();
 }
 
