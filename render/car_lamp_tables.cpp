@@ -15,497 +15,73 @@
 // texture patch).
 #include "render/car_lamp_tables.h"
 
-// ---- Player's own cars, by asset number (30 and 32 share a body, as do
-// 56 and 58; 38, 40, 42 and 44 have six lamps) ----
+namespace {
 
-static const CarLamp s_Car10Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car12Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car14Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car16Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car18Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car20Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car22Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car24Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car26Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car28Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car30And32Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car34Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car36Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car38Lamps[6] = {
+// The two given rows, each with the two inner tail lamps of the six-lamp
+// bodies after them; a four-lamp body uses the first four.
+constexpr CarLampBody kPlayerBody = {{
     {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
     {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
     {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
     {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
     {0, 0, 0, 0, 0, {-54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
     {0, 0, 0, 0, 0, {54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-};
-static const CarLamp s_Car40Lamps[6] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-    {0, 0, 0, 0, 0, {54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-};
-static const CarLamp s_Car42Lamps[6] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-    {0, 0, 0, 0, 0, {54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-};
-static const CarLamp s_Car44Lamps[6] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-    {0, 0, 0, 0, 0, {54.0f, 47.0f, -48.0f}, kCarLampTail, 0},
-};
-static const CarLamp s_Car46Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car48Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car50Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car52Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car54Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car56And58Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car60Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car62Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car64Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car66Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car68Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car70Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_Car72Lamps[4] = {
-    {3, 204, 46, 212, 57, {-64.9f, 41.6f, 342.7f}, kCarLampHeadlight, 1},
-    {3, 204, 118, 212, 129, {64.4f, 41.6f, 342.9f}, kCarLampHeadlight, 1},
-    {0, 0, 0, 0, 0, {-74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {74.0f, 47.0f, -48.0f}, kCarLampTailOrBrake, 0},
-};
-
-const CarLampTable g_CarLampPlayerTables[kCarLampPlayerRows] = {
-    {10, 4, s_Car10Lamps},
-    {12, 4, s_Car12Lamps},
-    {14, 4, s_Car14Lamps},
-    {16, 4, s_Car16Lamps},
-    {18, 4, s_Car18Lamps},
-    {20, 4, s_Car20Lamps},
-    {22, 4, s_Car22Lamps},
-    {24, 4, s_Car24Lamps},
-    {26, 4, s_Car26Lamps},
-    {28, 4, s_Car28Lamps},
-    {30, 4, s_Car30And32Lamps},
-    {32, 4, s_Car30And32Lamps},
-    {34, 4, s_Car34Lamps},
-    {36, 4, s_Car36Lamps},
-    {38, 6, s_Car38Lamps},
-    {40, 6, s_Car40Lamps},
-    {42, 6, s_Car42Lamps},
-    {44, 6, s_Car44Lamps},
-    {46, 4, s_Car46Lamps},
-    {48, 4, s_Car48Lamps},
-    {50, 4, s_Car50Lamps},
-    {52, 4, s_Car52Lamps},
-    {54, 4, s_Car54Lamps},
-    {56, 4, s_Car56And58Lamps},
-    {58, 4, s_Car56And58Lamps},
-    {60, 4, s_Car60Lamps},
-    {62, 4, s_Car62Lamps},
-    {64, 4, s_Car64Lamps},
-    {66, 4, s_Car66Lamps},
-    {68, 4, s_Car68Lamps},
-    {70, 4, s_Car70Lamps},
-    {72, 4, s_Car72Lamps},
-};
-
-// ---- Track-bank cars: class tables L0..L4, a row per model base ----
-
-const CarLamp g_CarLampClassTables[kCarLampClassTables][kCarLampClassRows][kCarLampClassRowLamps] = {
-    { // L0
-        { // model base 0
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 5
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 10
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 15
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 20
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 25
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 30
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-    },
-    { // L1
-        { // model base 0
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 5
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 10
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 15
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 20
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 25
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 30
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-    },
-    { // L2
-        { // model base 0
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 5
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 10
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 15
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 20
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 25
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 30
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-    },
-    { // L3
-        { // model base 0
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 5
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 10
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 15
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 20
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 25
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 30
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-    },
-    { // L4
-        { // model base 0
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 5
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 10
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 15
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 20
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 25
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-        { // model base 30
-            {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-            {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-            {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-        },
-    },
-};
-
-// ---- The last class's cars, by model base (15 has six lamps) ----
-
-static const CarLamp s_RivalType0Lamps[4] = {
-    {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_RivalType4Lamps[4] = {
-    {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_RivalType5Lamps[4] = {
-    {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_RivalType10Lamps[4] = {
-    {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
-    {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-    {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
-};
-static const CarLamp s_RivalType15Lamps[6] = {
+}};
+constexpr CarLampBody kTrackBankBody = {{
     {0, 0, 0, 0, 0, {-88.7f, 29.0f, 478.3f}, kCarLampHeadlight, 0},
     {0, 0, 0, 0, 0, {85.8f, 28.9f, 478.8f}, kCarLampHeadlight, 0},
     {0, 0, 0, 0, 0, {93.0f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
     {0, 0, 0, 0, 0, {-99.4f, 40.0f, -127.4f}, kCarLampTailOrBrake, 0},
     {0, 0, 0, 0, 0, {73.0f, 40.0f, -127.4f}, kCarLampTail, 0},
     {0, 0, 0, 0, 0, {-79.4f, 40.0f, -127.4f}, kCarLampTail, 0},
+}};
+constexpr CarLampRow kTrackBankRow = {{kTrackBankBody.lamps[0], kTrackBankBody.lamps[1], kTrackBankBody.lamps[2],
+                                       kTrackBankBody.lamps[3]}};
+
+// Each body keeps a table of its own, to be measured on its own: 30 bodies
+// for the 32 own-car asset numbers (30 and 32 share one, as do 56 and 58).
+const CarLampBody s_PlayerBodies[30] = {
+    kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody,
+    kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody,
+    kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody,
+    kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody, kPlayerBody,
 };
 
+const CarLampBody s_RivalTypeBodies[kCarLampRivalTypes] = {
+    kTrackBankBody, kTrackBankBody, kTrackBankBody, kTrackBankBody, kTrackBankBody,
+};
+
+} // namespace
+
+// ---- Player's own cars, by asset number (38, 40, 42 and 44 have six lamps) ----
+
+const CarLampTable g_CarLampPlayerTables[kCarLampPlayerRows] = {
+    {10, 4, s_PlayerBodies[0].lamps},   {12, 4, s_PlayerBodies[1].lamps},   {14, 4, s_PlayerBodies[2].lamps},
+    {16, 4, s_PlayerBodies[3].lamps},   {18, 4, s_PlayerBodies[4].lamps},   {20, 4, s_PlayerBodies[5].lamps},
+    {22, 4, s_PlayerBodies[6].lamps},   {24, 4, s_PlayerBodies[7].lamps},   {26, 4, s_PlayerBodies[8].lamps},
+    {28, 4, s_PlayerBodies[9].lamps},   {30, 4, s_PlayerBodies[10].lamps},  {32, 4, s_PlayerBodies[10].lamps},
+    {34, 4, s_PlayerBodies[11].lamps},  {36, 4, s_PlayerBodies[12].lamps},  {38, 6, s_PlayerBodies[13].lamps},
+    {40, 6, s_PlayerBodies[14].lamps},  {42, 6, s_PlayerBodies[15].lamps},  {44, 6, s_PlayerBodies[16].lamps},
+    {46, 4, s_PlayerBodies[17].lamps},  {48, 4, s_PlayerBodies[18].lamps},  {50, 4, s_PlayerBodies[19].lamps},
+    {52, 4, s_PlayerBodies[20].lamps},  {54, 4, s_PlayerBodies[21].lamps},  {56, 4, s_PlayerBodies[22].lamps},
+    {58, 4, s_PlayerBodies[22].lamps},  {60, 4, s_PlayerBodies[23].lamps},  {62, 4, s_PlayerBodies[24].lamps},
+    {64, 4, s_PlayerBodies[25].lamps},  {66, 4, s_PlayerBodies[26].lamps},  {68, 4, s_PlayerBodies[27].lamps},
+    {70, 4, s_PlayerBodies[28].lamps},  {72, 4, s_PlayerBodies[29].lamps},
+};
+
+// ---- Track-bank cars: class tables L0..L4, a row per model base 0, 5, ..., 30 ----
+
+const CarLampRow g_CarLampClassTables[kCarLampClassTables][kCarLampClassRows] = {
+    {kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow},
+    {kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow},
+    {kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow},
+    {kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow},
+    {kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow, kTrackBankRow},
+};
+
+// ---- The last class's cars, by model base (15 has six lamps) ----
+
 const CarLampTable g_CarLampRivalTypeTables[kCarLampRivalTypes] = {
-    {0, 4, s_RivalType0Lamps},
-    {4, 4, s_RivalType4Lamps},
-    {5, 4, s_RivalType5Lamps},
-    {10, 4, s_RivalType10Lamps},
-    {15, 6, s_RivalType15Lamps},
+    {0, 4, s_RivalTypeBodies[0].lamps},  {4, 4, s_RivalTypeBodies[1].lamps}, {5, 4, s_RivalTypeBodies[2].lamps},
+    {10, 4, s_RivalTypeBodies[3].lamps}, {15, 6, s_RivalTypeBodies[4].lamps},
 };

@@ -17,6 +17,14 @@ enum : int32_t {
     kCarLampRivalTypes = 5,     // the last class's cars, by model base
 };
 
+// The lamps of one body: four, or six with the two inner tail lamps.
+struct CarLampBody {
+    CarLamp lamps[6];
+};
+struct CarLampRow {
+    CarLamp lamps[kCarLampClassRowLamps];
+};
+
 // A table of lamps and what selects it: an asset number (player rows) or a
 // model base (rival types).
 struct CarLampTable {
@@ -26,5 +34,5 @@ struct CarLampTable {
 };
 
 extern const CarLampTable g_CarLampPlayerTables[kCarLampPlayerRows];
-extern const CarLamp g_CarLampClassTables[kCarLampClassTables][kCarLampClassRows][kCarLampClassRowLamps];
+extern const CarLampRow g_CarLampClassTables[kCarLampClassTables][kCarLampClassRows];
 extern const CarLampTable g_CarLampRivalTypeTables[kCarLampRivalTypes];

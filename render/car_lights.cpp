@@ -28,9 +28,6 @@ constexpr float kCarLightTailPerHead = 0.2f;
 constexpr float kCarLightTimeSlack = 1e-5f;
 constexpr float kCarLightLevelSnap = 1e-5f;
 
-// Rec. 709 luma weights.
-constexpr float kLumaRed = 0.2126f, kLumaGreen = 0.7152f, kLumaBlue = 0.0722f;
-
 // Asset numbers: the player's own car sets 10, 12, ..., 72; custom courses
 // 136, 138, ..., 198.
 constexpr uint32_t kPlayerAssetFirst = 10;
@@ -139,7 +136,7 @@ const CarLamp *ClassLamps(int32_t classTable, uint32_t modelBase, int32_t *count
         return nullptr;
     }
     *count = kCarLampClassRowLamps;
-    return g_CarLampClassTables[classTable][modelBase / kClassRowStep];
+    return g_CarLampClassTables[classTable][modelBase / kClassRowStep].lamps;
 }
 
 const CarLamp *RivalTypeLamps(uint32_t modelBase, int32_t *count)
@@ -235,7 +232,7 @@ void CarLightsSetEnabled(int32_t enabled)
 
 float CarLightDaylight(const RenderVec3 *skyTop, const RenderVec3 *skyHorizon)
 {
-    const float luma = skyTop ? kLumaRed * skyTop->x + kLumaGreen * skyTop->y + kLumaBlue * skyTop->z : 0.0f;
+    const float luma = RenderLuma709(skyTop);
     const float darkest = skyHorizon ? fminf(skyHorizon->x, fminf(skyHorizon->y, skyHorizon->z)) : 0.0f;
     return fmaxf(darkest, luma);
 }

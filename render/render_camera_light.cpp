@@ -54,12 +54,10 @@ int32_t RenderCameraEulerTurned(const RenderTransform *a, const RenderTransform 
     return 0;
 }
 
-double RenderLuma(const RenderVec3 *c)
+// A sky colour with its channels that are not finite taken as 0.
+RenderVec3 FiniteColour(const RenderVec3 &c)
 {
-    const double r = isfinite(c->x) ? c->x : 0.0;
-    const double g = isfinite(c->y) ? c->y : 0.0;
-    const double b = isfinite(c->z) ? c->z : 0.0;
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return RenderVec3{isfinite(c.x) ? c.x : 0.0f, isfinite(c.y) ? c.y : 0.0f, isfinite(c.z) ? c.z : 0.0f};
 }
 
 double RenderClamp(double v, double low, double high)
@@ -87,6 +85,11 @@ int32_t RenderCameraIsCut(const RenderCamera *previous, const RenderCamera *next
     return !(fabs(fovStep) <= kCutFovDegrees);
 }
 
+float RenderLuma709(const RenderVec3 *colour)
+{
+    return colour ? 0.2126f * colour->x + 0.7152f * colour->y + 0.0722f * colour->z : 0.0f;
+}
+
 void RenderDirectionalLightDefault(RenderDirectionalLight *light)
 {
     if (!light) {
@@ -103,15 +106,15 @@ void RenderDirectionalLightFromSky(const RenderCamera *camera, RenderDirectional
     if (!camera || !light) {
         return;
     }
-    const double top = RenderLuma(&camera->skyTop), horizon = RenderLuma(&camera->skyHorizon);
+    const RenderVec3 skyTop = FiniteColour(camera->skyTop), h = FiniteColour(camera->skyHorizon);
+    const double top = RenderLuma709(&skyTop), horizon = RenderLuma709(&h);
     const double b = RenderClamp(1.35 * (top > horizon ? top : horizon), 0.08, 1.0);
     const double y = 0.58 * b + 0.28;
     const double s = sqrt(fmax(1.0 - y * y, 0.0));
     const double diffuse = 0.34 * b + 0.52, ambient = 0.2 * b + 0.18;
     light->direction = RenderVec3{(float)(-0.63 * s), (float)y, (float)(0.7766 * s)};
 
-    const RenderVec3 &h = camera->skyHorizon;
-    const double channel[3] = {isfinite(h.x) ? h.x : 0.0, isfinite(h.y) ? h.y : 0.0, isfinite(h.z) ? h.z : 0.0};
+    const double channel[3] = {h.x, h.y, h.z};
     const double m = fmax(channel[0], fmax(channel[1], channel[2]));
     double ambientScale[3] = {0.902, 0.923, 1.0}, diffuseScale[3] = {0.72, 0.78, 1.0};
     if (m > 0.001) {

@@ -159,6 +159,8 @@ void RenderWorldDiscardPass(RenderWorld *world, uint32_t pass);
 // or changed its field of view by over 10 degrees.
 int32_t RenderCameraIsCut(const RenderCamera *previous, const RenderCamera *next);
 void RenderDirectionalLightDefault(RenderDirectionalLight *light);
+// Rec. 709 luma of a colour: 0.2126 r + 0.7152 g + 0.0722 b.
+float RenderLuma709(const RenderVec3 *colour);
 // The sun and sky light that goes with the camera's sky colours.
 void RenderDirectionalLightFromSky(const RenderCamera *camera, RenderDirectionalLight *light);
 // A row-major console rotation into render axes: S M S, S = diag(1, -1, -1).

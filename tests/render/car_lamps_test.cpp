@@ -88,7 +88,7 @@ TEST(CarLamps, TableSelection)
 {
     const CarLamp *none = nullptr;
     const CarLamp *player10 = g_CarLampPlayerTables[0].lamps, *player40 = g_CarLampPlayerTables[15].lamps;
-    auto l = [](int32_t table, int32_t row) { return &g_CarLampClassTables[table][row][0]; };
+    auto l = [](int32_t table, int32_t row) { return &g_CarLampClassTables[table][row].lamps[0]; };
     const CarLamp *type4 = g_CarLampRivalTypeTables[1].lamps, *type10 = g_CarLampRivalTypeTables[3].lamps,
                   *type15 = g_CarLampRivalTypeTables[4].lamps;
     struct Case {
