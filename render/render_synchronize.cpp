@@ -14,7 +14,11 @@ namespace {
 enum { kMatchCarPart = 1, kMatchMovingObject = 2 };
 constexpr uint32_t kMovingObjectIdEnd = kRenderIdMovingObject + 0x10000;
 
-// One mark per current-world instance: already taken by a match.
+// The current world's cars and moving objects in list order (the only
+// candidates, few among thousands), and one mark per current-world
+// instance: already taken by a match.
+uint16_t s_candidates[kRenderPresentationInstanceMax];
+uint32_t s_candidateCount;
 uint8_t s_matched[kRenderPresentationInstanceMax];
 
 int32_t MatchedKind(const RenderInstance *instance)
@@ -50,7 +54,8 @@ int32_t FindSuccessor(const RenderInstance *before, const RenderWorld *current, 
 {
     int32_t best = -1;
     double bestDistance = 0.0;
-    for (uint32_t i = 0; i < current->instanceCount; i++) {
+    for (uint32_t c = 0; c < s_candidateCount; c++) {
+        const uint32_t i = s_candidates[c];
         const RenderInstance *candidate = &current->instances[i];
         if (s_matched[i] || !SameThing(before, candidate, matchedKind)) {
             continue;
@@ -102,9 +107,14 @@ int32_t RenderWorldTryBuildSynchronizedPresentation(const RenderWorld *previous,
     }
     const float t = RenderBlendFraction(fraction);
     uint32_t count = 0;
-    for (uint32_t i = 0; i < current->instanceCount && count < capacity; i++) {
+    s_candidateCount = 0;
+    for (uint32_t i = 0; i < current->instanceCount; i++) {
         const RenderInstance *instance = &current->instances[i];
         if (MatchedKind(instance) != 0) {
+            s_candidates[s_candidateCount++] = (uint16_t)i;
+            continue;
+        }
+        if (count == capacity) {
             continue;
         }
         RenderInstance *made = &out[count++];
