@@ -19,6 +19,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,13 +50,8 @@ static void MakeSeeds(FuzzSeedSink *sink)
     FuzzSeedAdd(sink, zvfixture::SnapshotFile(snapshot.world, 8));
     const std::string path = std::string(sink->folder) + "/world.zvf";
     FuzzSeedExpect(sink, RenderWorldSnapshotWrite(path.c_str(), &snapshot) == 1, "the writer refused the world");
-    FILE *file = fopen(path.c_str(), "rb");
-    std::vector<uint8_t> bytes(1 << 16);
-    const size_t got = file != nullptr ? fread(bytes.data(), 1, bytes.size(), file) : 0;
-    if (file != nullptr) {
-        fclose(file);
-    }
-    bytes.resize(got);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     FuzzSeedExpect(sink, bytes == zvfixture::SnapshotFile(snapshot.world, 11), "the writer and the fixture differ");
     FuzzSeedAdd(sink, bytes);
     unlink(path.c_str());
