@@ -204,7 +204,7 @@ TEST_F(SnapshotFile, HostileFilesAreRefusedAndChangeNothing)
         {"lit 2", patched(kLit0, {2})},
         {"hasQuaternion 2", patched(kHasQuaternion0, {2})},
         {"73 spot lights", spots73},
-        {"a spot with cosInner = cosOuter", patched(kSpot0CosInner, {cosBytes[0], cosBytes[1], cosBytes[2], cosBytes[3]})},
+        {"a spot with cosInner = cosOuter", patched(kSpot0CosInner, std::vector<uint8_t>(cosBytes, cosBytes + 4))},
         {"a spot with cosOuter below -1", patched(kSpot0CosOuter, {0, 0, 0x80, 0xC0})},
         {"panorama entry 8", patched(kPanorama0 + 5, {8})},
         {"hasPanorama 2", patched(kHasPanorama0, {2})},
@@ -214,7 +214,13 @@ TEST_F(SnapshotFile, HostileFilesAreRefusedAndChangeNothing)
     ASSERT_EQ(ReadBytes(good, &kept), 1);
     const RenderInstance *array = kept.ownedInstances;
     for (const Case &c : cases) {
-        EXPECT_EQ(ReadBytes(c.bytes, &kept), 0) << c.name;
+        const int32_t accepted = ReadBytes(c.bytes, &kept);
+        EXPECT_EQ(accepted, 0) << c.name;
+        if (accepted) {
+            ReadBytes(good, &kept); // back to the good world for the next case
+            array = kept.ownedInstances;
+            continue;
+        }
         EXPECT_EQ(kept.ownedInstances, array) << c.name;
         ExpectSameWorld(kept.world, m_snapshot.world, c.name);
     }
