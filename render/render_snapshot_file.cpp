@@ -429,7 +429,7 @@ int32_t RenderWorldSnapshotRead(const char *path, RenderWorldSnapshot *snapshot)
     if (!path || !snapshot) {
         return 0;
     }
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); // a pipe given as the path must not block
     if (fd < 0) {
         return 0;
     }

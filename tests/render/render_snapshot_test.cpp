@@ -226,6 +226,9 @@ TEST_F(SnapshotFile, HostileFilesAreRefusedAndChangeNothing)
     }
     EXPECT_EQ(RenderWorldSnapshotRead(m_dir.sub("missing").c_str(), &kept), 0);
     EXPECT_EQ(RenderWorldSnapshotRead(m_dir.path().c_str(), &kept), 0) << "a folder";
+    const std::string pipe = m_dir.sub("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(RenderWorldSnapshotRead(pipe.c_str(), &kept), 0) << "a pipe nobody writes, without waiting";
     // A panorama entry above 7 is only data while there is no panorama.
     std::vector<uint8_t> unused = patched(kHasPanorama0, {0});
     unused[kPanorama0] = 200;
