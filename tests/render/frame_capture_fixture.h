@@ -44,9 +44,11 @@ protected:
     // A packet of raw packed words (the first carries the command).
     static void QueueWords(int32_t table, int32_t entry, const std::vector<uint32_t> &words);
     static PacketTag *Entry(int32_t table, int32_t entry);
-    // One frame: begin, the body, end; the published snapshot.
+    // One frame: the context cleared, begin, the body, end; the published
+    // snapshot.
     template <typename F> static const CaptureSnapshot *Frame(F body)
     {
+        FrameContextBegin(1);
         CaptureFrameBegin();
         body();
         CaptureFrameEnd();

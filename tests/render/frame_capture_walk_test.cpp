@@ -80,7 +80,6 @@ TEST_F(CaptureWalkTest, BadLinksEndTheTableWalk)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         CaptureResetForTests();
-        FrameContextBegin(1);
         const CaptureSnapshot *s = Frame([&] {
             QueueTile(0, 20, 0x11);
             TilePacket *broken = QueueTile(0, 30, 0x22);
@@ -170,7 +169,6 @@ TEST_F(CaptureWalkTest, NormalisesEachCommandClass)
     for (const NormaliseRow &row : rows) {
         SCOPED_TRACE(row.name);
         CaptureResetForTests();
-        FrameContextBegin(1);
         const CaptureSnapshot *s = Frame([&] { QueueWords(0, 2, row.in); });
         ASSERT_EQ(s->packetCount, 1);
         std::vector<uint32_t> got(s->packets[0].words, s->packets[0].words + row.in.size());
