@@ -166,30 +166,33 @@ int32_t CaptureRangeAppend(CaptureRange *ranges, int32_t capacity, CaptureRangeL
     return 1;
 }
 
-int32_t CaptureRangeFind(const CaptureRange *ranges, const CaptureRangeList *list, uintptr_t address)
+int32_t CaptureRangeFind(const CaptureRange *ranges, int32_t first, int32_t end, int32_t unordered,
+                         uintptr_t address)
 {
-    if (list->unordered) {
-        for (int32_t i = list->count - 1; i >= 0; i--) {
+    if (unordered) {
+        for (int32_t i = end - 1; i >= first; i--) {
             if (address >= ranges[i].begin && address < ranges[i].end) {
                 return i;
             }
         }
         return -1;
     }
-    // The last run beginning at or before the address.
-    int32_t low = 0, high = list->count;
-    while (low < high) {
-        const int32_t mid = low + (high - low) / 2;
-        if (ranges[mid].begin <= address) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
-    }
-    if (low == 0 || address >= ranges[low - 1].end) {
+    if (end <= first) {
         return -1;
     }
-    return low - 1;
+    // The last run beginning at or before the address, by halving without
+    // branches on the comparison (the walk's addresses jump about).
+    const CaptureRange *base = ranges + first;
+    int32_t n = end - first;
+    while (n > 1) {
+        const int32_t half = n / 2;
+        base = base[half].begin <= address ? base + half : base;
+        n -= half;
+    }
+    if (address < base->begin || address >= base->end) {
+        return -1;
+    }
+    return (int32_t)(base - ranges);
 }
 
 void CaptureFrameBegin(void)

@@ -37,6 +37,7 @@ void OpenScope(void)
     g_Capture.scopeStart = CaptureWritePointer();
     g_Capture.scopeOpen = 1;
     g_Capture.scopeHasOwner = 0;
+    g_Capture.scopeFirstFace = CaptureBuilding()->faceCount;
 }
 
 int32_t FaceAcceptable(const CaptureFaceInput *face, const CaptureSnapshot *s)
@@ -80,9 +81,12 @@ void StartFaceRun(int32_t index, uintptr_t begin)
     c.hasPendingFace = 1;
 }
 
-void FillFace(CaptureFace *out, const CaptureFaceInput *face, const CaptureSnapshot *s)
+// Built whole in place of field-by-field stores into the snapshot, so
+// every pad byte is written once.
+void FillFace(CaptureFace *to, const CaptureFaceInput *face, const CaptureSnapshot *s)
 {
-    memset(out, 0, sizeof(*out));
+    CaptureFace f{};
+    CaptureFace *out = &f;
     out->ownerKind = (uint8_t)face->ownerKind;
     out->primitiveType = (uint8_t)face->primitiveType;
     for (int32_t k = 0; k < 3; k++) {
@@ -112,6 +116,7 @@ void FillFace(CaptureFace *out, const CaptureFaceInput *face, const CaptureSnaps
         out->colours[k][2] = rgb[2];
         out->colours[k][3] = 0;
     }
+    *to = f;
 }
 
 } // namespace
@@ -195,9 +200,14 @@ void CaptureSubmitEnd(void)
         pending.end = end > pending.begin ? end : pending.begin;
         c.hasPendingFace = 0;
     }
-    if (c.scopeOpen && end > c.scopeStart &&
-        !CaptureRangeAppend(c.ranges3d, kCaptureMax3dRanges, &c.list3d, c.scopeStart, end)) {
-        c.rangeOverflow++;
+    if (c.scopeOpen && end > c.scopeStart) {
+        const int32_t range = c.list3d.count;
+        if (CaptureRangeAppend(c.ranges3d, kCaptureMax3dRanges, &c.list3d, c.scopeStart, end)) {
+            c.rangeFaces[range][0] = c.scopeFirstFace;
+            c.rangeFaces[range][1] = CaptureBuilding()->faceCount;
+        } else {
+            c.rangeOverflow++;
+        }
     }
     c.scopeOpen = 0;
     c.scopeHasOwner = 0;

@@ -40,7 +40,10 @@ struct CaptureState {
     // Model or terrain scope.
     uintptr_t scopeStart;
     int32_t scopeOpen, scopeHasOwner;
+    int32_t scopeFirstFace;
     CaptureRange ranges3d[kCaptureMax3dRanges];
+    // The faces each 3D range holds: [first, end) of the face indices.
+    int32_t rangeFaces[kCaptureMax3dRanges][2];
     CaptureRangeList list3d;
     uint32_t rangeOverflow;
 
@@ -74,8 +77,9 @@ void CaptureReadGeometry(CaptureGeometry *out);
 // Appends a run; 0 when the list is full.
 int32_t CaptureRangeAppend(CaptureRange *ranges, int32_t capacity, CaptureRangeList *list, uintptr_t begin,
                            uintptr_t end);
-// The index of the run holding the address, or -1.
-int32_t CaptureRangeFind(const CaptureRange *ranges, const CaptureRangeList *list, uintptr_t address);
+// The index of the run among [first, end) holding the address, or -1.
+int32_t CaptureRangeFind(const CaptureRange *ranges, int32_t first, int32_t end, int32_t unordered,
+                         uintptr_t address);
 
 // Walks both ordering tables of the frame context into the building
 // snapshot (and its sources in the classic presentation).

@@ -70,10 +70,12 @@ struct Walk {
     int32_t bucket;
 };
 
-void FillSource(CaptureClassicSource *source, uintptr_t address)
+// The face among its 3D range's faces whose packet run holds the packet.
+void FillSource(CaptureClassicSource *source, int32_t range, uintptr_t address)
 {
     const CaptureState &c = g_Capture;
-    const int32_t face = CaptureRangeFind(c.faceRuns, &c.faceList, address);
+    const int32_t face = CaptureRangeFind(c.faceRuns, c.rangeFaces[range][0], c.rangeFaces[range][1],
+                                          c.faceList.unordered, address);
     if (face >= 0) {
         const CaptureRange &run = c.faceRuns[face];
         source->face = face;
@@ -82,7 +84,7 @@ void FillSource(CaptureClassicSource *source, uintptr_t address)
     }
 }
 
-void RecordPacket(Walk *w, const uint8_t *packet, uint32_t count, int32_t in3d)
+void RecordPacket(Walk *w, const uint8_t *packet, uint32_t count, int32_t range3d)
 {
     CaptureSnapshot *s = w->snapshot;
     if (s->packetCount >= kCaptureMaxPackets) {
@@ -101,9 +103,9 @@ void RecordPacket(Walk *w, const uint8_t *packet, uint32_t count, int32_t in3d)
         source->face = -1;
         source->offset = 0;
         source->size = 0;
-        if (in3d) {
+        if (range3d >= 0) {
             p->flags |= kCapturePacket3d;
-            FillSource(source, address);
+            FillSource(source, range3d, address);
         }
     }
     const CaptureState &c = g_Capture;
@@ -123,9 +125,10 @@ void VisitPacket(Walk *w, const uint8_t *packet, uint32_t count)
 {
     CaptureSnapshot *s = w->snapshot;
     const CaptureState &c = g_Capture;
-    const int32_t in3d =
-        (w->modern || w->sources != nullptr) && CaptureRangeFind(c.ranges3d, &c.list3d, (uintptr_t)packet) >= 0;
-    if (w->modern && in3d) {
+    const int32_t range3d = w->modern || w->sources != nullptr
+                                ? CaptureRangeFind(c.ranges3d, 0, c.list3d.count, c.list3d.unordered, (uintptr_t)packet)
+                                : -1;
+    if (w->modern && range3d >= 0) {
         s->overflow[kCaptureSkipped3d]++;
         return;
     }
@@ -136,7 +139,7 @@ void VisitPacket(Walk *w, const uint8_t *packet, uint32_t count)
     if (count == 0) {
         return;
     }
-    RecordPacket(w, packet, count, in3d);
+    RecordPacket(w, packet, count, range3d);
 }
 
 void WalkTable(Walk *w, const PacketTag *table)
