@@ -1064,10 +1064,20 @@ std::vector<SceneFrameLine> SceneFrameLines(const std::string &trace, int *packe
 } // namespace
 
 // The scene trace of a headless start to the title: one line per logic
-// frame, frames consecutive, the boot logo's frames with packets and no 3D
-// draws, nothing overflowing; verbose, one packet line per packet.
+// frame, frames consecutive, no 3D draws, nothing overflowing, and the boot
+// logo's frames with packets (all but its few blank frames between
+// phases); verbose, one packet line per packet.
 TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
 {
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
+    // As for the boot logo's runs: the software Vulkan driver and D-Bus keep
+    // allocations until the process ends.
+    const std::string suppressions = m_dir.sub("leaks.supp");
+    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
+    const std::vector<std::string> headless = {std::string("DISPLAY=") + display, "TESK_HEADLESS=1",
+                                               "LSAN_OPTIONS=suppressions=" + suppressions,
+                                               "SDL_AUDIO_DRIVER=dummy"};
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "plain");
         zvtest::RemoveTree(m_dir.path() + "/state");
@@ -1077,11 +1087,11 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
                          std::string("diagnostics.scene_trace_verbose=") + (verbose ? "1" : "0"), "--set",
                          "stop.scene=3", "--set", "stop.timer=0"},
                         0, "", {}, {"zorv-port: stopping at scene 3 timer 1"}, {}, false};
-        Check(run, Run(run));
+        Check(run, Run(run, ZV_PROGRAM_PATH, headless));
         int packetLines = 0;
         const std::vector<SceneFrameLine> lines = SceneFrameLines(zvtest::ReadFile(trace), &packetLines);
         ASSERT_GT(lines.size(), 10u);
-        int logoFrames = 0, packets = 0;
+        int logoFrames = 0, logoFramesDrawn = 0, packets = 0;
         for (size_t i = 0; i < lines.size(); i++) {
             const SceneFrameLine &l = lines[i];
             SCOPED_TRACE(l.frame);
@@ -1089,8 +1099,8 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
                 EXPECT_EQ(l.frame, lines[i - 1].frame + 1);
             }
             if (l.scene == 1) {
-                EXPECT_GT(l.packets, 0);
                 logoFrames++;
+                logoFramesDrawn += l.packets > 0 ? 1 : 0;
             }
             EXPECT_EQ(l.draws, 0);
             EXPECT_EQ(l.faces, 0);
@@ -1100,12 +1110,16 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
             packets += l.packets;
         }
         EXPECT_GT(logoFrames, 0);
+        EXPECT_GT(lines[0].packets, 0);
+        EXPECT_GT(logoFramesDrawn * 10, logoFrames * 9) << logoFramesDrawn << " of " << logoFrames;
         EXPECT_EQ(packetLines, verbose ? packets : 0);
     }
 }
 
-// The scene trace of a race entered by the scenario's direct boot: the
-// race's frames record model and terrain draws and their faces.
+// The scene trace of a race entered by the scenario's direct boot: after
+// the race's entering frame (2D only), every race frame records terrain and
+// its faces, and the intro camera's frames, which show the car, its model
+// draws (the in-car view from timer 80 shows none).
 TEST_F(PortMainTest, SceneTraceRecordsTheRacesDraws)
 {
     DiscBuilderManifest disc;
@@ -1122,13 +1136,13 @@ TEST_F(PortMainTest, SceneTraceRecordsTheRacesDraws)
     Check(run, Run(run));
     int packetLines = 0;
     const std::vector<SceneFrameLine> lines = SceneFrameLines(zvtest::ReadFile(trace), &packetLines);
-    int raceFrames = 0;
+    int raceFrames = 0, framesWithDraws = 0;
     for (const SceneFrameLine &l : lines) {
-        if (l.scene != 12) {
+        if (l.scene != 12 || l.timer == 0) {
             continue;
         }
         SCOPED_TRACE(l.timer);
-        EXPECT_GT(l.draws, 0);
+        framesWithDraws += l.draws > 0 ? 1 : 0;
         EXPECT_GT(l.terrain, 0);
         EXPECT_GT(l.cells, 0);
         EXPECT_GT(l.faces, 0);
@@ -1138,5 +1152,6 @@ TEST_F(PortMainTest, SceneTraceRecordsTheRacesDraws)
         }
         raceFrames++;
     }
-    EXPECT_GE(raceFrames, 60);
+    EXPECT_EQ(raceFrames, 120);
+    EXPECT_GE(framesWithDraws, 60);
 }
