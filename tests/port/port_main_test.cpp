@@ -94,6 +94,18 @@ protected:
 
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
+    // A headless run on the suite's X display, with SDL's dummy audio. The
+    // software Vulkan driver and D-Bus keep allocations until the process
+    // ends; they are kept out of the program's leak report.
+    std::vector<std::string> HeadlessOnDisplay(const char *display)
+    {
+        const std::string suppressions = m_dir.sub("leaks.supp");
+        zvtest::WriteFile(suppressions,
+                          "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
+        return {std::string("DISPLAY=") + display, "TESK_HEADLESS=1", "LSAN_OPTIONS=suppressions=" + suppressions,
+                "SDL_AUDIO_DRIVER=dummy"};
+    }
+
     void Check(const MainCase &c, const ChildResult &result)
     {
         EXPECT_EQ(result.status, c.status) << result.err << Log();
@@ -554,13 +566,7 @@ TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
-    // The software Vulkan driver and D-Bus keep allocations until the
-    // process ends; they are kept out of the program's leak report.
-    const std::string suppressions = m_dir.sub("leaks.supp");
-    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
-    const std::vector<std::string> headless = {std::string("DISPLAY=") + display, "TESK_HEADLESS=1",
-                                               "LSAN_OPTIONS=suppressions=" + suppressions,
-                                               "SDL_AUDIO_DRIVER=dummy"};
+    const std::vector<std::string> headless = HeadlessOnDisplay(display);
     const DiscBuilderManifest &pal = zvtest::SharedDisc();
     const std::vector<std::string> noDisc = {"--set", kTestMode};
     const std::vector<std::string> builderDisc = {"--set", "disc.image=" + pal.cuePath};
@@ -1071,13 +1077,7 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
-    // As for the boot logo's runs: the software Vulkan driver and D-Bus keep
-    // allocations until the process ends.
-    const std::string suppressions = m_dir.sub("leaks.supp");
-    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
-    const std::vector<std::string> headless = {std::string("DISPLAY=") + display, "TESK_HEADLESS=1",
-                                               "LSAN_OPTIONS=suppressions=" + suppressions,
-                                               "SDL_AUDIO_DRIVER=dummy"};
+    const std::vector<std::string> headless = HeadlessOnDisplay(display);
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "plain");
         zvtest::RemoveTree(m_dir.path() + "/state");

@@ -11,17 +11,9 @@
 
 namespace zvtest {
 
-static int QuietPrintf(const char *, ...)
-{
-    return 0;
-}
-
 void FrameCaptureTest::SetUp()
 {
-    GPU_printf = QuietPrintf;
-    ResetGraph(5); // the emulated GPU in the call table, so ClearOTagR links
-    m_savedState = g_RenderState;
-    FrameContextBegin(1);
+    FrameContextTest::SetUp();
     RuntimeConfigReset();
     ModernSetPresentationForTests(0, 0);
     CaptureResetForTests();
@@ -35,9 +27,7 @@ void FrameCaptureTest::TearDown()
     CaptureResetForTests();
     RuntimeConfigReset();
     remove(m_tracePath.c_str());
-    g_RenderState = m_savedState;
-    g_DrawBuffer = nullptr;
-    Tesk_GpuResetForTests();
+    FrameContextTest::TearDown();
 }
 
 void FrameCaptureTest::UseClassic(void)

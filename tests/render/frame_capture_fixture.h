@@ -1,14 +1,10 @@
-// A frame for the frame capture: frame context 1 cleared as the main loop
-// leaves it, the capture reset, and packets queued with the SDK's own
-// setters into the context's primitive buffer.
+// A frame for the frame capture: the game tests' frame being queued (frame
+// context 1 cleared as the main loop leaves it), the capture reset, and
+// packets queued with the SDK's own setters into the primitive buffer.
 #pragma once
 
-#include "game/render/render_state.h"
-#include "game/scene/frame_context.h"
 #include "render/frame_capture.h"
-#include "tesk/src/tesk/libgpu.h"
-
-#include <gtest/gtest.h>
+#include "tests/game/frame_context_fixture.h"
 
 #include <stdint.h>
 #include <string>
@@ -16,7 +12,7 @@
 
 namespace zvtest {
 
-class FrameCaptureTest : public ::testing::Test {
+class FrameCaptureTest : public FrameContextTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -56,7 +52,6 @@ protected:
     }
 
 private:
-    RenderState m_savedState;
     std::string m_tracePath;
 };
 
