@@ -81,17 +81,14 @@ void StartFaceRun(int32_t index, uintptr_t begin)
     c.hasPendingFace = 1;
 }
 
-// Built whole in place of field-by-field stores into the snapshot, so
-// every pad byte is written once.
-void FillFace(CaptureFace *to, const CaptureFaceInput *face, const CaptureSnapshot *s)
+// Every byte of the record is written, pads included (vertex bytes are
+// hashed), without clearing it first.
+void FillFace(CaptureFace *out, const CaptureFaceInput *face, const CaptureSnapshot *s)
 {
-    CaptureFace f{};
-    CaptureFace *out = &f;
     out->ownerKind = (uint8_t)face->ownerKind;
     out->primitiveType = (uint8_t)face->primitiveType;
-    for (int32_t k = 0; k < 3; k++) {
-        out->flags |= (uint8_t)(face->switches[k] != 0 ? 1 << k : 0);
-    }
+    out->flags = (uint8_t)((face->switches[0] != 0 ? 1 : 0) | (face->switches[1] != 0 ? 2 : 0) |
+                           (face->switches[2] != 0 ? 4 : 0));
     out->attribute = (int8_t)face->attribute;
     out->ownerIndex = (int16_t)(face->ownerKind == 2 ? s->terrainCount - 1 : s->drawCount - 1);
     out->cell = (int16_t)face->cellIndex;
@@ -103,11 +100,13 @@ void FillFace(CaptureFace *to, const CaptureFaceInput *face, const CaptureSnapsh
         out->vertices[k].x = face->vertices[k]->x;
         out->vertices[k].y = face->vertices[k]->y;
         out->vertices[k].z = face->vertices[k]->z;
-        out->vertices[k].pad = 0; // vertex bytes are hashed
+        out->vertices[k].pad = 0;
         out->projected[k] = (uint32_t)face->projected[k];
     }
     if (face->uv != nullptr) {
         memcpy(out->uv, face->uv, sizeof(out->uv));
+    } else {
+        memset(out->uv, 0, sizeof(out->uv));
     }
     for (int32_t k = 0; k < 4; k++) {
         const uint8_t *rgb = face->colours + (face->colourCount == 4 ? 4 * k : 0);
@@ -116,7 +115,6 @@ void FillFace(CaptureFace *to, const CaptureFaceInput *face, const CaptureSnapsh
         out->colours[k][2] = rgb[2];
         out->colours[k][3] = 0;
     }
-    *to = f;
 }
 
 } // namespace
