@@ -2,28 +2,17 @@
 // which leaves out what differs between runs (frame number, clip, host
 // addresses), and the publication check's, over every used byte.
 #include "render/frame_capture_local.h"
+#include "render/render_hash.h"
 
 #include <stddef.h>
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
-
-uint64_t HashBytes(uint64_t hash, const void *data, size_t size)
-{
-    const uint8_t *bytes = (const uint8_t *)data;
-    for (size_t i = 0; i < size; i++) {
-        hash = (hash ^ bytes[i]) * kFnvPrime;
-    }
-    return hash;
-}
-
 uint64_t HashRecords(uint64_t hash, const CaptureSnapshot *s)
 {
-    hash = HashBytes(hash, s->terrain, (size_t)s->terrainCount * sizeof(CaptureTerrain));
-    hash = HashBytes(hash, s->packets, (size_t)s->packetCount * sizeof(CapturePacket));
-    return HashBytes(hash, s->faces, (size_t)s->faceCount * sizeof(CaptureFace));
+    hash = RenderHashBytes(hash, s->terrain, (size_t)s->terrainCount * sizeof(CaptureTerrain));
+    hash = RenderHashBytes(hash, s->packets, (size_t)s->packetCount * sizeof(CapturePacket));
+    return RenderHashBytes(hash, s->faces, (size_t)s->faceCount * sizeof(CaptureFace));
 }
 
 void WritePacketLines(FILE *out, const CaptureSnapshot *s)
@@ -43,23 +32,23 @@ void WritePacketLines(FILE *out, const CaptureSnapshot *s)
 
 uint64_t CaptureTraceHash(const CaptureSnapshot *s)
 {
-    uint64_t hash = HashBytes(kFnvOffset, &s->scene, offsetof(CaptureSnapshot, displayHeight) -
+    uint64_t hash = RenderHashBytes(kRenderHashBasis, &s->scene, offsetof(CaptureSnapshot, displayHeight) -
                                                          offsetof(CaptureSnapshot, scene));
-    hash = HashBytes(hash, &s->cameraMatrix, offsetof(CaptureSnapshot, drawCount) -
+    hash = RenderHashBytes(hash, &s->cameraMatrix, offsetof(CaptureSnapshot, drawCount) -
                                                  offsetof(CaptureSnapshot, cameraMatrix));
     for (int32_t i = 0; i < s->drawCount; i++) {
         // The model table is a host address: an identity, not content.
         CaptureDraw draw = s->draws[i];
         draw.modelTable = 0;
-        hash = HashBytes(hash, &draw, sizeof(draw));
+        hash = RenderHashBytes(hash, &draw, sizeof(draw));
     }
     return HashRecords(hash, s);
 }
 
 uint64_t CapturePublicationHash(const CaptureSnapshot *s)
 {
-    uint64_t hash = HashBytes(kFnvOffset, s, offsetof(CaptureSnapshot, draws));
-    hash = HashBytes(hash, s->draws, (size_t)s->drawCount * sizeof(CaptureDraw));
+    uint64_t hash = RenderHashBytes(kRenderHashBasis, s, offsetof(CaptureSnapshot, draws));
+    hash = RenderHashBytes(hash, s->draws, (size_t)s->drawCount * sizeof(CaptureDraw));
     return HashRecords(hash, s);
 }
 
