@@ -2,6 +2,7 @@
 // trace); nothing outside the capture includes this.
 #pragma once
 
+#include "game/scene/frame_context.h"
 #include "render/frame_capture.h"
 
 #include <stdint.h>
@@ -12,6 +13,8 @@ enum {
     kCaptureMax3dRanges = 4096,
     kCaptureMaxSkyRanges = 2,
     kCaptureSceneRace = 12,
+    kCaptureBlockShift = 9, // 512-byte blocks of the primitive buffer
+    kCaptureBlocks = (kPrimitiveBufferBytes >> kCaptureBlockShift) + 1,
 };
 
 // A run of primitive-buffer bytes [begin, end).
@@ -46,6 +49,9 @@ struct CaptureState {
     int32_t rangeFaces[kCaptureMax3dRanges][2];
     CaptureRangeList list3d;
     uint32_t rangeOverflow;
+    // For the walk: per block of the primitive buffer, the last 3D range
+    // beginning before the block's end (-1 none).
+    int16_t blockRange[kCaptureBlocks];
 
     // Sky scope.
     uintptr_t skyStart;

@@ -64,6 +64,7 @@ int32_t IsEndPacket(const uint8_t *packet, uint32_t count)
 
 struct Walk {
     CaptureSnapshot *snapshot;
+    uintptr_t buffer; // the primitive buffer, 0 when the block table is unused
     CaptureClassicSource *sources; // classic presentation only
     int32_t modern;
     int32_t table;
@@ -121,13 +122,46 @@ void RecordPacket(Walk *w, const uint8_t *packet, uint32_t count, int32_t range3
     s->packetCount++;
 }
 
+// Ordered 3D ranges inside the primitive buffer are found through the
+// block table: the last range beginning before the packet's block ends,
+// stepped back while it begins after the packet. Others by search.
+void BuildBlockTable(Walk *w)
+{
+    CaptureState &c = g_Capture;
+    const uintptr_t buffer = (uintptr_t)g_DrawBuffer->primitives;
+    const int32_t count = c.list3d.count;
+    if (c.list3d.unordered || count == 0 || c.ranges3d[0].begin < buffer ||
+        c.ranges3d[count - 1].end > buffer + kPrimitiveBufferBytes) {
+        return;
+    }
+    int32_t range = -1;
+    for (int32_t block = 0; block < kCaptureBlocks; block++) {
+        const uintptr_t blockEnd = buffer + ((uintptr_t)(block + 1) << kCaptureBlockShift);
+        while (range + 1 < count && c.ranges3d[range + 1].begin < blockEnd) {
+            range++;
+        }
+        c.blockRange[block] = (int16_t)range;
+    }
+    w->buffer = buffer;
+}
+
+int32_t Find3dRange(const Walk *w, uintptr_t address)
+{
+    const CaptureState &c = g_Capture;
+    if (w->buffer == 0 || address < w->buffer || address >= w->buffer + kPrimitiveBufferBytes) {
+        return CaptureRangeFind(c.ranges3d, 0, c.list3d.count, c.list3d.unordered, address);
+    }
+    int32_t range = c.blockRange[(address - w->buffer) >> kCaptureBlockShift];
+    while (range >= 0 && c.ranges3d[range].begin > address) {
+        range--;
+    }
+    return range >= 0 && address < c.ranges3d[range].end ? range : -1;
+}
+
 void VisitPacket(Walk *w, const uint8_t *packet, uint32_t count)
 {
     CaptureSnapshot *s = w->snapshot;
-    const CaptureState &c = g_Capture;
-    const int32_t range3d = w->modern || w->sources != nullptr
-                                ? CaptureRangeFind(c.ranges3d, 0, c.list3d.count, c.list3d.unordered, (uintptr_t)packet)
-                                : -1;
+    const int32_t range3d = w->modern || w->sources != nullptr ? Find3dRange(w, (uintptr_t)packet) : -1;
     if (w->modern && range3d >= 0) {
         s->overflow[kCaptureSkipped3d]++;
         return;
@@ -185,6 +219,9 @@ void CaptureWalkTables(void)
     w.snapshot = CaptureBuilding();
     w.sources = c.frameClassic ? c.sources[c.building] : nullptr;
     w.modern = c.frameModern;
+    if (w.modern || w.sources != nullptr) {
+        BuildBlockTable(&w);
+    }
     w.table = 0;
     w.bucket = kOrderingTableLast;
     WalkTable(&w, g_DrawBuffer->ot0);
