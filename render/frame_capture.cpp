@@ -166,24 +166,23 @@ int32_t CaptureRangeAppend(CaptureRange *ranges, int32_t capacity, CaptureRangeL
     return 1;
 }
 
-int32_t CaptureRangeFind(const CaptureRange *ranges, int32_t first, int32_t end, int32_t unordered,
-                         uintptr_t address)
+int32_t CaptureRangeFind(const CaptureRange *ranges, const CaptureRangeList *list, uintptr_t address)
 {
-    if (unordered) {
-        for (int32_t i = end - 1; i >= first; i--) {
+    if (list->unordered) {
+        for (int32_t i = list->count - 1; i >= 0; i--) {
             if (address >= ranges[i].begin && address < ranges[i].end) {
                 return i;
             }
         }
         return -1;
     }
-    if (end <= first) {
+    if (list->count == 0) {
         return -1;
     }
     // The last run beginning at or before the address, by halving without
     // branches on the comparison (the walk's addresses jump about).
-    const CaptureRange *base = ranges + first;
-    int32_t n = end - first;
+    const CaptureRange *base = ranges;
+    int32_t n = list->count;
     while (n > 1) {
         const int32_t half = n / 2;
         base = base[half].begin <= address ? base + half : base;

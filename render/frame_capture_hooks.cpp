@@ -37,7 +37,6 @@ void OpenScope(void)
     g_Capture.scopeStart = CaptureWritePointer();
     g_Capture.scopeOpen = 1;
     g_Capture.scopeHasOwner = 0;
-    g_Capture.scopeFirstFace = CaptureBuilding()->faceCount;
 }
 
 int32_t FaceAcceptable(const CaptureFaceInput *face, const CaptureSnapshot *s)
@@ -96,13 +95,15 @@ void FillFace(CaptureFace *out, const CaptureFaceInput *face, const CaptureSnaps
     out->depthCue = face->depthCue;
     out->clut = face->clut;
     out->page = face->page;
+    // A vertex is copied as one 8-byte word with its pad bytes cleared.
+    constexpr uint64_t kVertexXyz = 0x0000FFFFFFFFFFFFull;
     for (int32_t k = 0; k < 4; k++) {
-        out->vertices[k].x = face->vertices[k]->x;
-        out->vertices[k].y = face->vertices[k]->y;
-        out->vertices[k].z = face->vertices[k]->z;
-        out->vertices[k].pad = 0;
-        out->projected[k] = (uint32_t)face->projected[k];
+        uint64_t vertex;
+        memcpy(&vertex, face->vertices[k], sizeof(vertex));
+        vertex &= kVertexXyz;
+        memcpy(&out->vertices[k], &vertex, sizeof(vertex));
     }
+    memcpy(out->projected, face->projected, sizeof(out->projected));
     if (face->uv != nullptr) {
         memcpy(out->uv, face->uv, sizeof(out->uv));
     } else {
@@ -198,14 +199,9 @@ void CaptureSubmitEnd(void)
         pending.end = end > pending.begin ? end : pending.begin;
         c.hasPendingFace = 0;
     }
-    if (c.scopeOpen && end > c.scopeStart) {
-        const int32_t range = c.list3d.count;
-        if (CaptureRangeAppend(c.ranges3d, kCaptureMax3dRanges, &c.list3d, c.scopeStart, end)) {
-            c.rangeFaces[range][0] = c.scopeFirstFace;
-            c.rangeFaces[range][1] = CaptureBuilding()->faceCount;
-        } else {
-            c.rangeOverflow++;
-        }
+    if (c.scopeOpen && end > c.scopeStart &&
+        !CaptureRangeAppend(c.ranges3d, kCaptureMax3dRanges, &c.list3d, c.scopeStart, end)) {
+        c.rangeOverflow++;
     }
     c.scopeOpen = 0;
     c.scopeHasOwner = 0;

@@ -13,8 +13,10 @@ enum {
     kCaptureMax3dRanges = 4096,
     kCaptureMaxSkyRanges = 2,
     kCaptureSceneRace = 12,
-    kCaptureBlockShift = 9, // 512-byte blocks of the primitive buffer
-    kCaptureBlocks = (kPrimitiveBufferBytes >> kCaptureBlockShift) + 1,
+    kCaptureRangeBlockShift = 9, // 3D ranges: 512-byte blocks of the primitive buffer
+    kCaptureRangeBlocks = (kPrimitiveBufferBytes >> kCaptureRangeBlockShift) + 1,
+    kCaptureFaceBlockShift = 7,  // face runs: 128-byte blocks
+    kCaptureFaceBlocks = (kPrimitiveBufferBytes >> kCaptureFaceBlockShift) + 1,
 };
 
 // A run of primitive-buffer bytes [begin, end).
@@ -43,15 +45,13 @@ struct CaptureState {
     // Model or terrain scope.
     uintptr_t scopeStart;
     int32_t scopeOpen, scopeHasOwner;
-    int32_t scopeFirstFace;
     CaptureRange ranges3d[kCaptureMax3dRanges];
-    // The faces each 3D range holds: [first, end) of the face indices.
-    int32_t rangeFaces[kCaptureMax3dRanges][2];
     CaptureRangeList list3d;
     uint32_t rangeOverflow;
     // For the walk: per block of the primitive buffer, the last 3D range
-    // beginning before the block's end (-1 none).
-    int16_t blockRange[kCaptureBlocks];
+    // and the last face run beginning before the block's end (-1 none).
+    int32_t rangeBlocks[kCaptureRangeBlocks];
+    int32_t faceBlocks[kCaptureFaceBlocks];
 
     // Sky scope.
     uintptr_t skyStart;
@@ -83,9 +83,8 @@ void CaptureReadGeometry(CaptureGeometry *out);
 // Appends a run; 0 when the list is full.
 int32_t CaptureRangeAppend(CaptureRange *ranges, int32_t capacity, CaptureRangeList *list, uintptr_t begin,
                            uintptr_t end);
-// The index of the run among [first, end) holding the address, or -1.
-int32_t CaptureRangeFind(const CaptureRange *ranges, int32_t first, int32_t end, int32_t unordered,
-                         uintptr_t address);
+// The index of the run holding the address, or -1.
+int32_t CaptureRangeFind(const CaptureRange *ranges, const CaptureRangeList *list, uintptr_t address);
 
 // Walks both ordering tables of the frame context into the building
 // snapshot (and its sources in the classic presentation).

@@ -64,19 +64,60 @@ int32_t IsEndPacket(const uint8_t *packet, uint32_t count)
 
 struct Walk {
     CaptureSnapshot *snapshot;
-    uintptr_t buffer; // the primitive buffer, 0 when the block table is unused
+    uintptr_t buffer;  // the primitive buffer
+    int32_t rangeTable; // the block tables are filled
+    int32_t faceTable;
     CaptureClassicSource *sources; // classic presentation only
     int32_t modern;
     int32_t table;
     int32_t bucket;
 };
 
-// The face among its 3D range's faces whose packet run holds the packet.
-void FillSource(CaptureClassicSource *source, int32_t range, uintptr_t address)
+// Ordered runs inside the primitive buffer are found through a block table:
+// per block, the last run beginning before the block ends; a lookup steps
+// back from there while the run begins after the address. Runs out of
+// order or outside the buffer are searched for.
+int32_t BuildBlockTable(const CaptureRange *runs, const CaptureRangeList *list, uintptr_t buffer, int32_t shift,
+                        int32_t *table)
+{
+    const int32_t count = list->count;
+    if (list->unordered || count == 0 || runs[0].begin < buffer || runs[count - 1].end > buffer + kPrimitiveBufferBytes) {
+        return 0;
+    }
+    // Blocks after the last run's end are never looked up.
+    const int32_t blocks = (int32_t)((runs[count - 1].end - buffer) >> shift) + 1;
+    int32_t run = -1;
+    for (int32_t block = 0; block < blocks; block++) {
+        const uintptr_t blockEnd = buffer + ((uintptr_t)(block + 1) << shift);
+        while (run + 1 < count && runs[run + 1].begin < blockEnd) {
+            run++;
+        }
+        table[block] = run;
+    }
+    return 1;
+}
+
+int32_t FindRun(const CaptureRange *runs, const CaptureRangeList *list, const int32_t *table, int32_t shift,
+                uintptr_t buffer, uintptr_t address)
+{
+    if (table == nullptr || address < buffer || address >= buffer + kPrimitiveBufferBytes) {
+        return CaptureRangeFind(runs, list, address);
+    }
+    if (address >= runs[list->count - 1].end) {
+        return -1;
+    }
+    int32_t run = table[(address - buffer) >> shift];
+    while (run >= 0 && runs[run].begin > address) {
+        run--;
+    }
+    return run >= 0 && address < runs[run].end ? run : -1;
+}
+
+void FillSource(const Walk *w, CaptureClassicSource *source, uintptr_t address)
 {
     const CaptureState &c = g_Capture;
-    const int32_t face = CaptureRangeFind(c.faceRuns, c.rangeFaces[range][0], c.rangeFaces[range][1],
-                                          c.faceList.unordered, address);
+    const int32_t face = FindRun(c.faceRuns, &c.faceList, w->faceTable ? c.faceBlocks : nullptr,
+                                 kCaptureFaceBlockShift, w->buffer, address);
     if (face >= 0) {
         const CaptureRange &run = c.faceRuns[face];
         source->face = face;
@@ -106,7 +147,7 @@ void RecordPacket(Walk *w, const uint8_t *packet, uint32_t count, int32_t range3
         source->size = 0;
         if (range3d >= 0) {
             p->flags |= kCapturePacket3d;
-            FillSource(source, range3d, address);
+            FillSource(w, source, address);
         }
     }
     const CaptureState &c = g_Capture;
@@ -122,46 +163,14 @@ void RecordPacket(Walk *w, const uint8_t *packet, uint32_t count, int32_t range3
     s->packetCount++;
 }
 
-// Ordered 3D ranges inside the primitive buffer are found through the
-// block table: the last range beginning before the packet's block ends,
-// stepped back while it begins after the packet. Others by search.
-void BuildBlockTable(Walk *w)
-{
-    CaptureState &c = g_Capture;
-    const uintptr_t buffer = (uintptr_t)g_DrawBuffer->primitives;
-    const int32_t count = c.list3d.count;
-    if (c.list3d.unordered || count == 0 || c.ranges3d[0].begin < buffer ||
-        c.ranges3d[count - 1].end > buffer + kPrimitiveBufferBytes) {
-        return;
-    }
-    int32_t range = -1;
-    for (int32_t block = 0; block < kCaptureBlocks; block++) {
-        const uintptr_t blockEnd = buffer + ((uintptr_t)(block + 1) << kCaptureBlockShift);
-        while (range + 1 < count && c.ranges3d[range + 1].begin < blockEnd) {
-            range++;
-        }
-        c.blockRange[block] = (int16_t)range;
-    }
-    w->buffer = buffer;
-}
-
-int32_t Find3dRange(const Walk *w, uintptr_t address)
-{
-    const CaptureState &c = g_Capture;
-    if (w->buffer == 0 || address < w->buffer || address >= w->buffer + kPrimitiveBufferBytes) {
-        return CaptureRangeFind(c.ranges3d, 0, c.list3d.count, c.list3d.unordered, address);
-    }
-    int32_t range = c.blockRange[(address - w->buffer) >> kCaptureBlockShift];
-    while (range >= 0 && c.ranges3d[range].begin > address) {
-        range--;
-    }
-    return range >= 0 && address < c.ranges3d[range].end ? range : -1;
-}
-
 void VisitPacket(Walk *w, const uint8_t *packet, uint32_t count)
 {
     CaptureSnapshot *s = w->snapshot;
-    const int32_t range3d = w->modern || w->sources != nullptr ? Find3dRange(w, (uintptr_t)packet) : -1;
+    const CaptureState &c = g_Capture;
+    const int32_t range3d = w->modern || w->sources != nullptr
+                                ? FindRun(c.ranges3d, &c.list3d, w->rangeTable ? c.rangeBlocks : nullptr,
+                                          kCaptureRangeBlockShift, w->buffer, (uintptr_t)packet)
+                                : -1;
     if (w->modern && range3d >= 0) {
         s->overflow[kCaptureSkipped3d]++;
         return;
@@ -219,8 +228,12 @@ void CaptureWalkTables(void)
     w.snapshot = CaptureBuilding();
     w.sources = c.frameClassic ? c.sources[c.building] : nullptr;
     w.modern = c.frameModern;
+    w.buffer = (uintptr_t)g_DrawBuffer->primitives;
     if (w.modern || w.sources != nullptr) {
-        BuildBlockTable(&w);
+        w.rangeTable = BuildBlockTable(c.ranges3d, &c.list3d, w.buffer, kCaptureRangeBlockShift, c.rangeBlocks);
+    }
+    if (w.sources != nullptr) {
+        w.faceTable = BuildBlockTable(c.faceRuns, &c.faceList, w.buffer, kCaptureFaceBlockShift, c.faceBlocks);
     }
     w.table = 0;
     w.bucket = kOrderingTableLast;
