@@ -50,9 +50,14 @@ void ModernShutdown(void)
     s_started = 0;
 }
 
+// Neither the modern nor the classic-enhanced presentation runs while the
+// renderer is off; tests put other answers in.
+static int32_t s_presentationActive = 0;
+static int32_t s_presentationEnabled = 0;
+
 int ModernIsEnabled(void)
 {
-    return 0;
+    return s_presentationEnabled;
 }
 
 // While the renderer is off the game culls and limits depth as the console;
@@ -78,7 +83,13 @@ void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit)
 
 int ModernPresentationActive(void)
 {
-    return 0;
+    return s_presentationActive;
+}
+
+void ModernSetPresentationForTests(int32_t active, int32_t enabled)
+{
+    s_presentationActive = active;
+    s_presentationEnabled = enabled;
 }
 
 void ModernLogicFrameReady(int32_t logicFrame)

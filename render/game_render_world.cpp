@@ -4,6 +4,7 @@
 // published worlds while a frame is built.
 #include "render/car_lights.h"
 #include "render/game_render_world_local.h"
+#include "render/render_hash.h"
 
 #include "game/car/car_state.h"
 #include "game/race/race_state.h"
@@ -21,26 +22,15 @@ GameRenderPublisher g_RenderPublisher;
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr uint32_t kLastCarId = kRenderIdPlayerCar;
 constexpr int32_t kVerifyLineFrames = 128;
 constexpr int32_t kVSyncUnitsPerDisplayFrame = 256;
 
-uint64_t HashBytes(uint64_t hash, const void *data, size_t size)
-{
-    const uint8_t *bytes = (const uint8_t *)data;
-    for (size_t i = 0; i < size; i++) {
-        hash = (hash ^ bytes[i]) * kFnvPrime;
-    }
-    return hash;
-}
-
 // The record's bytes (zeroed padding included) and its instances.
 uint64_t HashWorld(const RenderWorld *world)
 {
-    const uint64_t hash = HashBytes(kFnvOffset, world, sizeof(*world));
-    return HashBytes(hash, world->instances, (size_t)world->instanceCount * sizeof(RenderInstance));
+    const uint64_t hash = RenderHashBytes(kRenderHashBasis, world, sizeof(*world));
+    return RenderHashBytes(hash, world->instances, (size_t)world->instanceCount * sizeof(RenderInstance));
 }
 
 void PublisherInit(void)

@@ -94,6 +94,18 @@ protected:
 
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
+    // A headless run on the suite's X display, with SDL's dummy audio. The
+    // software Vulkan driver and D-Bus keep allocations until the process
+    // ends; they are kept out of the program's leak report.
+    std::vector<std::string> HeadlessOnDisplay(const char *display)
+    {
+        const std::string suppressions = m_dir.sub("leaks.supp");
+        zvtest::WriteFile(suppressions,
+                          "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
+        return {std::string("DISPLAY=") + display, "TESK_HEADLESS=1", "LSAN_OPTIONS=suppressions=" + suppressions,
+                "SDL_AUDIO_DRIVER=dummy"};
+    }
+
     void Check(const MainCase &c, const ChildResult &result)
     {
         EXPECT_EQ(result.status, c.status) << result.err << Log();
@@ -554,13 +566,7 @@ TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
-    // The software Vulkan driver and D-Bus keep allocations until the
-    // process ends; they are kept out of the program's leak report.
-    const std::string suppressions = m_dir.sub("leaks.supp");
-    zvtest::WriteFile(suppressions, "leak:libvulkan_lvp.so\nleak:libvulkan.so\nleak:libLLVM\nleak:libdbus-1.so\n");
-    const std::vector<std::string> headless = {std::string("DISPLAY=") + display, "TESK_HEADLESS=1",
-                                               "LSAN_OPTIONS=suppressions=" + suppressions,
-                                               "SDL_AUDIO_DRIVER=dummy"};
+    const std::vector<std::string> headless = HeadlessOnDisplay(display);
     const DiscBuilderManifest &pal = zvtest::SharedDisc();
     const std::vector<std::string> noDisc = {"--set", kTestMode};
     const std::vector<std::string> builderDisc = {"--set", "disc.image=" + pal.cuePath};
@@ -1023,4 +1029,129 @@ TEST_F(PortMainTest, ScenarioRaceReplaysAndMovesOn)
         Check(cases[i], Run(cases[i]));
         EXPECT_NE(Log().find(stops[i]), std::string::npos) << Log();
     }
+}
+
+namespace {
+
+// One "scene-frame" line of the scene trace.
+struct SceneFrameLine {
+    unsigned frame = 0;
+    int scene = 0, timer = 0, draws = 0, terrain = 0, cells = 0, packets = 0, faces = 0, skipped = 0;
+    int overflow[5] = {};
+};
+
+std::vector<SceneFrameLine> SceneFrameLines(const std::string &trace, int *packetLines)
+{
+    std::vector<SceneFrameLine> lines;
+    *packetLines = 0;
+    size_t at = 0;
+    while (at < trace.size()) {
+        const size_t end = trace.find('\n', at);
+        const std::string line = trace.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? trace.size() : end + 1;
+        SceneFrameLine l;
+        unsigned long long hash = 0;
+        if (sscanf(line.c_str(),
+                   "scene-frame frame=%u scene=%d timer=%d draws=%d terrain=%d cells=%d packets=%d faces=%d "
+                   "skipped3d=%d overflow=%d,%d,%d,%d,%d hash=%llx",
+                   &l.frame, &l.scene, &l.timer, &l.draws, &l.terrain, &l.cells, &l.packets, &l.faces, &l.skipped,
+                   &l.overflow[0], &l.overflow[1], &l.overflow[2], &l.overflow[3], &l.overflow[4], &hash) == 15) {
+            lines.push_back(l);
+        } else if (line.rfind("scene-packet frame=" + std::to_string(lines.empty() ? 0 : lines.back().frame) + " ",
+                              0) == 0) {
+            (*packetLines)++;
+        } else {
+            ADD_FAILURE() << "not a scene trace line: " << line;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// The scene trace of a headless start to the title: one line per logic
+// frame, frames consecutive, no 3D draws, nothing overflowing, and the boot
+// logo's frames with packets (all but its few blank frames between
+// phases); verbose, one packet line per packet.
+TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
+    const std::vector<std::string> headless = HeadlessOnDisplay(display);
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "verbose" : "plain");
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        const std::string trace = m_dir.sub(verbose ? "verbose.txt" : "trace.txt");
+        MainCase run = {"title",
+                        {"--set", kTestMode, "--set", "diagnostics.scene_trace=" + trace, "--set",
+                         std::string("diagnostics.scene_trace_verbose=") + (verbose ? "1" : "0"), "--set",
+                         "stop.scene=3", "--set", "stop.timer=0"},
+                        0, "", {}, {"zorv-port: stopping at scene 3 timer 1"}, {}, false};
+        Check(run, Run(run, ZV_PROGRAM_PATH, headless));
+        int packetLines = 0;
+        const std::vector<SceneFrameLine> lines = SceneFrameLines(zvtest::ReadFile(trace), &packetLines);
+        ASSERT_GT(lines.size(), 10u);
+        int logoFrames = 0, logoFramesDrawn = 0, packets = 0;
+        for (size_t i = 0; i < lines.size(); i++) {
+            const SceneFrameLine &l = lines[i];
+            SCOPED_TRACE(l.frame);
+            if (i > 0) {
+                EXPECT_EQ(l.frame, lines[i - 1].frame + 1);
+            }
+            if (l.scene == 1) {
+                logoFrames++;
+                logoFramesDrawn += l.packets > 0 ? 1 : 0;
+            }
+            EXPECT_EQ(l.draws, 0);
+            EXPECT_EQ(l.faces, 0);
+            for (int counter : l.overflow) {
+                EXPECT_EQ(counter, 0);
+            }
+            packets += l.packets;
+        }
+        EXPECT_GT(logoFrames, 0);
+        EXPECT_GT(lines[0].packets, 0);
+        EXPECT_GT(logoFramesDrawn * 10, logoFrames * 9) << logoFramesDrawn << " of " << logoFrames;
+        EXPECT_EQ(packetLines, verbose ? packets : 0);
+    }
+}
+
+// The scene trace of a race entered by the scenario's direct boot: after
+// the race's entering frame (2D only), every race frame records terrain and
+// its faces, and the intro camera's frames, which show the car, its model
+// draws (the in-car view from timer 80 shows none).
+TEST_F(PortMainTest, SceneTraceRecordsTheRacesDraws)
+{
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    const std::string scenario = m_dir.sub("scenarios") + "/race.ini";
+    zvtest::WriteFile(scenario, "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n");
+    const std::string trace = m_dir.sub("trace.txt");
+    const MainCase run = {"race",
+                          {"--set", "disc.image=" + disc.cuePath, "--scenario", scenario, "--set",
+                           "diagnostics.scene_trace=" + trace, "--set", "stop.scene=12", "--set", "stop.timer=120"},
+                          0, "game0 ok\n", {}, {"zorv-port: scenario direct boot entered the race"},
+                          {"asset load failed"}, false};
+    Check(run, Run(run));
+    int packetLines = 0;
+    const std::vector<SceneFrameLine> lines = SceneFrameLines(zvtest::ReadFile(trace), &packetLines);
+    int raceFrames = 0, framesWithDraws = 0;
+    for (const SceneFrameLine &l : lines) {
+        if (l.scene != 12 || l.timer == 0) {
+            continue;
+        }
+        SCOPED_TRACE(l.timer);
+        framesWithDraws += l.draws > 0 ? 1 : 0;
+        EXPECT_GT(l.terrain, 0);
+        EXPECT_GT(l.cells, 0);
+        EXPECT_GT(l.faces, 0);
+        EXPECT_GT(l.packets, 0);
+        for (int counter : l.overflow) {
+            EXPECT_EQ(counter, 0);
+        }
+        raceFrames++;
+    }
+    EXPECT_EQ(raceFrames, 120);
+    EXPECT_GE(framesWithDraws, 60);
 }
