@@ -81,7 +81,7 @@ void BM_SceneryFrame(benchmark::State &state)
         memset(context.ot0, 0, sizeof(context.ot0));
         g_RenderState.currentOt = context.ot0;
         g_RenderState.primWrite = context.primitives;
-        RenderWorldSceneryRecordsClear();
+        GameRenderWorldBeginFrame(timer);
         SetCameraRotMatrix(&g_RenderState, &g_Camera);
         if (g_FlybyScenery.active == 0) {
             g_FlybyScenery.active = 1; // keep the flyby running
@@ -89,6 +89,7 @@ void BM_SceneryFrame(benchmark::State &state)
         DrawStartGridScenery(kCountdownFrame + (timer & 63));
         DrawScriptedScenery(1);
         DrawCourseScenery(courseType, timer, 1);
+        GameRenderWorldEndFrame();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames++;
         timer++;
