@@ -1,0 +1,97 @@
+// The render world's car parts against the classic car drawing: for cars
+// in many poses, each published part's transform (position, quaternion,
+// scale 0.25) must put a model point where the object matrix the geometry
+// unit held for that part puts it, taken into render axes with
+// S = diag(1, -1, -1). The camera looks straight down +z, so the object
+// matrix is the part's own rotation and its translation 4 x (part - camera).
+#include "game/car/car_draw.h"
+#include "game/math/game_math.h"
+#include "game/render/render_state.h"
+#include "render/game_render_world.h"
+#include "tests/game/car_draw_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <vector>
+
+namespace {
+
+using zvtest::CarDrawTest;
+using zvtest::g_RecordedScopes;
+
+// A model point through an instance's transform, in render space.
+RenderVec3 ThroughInstance(const RenderTransform &t, const float v[3])
+{
+    const float x = t.quaternion[0], y = t.quaternion[1], z = t.quaternion[2], w = t.quaternion[3];
+    const float m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
+                        2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
+                        2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
+    const float s[3] = {v[0] * t.scale.x, -v[1] * t.scale.y, -v[2] * t.scale.z}; // S v, scaled
+    return {t.position.x + m[0] * s[0] + m[1] * s[1] + m[2] * s[2],
+            t.position.y + m[3] * s[0] + m[4] * s[1] + m[5] * s[2],
+            t.position.z + m[6] * s[0] + m[7] * s[1] + m[8] * s[2]};
+}
+
+// The same point as the classic drawing places it: camera + (R v / 4096 +
+// t) / 4 in game axes, then S.
+RenderVec3 ThroughObjectMatrix(const zvtest::RecordedScope &scope, const float v[3])
+{
+    float game[3];
+    for (int32_t r = 0; r < 3; r++) {
+        const float rotated = ((float)scope.rotation[r * 3] * v[0] + (float)scope.rotation[r * 3 + 1] * v[1] +
+                               (float)scope.rotation[r * 3 + 2] * v[2]) / 4096.0f;
+        game[r] = (rotated + (float)scope.translation[r]) / 4.0f;
+    }
+    return {(float)g_Camera.x + game[0], -((float)g_Camera.y + game[1]), -((float)g_Camera.z + game[2])};
+}
+
+TEST_F(CarDrawTest, AssembledPartsMatchTheClassicDrawing)
+{
+    struct Pose {
+        int32_t heading, pitch, roll, rollRate, wheelAngle, wheelSpin, yDrop;
+    } poses[] = {
+        {2048, 0, 0, 0, 0, 0, 0},         {1024, 0, 0, 0, 100, 0, 0},     {300, 120, -80, 30, -150, 700, 0},
+        {3500, -200, 150, -60, 60, 0x1000 | 2000, 40}, {2900, 50, 400, 100, -40, 4000, 12},
+    };
+    const float points[][3] = {{400, 0, 0}, {0, 400, 0}, {0, 0, 400}, {-150, 90, 260}};
+    // Classic scopes: upper body twice, lower body, axle wheels, +x and -x
+    // single wheels; published parts 0, 2, 3, 4.
+    const size_t scopeOfPart[4] = {2, 3, 4, 5};
+    for (const Pose &pose : poses) {
+        SCOPED_TRACE(pose.heading);
+        zvtest::ClearRecordedCapture();
+        NextWorldFrame();
+        g_Camera = {};
+        g_Camera.x = kCarX, g_Camera.y = kCarY, g_Camera.z = kCarZ - 1000;
+        SetCameraRotMatrix(&g_RenderState, &g_Camera);
+        CarState &car = PlaceRival(0, 0);
+        car.heading = car.previousHeading = pose.heading;
+        car.pitch = car.previousPitch = pose.pitch;
+        car.roll = car.previousRoll = pose.roll;
+        car.rollRate = pose.rollRate;
+        car.wheelAngle = pose.wheelAngle;
+        car.wheelSpin = pose.wheelSpin;
+        car.y = kCarY - pose.yDrop; // at or above last frame's height
+        DrawCar(&car);
+        ASSERT_EQ(g_RecordedScopes.size(), 6u);
+        const std::vector<RenderInstance> parts = CarInstances();
+        ASSERT_EQ(parts.size(), 4u);
+        for (size_t i = 0; i < parts.size(); i++) {
+            SCOPED_TRACE(parts[i].part);
+            EXPECT_EQ(parts[i].part, i == 0 ? 0 : i + 1);
+            EXPECT_EQ(parts[i].subId, (uint32_t)g_RecordedScopes[scopeOfPart[i]].id);
+            for (const float *v : points) {
+                const RenderVec3 published = ThroughInstance(parts[i].current, v);
+                const RenderVec3 classic = ThroughObjectMatrix(g_RecordedScopes[scopeOfPart[i]], v);
+                // A unit of the wheel offset's truncation and a few 4.12
+                // units of the products at 100 world units.
+                EXPECT_NEAR(published.x, classic.x, 1.2f);
+                EXPECT_NEAR(published.y, classic.y, 1.2f);
+                EXPECT_NEAR(published.z, classic.z, 1.2f);
+            }
+        }
+    }
+}
+
+} // namespace
