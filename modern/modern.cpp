@@ -50,9 +50,18 @@ void ModernShutdown(void)
     s_started = 0;
 }
 
+// Off until the modern front end lands; tests turn it on to run the
+// publications the after-scene hook makes for it.
+static int s_enabledForTests = 0;
+
 int ModernIsEnabled(void)
 {
-    return 0;
+    return s_enabledForTests;
+}
+
+void ModernSetEnabledForTests(int enabled)
+{
+    s_enabledForTests = enabled != 0;
 }
 
 // While the renderer is off the game culls and limits depth as the console;

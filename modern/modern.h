@@ -23,6 +23,8 @@ int32_t ModernCullMarginX(void);
 int32_t ModernDepthLimit(void);
 // Tests: the cull margin and depth limit the game's drawing sees.
 void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit);
+// Tests: whether ModernIsEnabled answers 1 (the after-scene publications run).
+void ModernSetEnabledForTests(int enabled);
 // The settings overlay's pending video settings: 0 while the renderer is not
 // running, else they are put into effect and published as the active ones.
 int ModernApplyConfig(const PortConfig *pending);
