@@ -13,6 +13,7 @@
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_world.h"
+#include "tools/asset_builder/track_car_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,11 +58,21 @@ void BuildTrack(Track *t)
         Put32(at + 12, (uint32_t)(i * 97 % 65536));
         Put32(at + 16, (uint32_t)(i & 3));
     }
-    t->renderTable.assign(12 + 8 * kCarModelEntryCount, 0);
-    for (int32_t e = 0; e < kCarModelEntryCount; e++) {
-        uint8_t *row = &t->renderTable[12 + 8 * (size_t)e];
-        Put16(row, 300), Put16(row + 2, 20), Put16(row + 4, 500), Put16(row + 6, 16);
+    TrackCarRow rows[kTrackCarRenderRows];
+    for (int32_t e = 0; e < kTrackCarRenderRows; e++) {
+        rows[e] = TrackCarRowDefault(e);
     }
+    t->renderTable = TrackBuildCarRenderTable(rows);
+}
+
+// The track's blocks installed, or none.
+void UseTrack(const Track *t)
+{
+    g_TerrainCellGrid = t ? t->grid.data() : nullptr;
+    g_CellVisibilityTable = t ? t->masks.data() : nullptr;
+    g_CourseObjects = t ? t->objects.data() : nullptr;
+    g_CourseObjectCount = t ? kCourseObjects : 0;
+    g_TrackRenderTable = t ? t->renderTable.data() : nullptr;
 }
 
 void PlaceCars(void)
@@ -93,11 +104,7 @@ void BM_InstancePublication(benchmark::State &state)
     g_FrameSyncThreshold = 384;
     g_Camera = GameCamera{};
     g_Camera.x = 16000, g_Camera.z = 16000;
-    g_TerrainCellGrid = track.grid.data();
-    g_CellVisibilityTable = track.masks.data();
-    g_CourseObjects = track.objects.data();
-    g_CourseObjectCount = kCourseObjects;
-    g_TrackRenderTable = track.renderTable.data();
+    UseTrack(&track);
     g_CarModelAsset = &asset;
     PlaceCars();
     double total = 0;
@@ -117,11 +124,7 @@ void BM_InstancePublication(benchmark::State &state)
         GameRenderWorldEndFrame();
         frames++;
     }
-    g_TerrainCellGrid = nullptr;
-    g_CellVisibilityTable = nullptr;
-    g_CourseObjects = nullptr;
-    g_CourseObjectCount = 0;
-    g_TrackRenderTable = nullptr;
+    UseTrack(nullptr);
     g_CarModelAsset = nullptr;
     GameRenderWorldResetForTests();
     state.counters["instances"] = (double)instances;

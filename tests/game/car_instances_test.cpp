@@ -8,6 +8,7 @@
 #include "game/math/game_math.h"
 #include "game/render/render_state.h"
 #include "render/game_render_world.h"
+#include "render/render_view.h"
 #include "tests/game/car_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,10 @@ using zvtest::g_RecordedScopes;
 // A model point through an instance's transform, in render space.
 RenderVec3 ThroughInstance(const RenderTransform &t, const float v[3])
 {
-    const float x = t.quaternion[0], y = t.quaternion[1], z = t.quaternion[2], w = t.quaternion[3];
-    const float m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
-                        2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
-                        2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
-    const float s[3] = {v[0] * t.scale.x, -v[1] * t.scale.y, -v[2] * t.scale.z}; // S v, scaled
-    return {t.position.x + m[0] * s[0] + m[1] * s[1] + m[2] * s[2],
-            t.position.y + m[3] * s[0] + m[4] * s[1] + m[5] * s[2],
-            t.position.z + m[6] * s[0] + m[7] * s[1] + m[8] * s[2]};
+    float rows[9];
+    EXPECT_EQ(RenderQuaternionRows(t.quaternion, rows), 1);
+    const RenderVec3 turned = RenderMultiplyRows(rows, {v[0] * t.scale.x, -v[1] * t.scale.y, -v[2] * t.scale.z});
+    return {t.position.x + turned.x, t.position.y + turned.y, t.position.z + turned.z};
 }
 
 // The same point as the classic drawing places it: camera + (R v / 4096 +

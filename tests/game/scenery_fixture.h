@@ -18,11 +18,11 @@
 #include "game/track/track_model.h"
 #include "game/track/visible_cells.h"
 #include "render/game_render_world.h"
+#include "render/render_view.h"
 #include "tests/game/draw_3d_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 #include "tools/asset_builder/track_oval_scenery.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace zvtest {
@@ -118,12 +118,7 @@ protected:
             Moving m{(int32_t)(instance.id - kRenderIdMovingObject), (int32_t)instance.subId,
                      (int32_t)(uint16_t)(int32_t)at.x, (int32_t)(uint16_t)(int32_t)-at.y,
                      (int32_t)(uint16_t)(int32_t)-at.z, instance.renderFlags, instance.depthBias, {}};
-            const float *q = instance.current.quaternion;
-            const float x = q[0], y = q[1], z = q[2], w = q[3];
-            const float r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
-                                2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
-                                2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
-            std::copy(r, r + 9, m.rotation);
+            RenderQuaternionRows(instance.current.quaternion, m.rotation);
             out.push_back(m);
         }
         return out;

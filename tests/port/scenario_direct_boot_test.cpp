@@ -154,6 +154,16 @@ protected:
         assettest::GpuLog().clear();
     }
 
+    // Everything back to the start, and the boot again.
+    void Reboot(void)
+    {
+        ResetLoader();
+        assettest::ResetInstallations();
+        ResetGame();
+        ScenarioResetForTests();
+        Boot();
+    }
+
     // Frames of the main loop's loader step and the scenario's direct-boot
     // step until the race is entered or the scenario stops; every step the
     // boot passed through, and the port's lines.
@@ -361,11 +371,7 @@ TEST_F(DirectBootTest, AFailedLoadStopsWithTheDisplayOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ResetLoader();
-        assettest::ResetInstallations();
-        ResetGame();
-        ScenarioResetForTests();
-        Boot();
+        Reboot();
         Select(1, 0, 3, c.course, kAutomaticCar, -1);
         g_GrandPrixCars.cars[kAutomaticCar].tuneUpStage = (uint8_t)c.stage;
         g_MirrorMode = 1;
@@ -410,11 +416,7 @@ TEST_F(DirectBootTest, TheRaceIsPublishedAsInstances)
     } cases[] = {{"grand prix", 1}, {"time attack", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ResetLoader();
-        assettest::ResetInstallations();
-        ResetGame();
-        ScenarioResetForTests();
-        Boot();
+        Reboot();
         Select(c.mode, 0, 0, 1, kAutomaticCar, -1);
         ASSERT_EQ(Drive().steps.back(), kScenarioDirectBootInRace);
         GameRenderWorldResetForTests();

@@ -3,6 +3,7 @@
 // hand-built track data. Flags, ids and placements are worked by hand from
 // the console's integer rules.
 #include "render/game_render_world.h"
+#include "render/render_view.h"
 
 #include "data/car_model.h"
 #include "game/camera/game_camera.h"
@@ -234,12 +235,9 @@ TEST_F(InstancesTest, IdsFlagsAndTextureModesOfEverySource)
 // Rotates v by the quaternion (x, y, z, w).
 RenderVec3 Rotate(const float q[4], RenderVec3 v)
 {
-    const float x = q[0], y = q[1], z = q[2], w = q[3];
-    const float m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
-                        2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
-                        2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
-    return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
-            m[6] * v.x + m[7] * v.y + m[8] * v.z};
+    float rows[9];
+    EXPECT_EQ(RenderQuaternionRows(q, rows), 1);
+    return RenderMultiplyRows(rows, v);
 }
 
 TEST_F(InstancesTest, PlacementsWorkedByHand)
