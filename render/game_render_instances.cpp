@@ -137,9 +137,9 @@ int32_t TraceOn(void)
 {
     GameRenderPublisher &p = g_RenderPublisher;
     if (p.traceSetting == 0) {
-        p.traceSetting = 1 + (RuntimeConfigEnabled("diagnostics.native_visibility_trace") ? 1 : 0);
+        p.traceSetting = 2 + (RuntimeConfigEnabled("diagnostics.native_visibility_trace") ? 1 : 0);
     }
-    return p.traceSetting - 1;
+    return p.traceSetting - 2;
 }
 
 void TraceVisibility(const RenderWorld *world, const uint32_t mask[kPublisherGridCells])

@@ -106,8 +106,9 @@ void GameRenderWorldSetTrackCarAsset(int32_t variant);
 extern int32_t g_RenderWorldTrackCarAsset;
 
 struct CarState;
-// The cars drawn this frame: a rival (far 1 beyond close range) and the
-// player's car, each with the pass it was drawn in (1 the mirror's).
+// The cars drawn this frame: a rival (far 1 beyond close range: one
+// model) and the player's car (hidden 1 in the in-car view: never drawn),
+// each with the pass it was drawn in (1 the mirror's).
 void GameRenderWorldSubmitCar(const CarState *car, int32_t pass, int32_t far);
 void GameRenderWorldSubmitPlayerCar(const CarState *car, int32_t pass, int32_t hidden);
 

@@ -1,5 +1,5 @@
-// The publisher's state, shared by its files (frames, cameras, track);
-// nothing outside the publisher includes this.
+// The publisher's state, shared by its files (frames, cameras, track,
+// instances, cars); nothing outside the publisher includes this.
 #pragma once
 
 #include "render/game_render_world.h"
@@ -48,7 +48,7 @@ struct GameRenderPublisher {
     // Moving objects already in the building world, by number.
     uint64_t movingSubmitted[kPublisherMovingIds / 64];
     PublisherPartMemory parts[kPublisherCarIds][kPublisherCarParts];
-    // Settings read once: 0 not yet read, else 1 + the value.
+    // Settings read once: 0 not yet read, else the value + 2.
     int32_t traceSetting, rivalBodySetting;
     uint32_t visibilityMask[kPublisherGridCells]; // last traced frame's, row z, bit x
 };

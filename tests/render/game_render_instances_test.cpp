@@ -8,6 +8,7 @@
 #include "data/car_model.h"
 #include "game/camera/game_camera.h"
 #include "game/car/car_state.h"
+#include "game/car/car_tables.h"
 #include "game/data/game_data.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
@@ -421,6 +422,65 @@ TEST_F(InstancesTest, VisibilityTracePrintsTheChangedRows)
     // Only the cell with a model is submitted.
     ASSERT_EQ(Instances().size(), 1u);
     EXPECT_EQ(Instances()[0].renderFlags, 1095u) << "(7, 4) now outside";
+}
+
+// The player's own model (asset 2 x slot asset + 10, painted from its
+// car row when the car takes body colours), or with race.rival_body a
+// multiple of 5 the rival body of entry kRivalModelIndex[value / 5].
+TEST_F(InstancesTest, PlayerCarOwnModelPaintOrRivalBody)
+{
+    CarModelAsset asset{};
+    CarSlotTable table{};
+    const int32_t savedSlot = g_CarModelSlot, savedIndex = g_CarModelSlotAssetIndex[0];
+    CarSlotTable *const savedTable = g_CarTable;
+    const int32_t savedCar = g_PlayerCarIndex;
+    struct Row {
+        const char *setting;
+        int32_t car, body, second;
+        uint32_t kind, assetId, subId;
+        uint8_t hasPaint;
+    } rows[] = {
+        {nullptr, 4, 3, 17, 0, 18, 0, 1},
+        {nullptr, 9, 17, 12, 0, 18, 0, 1},
+        {nullptr, 10, 3, 17, 0, 18, 0, 0}, // cars above 9 take no colours
+        {nullptr, 4, 18, 0, 0, 18, 0, 0},
+        {nullptr, 4, 0, 18, 0, 18, 0, 0},
+        {"7", 4, 3, 17, 0, 18, 0, 1}, // not a multiple of 5: its own car
+        {"30", 4, 3, 17, 3, 88, (uint32_t)g_CarModelBankTable[8].firstModel, 0},
+        {"0", 4, 3, 17, 3, 88, (uint32_t)g_CarModelBankTable[0].firstModel, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.setting ? row.setting : "-") + " car " + std::to_string(row.car));
+        SetUp();
+        if (row.setting) {
+            Store("race.rival_body", row.setting);
+        }
+        g_CarModelAsset = &asset;
+        g_CarModelSlot = 0;
+        g_CarModelSlotAssetIndex[0] = 4;
+        g_CarTable = &table;
+        g_PlayerCarIndex = row.car;
+        table.cars[row.car].bodyColour = (uint8_t)row.body;
+        table.cars[row.car].secondColour = (uint8_t)row.second;
+        Begin(1);
+        GameRenderWorldSubmitPlayerCar(&g_PlayerCar, 0, 0);
+        const std::vector<RenderInstance> parts = Instances();
+        ASSERT_EQ(parts.size(), 4u);
+        EXPECT_EQ(parts[0].id, 11u);
+        EXPECT_EQ(parts[0].kind, row.kind);
+        EXPECT_EQ(parts[0].assetId, row.assetId);
+        EXPECT_EQ(parts[0].subId, row.subId);
+        EXPECT_EQ(parts[0].hasPaint, row.hasPaint);
+        if (row.hasPaint) {
+            EXPECT_EQ(parts[0].paint0, row.body);
+            EXPECT_EQ(parts[0].paint1, row.second);
+        }
+        GameRenderWorldEndFrame();
+    }
+    g_CarModelSlot = savedSlot;
+    g_CarModelSlotAssetIndex[0] = savedIndex;
+    g_CarTable = savedTable;
+    g_PlayerCarIndex = savedCar;
 }
 
 // A dark sky: the time in darkness counts on from the body's level of the
