@@ -7,6 +7,7 @@
 #include "render/game_render_world.h"
 
 #include "data/car_model.h"
+#include "data/le_read.h"
 #include "game/camera/game_camera.h"
 #include "game/car/car_state.h"
 #include "game/data/game_data.h"
@@ -27,16 +28,6 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int32_t kGrid = 32;
 constexpr int32_t kCourseObjects = 500;
 
-void Put16(uint8_t *at, uint32_t v)
-{
-    at[0] = (uint8_t)v, at[1] = (uint8_t)(v >> 8);
-}
-
-void Put32(uint8_t *at, uint32_t v)
-{
-    Put16(at, v), Put16(at + 2, v >> 16);
-}
-
 struct Track {
     std::vector<uint8_t> grid, masks, objects, renderTable;
 };
@@ -45,18 +36,18 @@ void BuildTrack(Track *t)
 {
     t->grid.assign((size_t)kGrid * kGrid * 2, 0);
     for (int32_t i = 0; i < kGrid * kGrid; i++) {
-        Put16(&t->grid[(size_t)i * 2], (uint32_t)(i % 900));
+        LeWrite16(&t->grid[(size_t)i * 2], (uint32_t)(i % 900));
     }
     t->masks.assign((size_t)kGrid * kGrid * 4, 0xFF);
     t->objects.assign((size_t)kCourseObjects * 20, 0);
     for (int32_t i = 0; i < kCourseObjects; i++) {
         uint8_t *at = &t->objects[(size_t)i * 20];
-        Put16(at, (uint32_t)(i % 60));
-        Put16(at + 2, (uint32_t)(i * 37));
-        Put32(at + 4, (uint32_t)(i * 131 % 65536));
-        Put32(at + 8, (uint32_t)-(i % 200));
-        Put32(at + 12, (uint32_t)(i * 97 % 65536));
-        Put32(at + 16, (uint32_t)(i & 3));
+        LeWrite16(at, (uint32_t)(i % 60));
+        LeWrite16(at + 2, (uint32_t)(i * 37));
+        LeWrite32(at + 4, (uint32_t)(i * 131 % 65536));
+        LeWrite32(at + 8, (uint32_t)-(i % 200));
+        LeWrite32(at + 12, (uint32_t)(i * 97 % 65536));
+        LeWrite32(at + 16, (uint32_t)(i & 3));
     }
     TrackCarRow rows[kTrackCarRenderRows];
     for (int32_t e = 0; e < kTrackCarRenderRows; e++) {

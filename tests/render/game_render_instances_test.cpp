@@ -6,6 +6,7 @@
 #include "render/render_view.h"
 
 #include "data/car_model.h"
+#include "data/le_read.h"
 #include "game/camera/game_camera.h"
 #include "game/car/car_state.h"
 #include "game/car/car_tables.h"
@@ -30,16 +31,6 @@
 namespace {
 
 constexpr int32_t kGrid = 32;
-
-// Little-endian writers for the hand-built track blocks.
-void Put16(uint8_t *at, uint32_t v)
-{
-    at[0] = (uint8_t)v, at[1] = (uint8_t)(v >> 8);
-}
-void Put32(uint8_t *at, uint32_t v)
-{
-    Put16(at, v), Put16(at + 2, v >> 16);
-}
 
 class InstancesTest : public ::testing::Test {
 public:
@@ -75,7 +66,7 @@ public:
         m_renderTable.assign(12 + 8 * kCarModelEntryCount, 0);
         for (int32_t e = 0; e < kCarModelEntryCount; e++) {
             uint8_t *row = &m_renderTable[12 + 8 * (size_t)e];
-            Put16(row, 300), Put16(row + 2, 20), Put16(row + 4, 500), Put16(row + 6, 16);
+            LeWrite16(row, 300), LeWrite16(row + 2, 20), LeWrite16(row + 4, 500), LeWrite16(row + 6, 16);
         }
         g_TerrainCellGrid = m_grid.data();
         g_CellVisibilityTable = m_masks.data();
@@ -112,25 +103,25 @@ public:
     }
     void SetCell(int32_t x, int32_t z, uint16_t word)
     {
-        Put16(&m_grid[((size_t)(kGrid - 1 - z) * kGrid + (size_t)x) * 2], word);
+        LeWrite16(&m_grid[((size_t)(kGrid - 1 - z) * kGrid + (size_t)x) * 2], word);
     }
     // The grid word the region test reads for the camera's cell (x, z) (the
     // grid's own row z, not mirrored): empty, seeing mask bit 0.
     void PutCameraCell(int32_t x, int32_t z)
     {
-        Put16(&m_grid[((size_t)z * kGrid + (size_t)x) * 2], 0x03FF);
+        LeWrite16(&m_grid[((size_t)z * kGrid + (size_t)x) * 2], 0x03FF);
     }
     // Cells the camera's cell (word 0: mask bit 0) does not see.
     void HideCell(int32_t x, int32_t z)
     {
-        Put32(&m_masks[((size_t)z * kGrid + (size_t)x) * 4], 0xFFFFFFFEu);
+        LeWrite32(&m_masks[((size_t)z * kGrid + (size_t)x) * 4], 0xFFFFFFFEu);
     }
     void AddObject(int32_t mesh, int32_t yaw, int32_t x, int32_t y, int32_t z, uint32_t flags)
     {
         uint8_t entry[20];
-        Put16(entry, (uint16_t)mesh), Put16(entry + 2, (uint16_t)yaw);
-        Put32(entry + 4, (uint32_t)x), Put32(entry + 8, (uint32_t)y), Put32(entry + 12, (uint32_t)z);
-        Put32(entry + 16, flags);
+        LeWrite16(entry, (uint16_t)mesh), LeWrite16(entry + 2, (uint16_t)yaw);
+        LeWrite32(entry + 4, (uint32_t)x), LeWrite32(entry + 8, (uint32_t)y), LeWrite32(entry + 12, (uint32_t)z);
+        LeWrite32(entry + 16, flags);
         m_objects.insert(m_objects.end(), entry, entry + 20);
         m_objects.push_back(0); // the next entry one byte further on: no alignment
         g_CourseObjects = nullptr;
