@@ -77,11 +77,12 @@ void BM_SceneryFrame(benchmark::State &state)
     double total = 0;
     int64_t frames = 0;
     for (auto _ : state) {
+        // The render world's frame around it is the publisher's cost.
+        GameRenderWorldBeginFrame(timer);
         const auto start = std::chrono::steady_clock::now();
         memset(context.ot0, 0, sizeof(context.ot0));
         g_RenderState.currentOt = context.ot0;
         g_RenderState.primWrite = context.primitives;
-        RenderWorldSceneryRecordsClear();
         SetCameraRotMatrix(&g_RenderState, &g_Camera);
         if (g_FlybyScenery.active == 0) {
             g_FlybyScenery.active = 1; // keep the flyby running
@@ -90,6 +91,7 @@ void BM_SceneryFrame(benchmark::State &state)
         DrawScriptedScenery(1);
         DrawCourseScenery(courseType, timer, 1);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        GameRenderWorldEndFrame();
         frames++;
         timer++;
         benchmark::DoNotOptimize(g_RenderState.primWrite);

@@ -173,20 +173,8 @@ const CarLamp *TrackBankLamps(uint32_t assetId, uint32_t modelBase, int32_t *cou
 // has one of positive finite length, else the Euler angles.
 void TransformRotation(const RenderTransform *transform, float rows[9])
 {
-    if (transform->hasQuaternion) {
-        const double qx = transform->quaternion[0], qy = transform->quaternion[1], qz = transform->quaternion[2],
-                     qw = transform->quaternion[3];
-        const double length = sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-        if (isfinite(length) && length > 0.0) {
-            const double x = qx / length, y = qy / length, z = qz / length, w = qw / length;
-            const double m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
-                                 2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
-                                 2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
-            for (int32_t i = 0; i < 9; i++) {
-                rows[i] = (float)m[i];
-            }
-            return;
-        }
+    if (transform->hasQuaternion && RenderQuaternionRows(transform->quaternion, rows)) {
+        return;
     }
     const double x = transform->eulerDegrees.x * kDegreesToRadians, y = transform->eulerDegrees.y * kDegreesToRadians,
                  z = transform->eulerDegrees.z * kDegreesToRadians;

@@ -45,55 +45,19 @@ int32_t FarPlaneSetting(void)
     return s_farPlane;
 }
 
-float Radians(int32_t angle)
-{
-    return (float)(angle & 4095) * kDegreesPerAngleUnit * (float)(M_PI / 180.0);
-}
-
-// Row-major 3 x 3 products and the console's axis rotations.
-void Multiply(const float a[9], const float b[9], float out[9])
-{
-    float m[9];
-    for (int32_t r = 0; r < 3; r++) {
-        for (int32_t c = 0; c < 3; c++) {
-            m[r * 3 + c] = a[r * 3] * b[c] + a[r * 3 + 1] * b[3 + c] + a[r * 3 + 2] * b[6 + c];
-        }
-    }
-    memcpy(out, m, sizeof(m));
-}
-
-void ConsoleRotateY(float s, float c, float out[9])
-{
-    const float m[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
-    memcpy(out, m, sizeof(m));
-}
-
-void ConsoleRotateX(float s, float c, float out[9])
-{
-    const float m[9] = {1, 0, 0, 0, c, -s, 0, s, c};
-    memcpy(out, m, sizeof(m));
-}
-
-void ConsoleRotateZ(float s, float c, float out[9])
-{
-    const float m[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
-    memcpy(out, m, sizeof(m));
-}
-
 // M = Rz(roll) Rx(pitch) Ry(yaw), turned half a turn about y for the mirror.
 void ConsoleCameraMatrix(int32_t pitch, int32_t yaw, int32_t roll, int32_t view, float out[9])
 {
     float ry[9], rx[9], rz[9];
-    ConsoleRotateY(sinf(Radians(yaw)), cosf(Radians(yaw)), ry);
-    ConsoleRotateX(sinf(Radians(pitch)), cosf(Radians(pitch)), rx);
-    ConsoleRotateZ(sinf(Radians(roll)), cosf(Radians(roll)), rz);
-    Multiply(rx, ry, out);
-    Multiply(rz, out, out);
+    PublisherRotateY(yaw, ry);
+    PublisherRotateX(pitch, rx);
+    PublisherRotateZ(roll, rz);
+    PublisherMultiply(rx, ry, out);
+    PublisherMultiply(rz, out, out);
     if (view != kPublisherViewMain) {
-        const float pi = (float)M_PI;
         float turn[9];
-        ConsoleRotateY(sinf(pi), cosf(pi), turn);
-        Multiply(turn, out, out);
+        PublisherHalfTurnY(turn);
+        PublisherMultiply(turn, out, out);
     }
 }
 
@@ -142,7 +106,54 @@ int32_t MirrorVisible(void)
            RaceHasRearViewMirror() && g_RacePhase == kRacePhaseRacing;
 }
 
+float Radians(int32_t angle)
+{
+    return (float)(angle & 4095) * kDegreesPerAngleUnit * (float)(M_PI / 180.0);
+}
+
+void RotateY(float s, float c, float out[9])
+{
+    const float m[9] = {c, 0, -s, 0, 1, 0, s, 0, c};
+    memcpy(out, m, sizeof(m));
+}
+
 } // namespace
+
+void PublisherMultiply(const float a[9], const float b[9], float out[9])
+{
+    float m[9];
+    for (int32_t r = 0; r < 3; r++) {
+        for (int32_t c = 0; c < 3; c++) {
+            m[r * 3 + c] = a[r * 3] * b[c] + a[r * 3 + 1] * b[3 + c] + a[r * 3 + 2] * b[6 + c];
+        }
+    }
+    memcpy(out, m, sizeof(m));
+}
+
+void PublisherRotateX(int32_t angle, float out[9])
+{
+    const float s = sinf(Radians(angle)), c = cosf(Radians(angle));
+    const float m[9] = {1, 0, 0, 0, c, -s, 0, s, c};
+    memcpy(out, m, sizeof(m));
+}
+
+void PublisherRotateY(int32_t angle, float out[9])
+{
+    RotateY(sinf(Radians(angle)), cosf(Radians(angle)), out);
+}
+
+void PublisherRotateZ(int32_t angle, float out[9])
+{
+    const float s = sinf(Radians(angle)), c = cosf(Radians(angle));
+    const float m[9] = {c, -s, 0, s, c, 0, 0, 0, 1};
+    memcpy(out, m, sizeof(m));
+}
+
+void PublisherHalfTurnY(float out[9])
+{
+    const float pi = (float)M_PI;
+    RotateY(sinf(pi), cosf(pi), out);
+}
 
 void SceneQuaternion(const float m[9], float out[4])
 {

@@ -155,7 +155,7 @@ void GameRenderWorldBeginFrame(int64_t logicFrame)
     GameRenderPublisher &p = g_RenderPublisher;
     p.skyGridPresent[kPublisherViewMain] = 0;
     p.skyGridPresent[kPublisherViewMirror] = 0;
-    RenderWorldSceneryRecordsClear();
+    PublisherClearMovingObjects();
     if (!p.initialised) {
         PublisherInit();
     }
@@ -250,29 +250,4 @@ void Trace(const char *prefix, const char *format, ...)
     vfprintf(stderr, format, arguments);
     fputc('\n', stderr);
     va_end(arguments);
-}
-
-// Until the instances are published, the publications that need the
-// modern renderer add nothing.
-void GameRenderWorldPublishCourseObjects(void)
-{
-}
-
-void GameRenderWorldPublishTerrainGrid(void)
-{
-}
-
-void GameRenderWorldPublishRaceCars(void)
-{
-}
-
-void GameRenderWorldDiscardLegacyMirror(void)
-{
-}
-
-int32_t g_RenderWorldTrackCarAsset = -1;
-
-void GameRenderWorldSetTrackCarAsset(int32_t variant)
-{
-    g_RenderWorldTrackCarAsset = variant >= 0 && variant < 32 ? variant : -1;
 }

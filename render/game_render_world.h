@@ -106,24 +106,17 @@ void GameRenderWorldSetTrackCarAsset(int32_t variant);
 extern int32_t g_RenderWorldTrackCarAsset;
 
 struct CarState;
-// The cars drawn this frame: a rival (far 1 beyond close range) and the
-// player's car, each with the pass it was drawn in (1 the mirror's).
+// The cars drawn this frame: a rival (far 1 beyond close range: one
+// model) and the player's car (hidden 1 in the in-car view: never drawn),
+// each with the pass it was drawn in (1 the mirror's).
 void GameRenderWorldSubmitCar(const CarState *car, int32_t pass, int32_t far);
 void GameRenderWorldSubmitPlayerCar(const CarState *car, int32_t pass, int32_t hidden);
 
-// Stand-in until the render world's car instances land: the submissions
-// are recorded (up to 64 a frame), with the car's y as it was then.
-enum { kRenderWorldCarRecordMax = 64 };
-struct RenderWorldCarRecord {
-    const CarState *car;
-    int32_t player; // 1 from GameRenderWorldSubmitPlayerCar
-    int32_t pass;
-    int32_t flag;   // far, or hidden for the player's car
-    int32_t y, previousY;
-};
-extern RenderWorldCarRecord g_RenderWorldCarRecords[kRenderWorldCarRecordMax];
-extern int32_t g_RenderWorldCarRecordCount;
-void RenderWorldCarRecordsClear(void);
+// A car's body rests at the higher of two heights (y grows downward).
+int32_t RenderClampCarToGround(int32_t y, int32_t ground);
+// The car model entries a player's car may be shown as (race.rival_body / 5).
+enum { kRivalModelCount = 7 };
+extern const int32_t kRivalModelIndex[kRivalModelCount];
 
 // The scenery kinds' moving objects: course objects, the start-grid object
 // and the boards' overlays, each with its number n, course model, game
@@ -135,21 +128,8 @@ void GameRenderWorldSubmitStartGridScenery(int32_t n, int32_t model, int32_t x, 
 void GameRenderWorldSubmitDynamicCourseOverlay(int32_t n, int32_t model, int32_t x, int32_t y, int32_t z,
                                                const GteMatrix *matrix, int32_t fog, int32_t pass);
 
-// Stand-in until the render world's scenery instances land: the
-// submissions are recorded (up to 64 a frame, cleared when a frame begins).
-enum {
-    kRenderWorldSceneryRecordMax = 64,
-    kRenderWorldSceneryObject = 0,
-    kRenderWorldSceneryStartGrid = 1,
-    kRenderWorldSceneryOverlay = 2,
-};
-struct RenderWorldSceneryRecord {
-    int32_t kind; // kRenderWorldScenery*
-    int32_t n, model;
-    int32_t x, y, z;
-    GteMatrix matrix;
-    int32_t fog, pass;
-};
-extern RenderWorldSceneryRecord g_RenderWorldSceneryRecords[kRenderWorldSceneryRecordMax];
-extern int32_t g_RenderWorldSceneryRecordCount;
-void RenderWorldSceneryRecordsClear(void);
+// Single forms of the course-object and terrain publications, with the
+// caller's pass and no region test.
+void GameRenderWorldSubmitCourseObject(int32_t index, int32_t mesh, int32_t x, int32_t y, int32_t z, int32_t yaw,
+                                       int32_t fog, int32_t pass);
+void GameRenderWorldSubmitTerrainCell(int32_t x, int32_t z, int32_t model, int32_t pass);

@@ -81,20 +81,15 @@ void RenderPrepareView(RenderPreparedView *out, const RenderCamera *camera, floa
     PrepareFog(out);
     const RenderTransform &t = camera->transform;
     if (t.hasQuaternion) {
-        const double qx = t.quaternion[0], qy = t.quaternion[1], qz = t.quaternion[2], qw = t.quaternion[3];
-        const double length = sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-        if (!isfinite(length) || length <= 0.0) {
+        float rotation[9];
+        if (!RenderQuaternionRows(t.quaternion, rotation)) {
             out->mode = kRenderViewUnrotated;
             return;
         }
-        const double x = qx / length, y = qy / length, z = qz / length, w = qw / length;
         // The rows of the inverse rotation are the columns of the rotation.
-        const double rotation[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
-                                    2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
-                                    2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
         for (int32_t row = 0; row < 3; row++) {
             for (int32_t column = 0; column < 3; column++) {
-                out->matrix[row * 3 + column] = (float)rotation[column * 3 + row];
+                out->matrix[row * 3 + column] = rotation[column * 3 + row];
             }
         }
         out->mode = kRenderViewQuaternion;
@@ -109,6 +104,23 @@ void RenderPrepareView(RenderPreparedView *out, const RenderCamera *camera, floa
     out->sinY = (float)sin(-y);
     out->sinZ = (float)sin(-z);
     out->mode = kRenderViewEuler;
+}
+
+int32_t RenderQuaternionRows(const float quaternion[4], float rows[9])
+{
+    const double qx = quaternion[0], qy = quaternion[1], qz = quaternion[2], qw = quaternion[3];
+    const double length = sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (!isfinite(length) || length <= 0.0) {
+        return 0;
+    }
+    const double x = qx / length, y = qy / length, z = qz / length, w = qw / length;
+    const double m[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
+                         2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
+                         2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
+    for (int32_t i = 0; i < 9; i++) {
+        rows[i] = (float)m[i];
+    }
+    return 1;
 }
 
 void RenderWorldToView(const RenderCamera *camera, const RenderVec3 *point, RenderVec3 *out)

@@ -114,6 +114,10 @@ inline RenderVec3 RenderRotateZ(float c, float s, RenderVec3 v)
     return RenderVec3{c * v.x - s * v.y, s * v.x + c * v.y, v.z};
 }
 
+// A quaternion (x, y, z, w), normalised, as a rotation of rows; 0 (rows
+// untouched) when its length is zero or not finite.
+int32_t RenderQuaternionRows(const float quaternion[4], float rows[9]);
+
 inline RenderVec3 RenderMultiplyRows(const float m[9], RenderVec3 v)
 {
     return RenderVec3{m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,

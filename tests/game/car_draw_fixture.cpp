@@ -39,7 +39,6 @@ void CarDrawTest::SetUp()
     m_session = g_RaceSession;
 
     ClearRecordedCapture();
-    RenderWorldCarRecordsClear();
     ClearTrackZones();
     InitGeom();
     SetGeomOffset(160, 120);
@@ -53,6 +52,8 @@ void CarDrawTest::SetUp()
     g_MirrorMode = 0;
     g_SceneId = kSceneRace;
     g_CourseIndex = 0;
+    GameRenderWorldResetForTests();
+    GameRenderWorldBeginFrame(1);
     g_RaceSession.kind = kRaceKindProgress;
     g_CarModelAsset = nullptr;
     g_SceneLightMatrix = kTestSceneLight;
@@ -78,7 +79,7 @@ void CarDrawTest::TearDown()
 {
     UseAuxiliaryModelTextures(0);
     ClearTrackZones();
-    RenderWorldCarRecordsClear();
+    GameRenderWorldResetForTests();
     ClearRecordedCapture();
     g_Camera = m_camera;
     memcpy(g_Cars, m_cars, sizeof(m_cars));
@@ -126,6 +127,26 @@ CarState &CarDrawTest::PlaceRival(int32_t index, int32_t model)
     car.z = kCarZ;
     car.heading = car.previousHeading = 2048;
     return car;
+}
+
+void CarDrawTest::NextWorldFrame(void)
+{
+    const RenderWorld *world = GameRenderWorldBuilding();
+    const int64_t next = world != nullptr ? (int64_t)world->frame + 1 : 1;
+    GameRenderWorldEndFrame();
+    GameRenderWorldBeginFrame(next);
+}
+
+std::vector<RenderInstance> CarDrawTest::CarInstances(void)
+{
+    std::vector<RenderInstance> out;
+    const RenderWorld *world = GameRenderWorldBuilding();
+    for (uint32_t i = 0; world != nullptr && i < world->instanceCount; i++) {
+        if (world->instances[i].id <= kRenderIdPlayerCar) {
+            out.push_back(world->instances[i]);
+        }
+    }
+    return out;
 }
 
 std::vector<int32_t> CarDrawTest::ScopeModels(void)

@@ -2,8 +2,8 @@
 // them at 45 degrees (pitch 512), so every level part of a car faces it,
 // the mirrored front wheel too. The frame is read back through the
 // ordering-table walker and the recording capture; the render world's car
-// submissions through its recording stand-in. Everything the drawers may
-// touch is restored afterwards.
+// instances from its building world (a race frame open). Everything the
+// drawers may touch is restored afterwards.
 #pragma once
 
 #include "data/car_model.h"
@@ -11,6 +11,7 @@
 #include "game/camera/game_camera.h"
 #include "game/car/car_state.h"
 #include "game/race/race_state.h"
+#include "render/render_world.h"
 #include "tests/game/frame_context_fixture.h"
 #include "tests/game/recording_capture.h"
 #include "tools/asset_builder/track_car_builder.h"
@@ -34,6 +35,10 @@ protected:
     // A rival (route 0, active) of that model number at the car's place,
     // heading 2048 (no turn), last frame the same.
     static CarState &PlaceRival(int32_t index, int32_t model);
+    // The render world's next frame, and the car instances (ids 0..11) of
+    // the one being built.
+    static void NextWorldFrame(void);
+    static std::vector<RenderInstance> CarInstances(void);
     // The model indices of the scopes captured since the last clear.
     static std::vector<int32_t> ScopeModels(void);
     // The flat quads' (body, part) in drawing order, from their colours.

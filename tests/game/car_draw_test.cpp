@@ -59,7 +59,7 @@ TEST_F(CarDrawTest, DistanceChoosesAssemblyOneModelOrNothing)
         SCOPED_TRACE(row.distance);
         UseContext(1);
         zvtest::ClearRecordedCapture();
-        RenderWorldCarRecordsClear();
+        NextWorldFrame();
         CarState &car = PlaceRival(2, 3); // entry 3: body at models 15..19
         PlaceCamera(row.distance, row.behind);
         const CarsSnapshot before;
@@ -69,16 +69,17 @@ TEST_F(CarDrawTest, DistanceChoosesAssemblyOneModelOrNothing)
         if (row.range == kNone) {
             EXPECT_TRUE(g_RecordedScopes.empty());
             EXPECT_TRUE(packets.empty());
-            EXPECT_EQ(g_RenderWorldCarRecordCount, 0);
+            EXPECT_TRUE(CarInstances().empty());
             continue;
         }
-        ASSERT_EQ(g_RenderWorldCarRecordCount, 1);
-        const RenderWorldCarRecord &record = g_RenderWorldCarRecords[0];
-        EXPECT_EQ(record.car, &car);
-        EXPECT_EQ(record.player, 0);
-        EXPECT_EQ(record.pass, 0);
-        EXPECT_EQ(record.flag, row.range == kMiddle ? 1 : 0) << "far beyond close range";
-        EXPECT_EQ(record.y, kCarY) << "handed over before the ride height is taken off";
+        const std::vector<RenderInstance> instances = CarInstances();
+        ASSERT_EQ(instances.size(), row.range == kMiddle ? 1u : 4u) << "far: one model beyond close range";
+        const RenderInstance &body = instances[0];
+        EXPECT_EQ(body.id, 2u);
+        EXPECT_EQ(body.kind, (uint32_t)kAssetKindTrackModel1);
+        EXPECT_EQ(body.pass, 0u);
+        EXPECT_EQ(body.subId, row.range == kMiddle ? 19u : 15u);
+        EXPECT_EQ(-body.current.position.y, (float)(kCarY - 19)) << "entry 3's ride height 19 taken off once";
         if (row.range == kClose) {
             EXPECT_EQ(ScopeModels(), Assembly(15));
             std::vector<std::pair<int32_t, int32_t>> parts = FlatParts(packets);
@@ -203,9 +204,10 @@ TEST_F(CarDrawTest, OnlyPresentActiveRivalsAreDrawnFromBankOne)
     PlaceRival(10, 4);
     SelectModelBank(kModelBankSlotTrackSecondary);
     DrawCars();
-    ASSERT_EQ(g_RenderWorldCarRecordCount, 2);
-    EXPECT_EQ(g_RenderWorldCarRecords[0].car, &g_Cars[0]);
-    EXPECT_EQ(g_RenderWorldCarRecords[1].car, &g_Cars[10]);
+    const std::vector<RenderInstance> instances = CarInstances();
+    ASSERT_EQ(instances.size(), 8u);
+    EXPECT_EQ(instances[0].id, 0u);
+    EXPECT_EQ(instances[4].id, 10u);
     std::vector<int32_t> expected = Assembly(0);
     const std::vector<int32_t> tenth = Assembly(20);
     expected.insert(expected.end(), tenth.begin(), tenth.end());
@@ -213,7 +215,7 @@ TEST_F(CarDrawTest, OnlyPresentActiveRivalsAreDrawnFromBankOne)
 
     // The replay's rival 0 is drawn whatever its state.
     zvtest::ClearRecordedCapture();
-    RenderWorldCarRecordsClear();
+    NextWorldFrame();
     g_Cars[0].route = -1;
     g_Cars[0].rival.placed = 0;
     SelectModelBank(kModelBankSlotTrackSecondary);
@@ -232,7 +234,7 @@ TEST_F(CarDrawTest, NothingWithoutARenderTableOrForAModelOutsideTheTable)
         g_TrackRenderTable = row.table ? m_table.data() : nullptr;
         DrawCar(&car);
         EXPECT_TRUE(g_RecordedScopes.empty()) << row.model;
-        EXPECT_EQ(g_RenderWorldCarRecordCount, 0) << row.model;
+        EXPECT_TRUE(CarInstances().empty()) << row.model;
     }
 }
 
@@ -244,16 +246,18 @@ TEST_F(CarDrawTest, RenderWorldPassFollowsTheMirrorPass)
         int32_t mirrorMode, mirrorFlag, pass;
     } rows[] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
     for (const Row &row : rows) {
-        RenderWorldCarRecordsClear();
+        NextWorldFrame();
         g_MirrorMode = row.mirrorMode;
         g_RenderState.mirrorFlag = row.mirrorFlag;
         DrawCar(&PlaceRival(0, 0));
         PlaceCamera(5000);
         DrawCar(&PlaceRival(1, 0));
         PlaceCamera(1000);
-        ASSERT_EQ(g_RenderWorldCarRecordCount, 2);
-        EXPECT_EQ(g_RenderWorldCarRecords[0].pass, row.pass) << row.mirrorMode << row.mirrorFlag;
-        EXPECT_EQ(g_RenderWorldCarRecords[1].pass, row.pass) << row.mirrorMode << row.mirrorFlag;
+        const std::vector<RenderInstance> instances = CarInstances();
+        ASSERT_EQ(instances.size(), 5u) << "a near car and a far one";
+        for (const RenderInstance &instance : instances) {
+            EXPECT_EQ(instance.pass, (uint32_t)row.pass) << row.mirrorMode << row.mirrorFlag;
+        }
     }
 }
 
@@ -339,7 +343,7 @@ TEST_F(CarDrawTest, PlayerCarWheelModelsFollowTheTires)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.tires * 10 + row.fast);
         zvtest::ClearRecordedCapture();
-        RenderWorldCarRecordsClear();
+        NextWorldFrame();
         CarState &car = g_PlayerCar;
         memset(&car, 0, sizeof(car));
         car.x = kCarX, car.y = car.previousY = kCarY, car.z = kCarZ;
@@ -350,9 +354,15 @@ TEST_F(CarDrawTest, PlayerCarWheelModelsFollowTheTires)
         DrawPlayerCarModel(&car);
         EXPECT_EQ(CarsSnapshot().bytes, before.bytes);
         EXPECT_EQ(ScopeModels(), (std::vector<int32_t>{1, 1, 0, row.axle, row.axle - 1, row.axle - 1}));
-        ASSERT_EQ(g_RenderWorldCarRecordCount, 1);
-        EXPECT_EQ(g_RenderWorldCarRecords[0].player, 1);
-        EXPECT_EQ(g_RenderWorldCarRecords[0].flag, 0);
+        const std::vector<RenderInstance> instances = CarInstances();
+        ASSERT_EQ(instances.size(), 4u);
+        const uint32_t models[4] = {0, (uint32_t)row.axle, (uint32_t)row.axle - 1, (uint32_t)row.axle - 1};
+        for (size_t i = 0; i < instances.size(); i++) {
+            EXPECT_EQ(instances[i].id, 11u);
+            EXPECT_EQ(instances[i].kind, (uint32_t)kAssetKindModel);
+            EXPECT_EQ(instances[i].subId, models[i]) << i;
+            EXPECT_EQ(instances[i].renderFlags, 6u) << "not hidden";
+        }
     }
     // The lower body from the header's height and wheel offset, as a rival's.
     ASSERT_EQ(g_RecordedScopes[2].faces.size(), 1u);
@@ -361,11 +371,11 @@ TEST_F(CarDrawTest, PlayerCarWheelModelsFollowTheTires)
               lower);
 
     zvtest::ClearRecordedCapture();
-    RenderWorldCarRecordsClear();
+    NextWorldFrame();
     g_CarModelAsset = nullptr;
     DrawPlayerCarModel(&g_PlayerCar);
     EXPECT_TRUE(g_RecordedScopes.empty());
-    EXPECT_EQ(g_RenderWorldCarRecordCount, 0);
+    EXPECT_TRUE(CarInstances().empty());
 }
 
 // In a custom race with a rival body the player's car is that body from
@@ -392,8 +402,11 @@ TEST_F(CarDrawTest, RacePlayerCarTakesTheRivalBodyOfACustomRace)
     EXPECT_EQ(CarsSnapshot().bytes, before.bytes);
     EXPECT_EQ(ScopeModels(), Assembly(25));
     EXPECT_EQ(g_RenderState.modelTable, g_ModelBanks[kModelBankSlotOptionScreen].models);
-    ASSERT_EQ(g_RenderWorldCarRecordCount, 1);
-    EXPECT_EQ(g_RenderWorldCarRecords[0].player, 0) << "drawn as a rival";
+    const std::vector<RenderInstance> instances = CarInstances();
+    ASSERT_EQ(instances.size(), 4u);
+    EXPECT_EQ(instances[0].id, 11u);
+    EXPECT_EQ(instances[0].kind, (uint32_t)kAssetKindTrackModel1) << "drawn as a rival body";
+    EXPECT_EQ(instances[0].subId, 25u);
 
     // Its own cars (selection 3), or not a custom race: its own model from
     // the current bank.

@@ -24,6 +24,10 @@ struct RecordedScope {
     int32_t mode, id, courseFlag;
     bool closed;
     std::vector<RecordedFace> faces;
+    // The geometry unit's rotation (4.12, row major) and translation when
+    // the scope opened: the object matrix the model is drawn with.
+    int32_t rotation[9];
+    int32_t translation[3];
 };
 
 // Every scope opened since the last clear, in order.

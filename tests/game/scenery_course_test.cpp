@@ -82,7 +82,7 @@ TEST_F(SceneryTest, CoursesAndClassesShowTheirKindsAndHoldThemStill)
                                    g_ShuttleScenery[1].travel != before[1].travel;
             EXPECT_EQ(spun || travelled, update == 1 && row.moves);
             if (row.type == 3) {
-                EXPECT_EQ(g_RenderWorldSceneryRecords[g_RenderWorldSceneryRecordCount - 1].z, 11940 + 20480);
+                EXPECT_EQ(MovingObjects().back().z, 11940 + 20480);
             }
         }
     }
@@ -120,15 +120,15 @@ TEST_F(SceneryTest, BoardsCycleTheirModelsByStateFrameAndVariant)
     DrawPresentationAnimatedScenery(53, 0, 1, 0);
     DrawPresentationAnimatedScenery(53, 1, 0, 0);
     EXPECT_EQ(Submitted(), (Pairs{{34, 2}, {35, 5}, {48, 23}, {49, 6}, {50, 37}, {51, 9}}));
-    EXPECT_EQ(g_RenderWorldSceneryRecords[0].x, 20717);
-    EXPECT_EQ(g_RenderWorldSceneryRecords[0].z, 10467);
+    EXPECT_EQ(MovingObjects()[0].x, 20717);
+    EXPECT_EQ(MovingObjects()[0].z, 10467);
     // Raised: course 3 moves the boards 20480 along z.
     ClearFrame();
     g_CourseIndex = 3;
     DrawAnimatedScenery(5, 0);
-    ASSERT_EQ(g_RenderWorldSceneryRecordCount, 2);
-    EXPECT_EQ(g_RenderWorldSceneryRecords[0].z, 11857 + 20480);
-    EXPECT_EQ(g_RenderWorldSceneryRecords[1].z, 11857 + 20480);
+    ASSERT_EQ(MovingObjects().size(), 2u);
+    EXPECT_EQ(MovingObjects()[0].z, 11857 + 20480);
+    EXPECT_EQ(MovingObjects()[1].z, 11857 + 20480);
 }
 
 // The presentation wrapper gives its boards the replay look in the replay
@@ -258,7 +258,7 @@ TEST_F(SceneryTest, SpinnersTurnByTheirRatesAndRerollThemEvery512Frames)
     SetMask(0);
     DrawSpinningScenery(7, 0);
     EXPECT_EQ(Submitted(), (Pairs{{257, 62}, {258, 62}, {259, 62}}));
-    EXPECT_EQ(g_RenderWorldSceneryRecords[0].fog, 1);
+    EXPECT_TRUE(Fogged(MovingObjects()[0]));
     ASSERT_EQ(g_RecordedScopes.size(), 3u);
     EXPECT_EQ(g_RecordedScopes[0].courseFlag, 1);
     const int32_t models = g_CourseModelCount;
@@ -403,22 +403,23 @@ TEST_F(SceneryTest, TheStartGridObjectDrivesOffDuringTheCountdown)
             g_RacePhase = phase;
             DrawStartGridScenery(row.timer);
             if (row.model < 0 || phase == 2) {
-                EXPECT_EQ(g_RenderWorldSceneryRecordCount, 0) << row.timer;
+                EXPECT_TRUE(MovingObjects().empty()) << row.timer;
                 EXPECT_TRUE(Drawn(1).empty());
                 continue;
             }
-            ASSERT_EQ(g_RenderWorldSceneryRecordCount, 1) << row.timer;
-            const RenderWorldSceneryRecord &r = g_RenderWorldSceneryRecords[0];
-            EXPECT_EQ(r.kind, kRenderWorldSceneryStartGrid);
+            ASSERT_EQ(MovingObjects().size(), 1u) << row.timer;
+            const Moving r = MovingObjects()[0];
+            EXPECT_EQ(r.depthBias, -2048.0f) << "the start-grid object";
             EXPECT_EQ((Pairs{{r.n, r.model}}), (Pairs{{2, row.model}})) << row.timer;
             EXPECT_EQ(r.x, row.x) << row.series << " " << row.timer;
             EXPECT_EQ(r.y, row.y) << row.series << " " << row.timer;
             EXPECT_EQ(r.z, row.z) << row.series << " " << row.timer;
             EXPECT_EQ(Drawn(1), std::vector<int32_t>{row.model});
-            // World = Y(yaw): cosine on the diagonal, sine off it.
+            // World = Y(yaw): cosine on the diagonal, sine off it (negated
+            // in render axes).
             const int32_t yaw = row.series ? 5078 : 2926;
-            EXPECT_EQ(r.matrix.m[0][0], rcos(yaw));
-            EXPECT_EQ(r.matrix.m[2][0], rsin(yaw));
+            EXPECT_NEAR(r.rotation[0], rcos(yaw) / 4096.0f, 2.0f / 4096); // two fixed-point units
+            EXPECT_NEAR(r.rotation[6], -rsin(yaw) / 4096.0f, 2.0f / 4096);
         }
     }
     ClearFrame();
@@ -426,8 +427,8 @@ TEST_F(SceneryTest, TheStartGridObjectDrivesOffDuringTheCountdown)
     g_RacePhase = 1;
     g_CourseIndex = 3;
     DrawStartGridScenery(81);
-    ASSERT_EQ(g_RenderWorldSceneryRecordCount, 1);
-    EXPECT_EQ(g_RenderWorldSceneryRecords[0].z, 12495 + 20480);
+    ASSERT_EQ(MovingObjects().size(), 1u);
+    EXPECT_EQ(MovingObjects()[0].z, 12495 + 20480);
 }
 
 // The static object: 57 depth-cued with fog in the normal environment, 58
@@ -449,7 +450,7 @@ TEST_F(SceneryTest, StaticAndHighClassObjectsFollowTheEnvironmentMode)
         g_RenderState.objectFlags = 0x20000;
         DrawStaticScenery(0);
         EXPECT_EQ(Submitted(), (Pairs{{0, row.model}}));
-        EXPECT_EQ(g_RenderWorldSceneryRecords[0].fog, row.fog);
+        EXPECT_EQ(Fogged(MovingObjects()[0]), row.fog == 1);
         ASSERT_EQ(g_RecordedScopes.size(), row.drawn ? 1u : 0u);
         if (row.drawn) {
             EXPECT_EQ(g_RecordedScopes[0].id, row.model);
@@ -461,7 +462,7 @@ TEST_F(SceneryTest, StaticAndHighClassObjectsFollowTheEnvironmentMode)
         EXPECT_EQ(Submitted(), (Pairs{{1, 63}}));
         EXPECT_EQ(Drawn(1), std::vector<int32_t>{63});
         EXPECT_EQ(g_RenderState.objectFlags, row.mode4 ? 0x10000 : 0);
-        EXPECT_EQ(g_RenderWorldSceneryRecords[0].x, 29266);
+        EXPECT_EQ(MovingObjects()[0].x, 29266);
     }
 }
 

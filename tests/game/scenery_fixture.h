@@ -1,7 +1,8 @@
 // The builder's oval installed for the scenery kinds, with a frame being
 // queued (Draw3dTest) and every cell of the visible-cell mask set unless a
-// test clears it. The scenery's globals, the race selection and the render
-// world's records are put back afterwards.
+// test clears it, and a render world frame open for what the scenery hands
+// over. The scenery's globals, the race selection and the render world are
+// put back afterwards.
 #pragma once
 
 #include "data/model_assets.h"
@@ -17,6 +18,7 @@
 #include "game/track/track_model.h"
 #include "game/track/visible_cells.h"
 #include "render/game_render_world.h"
+#include "render/render_view.h"
 #include "tests/game/draw_3d_fixture.h"
 #include "tools/asset_builder/track_oval_builder.h"
 #include "tools/asset_builder/track_oval_scenery.h"
@@ -47,6 +49,7 @@ protected:
     {
         UninstallTrackData();
         ResetScenery();
+        GameRenderWorldResetForTests();
         g_RenderState.courseModels = nullptr;
         SetMask(0);
         g_RandomSeed = 0;
@@ -92,16 +95,45 @@ protected:
         g_SceneId = 0;
         g_SceneTimer = 0;
         g_PlayerCar = CarState{};
-        RenderWorldSceneryRecordsClear();
+        GameRenderWorldResetForTests();
+        GameRenderWorldBeginFrame(1);
         ClearRecordedCapture();
+    }
+    // What the render world holds of one moving object, its game position
+    // taken back from the window around the camera (at 0: 0..65535).
+    struct Moving {
+        int32_t n, model;
+        int32_t x, y, z;
+        uint32_t renderFlags;
+        float depthBias;
+        float rotation[9]; // render axes
+    };
+    static std::vector<Moving> MovingObjects(void)
+    {
+        std::vector<Moving> out;
+        const RenderWorld *world = GameRenderWorldBuilding();
+        for (uint32_t i = 0; world != nullptr && i < world->instanceCount; i++) {
+            const RenderInstance &instance = world->instances[i];
+            const RenderVec3 &at = instance.current.position;
+            Moving m{(int32_t)(instance.id - kRenderIdMovingObject), (int32_t)instance.subId,
+                     (int32_t)(uint16_t)(int32_t)at.x, (int32_t)(uint16_t)(int32_t)-at.y,
+                     (int32_t)(uint16_t)(int32_t)-at.z, instance.renderFlags, instance.depthBias, {}};
+            RenderQuaternionRows(instance.current.quaternion, m.rotation);
+            out.push_back(m);
+        }
+        return out;
+    }
+    static bool Fogged(const Moving &m)
+    {
+        return (m.renderFlags & kRenderFlagFog) != 0;
     }
     // The (n, model) pairs submitted to the render world since the last
     // clear, and the course or bank models drawn.
     static std::vector<std::pair<int32_t, int32_t>> Submitted(void)
     {
         std::vector<std::pair<int32_t, int32_t>> out;
-        for (int32_t i = 0; i < g_RenderWorldSceneryRecordCount; i++) {
-            out.push_back({g_RenderWorldSceneryRecords[i].n, g_RenderWorldSceneryRecords[i].model});
+        for (const Moving &m : MovingObjects()) {
+            out.push_back({m.n, m.model});
         }
         return out;
     }
@@ -115,9 +147,13 @@ protected:
         }
         return out;
     }
+    // The next render world frame.
     static void ClearFrame(void)
     {
-        RenderWorldSceneryRecordsClear();
+        const RenderWorld *world = GameRenderWorldBuilding();
+        const int64_t next = world != nullptr ? (int64_t)world->frame + 1 : 1;
+        GameRenderWorldEndFrame();
+        GameRenderWorldBeginFrame(next);
         ClearRecordedCapture();
     }
 

@@ -442,7 +442,7 @@ TEST_F(SceneryTest, ScriptedSceneryFollowsTheClassRemainder)
                 models.erase(models.begin() + 1);
             }
             EXPECT_EQ(Drawn(0), models) << row.classIndex << " " << update;
-            EXPECT_EQ(g_RenderWorldSceneryRecordCount, 0);
+            EXPECT_TRUE(MovingObjects().empty());
             const bool routed = g_RouteSceneryFrame == 1, pathed = g_PathSceneryClock[0] == 1;
             EXPECT_EQ(routed, update == 1 && !row.models.empty()) << row.classIndex;
             EXPECT_EQ(pathed, update == 1 && row.models.size() == 4) << row.classIndex;

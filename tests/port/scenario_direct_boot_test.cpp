@@ -9,6 +9,7 @@
 #include "data/car_model.h"
 #include "data/host_disc.h"
 #include "data/host_state_asset.h"
+#include "game/camera/game_camera.h"
 #include "game/car/car_identity.h"
 #include "game/car/car_state.h"
 #include "game/car/car_tables.h"
@@ -20,9 +21,14 @@
 #include "game/race/race_state.h"
 #include "game/race/round_screen.h"
 #include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/bgm_order.h"
+#include "modern/modern.h"
 #include "port/base/runtime_config.h"
+#include "port/frame_hooks.h"
+#include "render/game_render_world.h"
 #include "port/scenario_local.h"
 #include "tests/data/asset_loader_fixture.h"
 #include "tests/support/test_environment.h"
@@ -34,6 +40,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +152,16 @@ protected:
         Run();
         ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
         assettest::GpuLog().clear();
+    }
+
+    // Everything back to the start, and the boot again.
+    void Reboot(void)
+    {
+        ResetLoader();
+        assettest::ResetInstallations();
+        ResetGame();
+        ScenarioResetForTests();
+        Boot();
     }
 
     // Frames of the main loop's loader step and the scenario's direct-boot
@@ -353,11 +371,7 @@ TEST_F(DirectBootTest, AFailedLoadStopsWithTheDisplayOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ResetLoader();
-        assettest::ResetInstallations();
-        ResetGame();
-        ScenarioResetForTests();
-        Boot();
+        Reboot();
         Select(1, 0, 3, c.course, kAutomaticCar, -1);
         g_GrandPrixCars.cars[kAutomaticCar].tuneUpStage = (uint8_t)c.stage;
         g_MirrorMode = 1;
@@ -386,6 +400,75 @@ TEST_F(DirectBootTest, ACustomCourseKeepsItsNumber)
     ScenarioDirectBoot();
     EXPECT_EQ(g_CourseIndex, 20) << "the menus would make it 52";
     EXPECT_EQ(g_ScenarioState.directBootStep, 1);
+}
+
+// The race with the modern renderer's publications after the scene: 300
+// logic frames of a grand prix (rivals, the rear-view mirror in the in-car
+// view) and of time attack, each run as the main loop runs its hooks around
+// the scene. Every published world keeps all its instances, one per (id,
+// part) and pass, and none of the mirror's pass.
+TEST_F(DirectBootTest, TheRaceIsPublishedAsInstances)
+{
+    constexpr int kRaceFrames = 300;
+    const struct {
+        const char *name;
+        int32_t mode;
+    } cases[] = {{"grand prix", 1}, {"time attack", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reboot();
+        Select(c.mode, 0, 0, 1, kAutomaticCar, -1);
+        ASSERT_EQ(Drive().steps.back(), kScenarioDirectBootInRace);
+        GameRenderWorldResetForTests();
+        ModernSetPresentationForTests(1, 1);
+        int raceFrames = 0, mirrorFrames = 0, rivalFrames = 0, trackFrames = 0;
+        zvtest::StderrCapture quiet;
+        for (int frame = 0; frame < kRaceFrames; frame++) {
+            FrameContextBegin(g_FrameCounter & 1);
+            ServiceAssetLoad();
+            PortBeforeSceneHandler();
+            g_Camera.view = 0; // the in-car view, where the mirror shows
+            g_MirrorUnlocked = 1;
+            DispatchCurrentScene();
+            const RenderWorld *building = GameRenderWorldBuilding();
+            ASSERT_NE(building, nullptr);
+            bool mirror = false;
+            for (uint32_t i = 0; i < building->instanceCount; i++) {
+                mirror = mirror || building->instances[i].pass == kRenderPassMirror;
+            }
+            mirrorFrames += mirror ? 1 : 0;
+            PortAfterSceneHandler();
+            g_FrameCounter++;
+            const RenderWorld *world = GameRenderWorldCurrent();
+            ASSERT_NE(world, nullptr);
+            raceFrames += g_SceneId == kSceneRace ? 1 : 0;
+            EXPECT_EQ(world->droppedCount, 0u) << frame;
+            std::set<std::tuple<uint32_t, uint32_t, uint32_t>> seen;
+            bool rival = false, track = false;
+            for (uint32_t i = 0; i < world->instanceCount; i++) {
+                const RenderInstance &instance = world->instances[i];
+                EXPECT_EQ(instance.pass, kRenderPassMain) << frame;
+                EXPECT_TRUE(seen.insert({instance.pass, instance.id, instance.part}).second)
+                    << "frame " << frame << " id " << instance.id << " part " << (int)instance.part;
+                rival = rival || instance.id < kRenderIdPlayerCar;
+                track = track || instance.id >= kRenderIdTerrainCell;
+            }
+            rivalFrames += rival ? 1 : 0;
+            trackFrames += track ? 1 : 0;
+        }
+        quiet.take();
+        ModernSetPresentationForTests(0, 0);
+        GameRenderWorldResetForTests();
+        EXPECT_GT(raceFrames, kRaceFrames / 2);
+        EXPECT_GT(trackFrames, kRaceFrames / 2);
+        if (c.mode == 1) {
+            EXPECT_GT(rivalFrames, 0);
+            EXPECT_GT(mirrorFrames, 0);
+        } else {
+            EXPECT_EQ(rivalFrames, 0) << "time attack has no rivals";
+        }
+        HostCloseDiscImage();
+    }
 }
 
 } // namespace
