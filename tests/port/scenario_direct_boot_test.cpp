@@ -420,7 +420,8 @@ TEST_F(DirectBootTest, TheRaceIsPublishedAsInstances)
         Select(c.mode, 0, 0, 1, kAutomaticCar, -1);
         ASSERT_EQ(Drive().steps.back(), kScenarioDirectBootInRace);
         GameRenderWorldResetForTests();
-        ModernSetPresentationForTests(1, 1);
+        // The publications only: the frame capture stays off here.
+        ModernSetPresentationForTests(0, 1);
         int raceFrames = 0, mirrorFrames = 0, rivalFrames = 0, trackFrames = 0;
         zvtest::StderrCapture quiet;
         for (int frame = 0; frame < kRaceFrames; frame++) {
