@@ -60,7 +60,6 @@ constexpr SpotKind kTailSpot = {160.0f, 0.25f, 0.75f, {1.5f, 0.025f, 0.01f}};
 // tilted by the pitch setting.
 constexpr RenderVec3 kTailDirection = {0.0f, -0.06f, -1.0f};
 constexpr int32_t kPitchMaxDegrees = 45;
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 int32_t s_CarLightsEnabled = 1;
 
@@ -176,8 +175,9 @@ void TransformRotation(const RenderTransform *transform, float rows[9])
     if (transform->hasQuaternion && RenderQuaternionRows(transform->quaternion, rows)) {
         return;
     }
-    const double x = transform->eulerDegrees.x * kDegreesToRadians, y = transform->eulerDegrees.y * kDegreesToRadians,
-                 z = transform->eulerDegrees.z * kDegreesToRadians;
+    const double x = transform->eulerDegrees.x * kRenderDegreesToRadians,
+                 y = transform->eulerDegrees.y * kRenderDegreesToRadians,
+                 z = transform->eulerDegrees.z * kRenderDegreesToRadians;
     // Rz(z) Ry(y) Rx(x), column by column: the turned unit axes.
     const float cx = (float)cos(x), sx = (float)sin(x), cy = (float)cos(y), sy = (float)sin(y), cz = (float)cos(z),
                 sz = (float)sin(z);
@@ -295,8 +295,8 @@ void RenderCarSpotLightsWithSettings(RenderWorld *world, int32_t pitchDegrees, i
         return;
     }
     const int32_t pitch = pitchDegrees < 0 ? 0 : (pitchDegrees > kPitchMaxDegrees ? kPitchMaxDegrees : pitchDegrees);
-    const RenderVec3 headDirection = {0.0f, (float)sin(pitch * kDegreesToRadians),
-                                      (float)cos(pitch * kDegreesToRadians)};
+    const RenderVec3 headDirection = {0.0f, (float)sin(pitch * kRenderDegreesToRadians),
+                                      (float)cos(pitch * kRenderDegreesToRadians)};
     // Lamps follow the body's current placement, with its colour scaled by
     // the lamp's level. In the in-car view the player's headlights move back
     // behind the windscreen camera, so they do not light the bonnet from in

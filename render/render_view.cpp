@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 // The inverse of the view transform: a view point back to the world.
 RenderVec3 WorldOf(const RenderPreparedView *view, RenderVec3 v)
@@ -95,8 +94,8 @@ void RenderPrepareView(RenderPreparedView *out, const RenderCamera *camera, floa
         out->mode = kRenderViewQuaternion;
         return;
     }
-    const double x = t.eulerDegrees.x * kDegreesToRadians, y = t.eulerDegrees.y * kDegreesToRadians,
-                 z = t.eulerDegrees.z * kDegreesToRadians;
+    const double x = t.eulerDegrees.x * kRenderDegreesToRadians, y = t.eulerDegrees.y * kRenderDegreesToRadians;
+    const double z = t.eulerDegrees.z * kRenderDegreesToRadians;
     out->cosX = (float)cos(x);
     out->cosY = (float)cos(y);
     out->cosZ = (float)cos(z);
@@ -148,7 +147,7 @@ int32_t RenderPerspectiveScales(const RenderCamera *camera, float *sx, float *sy
     if (!isfinite(fov) || !(fov > 0.0) || !(fov < 180.0)) {
         return 0;
     }
-    const double tangent = tan(fov * 0.5 * kDegreesToRadians);
+    const double tangent = tan(fov * 0.5 * kRenderDegreesToRadians);
     if (!isfinite(tangent) || !(tangent > 0.0)) {
         return 0;
     }

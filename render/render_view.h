@@ -16,6 +16,8 @@
 #include <math.h>
 #include <stdint.h>
 
+constexpr double kRenderDegreesToRadians = 3.14159265358979323846 / 180.0;
+
 enum : int32_t {
     kRenderViewNone = -1,       // no camera
     kRenderViewUnrotated = 0,   // a quaternion of zero or non-finite length
