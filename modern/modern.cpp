@@ -1,123 +1,250 @@
+// The modern renderer's lifetime: start, restart and shutdown, the three
+// callbacks it puts into the video backend, and the frame resources'
+// release.
 #include "modern/modern.h"
 
-#include "port/base/port_config.h"
+#include "modern/modern_assets.h"
+#include "modern/modern_local.h"
+#include "modern/modern_native_gpu.h"
+#include "port/base/game_diagnostics.h"
+#include "port/base/runtime_config.h"
 #include "port/graphics_overlay.h"
-#include "tesk/src/platform/video.h"
+#include "render/classic_motion.h"
+
+#include <SDL3/SDL_gpu.h>
+#include <SDL3/SDL_keyboard.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
-// Stand-in until the modern renderer lands: it checks the record it is given,
-// registers its shutdown, releases the settings overlay's GPU objects before
-// the backend's device goes, publishes the overlay's video settings as they
-// are and keeps the classic presentation, so it never presents, captures or
-// needs native assets.
-static int s_started;
-static OverlayDestroyHook s_previousDestroy;
+ModernRenderer g_Modern;
 
-// Before the backend releases its device: the settings overlay's objects
-// were made on it.
-static void ModernOverlayDestroy(void)
+// Each hook goes in once and is kept across restarts; at shutdown it comes
+// out only while the backend still holds ours, since a client that chained
+// over it later still calls it.
+template <typename Hook> static void InstallHook(Hook (*setter)(Hook), Hook ours, Hook *previous, int32_t *installed)
 {
-    PortGraphicsOverlayReleaseGpu();
-    if (s_previousDestroy != nullptr) {
-        s_previousDestroy();
+    if (!*installed) {
+        *previous = setter(ours);
+        *installed = 1;
     }
+}
+
+template <typename Hook>
+static void GiveBackHook(Hook (*setter)(Hook), Hook ours, Hook *previous, int32_t *installed)
+{
+    if (!*installed) {
+        return;
+    }
+    const Hook top = setter(*previous);
+    if (top != ours) {
+        setter(top);
+        return;
+    }
+    *previous = nullptr;
+    *installed = 0;
+}
+
+static void InstallHooks(void)
+{
+    ModernRenderer &m = g_Modern;
+    InstallHook(Tesk_OverlayInit_SDL3GPU, ModernOverlayInit, &m.previousOverlayInit, &m.overlayInitInstalled);
+    InstallHook(Tesk_PresentSource_SDL3GPU, ModernPresentSource, &m.previousPresentSource,
+                &m.presentSourceInstalled);
+    InstallHook(Tesk_OverlayDestroyCB, ModernOverlayDestroy, &m.previousOverlayDestroy, &m.overlayDestroyInstalled);
+}
+
+static void GiveBackHooks(void)
+{
+    ModernRenderer &m = g_Modern;
+    GiveBackHook(Tesk_OverlayInit_SDL3GPU, ModernOverlayInit, &m.previousOverlayInit, &m.overlayInitInstalled);
+    GiveBackHook(Tesk_PresentSource_SDL3GPU, ModernPresentSource, &m.previousPresentSource,
+                 &m.presentSourceInstalled);
+    GiveBackHook(Tesk_OverlayDestroyCB, ModernOverlayDestroy, &m.previousOverlayDestroy,
+                 &m.overlayDestroyInstalled);
+}
+
+static void ReadToggleKey(void)
+{
+    g_Modern.toggleKey = kModernDefaultToggleKey;
+    const char *name = RuntimeConfigGet("video.toggle_renderer_key");
+    if (name == nullptr || name[0] == '\0') {
+        return;
+    }
+    const SDL_Scancode key = SDL_GetScancodeFromName(name);
+    if (key == SDL_SCANCODE_UNKNOWN) {
+        fprintf(stderr, "zorv-port: unknown renderer toggle key %s; using F10\n", name);
+        return;
+    }
+    g_Modern.toggleKey = key;
+}
+
+// A start that asked for the modern presentation without native assets
+// goes on in the classic one, so a player without them still gets a game.
+static void StartClassicWithoutAssets(void)
+{
+    fprintf(stderr, "zorv-port: refusing to start modern renderer without native assets\n");
+    g_Modern.config.modern = 0;
+    PortConfigSetActive(&g_Modern.config);
 }
 
 int ModernInit(const PortConfig *config)
 {
+    ModernRenderer &m = g_Modern;
+    if (m.initialised) {
+        return 1;
+    }
     if (config == nullptr) {
         return 0;
     }
-    if (!s_started) {
+    if (!m.exitHandlerRegistered) {
         if (atexit(ModernShutdown) != 0) {
             return 0;
         }
-        s_started = 1;
-        s_previousDestroy = Tesk_OverlayDestroyCB(ModernOverlayDestroy);
+        m.exitHandlerRegistered = 1;
     }
+    m.config = *config;
+    m.shutdownNeeded = 1;
+    m.classicEnhancements =
+        RuntimeConfigGet("video.classic_enhancements") == nullptr || RuntimeConfigEnabled("video.classic_enhancements");
+    m.profileTiming = DiagnosticsEnabled("performance");
+    m.profileTrace = DiagnosticsEnabled("performance_trace");
+    m.skyOnly = DiagnosticsEnabled("sky_only");
+    m.dumpWhileHidden = DiagnosticsEnabled("modern_dump");
+    m.fmvZoom = RuntimeConfigEnabled("video.fmv_zoom");
+    if (m.config.modern == 1 && !ModernAssetsInit()) {
+        StartClassicWithoutAssets();
+    }
+    ReadToggleKey();
+    InstallHooks();
+    Tesk_VideoGetPresentationDevice_SDL3GPU(&m.window, &m.device);
+    m.initialised = 1;
+    ModernPresentationClockReset(&m.clock);
+    m.markerCapture = DiagnosticsEnabled("marker_capture");
+    m.enabled = m.config.modern == 1 ? 1 : 0;
+    fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
+            m.enabled ? "modern" : "classic");
     return 1;
+}
+
+void ModernReleaseDeviceWork(void)
+{
+    PortGraphicsOverlayReleaseGpu();
+    // The exit handler may run after the backend destroyed its device,
+    // which ModernOverlayDestroy then already forgot.
+    if (g_Modern.device != nullptr) {
+        SDL_WaitForGPUIdle(g_Modern.device);
+    }
+    ModernDestroyFrameResources();
+}
+
+// The presentation stopped: the device's work released, window and device
+// forgotten, the switches cleared. The hooks and native assets stay.
+static void StopPresentation(void)
+{
+    ModernRenderer &m = g_Modern;
+    ModernReleaseDeviceWork();
+    m.window = nullptr;
+    m.device = nullptr;
+    m.toggleHeld = 0;
+    m.enabled = 0;
+    m.initialised = 0;
+    ModernPresentationClockReset(&m.clock);
 }
 
 void ModernShutdown(void)
 {
-    if (s_started) {
-        PortGraphicsOverlayReleaseGpu();
-        Tesk_OverlayDestroyCB(s_previousDestroy);
-        s_previousDestroy = nullptr;
+    ModernRenderer &m = g_Modern;
+    if (!m.shutdownNeeded) {
+        return;
     }
-    s_started = 0;
+    m.shutdownNeeded = 0;
+    if (m.initialised) {
+        GiveBackHooks();
+    }
+    StopPresentation();
+    ModernAssetsShutdown();
+    if (RuntimeConfigEnabled("diagnostics.renderer_lifecycle")) {
+        fprintf(stderr, "zorv-port: modern session shutdown assets_ready=%d meshes=%u\n", ModernAssetsReady(),
+                ModernAssetsCachedMeshCount());
+    }
 }
 
-// Neither the modern nor the classic-enhanced presentation runs while the
-// renderer is off; tests put other answers in.
-static int32_t s_presentationActive = 0;
-static int32_t s_presentationEnabled = 0;
-
-int ModernIsEnabled(void)
+int ModernRestartPresentation(const PortConfig *config)
 {
-    return s_presentationEnabled;
-}
-
-// While the renderer is off the game culls and limits depth as the console;
-// tests put other values in.
-static int32_t s_cullMarginX = 0;
-static int32_t s_depthLimit = 0;
-
-int32_t ModernCullMarginX(void)
-{
-    return s_cullMarginX;
-}
-
-int32_t ModernDepthLimit(void)
-{
-    return s_depthLimit;
-}
-
-void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit)
-{
-    s_cullMarginX = cullMarginX;
-    s_depthLimit = depthLimit;
-}
-
-int ModernPresentationActive(void)
-{
-    return s_presentationActive;
-}
-
-void ModernSetPresentationForTests(int32_t active, int32_t enabled)
-{
-    s_presentationActive = active;
-    s_presentationEnabled = enabled;
-}
-
-void ModernLogicFrameReady(int32_t logicFrame)
-{
-    (void)logicFrame;
-}
-
-void ModernFrameWaitTick(int32_t threshold)
-{
-    (void)threshold;
-}
-
-void ModernFrameTexturesReady(void)
-{
-}
-
-int ModernCaptureFrame(const char *path)
-{
-    (void)path;
-    return 0;
-}
-
-int ModernApplyConfig(const PortConfig *pending)
-{
-    if (pending == nullptr || !s_started) {
+    if (config == nullptr || !g_Modern.initialised) {
         return 0;
     }
-    // Nothing to restart or switch yet: the settings are only published.
-    PortConfigSetActive(pending);
-    return 1;
+    const PortConfig copy = *config;
+    StopPresentation();
+    return ModernInit(&copy);
+}
+
+void ModernDestroyFrameResources(void)
+{
+    ModernRenderer &m = g_Modern;
+    const int32_t wasReady = m.resourcesReady;
+    ModernFmvZoomRelease(m.device);
+    if (m.device != nullptr && m.sampledVramTexture != nullptr) {
+        SDL_ReleaseGPUTexture(m.device, m.sampledVramTexture);
+    }
+    m.sampledVramTexture = nullptr;
+    ModernNativeGpuShutdown();
+    m.nativeGpuReady = 0;
+    m.resourcesReady = 0;
+    m.frameRendered = 0;
+    m.waitingForClassic = 0;
+    m.lastRenderedFrame = -1;
+    ModernVramSnapshotReset(&m.sampledVram);
+    ClassicMotionReset();
+    if (wasReady && RuntimeConfigEnabled("diagnostics.renderer_lifecycle")) {
+        fprintf(stderr, "zorv-port: modern resources destroyed generation=%u\n", m.resourceGeneration);
+    }
+}
+
+void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device)
+{
+    ModernRenderer &m = g_Modern;
+    if (m.device != nullptr && device != m.device) {
+        ModernReleaseDeviceWork();
+    }
+    m.window = window;
+    m.device = device;
+    if (m.previousOverlayInit != nullptr) {
+        m.previousOverlayInit(window, device);
+    }
+}
+
+void ModernOverlayDestroy(void)
+{
+    ModernRenderer &m = g_Modern;
+    ModernReleaseDeviceWork();
+    m.device = nullptr;
+    m.window = nullptr;
+    if (m.previousOverlayDestroy != nullptr) {
+        m.previousOverlayDestroy();
+    }
+}
+
+// The toggle key works on its press edge, read at every present.
+static void ReadToggleKeyPress(void)
+{
+    ModernRenderer &m = g_Modern;
+    int count = 0;
+    const bool *keys = SDL_GetKeyboardState(&count);
+    const int32_t held = keys != nullptr && m.toggleKey < count && keys[m.toggleKey] ? 1 : 0;
+    if (held && !m.toggleHeld) {
+        ModernToggle();
+    }
+    m.toggleHeld = held;
+}
+
+// The frame itself comes with the presented frame: until then video memory
+// is shown as it is.
+void ModernPresentSource(PresentSourceRecord *record)
+{
+    if (g_Modern.previousPresentSource != nullptr) {
+        g_Modern.previousPresentSource(record);
+    }
+    ReadToggleKeyPress();
 }

@@ -3,7 +3,9 @@
 #include <stdio.h>
 
 // The car catalog and car export tools stay stubs in this edition; the
-// importer and the exporters are stand-ins until native assets land.
+// importer, the asset source and the exporters are stand-ins until native
+// assets land: the source opens with nothing in it.
+static int s_assetsOpen;
 int NativeAssetImporterInit(void)
 {
     fprintf(stderr, "zorv-port: native assets: live importer (no native asset cache)\n");
@@ -41,4 +43,35 @@ int ModernAssetsExportCar(const char *name, const char *output)
         fprintf(stderr, "zorv-port: unknown car mesh %s\n", name != nullptr ? name : "");
     }
     return 0;
+}
+
+int ModernAssetsInit(void)
+{
+    s_assetsOpen = 1;
+    return 1;
+}
+
+void ModernAssetsShutdown(void)
+{
+    s_assetsOpen = 0;
+}
+
+int ModernAssetsReady(void)
+{
+    return s_assetsOpen;
+}
+
+uint64_t ModernAssetsGeneration(void)
+{
+    return 0;
+}
+
+uint32_t ModernAssetsCachedMeshCount(void)
+{
+    return 0;
+}
+
+void ModernAssetsPrepareWorld(const RenderWorld *world)
+{
+    (void)world;
 }

@@ -1,10 +1,24 @@
-// Native assets: the live importer and the export tool modes.
+// Native assets: the live importer, the asset source and the export tool
+// modes.
 #pragma once
 
 #include <stdint.h>
+
+struct RenderWorld;
 
 int NativeAssetImporterInit(void);
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output);
 int ExportTrack(const char *source, int32_t bank, const char *outputDirectory);
 int ModernAssetsCarCatalog(void);
 int ModernAssetsExportCar(const char *name, const char *output);
+
+// The native asset source: 1 when one is open afterwards.
+int ModernAssetsInit(void);
+void ModernAssetsShutdown(void);
+int ModernAssetsReady(void);
+// Changes whenever the source opens or closes, so caches of assets reload.
+uint64_t ModernAssetsGeneration(void);
+uint32_t ModernAssetsCachedMeshCount(void);
+// Decodes the materials of every instance of a published world ahead of
+// its drawing.
+void ModernAssetsPrepareWorld(const RenderWorld *world);

@@ -1,0 +1,151 @@
+// The main loop's hooks into the renderer: a logic frame published, the
+// frame's video memory complete, and the wait for VSync, during which
+// display-rate frames are presented on the presentation clock.
+#include "modern/modern.h"
+
+#include "game/car/car_state.h"
+#include "modern/modern_assets.h"
+#include "modern/modern_local.h"
+#include "render/frame_capture.h"
+#include "render/game_render_world.h"
+
+#include <SDL3/SDL_timer.h>
+#include <SDL3/SDL_video.h>
+
+#include <stdio.h>
+
+enum {
+    kModernWaitSleepNs = 100000,
+    kModernSceneWaitThreshold = 384, // scenes that show one logic frame per two display frames
+    kModernStallNs = 20000000,
+};
+static const uint64_t kNsPerSecond = 1000000000ull;
+// Without a display rate: 60 Hz.
+static const uint64_t kModernFallbackIntervalNs = 16666667ull;
+
+static int32_t RendererRunning(void)
+{
+    const ModernRenderer &m = g_Modern;
+    return m.initialised && (m.enabled || m.classicEnhancements) && m.device != nullptr;
+}
+
+void ModernLogicFrameReady(int32_t logicFrame)
+{
+    if (!g_Modern.initialised) {
+        return;
+    }
+    ModernPresentationClockObserveFrame(&g_Modern.clock, logicFrame, SDL_GetTicksNS());
+    if (g_Modern.enabled) {
+        if (const RenderWorld *previous = GameRenderWorldPrevious()) {
+            ModernAssetsPrepareWorld(previous);
+        }
+        if (const RenderWorld *current = GameRenderWorldCurrent()) {
+            ModernAssetsPrepareWorld(current);
+        }
+    }
+}
+
+void ModernFrameTexturesReady(void)
+{
+    ModernRenderer &m = g_Modern;
+    if (!RendererRunning() || !m.resourcesReady) {
+        return;
+    }
+    const CaptureSnapshot *previous = CapturePrevious();
+    int32_t ready = 0;
+    if (previous->faceCount > 0 && (previous->displayHeight == 0 || previous->displayHeight == 240)) {
+        ready = ModernVramSnapshotForFrame(&m.sampledVram, (int32_t)previous->frame, TrackAssetIdentityRevision(),
+                                           ModernAssetsGeneration(), ModernCaptureVramSnapshot, nullptr) != nullptr;
+    }
+    if (m.profileTrace) {
+        fprintf(stderr, "presentation-snapshot frame=%u ready=%d\n", previous->frame, ready);
+    }
+}
+
+uint64_t ModernPresentInterval(int32_t fps, SDL_Window *window, const char **source)
+{
+    *source = "display";
+    if (fps > 0) {
+        return kNsPerSecond / (uint64_t)fps;
+    }
+    const SDL_DisplayMode *mode =
+        window != nullptr ? SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window)) : nullptr;
+    if (mode == nullptr) {
+        *source = "fallback";
+        return kModernFallbackIntervalNs;
+    }
+    // Xvfb reports a rate of 0.
+    return mode->refresh_rate > 1.0f ? (uint64_t)(1e9 / mode->refresh_rate) : kModernFallbackIntervalNs;
+}
+
+uint64_t ModernCurrentPresentInterval(void)
+{
+    const char *source = "";
+    const uint64_t interval = ModernPresentInterval(g_Modern.config.fps, g_Modern.window, &source);
+    if (interval != g_Modern.reportedInterval) {
+        const char *driver = SDL_GetCurrentVideoDriver();
+        fprintf(stderr, "zorv-port: modern display pacing driver=%s refresh_hz=%.3f source=%s\n",
+                driver != nullptr ? driver : "unavailable", 1e9 / (double)interval, source);
+        g_Modern.reportedInterval = interval;
+    }
+    return interval;
+}
+
+static uint64_t WindowFlags(void)
+{
+    return g_Modern.window != nullptr ? (uint64_t)SDL_GetWindowFlags(g_Modern.window) : 0;
+}
+
+static void ReportStall(const CaptureSnapshot *current, uint64_t elapsed, uint64_t flagsBefore)
+{
+    VideoStats stats = {};
+    Tesk_VideoStats(&stats);
+    fprintf(stderr,
+            "presentation-stall frame=%u point=%d total_ms=%.3f platform_frame_ms=%.3f platform_draw_ms=%.3f "
+            "window_before=%llx window_after=%llx\n",
+            current->frame, (int)g_PlayerCar.trackPoint, (double)elapsed / 1e6, stats.frameMicroseconds / 1000.0,
+            stats.presentMicroseconds / 1000.0, (unsigned long long)flagsBefore,
+            (unsigned long long)WindowFlags());
+}
+
+// Only scenes that wait two display frames per logic frame present between
+// logic frames, and only when the clock says a frame is due.
+void ModernFrameWaitTick(int32_t threshold)
+{
+    ModernRenderer &m = g_Modern;
+    if (!RendererRunning()) {
+        return;
+    }
+    SDL_DelayNS(kModernWaitSleepNs);
+    const CaptureSnapshot *current = CaptureCurrent();
+    if (m.config.fps == 0 || !GameRenderWorldSceneCanInterpolate(current->scene, current->timer)) {
+        return;
+    }
+    const uint64_t flags = WindowFlags();
+    if ((flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 && !m.dumpWhileHidden) {
+        return;
+    }
+    if (threshold < kModernSceneWaitThreshold || current->faceCount <= 0) {
+        return;
+    }
+    const uint64_t interval = ModernCurrentPresentInterval();
+    const uint64_t now = SDL_GetTicksNS();
+    if (!ModernPresentationClockDue(&m.clock, now, interval)) {
+        return;
+    }
+    Tesk_VideoPresentIntermediate();
+    // Until the presented frame tells the clock itself, the tick does.
+    ModernPresentationClockPresented(&m.clock, now, interval);
+    const uint64_t elapsed = SDL_GetTicksNS() - now;
+    if (m.profileTiming && elapsed > kModernStallNs) {
+        ReportStall(current, elapsed, flags);
+    }
+}
+
+// The displayed target comes with the presented frame; until then the
+// renderer has no picture of its own to write.
+int ModernCaptureFrame(const char *path)
+{
+    (void)path;
+    return 0;
+}

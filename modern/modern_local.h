@@ -1,0 +1,68 @@
+// The modern renderer's own header: its one state record and the routines
+// its files share. Nothing outside modern/ includes it.
+#pragma once
+
+#include "modern/modern_frame.h"
+#include "port/base/port_config.h"
+#include "tesk/src/platform/video.h"
+
+#include <stdint.h>
+
+enum {
+    kModernDefaultToggleKey = 67, // SDL's scancode of F10
+};
+
+struct ModernRenderer {
+    PortConfig config;
+    int32_t initialised;
+    int32_t shutdownNeeded;
+    int32_t exitHandlerRegistered;
+    int32_t enabled;             // the modern presentation is in use
+    int32_t classicEnhancements; // the classic presentation is the renderer's
+    int32_t profileTiming;       // diagnostics.performance
+    int32_t profileTrace;        // diagnostics.performance_trace
+    int32_t skyOnly;             // diagnostics.sky_only
+    int32_t markerCapture;       // diagnostics.marker_capture
+    int32_t dumpWhileHidden;     // diagnostics.modern_dump
+    int32_t fmvZoom;             // video.fmv_zoom
+    int32_t resourcesReady;
+    int32_t nativeGpuReady;
+    int32_t frameRendered;
+    int32_t waitingForClassic;
+    int32_t presentOffscreen;
+    int32_t toggleKey; // SDL scancode
+    int32_t toggleHeld;
+    // Lent by the video backend; absent until it is up.
+    SDL_Window *window;
+    SDL_GPUDevice *device;
+    // Each hook is put in once and stays until a shutdown finds it on top.
+    int32_t overlayInitInstalled, presentSourceInstalled, overlayDestroyInstalled;
+    OverlayInitHook previousOverlayInit;
+    PresentSourceHook previousPresentSource;
+    OverlayDestroyHook previousOverlayDestroy;
+    int32_t lastRenderedFrame = -1;
+    uint32_t resourceGeneration;
+    uint64_t reportedInterval; // the last present interval reported
+    PresentationClock clock = {0, 0, -1, 0, 0};
+    SampledVramSnapshot sampledVram;
+    SDL_GPUTexture *sampledVramTexture;
+    uint64_t sampledVramCopies;
+    SDL_GPUTexture *fmvZoomTexture;
+    uint32_t fmvZoomWidth, fmvZoomHeight;
+};
+
+extern ModernRenderer g_Modern;
+
+// The backend's callbacks.
+void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device);
+void ModernPresentSource(PresentSourceRecord *record);
+void ModernOverlayDestroy(void);
+
+// Releases what the frame resources hold and clears the renderer's frame
+// state; the next present that needs them makes them again.
+void ModernDestroyFrameResources(void);
+// The overlay's GPU objects released, the GPU idle, the frame resources
+// gone: before a device goes or the presentation restarts.
+void ModernReleaseDeviceWork(void);
+// The present interval for the current settings, reported when it changed.
+uint64_t ModernCurrentPresentInterval(void);
