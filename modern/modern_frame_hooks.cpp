@@ -4,6 +4,7 @@
 #include "modern/modern.h"
 
 #include "game/car/car_state.h"
+#include "game/scene/scene_state.h"
 #include "modern/modern_assets.h"
 #include "modern/modern_local.h"
 #include "render/frame_capture.h"
@@ -16,7 +17,6 @@
 
 enum {
     kModernWaitSleepNs = 100000,
-    kModernSceneWaitThreshold = 384, // scenes that show one logic frame per two display frames
     kModernStallNs = 20000000,
 };
 static const uint64_t kNsPerSecond = 1000000000ull;
@@ -25,8 +25,7 @@ static const uint64_t kModernFallbackIntervalNs = 16666667ull;
 
 static int32_t RendererRunning(void)
 {
-    const ModernRenderer &m = g_Modern;
-    return m.initialised && (m.enabled || m.classicEnhancements) && m.device != nullptr;
+    return ModernRendererActive() && g_Modern.device != nullptr;
 }
 
 void ModernLogicFrameReady(int32_t logicFrame)
@@ -125,7 +124,7 @@ void ModernFrameWaitTick(int32_t threshold)
     if ((flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 && !m.dumpWhileHidden) {
         return;
     }
-    if (threshold < kModernSceneWaitThreshold || current->faceCount <= 0) {
+    if (threshold < kFrameSyncOnePerTwo || current->faceCount <= 0) {
         return;
     }
     const uint64_t interval = ModernCurrentPresentInterval();

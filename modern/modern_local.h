@@ -64,5 +64,8 @@ void ModernDestroyFrameResources(void);
 // The overlay's GPU objects released, the GPU idle, the frame resources
 // gone: before a device goes or the presentation restarts.
 void ModernReleaseDeviceWork(void);
+// Initialised, and the modern presentation or the classic enhancements on;
+// the tests' override aside.
+int32_t ModernRendererActive(void);
 // The present interval for the current settings, reported when it changed.
 uint64_t ModernCurrentPresentInterval(void);

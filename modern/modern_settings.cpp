@@ -29,7 +29,7 @@ static int32_t s_enabledOverride = -1;
 static int32_t s_cullMarginOverride = -1;
 static int32_t s_depthLimitOverride = -1;
 
-static int32_t RendererActive(void)
+int32_t ModernRendererActive(void)
 {
     return g_Modern.initialised && (g_Modern.enabled || g_Modern.classicEnhancements) ? 1 : 0;
 }
@@ -41,7 +41,7 @@ int ModernIsEnabled(void)
 
 int ModernPresentationActive(void)
 {
-    return s_activeOverride >= 0 ? s_activeOverride : RendererActive();
+    return s_activeOverride >= 0 ? s_activeOverride : ModernRendererActive();
 }
 
 void ModernSetPresentationForTests(int32_t active, int32_t enabled)
@@ -55,7 +55,7 @@ int32_t ModernCullMarginX(void)
     if (s_cullMarginOverride >= 0) {
         return s_cullMarginOverride;
     }
-    return RendererActive() && g_Modern.config.aspect == kPortAspect16x9 ? kModernCullMarginWide : 0;
+    return ModernRendererActive() && g_Modern.config.aspect == kPortAspect16x9 ? kModernCullMarginWide : 0;
 }
 
 int32_t ModernDepthLimit(void)

@@ -213,19 +213,20 @@ std::vector<uint16_t> ReadVram(int32_t x, int32_t y, int32_t w, int32_t h)
     return pixels;
 }
 
-std::vector<uint16_t> ReadScaledVram(int32_t x, int32_t y, int32_t w, int32_t h)
+std::vector<uint8_t> ReadTextureRgba(SDL_GPUTexture *texture, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    std::vector<uint16_t> pixels((size_t)w * (size_t)h);
+    std::vector<uint8_t> texels((size_t)w * (size_t)h * kVramTexelBytes);
     Draw_FlushBuffer();
     SDL_GPUCommandBuffer *cmd = AcquireCmd();
-    EXPECT_NE(g_gpu.scaledVramRender, nullptr);
+    EXPECT_NE(texture, nullptr);
     EXPECT_NE(cmd, nullptr);
-    if (g_gpu.scaledVramRender == nullptr || cmd == nullptr) {
-        return pixels;
+    EXPECT_LE(texels.size(), (size_t)kVramRgbaBytes);
+    if (texture == nullptr || cmd == nullptr || texels.size() > (size_t)kVramRgbaBytes) {
+        return texels;
     }
     SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
     SDL_GPUTextureRegion source = {};
-    source.texture = g_gpu.scaledVramRender;
+    source.texture = texture;
     source.x = (uint32_t)x;
     source.y = (uint32_t)y;
     source.w = (uint32_t)w;
@@ -238,13 +239,20 @@ std::vector<uint16_t> ReadScaledVram(int32_t x, int32_t y, int32_t w, int32_t h)
     const uint8_t *mapped =
         (const uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer, false);
     EXPECT_NE(mapped, nullptr);
-    if (mapped == nullptr) {
-        return pixels;
+    if (mapped != nullptr) {
+        memcpy(texels.data(), mapped, texels.size());
+        SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer);
     }
+    return texels;
+}
+
+std::vector<uint16_t> ReadScaledVram(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const std::vector<uint8_t> texels = ReadTextureRgba(g_gpu.scaledVramRender, x, y, w, h);
+    std::vector<uint16_t> pixels((size_t)w * (size_t)h);
     for (size_t i = 0; i < pixels.size(); i++) {
-        pixels[i] = VramRgba8ToPixel(mapped + i * kVramTexelBytes);
+        pixels[i] = VramRgba8ToPixel(&texels[i * kVramTexelBytes]);
     }
-    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer);
     return pixels;
 }
 

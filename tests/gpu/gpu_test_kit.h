@@ -40,6 +40,9 @@ void FillVram(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t pixel);
 // Reads native video memory back after all recorded work.
 std::vector<uint16_t> ReadVram(int32_t x, int32_t y, int32_t w, int32_t h);
 std::vector<uint8_t> ReadVramRgba(int32_t x, int32_t y, int32_t w, int32_t h);
+// Reads a region of an RGBA8 texture of the backend's device back after all
+// recorded work; fails the test when there is none.
+std::vector<uint8_t> ReadTextureRgba(SDL_GPUTexture *texture, int32_t x, int32_t y, int32_t w, int32_t h);
 // Reads the scaled render target back (target pixels) after all recorded
 // work; fails the test when there is none.
 std::vector<uint16_t> ReadScaledVram(int32_t x, int32_t y, int32_t w, int32_t h);

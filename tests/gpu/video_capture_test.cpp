@@ -111,26 +111,11 @@ TEST_F(GpuTest, SnapshotCopiesVideoMemoryAndClearsTheDirtyTiles)
     }
     SDL_WaitForGPUIdle(g_platform.device);
     // The sampling copy read back directly.
-    std::vector<uint8_t> texels(32 * 32 * 4);
-    SDL_GPUCommandBuffer *cmd = AcquireCmd();
-    ASSERT_NE(cmd, nullptr);
-    SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTextureRegion source = {};
-    source.texture = g_gpu.vramSample;
-    source.w = 32;
-    source.h = 32;
-    source.d = 1;
-    SDL_GPUTextureTransferInfo target = {g_gpu.texDownloadTransfer, 0, 0, 0};
-    SDL_DownloadFromGPUTexture(pass, &source, &target);
-    SDL_EndGPUCopyPass(pass);
-    ASSERT_TRUE(SubmitPendingCmd(true));
-    const uint8_t *mapped = (const uint8_t *)SDL_MapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer, false);
-    ASSERT_NE(mapped, nullptr);
+    const std::vector<uint8_t> texels = ReadTextureRgba(g_gpu.vramSample, 0, 0, 32, 32);
     std::vector<uint16_t> pixels(32 * 32);
     for (size_t i = 0; i < pixels.size(); i++) {
-        pixels[i] = VramRgba8ToPixel(mapped + i * 4);
+        pixels[i] = VramRgba8ToPixel(&texels[i * 4]);
     }
-    SDL_UnmapGPUTransferBuffer(g_platform.device, g_gpu.texDownloadTransfer);
     EXPECT_TRUE(PixelsEqual(Pattern(0, 0, 32, 32), pixels, 32, 32));
 
     EXPECT_EQ(g_gpu.externalVramHandle, 0);

@@ -99,45 +99,6 @@ void ConsoleRgba(uint16_t pixel, uint8_t out[4])
     out[3] = (pixel & 0x8000u) ? 255 : 0;
 }
 
-std::vector<uint8_t> ReadTexture(SDL_GPUDevice *device, SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w,
-                                 uint32_t h)
-{
-    std::vector<uint8_t> texels((size_t)w * h * 4);
-    SDL_GPUTransferBufferCreateInfo info = {};
-    info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_DOWNLOAD;
-    info.size = (uint32_t)texels.size();
-    SDL_GPUTransferBuffer *buffer = SDL_CreateGPUTransferBuffer(device, &info);
-    SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
-    EXPECT_NE(buffer, nullptr);
-    EXPECT_NE(cmd, nullptr);
-    if (buffer == nullptr || cmd == nullptr) {
-        return texels;
-    }
-    SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
-    SDL_GPUTextureRegion region = {};
-    region.texture = texture;
-    region.x = x;
-    region.y = y;
-    region.w = w;
-    region.h = h;
-    region.d = 1;
-    SDL_GPUTextureTransferInfo target = {};
-    target.transfer_buffer = buffer;
-    SDL_DownloadFromGPUTexture(pass, &region, &target);
-    SDL_EndGPUCopyPass(pass);
-    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-    EXPECT_NE(fence, nullptr);
-    if (fence != nullptr) {
-        SDL_WaitForGPUFences(device, true, &fence, 1);
-        SDL_ReleaseGPUFence(device, fence);
-        const void *mapped = SDL_MapGPUTransferBuffer(device, buffer, false);
-        memcpy(texels.data(), mapped, texels.size());
-        SDL_UnmapGPUTransferBuffer(device, buffer);
-    }
-    SDL_ReleaseGPUTransferBuffer(device, buffer);
-    return texels;
-}
-
 // Texels of a read-back against the console pixels of video memory at
 // (x0, y0), w x h; names the first few that differ.
 ::testing::AssertionResult MatchesVram(const std::vector<uint8_t> &texels, const std::vector<uint16_t> &vram,
@@ -224,7 +185,7 @@ TEST_F(ModernFrontWindowTest, SampledVideoMemoryIsTheConsoleColourOncePerKey)
     SDL_GPUTexture *texture = ModernVramSnapshotForFrame(snapshot, 5, 9, 2, ModernCaptureVramSnapshot, nullptr);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(ModernSampledVramCopies(), copies + 1);
-    EXPECT_TRUE(MatchesVram(ReadTexture(device, texture, kX, kY, kW, kH), pattern, kW, 0, 0, kW, kH));
+    EXPECT_TRUE(MatchesVram(zvgpu::ReadTextureRgba(texture, kX, kY, kW, kH), pattern, kW, 0, 0, kW, kH));
 
     EXPECT_EQ(ModernVramSnapshotForFrame(snapshot, 5, 9, 2, ModernCaptureVramSnapshot, nullptr), texture);
     EXPECT_EQ(ModernSampledVramCopies(), copies + 1) << "the same key makes no copy";
@@ -269,7 +230,7 @@ TEST_F(ModernFrontWindowTest, MovieZoomCropsVideoMemoryToFillTheWindow)
     EXPECT_EQ(record.width, 256u);
     EXPECT_EQ(record.height, 144u);
     EXPECT_FLOAT_EQ(record.aspect, 256.0f / 144.0f);
-    EXPECT_TRUE(MatchesVram(ReadTexture(device, record.texture, 0, 0, 256, 144), vram, kAreaW, 32, 64, 256, 144));
+    EXPECT_TRUE(MatchesVram(zvgpu::ReadTextureRgba(record.texture, 0, 0, 256, 144), vram, kAreaW, 32, 64, 256, 144));
 }
 
 TEST_F(ModernFrontWindowTest, MovieZoomIsOffUnlessAsked)
