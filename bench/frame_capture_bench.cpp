@@ -106,7 +106,7 @@ void BM_CaptureFullFrame(benchmark::State &state)
     }
     state.counters["ms_per_frame"] = frames > 0 ? total / (double)frames * 1e3 : 0;
     state.counters["frame_share"] = frames > 0 ? total / (double)frames / kFrameSeconds : 0;
-    ModernSetPresentationForTests(0, 0);
+    ModernSetPresentationForTests(-1, -1);
     CaptureResetForTests();
     RuntimeConfigReset();
 }

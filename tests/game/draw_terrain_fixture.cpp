@@ -24,7 +24,7 @@ void DrawTerrainTest::SetUp()
 
 void DrawTerrainTest::TearDown()
 {
-    ModernSetDrawLimitsForTests(0, 0);
+    ModernSetDrawLimitsForTests(-1, -1);
     g_TerrainCellCount = m_savedCellCount;
     memset(g_NativeTerrainCells, 0, sizeof(g_NativeTerrainCells));
     Tesk_GteResetForTests(); // fog and far colour back as a process starts

@@ -378,7 +378,7 @@ TEST_F(DrawTerrainRescueTest, QuadKeptByWindingMirrorAndScreen)
         ModernSetDrawLimitsForTests(row.margin, 0);
         EXPECT_EQ(TerrainQuadKept(row.quad), row.kept);
     }
-    ModernSetDrawLimitsForTests(0, 0);
+    ModernSetDrawLimitsForTests(-1, -1);
 }
 
 } // namespace

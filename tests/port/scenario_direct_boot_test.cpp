@@ -458,7 +458,7 @@ TEST_F(DirectBootTest, TheRaceIsPublishedAsInstances)
             trackFrames += track ? 1 : 0;
         }
         quiet.take();
-        ModernSetPresentationForTests(0, 0);
+        ModernSetPresentationForTests(-1, -1);
         GameRenderWorldResetForTests();
         EXPECT_GT(raceFrames, kRaceFrames / 2);
         EXPECT_GT(trackFrames, kRaceFrames / 2);

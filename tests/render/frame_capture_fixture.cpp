@@ -23,7 +23,7 @@ void FrameCaptureTest::SetUp()
 
 void FrameCaptureTest::TearDown()
 {
-    ModernSetPresentationForTests(0, 0);
+    ModernSetPresentationForTests(-1, -1);
     CaptureResetForTests();
     RuntimeConfigReset();
     remove(m_tracePath.c_str());

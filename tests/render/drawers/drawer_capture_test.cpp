@@ -32,7 +32,7 @@ void StartCapture(void)
 
 void StopCapture(void)
 {
-    ModernSetPresentationForTests(0, 0);
+    ModernSetPresentationForTests(-1, -1);
     CaptureResetForTests();
 }
 
