@@ -7,7 +7,10 @@
 // pass (the empty frame shows the wait on its own), and what the GPU backend
 // did per pass: batches flushed (and their triangles) and dropped, render
 // passes, sample-copy refreshes, uploads and their bytes, upload buffers
-// mapped and cycled, submissions and waits for the GPU. With DISPLAY set the
+// mapped and cycled, submissions and waits for the GPU. The heavy pass runs
+// again with the modern renderer started on the default settings: the
+// title-like frame has no 3D face, so its GPU counters and the wait's
+// processor time stay those of the run without it. With DISPLAY set the
 // frame is drawn on the GPU without a window; without it the SDK drops the
 // drawing and still paces. The heavy pass's work (every phase but the wait)
 // is the figure against the 16,667 us frame, with the phase that takes most
@@ -21,6 +24,7 @@
 #include "game/scene/scene_handlers.h"
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
+#include "port/base/port_config.h"
 #include "port/timing_control.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
@@ -161,6 +165,15 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
         s_queued = Count(g_RenderState.primWrite) - Count(start);
     };
     TimingSetStandard(kTimingNtsc); // 60 Hz: the 16,667 us frame
+    const bool renderer = state.range(1) != 0;
+    if (renderer) {
+        PortConfig defaults;
+        PortConfigDefaults(&defaults);
+        if (!ModernInit(&defaults)) {
+            state.SkipWithError("the renderer did not start");
+            return;
+        }
+    }
     MainLoopStart();
     g_SceneId = kBenchScene;
     VideoGpuCounters before = {}, after = {};
@@ -187,6 +200,9 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
         Tesk_VideoGpuCounters(&after);
     }
     g_SceneHandlers[kBenchScene] = nullptr;
+    if (renderer) {
+        ModernShutdown();
+    }
     if (s_queued != s_sprites + s_sprites / 9) {
         state.SkipWithError("the scene did not queue the whole frame");
         return;
@@ -228,8 +244,14 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     for (const auto &[name, field] : kGpuCounters) {
         state.counters[std::string(name) + "_per_pass"] = (double)(after.*field - before.*field) / (double)passes;
     }
-    if (s_sprites > 0) {
+    if (s_sprites > 0 && !renderer) {
         PublishHeavyPass(state, s_queued, passes, faults);
     }
 }
-BENCHMARK(BM_MainLoopMenuFrame)->Arg(0)->Arg(2700)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainLoopMenuFrame)
+    ->Args({0, 0})
+    ->Args({2700, 0})
+    ->Args({2700, 1})
+    ->ArgNames({"sprites", "renderer"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

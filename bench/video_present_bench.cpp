@@ -2,42 +2,20 @@
 // on the software Vulkan driver, unpaced; and the spread of frame lengths
 // over 600 frames paced at 60 Hz, reported as counters in microseconds.
 // Both need an X display (scripts/bench runs them when DISPLAY is set).
+#include "bench/bench_window.h"
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <math.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
-static bool StartWindow(benchmark::State &state)
-{
-    if (getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("needs an X display");
-        return false;
-    }
-    static const char kSoftwareDriver[] = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
-    struct stat info;
-    if (stat(kSoftwareDriver, &info) == 0) {
-        setenv("VK_ICD_FILENAMES", kSoftwareDriver, 1);
-    }
-    unsetenv("TESK_HEADLESS");
-    if (!InitPlatform()) {
-        state.SkipWithError("the platform did not start");
-        return false;
-    }
-    Draw_SetDisplayMode(0x01); // 320 x 240
-    Draw_DisplayEnable(1);
-    return true;
-}
-
 static void BM_VSyncPresentAndPumpUnpaced(benchmark::State &state)
 {
-    if (!StartWindow(state)) {
+    if (!BenchStartWindow(state)) {
         return;
     }
     Tesk_VideoSetVsyncMode(kVsyncModeUnpaced);
@@ -51,7 +29,7 @@ BENCHMARK(BM_VSyncPresentAndPumpUnpaced)->Unit(benchmark::kMicrosecond);
 
 static void BM_FrameLengthSpreadAt60Hz(benchmark::State &state)
 {
-    if (!StartWindow(state)) {
+    if (!BenchStartWindow(state)) {
         return;
     }
     const int kFrames = 600;

@@ -1,0 +1,148 @@
+// The modern renderer's VSync-wait tick in a real window on the software
+// Vulkan driver, with a published capture of one 3D face in a race: the
+// tick's processor time per call when no present is due (its 100 us sleep
+// costs none; target under 5 us), and the display-rate presents its clock
+// achieves per second at 60, 120 and 144 frames a second ("rate_ratio",
+// target within 2 % of 1).
+#include "bench/bench_window.h"
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_state.h"
+#include "modern/modern.h"
+#include "port/base/port_config.h"
+#include "render/frame_capture.h"
+#include "tesk/src/platform/video.h"
+#include "tesk/src/tesk/libgpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SDL3/SDL_timer.h>
+
+#include <stdio.h>
+#include <time.h>
+
+namespace {
+
+constexpr int32_t kRaceThreshold = 384;
+uint64_t s_presents;
+
+void CountPresent(PresentSourceRecord *)
+{
+    s_presents++;
+}
+
+int QuietPrintf(const char *, ...)
+{
+    return 0;
+}
+
+// The renderer started at the frame rate, a race capture of one face
+// published.
+bool StartRenderer(benchmark::State &state, int32_t fps)
+{
+    if (!BenchStartWindow(state)) {
+        return false;
+    }
+    Tesk_PresentSource_SDL3GPU(CountPresent);
+    PortConfig config;
+    PortConfigDefaults(&config);
+    config.modern = 0;
+    config.fps = fps;
+    if (!ModernInit(&config)) {
+        state.SkipWithError("the renderer did not start");
+        return false;
+    }
+    GPU_printf = QuietPrintf;
+    ResetGraph(5);
+    g_SceneId = kSceneRace;
+    g_SceneTimer = 200;
+    FrameContextBegin(1);
+    CaptureFrameBegin();
+    GteShortVector vertex = {0, 0, 100, 0};
+    int32_t projected[4] = {};
+    uint8_t colours[4] = {128, 128, 128, 0};
+    CaptureFaceInput face{};
+    face.packet = (uint64_t)(uintptr_t)g_RenderState.primWrite;
+    face.depthCue = -1;
+    face.cellIndex = -1;
+    for (auto &v : face.vertices) {
+        v = &vertex;
+    }
+    face.projected = projected;
+    face.colours = colours;
+    face.colourCount = 1;
+    CaptureModelBegin(0, 7, 0);
+    CaptureFace3D(&face);
+    CaptureSubmitEnd();
+    CaptureFrameEnd();
+    if (CaptureCurrent()->faceCount != 1) {
+        state.SkipWithError("no face was captured");
+        return false;
+    }
+    return true;
+}
+
+void StopRenderer(void)
+{
+    ModernShutdown();
+    Tesk_PresentSource_SDL3GPU(nullptr);
+    CaptureResetForTests();
+}
+
+double ThreadCpuUs(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
+
+void BM_WaitTickWhenNothingIsDue(benchmark::State &state)
+{
+    // One present a second: after the first, none is due for the run.
+    if (!StartRenderer(state, 1)) {
+        return;
+    }
+    while (s_presents == 0) {
+        ModernFrameWaitTick(kRaceThreshold);
+    }
+    constexpr int kCalls = 1000;
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        const double cpuStart = ThreadCpuUs();
+        const uint64_t wallStart = SDL_GetTicksNS();
+        for (int i = 0; i < kCalls; i++) {
+            ModernFrameWaitTick(kRaceThreshold);
+        }
+        wall = (double)(SDL_GetTicksNS() - wallStart) / 1e3;
+        cpu = ThreadCpuUs() - cpuStart;
+    }
+    state.counters["cpu_us_per_call"] = cpu / kCalls;
+    state.counters["wall_us_per_call"] = wall / kCalls;
+    state.counters["presents_during"] = (double)(s_presents - 1);
+    StopRenderer();
+}
+BENCHMARK(BM_WaitTickWhenNothingIsDue)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayRatePresents(benchmark::State &state)
+{
+    const int32_t fps = (int32_t)state.range(0);
+    if (!StartRenderer(state, fps)) {
+        return;
+    }
+    constexpr uint64_t kRunNs = 3000000000ull;
+    double rate = 0.0;
+    for (auto _ : state) {
+        const uint64_t start = SDL_GetTicksNS();
+        const uint64_t first = s_presents;
+        while (SDL_GetTicksNS() - start < kRunNs) {
+            ModernFrameWaitTick(kRaceThreshold);
+        }
+        rate = (double)(s_presents - first) * 1e9 / (double)(SDL_GetTicksNS() - start);
+    }
+    state.counters["presents_per_second"] = rate;
+    state.counters["rate_ratio"] = rate / fps;
+    StopRenderer();
+}
+BENCHMARK(BM_DisplayRatePresents)->Arg(60)->Arg(120)->Arg(144)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
