@@ -2,7 +2,8 @@
 // Return pressed on the X server (XTest), over and over, skip the boot logo
 // and the intro movie, open the main menu and choose an entry, and the
 // program reaches menu mode (scene 8) and stops there cleanly; no scene on
-// the way lacks a handler. Left alone, the title runs its first frames.
+// the way lacks a handler. Left alone, the title runs its first frames, and
+// draws the same in either presentation of the renderer.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -88,6 +89,44 @@ TEST_F(TitleProgramTest, TitleRunsItsFirstFrames)
     EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
     EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
     EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
+}
+
+// The last frame's GPU digest without its frame number: what was drawn.
+std::string LastDrawing(const std::string &log)
+{
+    const size_t line = log.rfind("gpu-digest frame=");
+    if (line == std::string::npos) {
+        return "";
+    }
+    const size_t hash = log.find(" count=", line);
+    return log.substr(hash, log.find('\n', hash) - hash);
+}
+
+// The title holds no 3D face: both presentations show plain video memory,
+// and neither has a frame of its own to write.
+TEST_F(TitleProgramTest, TitleLooksTheSameInEitherPresentation)
+{
+    m_environment.push_back("ZORV_GPU_DIGEST=1");
+    std::string drawings[2];
+    const char *const renderers[] = {"modern", "classic"};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(renderers[i]);
+        zvtest::RemoveTree(m_dir.sub("state"));
+        const zvtest::ChildResult result = Run({"stop.scene=3", "stop.timer=0", std::string("video.renderer=") +
+                                                renderers[i], "capture.path=frame.ppm"});
+        const std::string log = Log();
+        ASSERT_EQ(result.status, 0) << result.err << log;
+        EXPECT_NE(log.find(std::string("zorv-port: renderer toggle=F10; active=") + renderers[i] + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("zorv-port: cannot capture frame.ppm; the modern renderer is not running\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("zorv-port: stopping at scene 3 timer 0"), std::string::npos) << log;
+        drawings[i] = LastDrawing(log);
+        EXPECT_FALSE(drawings[i].empty()) << log;
+    }
+    EXPECT_EQ(drawings[0], drawings[1]);
 }
 
 } // namespace
