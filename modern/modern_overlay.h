@@ -1,0 +1,89 @@
+// The replay of the game's 2D layer: the GPU environment a replay tracks,
+// the vertex and batch records the replay fills, and the sky's
+// reprojection between cameras. Open to tests and checks, which call them
+// on lists of their own.
+#pragma once
+
+#include <stdint.h>
+
+struct CapturePacket;
+struct RenderCamera;
+
+enum {
+    kOverlayVertexCapacity = 400000,
+    kOverlayBatchCapacity = 16384,
+    kOverlayUntextured = 0x8000,     // attribute bit of untextured primitives
+    kOverlayNoWindow = 0x0000FFFF,   // texture window that changes nothing
+    kOverlayPipelineNormal = 0,
+    kOverlayPipelineSubtractive = 1,
+};
+
+// One vertex of the modern shaders' input, 40 bytes.
+struct OverlayVertex {
+    float x, y, z, w; // clip space
+    float u, v;       // texel within the page, 0..255
+    uint8_t r, g, b, a;
+    uint32_t attribute; // draw-mode word, bit 15 untextured
+    uint32_t window;    // u AND, v AND, u OR, v OR bytes
+    uint32_t palette;   // CLUT word
+};
+static_assert(sizeof(OverlayVertex) == 40, "the shaders' 40-byte stride");
+
+// A run of vertices drawn with one state.
+struct OverlayBatch {
+    uint8_t pipeline;
+    uint8_t hasScissor;
+    uint8_t group;
+    uint8_t layer;
+    int32_t scissorX, scissorY, scissorWidth, scissorHeight; // target pixels
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+};
+
+struct OverlayBatchList {
+    OverlayVertex *vertices;
+    uint32_t vertexCapacity;
+    OverlayBatch *batches;
+    uint32_t batchCapacity;
+    uint32_t vertexCount;
+    uint32_t batchCount;
+    uint8_t group, layer; // what new batches take
+};
+
+// The emulated GPU environment during one replay.
+struct OverlayState {
+    int32_t drawMode;  // low 9 bits of the last 0xE1 word
+    uint32_t window;   // in the vertex form
+    int32_t scissorX, scissorY, scissorWidth, scissorHeight; // logical, y from the draw origin
+    int32_t originY;   // the frame's draw origin row
+    int32_t areaTop;   // y of the last 0xE3 word
+    int32_t hasScissor;
+    int32_t areaEmpty;
+    int32_t offsetX, offsetY; // of the last 0xE5 word
+};
+static_assert(sizeof(OverlayState) == 48, "twelve 32-bit fields");
+
+struct OverlayRect {
+    int32_t x, y, width, height;
+};
+
+void ModernOverlayStateInit(OverlayState *state, int32_t originY);
+// One environment word (0xE1..0xE5); other words change nothing.
+void ModernOverlayStateApplyWord(OverlayState *state, uint32_t word);
+// A logical scissor into target pixels, in place (nothing without a
+// positive target and logical width).
+void ModernOverlayStateScaleScissor(OverlayRect *rect, int32_t targetWidth, int32_t targetHeight, float logicalWidth,
+                                    float overscan);
+
+// Both capacities above 0; replaces the arrays: 1, or 0.
+int ModernOverlayBatchesAllocate(OverlayBatchList *list, uint32_t vertexCapacity, uint32_t batchCapacity);
+void ModernOverlayBatchesRelease(OverlayBatchList *list);
+void ModernOverlayBatchesReset(OverlayBatchList *list, uint8_t group, uint8_t layer);
+// The batch new vertices of this pipeline and state (its scissor, already
+// in target pixels, or none) go to; null when the batch array is full.
+OverlayBatch *ModernOverlayBatchesBegin(OverlayBatchList *list, uint8_t pipeline, const OverlayRect *scissor);
+// Two triangles (0, 1, 2) and (1, 3, 2) when 6 vertices of room remain.
+void ModernOverlayBatchesEmitQuad(OverlayBatchList *list, OverlayBatch *batch, const OverlayVertex quad[4]);
+void ModernOverlayBatchesEmitTriangle(OverlayBatchList *list, OverlayBatch *batch, const OverlayVertex triangle[3]);
+// n vertices appended when they fit: 1, or 0.
+int ModernOverlayBatchesPush(OverlayBatchList *list, OverlayBatch *batch, const OverlayVertex *vertices, uint32_t n);
