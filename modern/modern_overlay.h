@@ -87,3 +87,29 @@ void ModernOverlayBatchesEmitQuad(OverlayBatchList *list, OverlayBatch *batch, c
 void ModernOverlayBatchesEmitTriangle(OverlayBatchList *list, OverlayBatch *batch, const OverlayVertex triangle[3]);
 // n vertices appended when they fit: 1, or 0.
 int ModernOverlayBatchesPush(OverlayBatchList *list, OverlayBatch *batch, const OverlayVertex *vertices, uint32_t n);
+
+// What one replay draws into and for whom.
+struct OverlayReplay {
+    OverlayBatchList *list;
+    float logicalWidth; // 426.6667 at 16:9, else 320
+    float overscan;     // logical units each side of the console's 320
+    int32_t targetWidth, targetHeight;
+    int32_t classic;      // the classic-enhanced presentation
+    int32_t packetIndex;  // the packet's index in its capture, for classic motion; -1 none
+    float classicFraction;
+    const RenderCamera *packetCamera;       // the sky as the packets drew it, or null
+    const RenderCamera *presentationCamera; // the sky as it is shown, or null
+};
+
+// One captured packet into the replay's list, the state following its
+// environment words.
+void ModernReplay2DPacket(const OverlayReplay *replay, const CapturePacket *packet, OverlayState *state);
+
+// A screen point of the packets' sky grid moved to the same grid place of
+// the shown sky; it stays without both cameras or with a degenerate grid.
+void ModernSkyReprojectPoint(const RenderCamera *packetCamera, const RenderCamera *presentationCamera, float *x,
+                             float *y);
+// A sky tile's quad rebuilt on the shown sky's grid: 1, or 0 when it does
+// not apply.
+int ModernSkyBuildSmoothQuad(const CapturePacket *packet, const RenderCamera *packetCamera,
+                             const RenderCamera *presentationCamera, float xs[4], float ys[4]);
