@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 struct CapturePacket;
+struct CaptureSnapshot;
 struct RenderCamera;
 
 enum {
@@ -104,6 +105,15 @@ struct OverlayReplay {
 // One captured packet into the replay's list, the state following its
 // environment words.
 void ModernReplay2DPacket(const OverlayReplay *replay, const CapturePacket *packet, OverlayState *state);
+
+// A whole capture replayed into the list: in the modern presentation the
+// sky (group 0, layer 0), the 2D layer (group 0, layer 1) and the mirror
+// panel's packets of table 1 (group 1, layer 2); in the classic one every
+// packet (group 0, layer 1), each told its index for classic motion.
+void ModernReplayCapture(OverlayReplay *replay, const CaptureSnapshot *capture);
+// FNV-1a 64 over the x and y of every vertex in the list, for the classic
+// trace.
+uint64_t ModernOverlayXyHash(const OverlayBatchList *list);
 
 // A screen point of the packets' sky grid moved to the same grid place of
 // the shown sky; it stays without both cameras or with a degenerate grid.
