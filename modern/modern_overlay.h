@@ -6,6 +6,13 @@
 
 #include <stdint.h>
 
+struct SDL_GPUBuffer;
+struct SDL_GPUCommandBuffer;
+struct SDL_GPUDevice;
+struct SDL_GPUGraphicsPipeline;
+struct SDL_GPUSampler;
+struct SDL_GPUTexture;
+struct SDL_GPUTransferBuffer;
 struct CapturePacket;
 struct CaptureSnapshot;
 struct RenderCamera;
@@ -123,3 +130,38 @@ void ModernSkyReprojectPoint(const RenderCamera *packetCamera, const RenderCamer
 // not apply.
 int ModernSkyBuildSmoothQuad(const CapturePacket *packet, const RenderCamera *packetCamera,
                              const RenderCamera *presentationCamera, float xs[4], float ys[4]);
+
+// The replay's GPU objects: both pipelines (normal and subtractive), the
+// nearest sampler of video memory, the vertex buffer and its upload buffer.
+struct OverlayGpu {
+    SDL_GPUGraphicsPipeline *pipelines[2];
+    SDL_GPUSampler *sampler;
+    SDL_GPUBuffer *vertices;
+    SDL_GPUTransferBuffer *upload;
+    uint32_t vertexBytes;
+};
+
+// For RGBA8 colour targets with a D32 depth target: 1, or 0 with
+// everything released.
+int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vertexBytes);
+void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu);
+// The list's vertices into the vertex buffer, in a copy pass of the
+// command buffer: 1, or 0 when they do not fit or the upload fails.
+int ModernOverlayGpuUpload(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd, OverlayGpu *gpu,
+                           const OverlayBatchList *list);
+
+// What one overlay pass draws into.
+struct OverlayPassTarget {
+    SDL_GPUTexture *colour;
+    SDL_GPUTexture *depth;
+    int32_t width, height;
+    SDL_GPUTexture *vram; // the sampled copy of video memory
+};
+
+// One render pass over the target drawing, in order, the uploaded batches
+// of the group whose layer bit is in the mask; with clear the colour starts
+// as clearColour (alpha 1), else it is kept. In the classic presentation a
+// pass with layer 1 draws the group's layer-3 batches after the others.
+void ModernRenderOverlaySelection(SDL_GPUCommandBuffer *cmd, const OverlayGpu *gpu, const OverlayBatchList *list,
+                                  const OverlayPassTarget *target, uint8_t group, uint32_t layerMask, int clear,
+                                  const float clearColour[3], int32_t classic);

@@ -13,6 +13,11 @@
 SDL_GPUShader *Tesk_CreateShader_SDL3GPU(SDL_GPUDevice *device, const unsigned char *spirv, size_t spirvSize,
                                          const unsigned char *msl, size_t mslSize, SDL_GPUShaderStage stage,
                                          uint32_t samplerCount, uint32_t uniformBufferCount);
+// The same with the Metal source's entry named.
+SDL_GPUShader *Tesk_CreateShaderEntry_SDL3GPU(SDL_GPUDevice *device, const unsigned char *spirv, size_t spirvSize,
+                                              const unsigned char *msl, size_t mslSize, const char *mslEntry,
+                                              SDL_GPUShaderStage stage, uint32_t samplerCount,
+                                              uint32_t uniformBufferCount);
 
 SDL_GPUTexture *Tesk_CreateTexture2D_SDL3GPU(SDL_GPUDevice *device, uint32_t width, uint32_t height,
                                             SDL_GPUTextureUsageFlags usage, SDL_GPUTextureFormat format);
