@@ -189,6 +189,7 @@ void ModernDestroyFrameResources(void)
         SDL_ReleaseGPUTexture(m.device, m.sampledVramTexture);
     }
     m.sampledVramTexture = nullptr;
+    ModernReleaseFrameTargets();
     ModernNativeGpuShutdown();
     m.nativeGpuReady = 0;
     m.resourcesReady = 0;

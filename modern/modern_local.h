@@ -3,6 +3,8 @@
 #pragma once
 
 #include "modern/modern_frame.h"
+#include "modern/modern_overlay.h"
+#include "modern/modern_present.h"
 #include "port/base/port_config.h"
 #include "tesk/src/platform/video.h"
 
@@ -11,6 +13,9 @@
 enum {
     kModernDefaultToggleKey = 67, // SDL's scancode of F10
 };
+
+struct RenderWorld;
+struct CaptureSnapshot;
 
 struct ModernRenderer {
     PortConfig config;
@@ -49,6 +54,19 @@ struct ModernRenderer {
     uint64_t sampledVramCopies;
     SDL_GPUTexture *fmvZoomTexture;
     uint32_t fmvZoomWidth, fmvZoomHeight;
+    // The frame resources, made by the first present that needs them.
+    ModernFrameSize size;
+    SDL_GPUTexture *mainTarget, *mainDepth;
+    SDL_GPUTexture *mirrorTarget, *mirrorDepth;
+    OverlayGpu overlay;
+    OverlayBatchList batches;
+    int32_t setupFailureReported; // once until a set-up succeeds
+    // The classic presentation's interpolation: the fraction toward the
+    // current capture and the world whose sky it shows; none without.
+    float classicFraction;
+    const RenderWorld *classicSkyWorld;
+    int32_t submitFailureFrame; // the injected failure's frame, -1 none
+    int32_t submitFailureRead;
 };
 
 extern ModernRenderer g_Modern;
@@ -58,6 +76,8 @@ void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device);
 void ModernPresentSource(PresentSourceRecord *record);
 void ModernOverlayDestroy(void);
 
+// The targets, the replay's GPU objects and its batch arrays released.
+void ModernReleaseFrameTargets(void);
 // Releases what the frame resources hold and clears the renderer's frame
 // state; the next present that needs them makes them again.
 void ModernDestroyFrameResources(void);
@@ -67,5 +87,7 @@ void ModernReleaseDeviceWork(void);
 // Initialised, and the modern presentation or the classic enhancements on;
 // the tests' override aside.
 int32_t ModernRendererActive(void);
+// The native renderer's shadow tile for a shadows setting: 0, 1024, 2048.
+int32_t ModernShadowTile(int32_t shadows);
 // The present interval for the current settings, reported when it changed.
 uint64_t ModernCurrentPresentInterval(void);

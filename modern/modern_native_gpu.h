@@ -3,7 +3,9 @@
 
 #include <stdint.h>
 
+struct SDL_GPUCommandBuffer;
 struct SDL_GPUDevice;
+struct SDL_GPUTexture;
 
 // textureFilter: 0 nearest, else linear; shadowTile: 0 (no shadows), 1024
 // or 2048. 1 ready, 0 failed.
@@ -11,3 +13,15 @@ int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t sh
 void ModernNativeGpuShutdown(void);
 // Whether the main view's depth target is kept for ambient occlusion.
 void ModernNativeGpuKeepDepth(int32_t keep);
+// Changes whenever the textures the native renderer draws with change.
+uint64_t ModernNativeGpuTextureRevision(void);
+// The prepared world drawn into the target and its depth.
+void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth, int32_t x,
+                         int32_t y, int32_t height);
+int ModernNativeGpuWorldComplete(void);
+int ModernNativeGpuHasMirrorDraws(void);
+void ModernNativeGpuDrawMirror(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth);
+// The logical row of the mirror panel's top.
+int32_t ModernNativeGpuMirrorPanelY(void);
+// After a frame was submitted: its upload buffers may go.
+void ModernNativeGpuSubmitted(void);

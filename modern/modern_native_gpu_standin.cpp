@@ -1,7 +1,9 @@
 #include "modern/modern_native_gpu.h"
 
-// Stand-in until the native GPU renderer lands: it makes nothing and
-// always answers ready.
+#include "render/game_render_world.h"
+
+// Stand-in until the native GPU renderer lands: it makes and draws
+// nothing, always answers ready and complete, and has no mirror picture.
 int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t shadowTile)
 {
     (void)device;
@@ -17,4 +19,46 @@ void ModernNativeGpuShutdown(void)
 void ModernNativeGpuKeepDepth(int32_t keep)
 {
     (void)keep;
+}
+
+uint64_t ModernNativeGpuTextureRevision(void)
+{
+    return TrackAssetIdentityRevision();
+}
+
+void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth, int32_t x,
+                         int32_t y, int32_t height)
+{
+    (void)cmd;
+    (void)target;
+    (void)depth;
+    (void)x;
+    (void)y;
+    (void)height;
+}
+
+int ModernNativeGpuWorldComplete(void)
+{
+    return 1;
+}
+
+int ModernNativeGpuHasMirrorDraws(void)
+{
+    return 0;
+}
+
+void ModernNativeGpuDrawMirror(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth)
+{
+    (void)cmd;
+    (void)target;
+    (void)depth;
+}
+
+int32_t ModernNativeGpuMirrorPanelY(void)
+{
+    return -36;
+}
+
+void ModernNativeGpuSubmitted(void)
+{
 }

@@ -7,6 +7,7 @@
 
 struct SDL_GPUTexture;
 struct SDL_GPUGraphicsPipeline;
+struct CaptureSnapshot;
 
 struct ModernFrameSize {
     float logicalWidth; // 426.6667 at 16:9, else 320
@@ -32,3 +33,12 @@ int ModernMirrorPanelBlit(int32_t panelY, const ModernFrameSize *size, ModernBli
 // else the FXAA target when post is on and it exists, else the main one.
 SDL_GPUTexture *ModernDisplayedTarget(int32_t grading, SDL_GPUTexture *graded, SDL_GPUGraphicsPipeline *gradingPipeline,
                                       int32_t post, SDL_GPUTexture *fxaa, SDL_GPUTexture *main);
+
+// Makes the frame resources for the renderer's settings: 1, or 0 with
+// everything destroyed again.
+int ModernCreateFrameResources(void);
+// Records and submits one frame of the capture: 1 submitted, 0 not.
+int ModernRender(const CaptureSnapshot *capture);
+// The target the presented frame shows and its size; null before the
+// frame resources exist.
+SDL_GPUTexture *ModernPresentedTexture(int32_t *width, int32_t *height);

@@ -79,7 +79,7 @@ void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit)
     s_depthLimitOverride = depthLimit;
 }
 
-static int32_t ShadowTile(int32_t shadows)
+int32_t ModernShadowTile(int32_t shadows)
 {
     return shadows == 0 ? 0 : shadows == 1 ? kModernShadowTileStandard : kModernShadowTileHigh;
 }
@@ -99,7 +99,7 @@ void ModernToggle(void)
             return;
         }
         if (m.resourcesReady && !m.nativeGpuReady &&
-            !ModernNativeGpuInit(m.device, m.config.texture_filter, ShadowTile(m.config.shadows))) {
+            !ModernNativeGpuInit(m.device, m.config.texture_filter, ModernShadowTile(m.config.shadows))) {
             fprintf(stderr, "zorv-port: renderer switch to modern refused: native GPU setup failed\n");
             return;
         }
