@@ -8,6 +8,7 @@
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
 #include "modern/modern_frame.h"
+#include "modern/modern_present.h"
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
@@ -19,7 +20,11 @@
 #include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,12 +77,14 @@ protected:
         RuntimeConfigReset();
         WindowTest::TearDown();
     }
-    static void Start(int32_t fps = -1)
+    static void Start(int32_t fps = -1, float scale = 4.0f, int32_t aspect = kPortAspect16x9)
     {
         PortConfig config;
         PortConfigDefaults(&config);
         config.modern = 0; // classic enhanced: active, no native assets needed
         config.fps = fps;
+        config.internal_scale = scale;
+        config.aspect = aspect;
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernInit(&config), 1);
     }
@@ -280,17 +287,18 @@ void PublishCapture(int32_t scene, int32_t faces)
     ASSERT_EQ(CaptureCurrent()->scene, scene);
 }
 
-// Wait ticks for a time: how many presents reached the present source.
-int PresentsDuring(int32_t threshold, uint64_t nanoseconds)
+// How many presents one wait tick made.
+int TickPresents(int32_t threshold)
 {
     const int before = s_counts.presents;
-    const uint64_t end = SDL_GetTicksNS() + nanoseconds;
-    while (SDL_GetTicksNS() < end) {
-        ModernFrameWaitTick(threshold);
-    }
+    ModernFrameWaitTick(threshold);
     return s_counts.presents - before;
 }
 
+// At 4 a second a present is due every 250 ms (long beside a present on
+// the software driver): the first tick presents, the next one at once does
+// not, and one tick after the interval presents again; the other cases
+// never present.
 TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
 {
     const struct {
@@ -300,30 +308,103 @@ TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
         int32_t faces;
         bool presents;
     } rows[] = {
-        {"race scene, fps 60, threshold 384", 60, 384, 1, true},
-        {"threshold 128", 60, 128, 1, false},
+        {"race scene, fps 4, threshold 384", 4, 384, 1, true},
+        {"threshold 128", 4, 128, 1, false},
         {"the game's own rate", 0, 384, 1, false},
-        {"no 3D face", 60, 384, 0, false},
+        {"no 3D face", 4, 384, 0, false},
     };
+    constexpr uint64_t kPastInterval = 260000000;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         Tesk_PresentSource_SDL3GPU(RecordPresent);
         Start(row.fps);
         PublishCapture(kSceneRace, row.faces);
-        s_counts.presents = 0;
-        // 0.25 s at 60 a second: 15 presents due, give or take the edges
-        // and one slot a slow present may skip.
-        const int presents = PresentsDuring(row.threshold, 250000000);
-        if (row.presents) {
-            EXPECT_GE(presents, 12);
-            EXPECT_LE(presents, 16);
-        } else {
-            EXPECT_EQ(presents, 0);
-        }
+        const int first = TickPresents(row.threshold);
+        const int atOnce = TickPresents(row.threshold);
+        SDL_DelayNS(kPastInterval);
+        const int later = TickPresents(row.threshold);
+        EXPECT_EQ(first, row.presents ? 1 : 0);
+        EXPECT_EQ(atOnce, 0);
+        EXPECT_EQ(later, row.presents ? 1 : 0);
         zvtest::StderrCapture quiet;
         ModernShutdown();
         CaptureResetForTests();
     }
+}
+
+void AddPacket(CaptureSnapshot *c, std::vector<uint32_t> words)
+{
+    CapturePacket &p = c->packets[c->packetCount++];
+    p = CapturePacket{};
+    p.skyTile = -1;
+    p.wordCount = (uint8_t)words.size();
+    for (size_t i = 0; i < words.size(); i++) {
+        p.words[i] = words[i];
+    }
+}
+
+// The classic presentation at scale 1, 4:3: a full-screen tile and a raw
+// 15-bit sprite replayed onto the 320 x 240 target; then a submission made
+// to fail on frame 12, once, and the frame after the rebuild.
+TEST_F(ModernFrontWindowTest, ClassicFrameAndAnInjectedSubmitFailure)
+{
+    setenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME", "12", 1);
+    Start(-1, 1.0f, kPortAspect4x3);
+    {
+        zvtest::StderrCapture log;
+        ASSERT_EQ(ModernCreateFrameResources(), 1);
+        EXPECT_EQ(log.take(), "zorv-port: classic renderer target 320x240\n");
+    }
+    std::vector<uint16_t> texels = zvgpu::Pattern(16 * 16, 82);
+    for (uint16_t &t : texels) {
+        t |= 0x8000; // none transparent
+    }
+    zvgpu::UploadVram(640, 0, 16, 16, texels);
+    auto capture = std::make_unique<CaptureSnapshot>();
+    capture->frame = 7;
+    AddPacket(capture.get(), {0x601E140A, 0, 240u << 16 | 320u});            // (10, 20, 30) over the screen
+    AddPacket(capture.get(), {0xE1000000 | zvgpu::PageWord(10, 0, 2)});     // 15-bit page at x 640
+    AddPacket(capture.get(), {0x65000000, 50u << 16 | 100u, 0, 16u << 16 | 16u}); // raw sprite 16 x 16
+    ASSERT_EQ(ModernRender(capture.get()), 1);
+    int32_t w = 0, h = 0;
+    SDL_GPUTexture *target = ModernPresentedTexture(&w, &h);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    const std::vector<uint8_t> pixels = zvgpu::ReadTextureRgba(target, 0, 0, 320, 240);
+    const uint8_t *fill = &pixels[(5 * 320 + 5) * 4];
+    EXPECT_EQ(fill[0], 10);
+    EXPECT_EQ(fill[1], 20);
+    EXPECT_EQ(fill[2], 30);
+    // Raw: each 5-bit channel k times the neutral 128, over 16: 8 k.
+    int wrong = 0;
+    for (int32_t y = 0; y < 16; y++) {
+        for (int32_t x = 0; x < 16; x++) {
+            const uint16_t t = texels[(size_t)y * 16 + x];
+            const uint8_t *p = &pixels[((size_t)(50 + y) * 320 + 100 + x) * 4];
+            for (int c = 0; c < 3; c++) {
+                wrong += p[c] != ((t >> (5 * c)) & 31) * 8 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    capture->frame = 12;
+    {
+        zvtest::StderrCapture log;
+        EXPECT_EQ(ModernRender(capture.get()), 0);
+        EXPECT_EQ(log.take(), "zorv-port: injected modern submit failure frame=12\n"
+                              "zorv-port: modern submit failed frame=12; rebuilding presentation resources\n"
+                              "zorv-port: GPU submission error: injected failure\n");
+    }
+    EXPECT_EQ(ModernPresentedTexture(&w, &h), nullptr) << "the resources went";
+    zvtest::StderrCapture quiet;
+    ASSERT_EQ(ModernCreateFrameResources(), 1);
+    capture->frame = 13;
+    EXPECT_EQ(ModernRender(capture.get()), 1);
+    capture->frame = 12;
+    EXPECT_EQ(ModernRender(capture.get()), 1) << "once a run";
+    unsetenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME");
 }
 
 } // namespace
