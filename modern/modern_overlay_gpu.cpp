@@ -31,14 +31,7 @@ static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUDevice *device, SDL_GPUSha
 {
     SDL_GPUColorTargetDescription target = {};
     target.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
-    SDL_GPUColorTargetBlendState &blend = target.blend_state;
-    blend.enable_blend = true;
-    blend.src_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
-    blend.dst_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-    blend.src_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
-    blend.dst_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-    blend.color_blend_op = subtract ? SDL_GPU_BLENDOP_REVERSE_SUBTRACT : SDL_GPU_BLENDOP_ADD;
-    blend.alpha_blend_op = blend.color_blend_op;
+    target.blend_state = Tesk_ConsoleBlend_SDL3GPU(subtract);
     const SDL_GPUVertexBufferDescription buffer = {0, sizeof(OverlayVertex), SDL_GPU_VERTEXINPUTRATE_VERTEX, 0};
     SDL_GPUGraphicsPipelineCreateInfo info = {};
     info.vertex_shader = vertex;

@@ -23,3 +23,8 @@ SDL_GPUTexture *Tesk_CreateTexture2D_SDL3GPU(SDL_GPUDevice *device, uint32_t wid
                                             SDL_GPUTextureUsageFlags usage, SDL_GPUTextureFormat format);
 
 SDL_GPUSampler *Tesk_CreateClampSampler_SDL3GPU(SDL_GPUDevice *device, SDL_GPUFilter filter);
+
+// The blend of the console's primitives: a premultiplied source (its alpha
+// says how much of the destination stays) added to the destination, or
+// taken from it.
+SDL_GPUColorTargetBlendState Tesk_ConsoleBlend_SDL3GPU(bool subtract);

@@ -48,6 +48,19 @@ SDL_GPUShader *Tesk_CreateShaderEntry_SDL3GPU(SDL_GPUDevice *device, const unsig
     return shader;
 }
 
+SDL_GPUColorTargetBlendState Tesk_ConsoleBlend_SDL3GPU(bool subtract)
+{
+    SDL_GPUColorTargetBlendState blend = {};
+    blend.enable_blend = true;
+    blend.src_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
+    blend.dst_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.src_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
+    blend.dst_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.color_blend_op = subtract ? SDL_GPU_BLENDOP_REVERSE_SUBTRACT : SDL_GPU_BLENDOP_ADD;
+    blend.alpha_blend_op = blend.color_blend_op;
+    return blend;
+}
+
 SDL_GPUShader *CreateShader(const unsigned char *spirv, size_t spirvSize, const unsigned char *msl, size_t mslSize,
                             SDL_GPUShaderStage stage, uint32_t samplerCount, uint32_t uniformBufferCount)
 {
@@ -108,14 +121,7 @@ SDL_GPUGraphicsPipeline *CreateConsolePipeline(SDL_GPUShader *vertexShader, SDL_
 {
     SDL_GPUColorTargetDescription target = {};
     target.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
-    SDL_GPUColorTargetBlendState &blend = target.blend_state;
-    blend.enable_blend = true;
-    blend.src_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
-    blend.dst_color_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-    blend.src_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
-    blend.dst_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
-    blend.color_blend_op = subtract ? SDL_GPU_BLENDOP_REVERSE_SUBTRACT : SDL_GPU_BLENDOP_ADD;
-    blend.alpha_blend_op = blend.color_blend_op;
+    target.blend_state = Tesk_ConsoleBlend_SDL3GPU(subtract);
     SDL_GPUGraphicsPipeline *pipeline =
         CreatePipeline(vertexShader, fragmentShader, SDL_GPU_PRIMITIVETYPE_TRIANGLELIST, kConsoleAttributes,
                        SDL_arraysize(kConsoleAttributes), target, depth);
