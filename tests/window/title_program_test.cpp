@@ -112,7 +112,7 @@ TEST_F(TitleProgramTest, TitleLooksTheSameInEitherPresentation)
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(renderers[i]);
         zvtest::RemoveTree(m_dir.sub("state"));
-        const zvtest::ChildResult result = Run({"stop.scene=3", "stop.timer=0", std::string("video.renderer=") +
+        const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=30", std::string("video.renderer=") +
                                                 renderers[i], "capture.path=frame.ppm"});
         const std::string log = Log();
         ASSERT_EQ(result.status, 0) << result.err << log;
@@ -122,7 +122,7 @@ TEST_F(TitleProgramTest, TitleLooksTheSameInEitherPresentation)
         EXPECT_NE(log.find("zorv-port: cannot capture frame.ppm; the modern renderer is not running\n"),
                   std::string::npos)
             << log;
-        EXPECT_NE(log.find("zorv-port: stopping at scene 3 timer 0"), std::string::npos) << log;
+        EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
         drawings[i] = LastDrawing(log);
         EXPECT_FALSE(drawings[i].empty()) << log;
     }
