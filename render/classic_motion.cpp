@@ -1,0 +1,249 @@
+// Preparing a pair of captures: the gates that decide whether the two
+// frames can be moved between at all, then draws, faces and packets matched
+// by key, faces followed, components held, and the statistics. The tables
+// are emptied slot by slot from the lists of what the last pair filled, so
+// a new pair costs what it uses, not the tables' size.
+#include "render/classic_motion_local.h"
+
+#include <initializer_list>
+#include <string.h>
+
+ClassicMotionState g_ClassicMotion;
+
+namespace {
+
+constexpr int64_t kCameraMoveLimit = 8192;
+constexpr int32_t kRotationChangeLimit = 2048;
+
+void EmptySlots(MotionKeySlot *slots, const int32_t *used, int32_t *count)
+{
+    for (int32_t i = 0; i < *count; i++) {
+        slots[used[i]].key = 0;
+    }
+    *count = 0;
+}
+
+void Clear(void)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    m.prev = m.cur = nullptr;
+    m.prevFrame = m.curFrame = 0;
+    m.prepared = 0;
+    m.matchCount = m.faceMatchCount = 0;
+    m.stats = {};
+    if (m.clean) {
+        return;
+    }
+    memset(m.packetMatch, 0xFF, sizeof(m.packetMatch));
+    memset(m.matchOwner, 0xFF, sizeof(m.matchOwner));
+    memset(m.faceMatch, 0xFF, sizeof(m.faceMatch));
+    memset(m.faceProjectable, 0, sizeof(m.faceProjectable));
+    memset(m.sourceFace, 0xFF, sizeof(m.sourceFace));
+    memset(m.followFace, 0, sizeof(m.followFace));
+    memset(m.held, 0, sizeof(m.held));
+    memset(m.drawMap, 0xFF, sizeof(m.drawMap));
+    memset(m.reverseDrawMap, 0xFF, sizeof(m.reverseDrawMap));
+    EmptySlots(m.packetKeys, m.usedPacketSlots, &m.usedPacketCount);
+    EmptySlots(m.faceKeys, m.usedFaceSlots, &m.usedFaceCount);
+    for (int32_t i = 0; i < m.usedVertexCount; i++) {
+        m.vertices[m.usedVertexSlots[i]].key = 0;
+    }
+    m.usedVertexCount = 0;
+    m.clean = 1;
+}
+
+int32_t WithinLimit(int64_t a, int64_t b, int64_t limit)
+{
+    const int64_t d = a - b;
+    return d <= limit && d >= -limit;
+}
+
+// Two consecutive frames of one scene, seen alike, each captured whole,
+// with no camera cut between them.
+int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
+{
+    if (cur->frame != prev->frame + 1u || cur->scene != prev->scene || prev->timer >= cur->timer ||
+        cur->mirror != prev->mirror || cur->displayHeight != prev->displayHeight) {
+        return 0;
+    }
+    for (const CaptureSnapshot *s : {prev, cur}) {
+        if (s->overflow[kCaptureOverflowPackets] != 0 || s->overflow[kCaptureOverflowFaces] != 0) {
+            return 0;
+        }
+    }
+    for (int32_t i = 0; i < 3; i++) {
+        if (!WithinLimit(cur->camera[i], prev->camera[i], kCameraMoveLimit)) {
+            return 0;
+        }
+        for (int32_t j = 0; j < 3; j++) {
+            if (!WithinLimit(cur->cameraMatrix.m[i][j], prev->cameraMatrix.m[i][j], kRotationChangeLimit)) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    for (int32_t j = 0; j < MotionFaceCount(cur); j++) {
+        const uint64_t key = ClassicMotionFaceKey(cur, j, 0);
+        if (key != 0) {
+            MotionKeyInsert(m.faceKeys, kMotionFaceSlots - 1, m.usedFaceSlots, &m.usedFaceCount, key, j);
+        }
+    }
+    for (int32_t i = 0; i < MotionFaceCount(prev); i++) {
+        const uint64_t key = ClassicMotionFaceKey(prev, i, 1);
+        const int32_t j = key != 0 ? MotionKeyLookup(m.faceKeys, kMotionFaceSlots - 1, key) : -1;
+        if (j >= 0) {
+            m.faceMatch[i] = j;
+            m.faceProjectable[i] = 1;
+            m.faceMatchCount++;
+        }
+    }
+}
+
+// The same vertex count, every point on screen and none moved far.
+int32_t CloseEnough(const CapturePacket *a, const CapturePacket *b)
+{
+    ClassicMotionPolygon pa, pb;
+    const int32_t count = ClassicMotionPolygonCoordinates(a, &pa);
+    if (ClassicMotionPolygonCoordinates(b, &pb) != count) {
+        return 0;
+    }
+    for (int32_t k = 0; k < count; k++) {
+        for (const int32_t v : {pa.x[k], pa.y[k], pb.x[k], pb.y[k]}) {
+            if (v < -kMotionCoordinateLimit || v > kMotionCoordinateLimit) {
+                return 0;
+            }
+        }
+        if (!WithinLimit(pa.x[k], pb.x[k], kMotionMoveLimit) || !WithinLimit(pa.y[k], pb.y[k], kMotionMoveLimit)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// A current packet claimed twice goes to nobody.
+void Claim(int32_t i, int32_t j)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t owner = m.matchOwner[j];
+    if (owner == -1) {
+        m.matchOwner[j] = i;
+        m.packetMatch[i] = j;
+        m.matchCount++;
+    } else if (owner >= 0) {
+        m.packetMatch[owner] = -1;
+        m.matchCount--;
+        m.matchOwner[j] = kMotionContested;
+    }
+}
+
+void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources, const CaptureSnapshot *cur,
+                  const CaptureClassicSource *curSources)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    for (int32_t j = 0; j < MotionPacketCount(cur); j++) {
+        const uint64_t key = ClassicMotionPacketKey(cur, curSources, j, 0);
+        if (key != 0) {
+            MotionKeyInsert(m.packetKeys, kMotionPacketSlots - 1, m.usedPacketSlots, &m.usedPacketCount, key, j);
+        }
+    }
+    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+        m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
+        const uint64_t key = ClassicMotionPacketKey(prev, prevSources, i, 1);
+        const int32_t j = key != 0 ? MotionKeyLookup(m.packetKeys, kMotionPacketSlots - 1, key) : -1;
+        if (j >= 0 && CloseEnough(&prev->packets[i], &cur->packets[j])) {
+            Claim(i, j);
+        }
+    }
+}
+
+void FollowFaces(const CaptureSnapshot *prev)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+        const int32_t face = m.sourceFace[i];
+        ClassicMotionPolygon own;
+        const int32_t count = MotionIs3dPolygon(&prev->packets[i]) && face >= 0 && m.faceProjectable[face]
+                                  ? ClassicMotionPolygonCoordinates(&prev->packets[i], &own)
+                                  : 0;
+        if (count == 0) {
+            continue;
+        }
+        float xs[4], ys[4];
+        for (int32_t k = 0; k < count; k++) {
+            xs[k] = (float)own.x[k];
+            ys[k] = (float)own.y[k];
+        }
+        m.followFace[i] = (uint8_t)ClassicMotionFaceCoordinates(face, xs, ys, count, 0.0f);
+    }
+}
+
+void CountStats(const CaptureSnapshot *prev, int32_t candidates)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    ClassicMotionStats &s = m.stats;
+    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+        if (!MotionIs3dPolygon(&prev->packets[i])) {
+            continue;
+        }
+        const int32_t face = m.sourceFace[i];
+        const int32_t course = face >= 0 && prev->faces[face].ownerKind != 0;
+        const int32_t moving = m.packetMatch[i] >= 0 || m.followFace[i];
+        s.polygons++;
+        s.coursePolygons += course;
+        s.moving += moving;
+        s.courseMoving += course && moving;
+    }
+    s.candidates = candidates;
+    s.faceParents = m.faceMatchCount;
+}
+
+} // namespace
+
+void ClassicMotionReset(void)
+{
+    Clear();
+}
+
+void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources,
+                          const CaptureSnapshot *cur, const CaptureClassicSource *curSources)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    if (m.prepared && prev == m.prev && cur == m.cur && prev->frame == m.prevFrame && cur->frame == m.curFrame) {
+        return;
+    }
+    Clear();
+    if (prev == nullptr || cur == nullptr || prevSources == nullptr || curSources == nullptr) {
+        return;
+    }
+    m.prev = prev;
+    m.cur = cur;
+    m.prevFrame = prev->frame;
+    m.curFrame = cur->frame;
+    m.prepared = 1;
+    if (!PassesGates(prev, cur)) {
+        return;
+    }
+    m.clean = 0;
+    MotionMapDraws(prev, cur);
+    MatchFaces(prev, cur);
+    MatchPackets(prev, prevSources, cur, curSources);
+    const int32_t candidates = m.matchCount;
+    FollowFaces(prev);
+    MotionJoinComponents(prev);
+    CountStats(prev, candidates);
+}
+
+int32_t ClassicMotionMatchCount(void)
+{
+    return g_ClassicMotion.matchCount;
+}
+
+void ClassicMotionGetStats(ClassicMotionStats *out)
+{
+    *out = g_ClassicMotion.stats;
+}
