@@ -46,7 +46,7 @@ void Clear(void)
     EmptySlots(m.packetKeys, m.usedPacketSlots, &m.usedPacketCount);
     EmptySlots(m.faceKeys, m.usedFaceSlots, &m.usedFaceCount);
     for (int32_t i = 0; i < m.usedVertexCount; i++) {
-        m.vertices[m.usedVertexSlots[i]].key = 0;
+        m.vertices[m.usedVertexSlots[i]] = 0;
     }
     m.usedVertexCount = 0;
     m.clean = 1;
@@ -87,17 +87,19 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
 void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    for (int32_t j = 0; j < MotionFaceCount(cur); j++) {
-        const uint64_t key = ClassicMotionFaceKey(cur, j, 0);
-        if (key != 0) {
-            MotionKeyInsert(m.faceKeys, kMotionFaceSlots - 1, m.usedFaceSlots, &m.usedFaceCount, key, j);
-        }
+    const int32_t curCount = MotionFaceCount(cur);
+    for (int32_t j = 0; j < curCount; j++) {
+        m.keys[j] = ClassicMotionFaceKey(cur, j, 0);
     }
-    for (int32_t i = 0; i < MotionFaceCount(prev); i++) {
-        const uint64_t key = ClassicMotionFaceKey(prev, i, 1);
-        const int32_t j = key != 0 ? MotionKeyLookup(m.faceKeys, kMotionFaceSlots - 1, key) : -1;
-        if (j >= 0) {
-            m.faceMatch[i] = j;
+    MotionKeyInsertAll(m.faceKeys, kMotionFaceSlots - 1, m.usedFaceSlots, &m.usedFaceCount, m.keys, curCount);
+    const int32_t prevCount = MotionFaceCount(prev);
+    for (int32_t i = 0; i < prevCount; i++) {
+        m.keys[i] = ClassicMotionFaceKey(prev, i, 1);
+    }
+    MotionKeyLookupAll(m.faceKeys, kMotionFaceSlots - 1, m.keys, prevCount, m.found);
+    for (int32_t i = 0; i < prevCount; i++) {
+        if (m.found[i] >= 0) {
+            m.faceMatch[i] = m.found[i];
             m.faceProjectable[i] = 1;
             m.faceMatchCount++;
         }
@@ -145,16 +147,20 @@ void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevS
                   const CaptureClassicSource *curSources)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    for (int32_t j = 0; j < MotionPacketCount(cur); j++) {
-        const uint64_t key = ClassicMotionPacketKey(cur, curSources, j, 0);
-        if (key != 0) {
-            MotionKeyInsert(m.packetKeys, kMotionPacketSlots - 1, m.usedPacketSlots, &m.usedPacketCount, key, j);
-        }
+    const int32_t curCount = MotionPacketCount(cur);
+    for (int32_t j = 0; j < curCount; j++) {
+        m.keys[j] = ClassicMotionPacketKey(cur, curSources, j, 0);
     }
-    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+    MotionKeyInsertAll(m.packetKeys, kMotionPacketSlots - 1, m.usedPacketSlots, &m.usedPacketCount, m.keys,
+                       curCount);
+    const int32_t prevCount = MotionPacketCount(prev);
+    for (int32_t i = 0; i < prevCount; i++) {
         m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
-        const uint64_t key = ClassicMotionPacketKey(prev, prevSources, i, 1);
-        const int32_t j = key != 0 ? MotionKeyLookup(m.packetKeys, kMotionPacketSlots - 1, key) : -1;
+        m.keys[i] = ClassicMotionPacketKey(prev, prevSources, i, 1);
+    }
+    MotionKeyLookupAll(m.packetKeys, kMotionPacketSlots - 1, m.keys, prevCount, m.found);
+    for (int32_t i = 0; i < prevCount; i++) {
+        const int32_t j = m.found[i];
         if (j >= 0 && CloseEnough(&prev->packets[i], &cur->packets[j])) {
             Claim(i, j);
         }

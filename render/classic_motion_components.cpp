@@ -11,6 +11,8 @@ constexpr uint32_t kVertexHashFactor = 2135587861u;
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
 constexpr int32_t kSpaceShift = 22;
 constexpr int32_t kXShift = 11;
+constexpr int32_t kFetchAhead = 8; // vertex slots asked for before they are probed
+constexpr uint64_t kKeyMask = ((uint64_t)1 << kMotionVertexKeyBits) - 1;
 
 int32_t Root(int32_t packet)
 {
@@ -26,32 +28,69 @@ int32_t VertexSpace(const CaptureSnapshot *prev, int32_t packet)
 {
     const int32_t face = g_ClassicMotion.sourceFace[packet];
     int32_t space = 0;
-    if (face >= 0 && prev->faces[face].ownerKind == 0) {
+    if (face >= 0 && prev->faces[face].ownerKind == 0 && prev->faces[face].ownerIndex >= 0 &&
+        prev->faces[face].ownerIndex < MotionDrawCount(prev)) {
         space = 2 * prev->faces[face].ownerIndex + 2;
     }
     return space + (prev->packets[packet].table == 1 ? 1 : 0);
 }
 
-// Joins the packet into the component of the vertex's first packet, or
-// makes it the first.
-void AddVertex(int32_t packet, uint64_t key, int16_t dx, int16_t dy)
+uint32_t VertexSlot(uint64_t key)
+{
+    return (uint32_t)(key ^ key >> 32) * kVertexHashFactor >> kMotionVertexShift;
+}
+
+// Joins the vertex's packet into the component of the packet that brought
+// the vertex's key first, or makes it the first.
+void AddVertex(int32_t n)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    uint32_t slot = (uint32_t)(key ^ key >> 32) * kVertexHashFactor >> kMotionVertexShift;
-    while (m.vertices[slot].key != 0 && m.vertices[slot].key != key) {
+    const uint64_t key = m.vertexKeys[n];
+    uint32_t slot = VertexSlot(key);
+    uint64_t stored = m.vertices[slot];
+    while (stored != 0 && (stored & kKeyMask) != key) {
         slot = (slot + 1) & (kMotionVertexSlots - 1);
+        stored = m.vertices[slot];
     }
-    MotionVertexSlot &v = m.vertices[slot];
-    if (v.key == 0) {
-        v = {key, dx, dy, packet};
+    if (stored == 0) {
+        m.vertices[slot] = key | (uint64_t)n << kMotionVertexKeyBits;
         m.usedVertexSlots[m.usedVertexCount++] = (int32_t)slot;
         return;
     }
-    const int32_t stored = Root(v.packet);
-    const int32_t own = Root(packet);
-    const int32_t differs = v.dx != dx || v.dy != dy;
-    m.componentHeld[stored] |= m.componentHeld[own] | (uint8_t)differs;
-    m.parent[own] = stored;
+    const int32_t first = (int32_t)(stored >> kMotionVertexKeyBits);
+    const int32_t root = Root(m.vertexPackets[first]);
+    const int32_t own = Root(m.vertexPackets[n]);
+    const int32_t differs = m.vertexMotion[first][0] != m.vertexMotion[n][0] ||
+                            m.vertexMotion[first][1] != m.vertexMotion[n][1];
+    m.componentHeld[root] |= m.componentHeld[own] | (uint8_t)differs;
+    m.parent[own] = root;
+}
+
+// Every screen vertex of the previous capture's 3D polygons with its key
+// and motion, in packet order; the count.
+int32_t CollectVertices(const CaptureSnapshot *prev)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    int32_t n = 0;
+    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+        ClassicMotionPolygon own, matched;
+        const CapturePacket &p = prev->packets[i];
+        const int32_t vertices = MotionIs3dPolygon(&p) ? ClassicMotionPolygonCoordinates(&p, &own) : 0;
+        const int32_t match = m.packetMatch[i];
+        if (vertices > 0 && match >= 0) {
+            ClassicMotionPolygonCoordinates(&m.cur->packets[match], &matched);
+        }
+        const uint64_t space = vertices > 0 ? (uint64_t)VertexSpace(prev, i) << kSpaceShift : 0;
+        for (int32_t k = 0; k < vertices; k++) {
+            m.vertexKeys[n] = (space | (uint64_t)(own.y[k] + kCoordinateBias) |
+                               (uint64_t)(own.x[k] + kCoordinateBias) << kXShift) + 1;
+            m.vertexPackets[n] = i;
+            m.vertexMotion[n][0] = match >= 0 ? (int16_t)(matched.x[k] - own.x[k]) : 0;
+            m.vertexMotion[n][1] = match >= 0 ? (int16_t)(matched.y[k] - own.y[k]) : 0;
+            n++;
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -64,25 +103,12 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
         m.parent[i] = i;
         m.componentHeld[i] = m.packetMatch[i] < 0 && !m.followFace[i];
     }
-    for (int32_t i = 0; i < count; i++) {
-        ClassicMotionPolygon own, matched;
-        const CapturePacket &p = prev->packets[i];
-        const int32_t vertices = MotionIs3dPolygon(&p) ? ClassicMotionPolygonCoordinates(&p, &own) : 0;
-        if (vertices == 0) {
-            continue;
+    const int32_t vertices = CollectVertices(prev);
+    for (int32_t n = 0; n < vertices; n++) {
+        if (n + kFetchAhead < vertices) {
+            __builtin_prefetch(&m.vertices[VertexSlot(m.vertexKeys[n + kFetchAhead])]);
         }
-        const int32_t match = m.packetMatch[i];
-        if (match >= 0) {
-            ClassicMotionPolygonCoordinates(&m.cur->packets[match], &matched);
-        }
-        const uint64_t space = (uint64_t)VertexSpace(prev, i) << kSpaceShift;
-        for (int32_t k = 0; k < vertices; k++) {
-            const int16_t dx = match >= 0 ? (int16_t)(matched.x[k] - own.x[k]) : 0;
-            const int16_t dy = match >= 0 ? (int16_t)(matched.y[k] - own.y[k]) : 0;
-            const uint64_t key = (space | (uint64_t)(own.y[k] + kCoordinateBias) |
-                                  (uint64_t)(own.x[k] + kCoordinateBias) << kXShift) + 1;
-            AddVertex(i, key, dx, dy);
-        }
+        AddVertex(n);
     }
     // Held components keep every member still.
     for (int32_t i = 0; i < count; i++) {

@@ -9,8 +9,6 @@
 // than that (or than 2^20, which keeps the squares in range) is simply far.
 #include "render/classic_motion_local.h"
 
-#include "render/render_hash.h"
-
 #include <algorithm>
 #include <stdint.h>
 
@@ -63,12 +61,9 @@ int32_t SameModel(const CaptureDraw &a, const CaptureDraw &b)
 
 uint64_t Identity(const CaptureDraw &d)
 {
-    uint64_t hash = RenderHashBytes(kRenderHashBasis, &d.mode, 1);
-    hash = RenderHashBytes(hash, &d.modelId, sizeof(d.modelId));
-    hash = RenderHashBytes(hash, &d.modelTable, sizeof(d.modelTable));
-    hash = RenderHashBytes(hash, &d.mirror, 1);
-    hash = RenderHashBytes(hash, &d.table, 1);
-    return RenderHashBytes(hash, &d.geometry.projection, sizeof(d.geometry.projection));
+    uint64_t key = MotionKeyStep(0, d.mode | d.mirror << 8 | d.table << 16 | (uint64_t)(uint32_t)d.modelId << 32);
+    key = MotionKeyStep(key, d.modelTable);
+    return MotionKeyFinish(MotionKeyStep(key, (uint32_t)d.geometry.projection));
 }
 
 int64_t Distance2(const DrawPoint &a, const DrawPoint &b)

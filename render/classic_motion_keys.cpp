@@ -4,13 +4,17 @@
 // into the current capture, or its terrain cell's model), its model-space
 // vertices and, for packets, where it lies in its face's run of packets and
 // its texture words. Screen positions are left out: they are what moves.
+//
+// Keys are only ever compared with each other, so the fields are hashed
+// eight bytes at a time: a full pair hashes some 7.8 million bytes, which a
+// byte-serial hash cannot get through in the preparation's budget.
 #include "render/classic_motion_local.h"
 
-#include "render/render_hash.h"
+#include <string.h>
 
 namespace {
 
-constexpr uint64_t kPacketKeyMix = 0x9ffaac085635bc91ull;
+constexpr uint64_t kKeySeed = 0xcbf29ce484222325ull;
 constexpr uint32_t kTerrainOwner = 0x80000000u;
 constexpr uint32_t kCodeTextured = 0x04;
 constexpr uint32_t kCodeQuad = 0x08;
@@ -44,9 +48,16 @@ int32_t WordCount(const CapturePacket *p)
     return p->wordCount <= kCaptureMaxPacketWords ? p->wordCount : 0;
 }
 
-uint64_t Finish(uint64_t hash)
+// The four model-space vertices as they were captured, pads included.
+uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
 {
-    return hash == 0 ? 1 : hash;
+    static_assert(sizeof(face->vertices) == 4 * sizeof(uint64_t));
+    for (int32_t k = 0; k < 4; k++) {
+        uint64_t word;
+        memcpy(&word, &face->vertices[k], sizeof(word));
+        key = MotionKeyStep(key, word);
+    }
+    return key;
 }
 
 // The owner of a face: its terrain cell's model, or its draw (for the
@@ -74,18 +85,6 @@ int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forP
     }
     *out = (uint32_t)draw;
     return 1;
-}
-
-uint64_t HashWord(uint64_t hash, uint32_t word)
-{
-    uint8_t bytes[4] = {(uint8_t)word, (uint8_t)(word >> 8), (uint8_t)(word >> 16), (uint8_t)(word >> 24)};
-    return RenderHashBytes(hash, bytes, sizeof(bytes));
-}
-
-uint64_t HashVertices(uint64_t hash, const CaptureFace *face)
-{
-    static_assert(sizeof(face->vertices) == 32);
-    return RenderHashBytes(hash, face->vertices, sizeof(face->vertices));
 }
 
 } // namespace
@@ -143,10 +142,8 @@ uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t fo
         return 0;
     }
     const CaptureFace &f = s->faces[face];
-    uint64_t hash = HashWord(kRenderHashBasis, owner);
-    const uint8_t kinds[2] = {f.ownerKind, f.primitiveType};
-    hash = RenderHashBytes(hash, kinds, sizeof(kinds));
-    return Finish(HashVertices(hash, &f));
+    const uint64_t key = MotionKeyStep(kKeySeed, owner | (uint64_t)f.ownerKind << 32 | (uint64_t)f.primitiveType << 40);
+    return MotionKeyFinish(KeyVertices(key, &f));
 }
 
 uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet,
@@ -173,45 +170,90 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
         return 0;
     }
     const CaptureFace &f = s->faces[face];
-    uint64_t hash = HashWord(kRenderHashBasis, owner);
-    hash = RenderHashBytes(hash, &f.ownerKind, 1);
-    hash = HashVertices(hash, &f);
-    hash = HashWord(hash, (uint32_t)source.offset);
-    hash = HashWord(hash, (uint32_t)source.size);
-    hash = RenderHashBytes(hash, &p.table, 1);
-    hash = ((hash * kMotionHashPrime) ^ command) * kPacketKeyMix;
+    uint64_t key = MotionKeyStep(kKeySeed, owner | (uint64_t)f.ownerKind << 32);
+    key = KeyVertices(key, &f);
+    key = MotionKeyStep(key, (uint32_t)source.offset | (uint64_t)(uint32_t)source.size << 32);
+    key = MotionKeyStep(key, p.table | command << 8);
     if (texture != nullptr) {
-        for (int32_t k = 0; k < 3 + quad; k++) {
-            hash = HashWord(hash, p.words[texture[k]]);
-        }
+        key = MotionKeyStep(key, p.words[texture[0]] | (uint64_t)p.words[texture[1]] << 32);
+        key = MotionKeyStep(key, p.words[texture[2]] | (quad ? (uint64_t)p.words[texture[3]] << 32 : 0));
     }
-    return Finish(hash);
+    return MotionKeyFinish(key);
 }
 
-void MotionKeyInsert(MotionKeySlot *slots, uint32_t mask, int32_t *used, int32_t *usedCount, uint64_t key,
-                     int32_t index)
+// One word into the key: a bijection of the key for every word and of the
+// word for every key, so keys differing in one word never meet.
+uint64_t MotionKeyStep(uint64_t key, uint64_t word)
 {
-    uint32_t slot = (uint32_t)(key ^ key >> 32) & mask;
-    while (slots[slot].key != 0) {
+    key = (key ^ word) * 0x9E3779B97F4A7C15ull;
+    return key ^ key >> 29;
+}
+
+// The final mix spreads every bit over the table slots' bits.
+uint64_t MotionKeyFinish(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return key == 0 ? 1 : key;
+}
+
+namespace {
+
+constexpr int32_t kFetchAhead = 8; // slots asked for before they are probed
+
+uint32_t FirstSlot(uint64_t key, uint32_t mask)
+{
+    return (uint32_t)(key ^ key >> 32) & mask;
+}
+
+void FetchAhead(const MotionKeySlot *slots, uint32_t mask, const uint64_t *keys, int32_t i, int32_t count)
+{
+    if (i + kFetchAhead < count) {
+        __builtin_prefetch(&slots[FirstSlot(keys[i + kFetchAhead], mask)]);
+    }
+}
+
+} // namespace
+
+void MotionKeyInsertAll(MotionKeySlot *slots, uint32_t mask, int32_t *used, int32_t *usedCount, const uint64_t *keys,
+                        int32_t count)
+{
+    for (int32_t i = 0; i < count; i++) {
+        FetchAhead(slots, mask, keys, i, count);
+        const uint64_t key = keys[i];
+        if (key == 0) {
+            continue;
+        }
+        uint32_t slot = FirstSlot(key, mask);
+        while (slots[slot].key != 0 && slots[slot].key != key) {
+            slot = (slot + 1) & mask;
+        }
         if (slots[slot].key == key) {
             slots[slot].index = kMotionShared;
-            return;
+            continue;
         }
-        slot = (slot + 1) & mask;
+        slots[slot].key = key;
+        slots[slot].index = i;
+        used[(*usedCount)++] = (int32_t)slot;
     }
-    slots[slot].key = key;
-    slots[slot].index = index;
-    used[(*usedCount)++] = (int32_t)slot;
 }
 
-int32_t MotionKeyLookup(const MotionKeySlot *slots, uint32_t mask, uint64_t key)
+void MotionKeyLookupAll(const MotionKeySlot *slots, uint32_t mask, const uint64_t *keys, int32_t count, int32_t *found)
 {
-    uint32_t slot = (uint32_t)(key ^ key >> 32) & mask;
-    while (slots[slot].key != 0) {
-        if (slots[slot].key == key) {
-            return slots[slot].index;
+    for (int32_t i = 0; i < count; i++) {
+        FetchAhead(slots, mask, keys, i, count);
+        found[i] = -1;
+        if (keys[i] == 0) {
+            continue;
         }
-        slot = (slot + 1) & mask;
+        for (uint32_t slot = FirstSlot(keys[i], mask); slots[slot].key != 0; slot = (slot + 1) & mask) {
+            if (slots[slot].key == keys[i]) {
+                found[i] = slots[slot].index;
+                break;
+            }
+        }
     }
-    return -1;
 }

@@ -11,6 +11,7 @@ enum {
     kMotionFaceSlots = 131072,    // face key table
     kMotionVertexSlots = 262144,  // vertex table
     kMotionVertexShift = 14,      // the top 18 bits of a 32-bit product
+    kMotionVertexKeyBits = 35,
     kMotionVerticesMax = kCaptureMaxPackets * 4,
     kMotionShared = -1,           // a key slot two entries share
     kMotionContested = -2,        // a current packet two previous ones claim
@@ -18,7 +19,6 @@ enum {
 
 constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
 constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
-constexpr uint64_t kMotionHashPrime = 0x100000001b3ull;
 
 struct MotionKeySlot {
     uint64_t key; // 0 empty
@@ -26,11 +26,6 @@ struct MotionKeySlot {
     int32_t pad;
 };
 
-struct MotionVertexSlot {
-    uint64_t key; // 0 empty
-    int16_t dx, dy;
-    int32_t packet;
-};
 
 struct ClassicMotionState {
     // The prepared pair; a new pair clears everything below.
@@ -51,12 +46,22 @@ struct ClassicMotionState {
 
     MotionKeySlot packetKeys[kMotionPacketSlots];
     MotionKeySlot faceKeys[kMotionFaceSlots];
-    MotionVertexSlot vertices[kMotionVertexSlots];
+    // Per slot a vertex key (35 bits) and, above it, the vertex entry that
+    // brought it; 0 empty.
+    uint64_t vertices[kMotionVertexSlots];
     // Slots filled for the prepared pair, emptied again for the next.
     int32_t usedPacketSlots[kCaptureMaxPackets];
     int32_t usedFaceSlots[kCaptureMaxFaces];
     int32_t usedVertexSlots[kMotionVerticesMax];
     int32_t usedPacketCount, usedFaceCount, usedVertexCount;
+    // Keys of one side, worked out before they go into a table, so the
+    // table's slots can be fetched ahead; per slot the entry found.
+    uint64_t keys[kCaptureMaxFaces];
+    int32_t found[kCaptureMaxFaces];
+    // Screen vertices of the previous capture's 3D polygons, in order.
+    uint64_t vertexKeys[kMotionVerticesMax];
+    int32_t vertexPackets[kMotionVerticesMax];
+    int16_t vertexMotion[kMotionVerticesMax][2];
 
     int32_t parent[kCaptureMaxPackets]; // components
     uint8_t componentHeld[kCaptureMaxPackets];
@@ -77,11 +82,16 @@ int32_t MotionSourceFace(const CaptureSnapshot *s, const CaptureClassicSource *s
 // A 3D packet with a polygon command.
 int32_t MotionIs3dPolygon(const CapturePacket *packet);
 
-// Key tables: insert marks a key two entries share; lookup gives the
-// entry, -1 when missing or shared.
-void MotionKeyInsert(MotionKeySlot *slots, uint32_t mask, int32_t *used, int32_t *usedCount, uint64_t key,
-                     int32_t index);
-int32_t MotionKeyLookup(const MotionKeySlot *slots, uint32_t mask, uint64_t key);
+// Hashing of keys: a word at a time, then the finish (never 0).
+uint64_t MotionKeyStep(uint64_t key, uint64_t word);
+uint64_t MotionKeyFinish(uint64_t key);
+
+// Key tables of `mask` + 1 slots: inserting marks a key two entries share;
+// a lookup finds the entry, -1 when missing or shared. Keys 0 are skipped.
+void MotionKeyInsertAll(MotionKeySlot *slots, uint32_t mask, int32_t *used, int32_t *usedCount, const uint64_t *keys,
+                        int32_t count);
+void MotionKeyLookupAll(const MotionKeySlot *slots, uint32_t mask, const uint64_t *keys, int32_t count,
+                        int32_t *found);
 
 // Preparation steps after the gates.
 void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);

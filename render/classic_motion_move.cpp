@@ -37,22 +37,33 @@ double Cross(Point o, Point a, Point b)
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// The point carried from triangle (a, b, c) onto (ta, tb, tc); 0 when the
-// triangle is unusable or the point lies outside it.
-int32_t Carry(const Point *from, const Point *to, Point point, Point *out)
+// A triangle of a face's projected points and its doubled area.
+struct Triangle {
+    const Point *from, *to;
+    double area, inverse;
+};
+
+Triangle MakeTriangle(const Point *from, const Point *to)
 {
     const double area = Cross(from[0], from[1], from[2]);
-    if (fabs(area) < kUsableArea) {
+    return {from, to, area, area != 0.0 ? 1.0 / area : 0.0};
+}
+
+// The point carried from the triangle onto its targets; 0 when the
+// triangle is unusable or the point lies outside it.
+int32_t Carry(const Triangle &t, Point point, Point *out)
+{
+    if (fabs(t.area) < kUsableArea) {
         return 0;
     }
-    const double w0 = Cross(point, from[1], from[2]) / area;
-    const double w1 = Cross(from[0], point, from[2]) / area;
+    const double w0 = Cross(point, t.from[1], t.from[2]) * t.inverse;
+    const double w1 = Cross(t.from[0], point, t.from[2]) * t.inverse;
     const double w2 = 1.0 - w0 - w1;
     if (w0 < kInsideSlack || w1 < kInsideSlack || w2 < kInsideSlack) {
         return 0;
     }
-    out->x = w0 * to[0].x + w1 * to[1].x + w2 * to[2].x;
-    out->y = w0 * to[0].y + w1 * to[1].y + w2 * to[2].y;
+    out->x = w0 * t.to[0].x + w1 * t.to[1].x + w2 * t.to[2].x;
+    out->y = w0 * t.to[0].y + w1 * t.to[1].y + w2 * t.to[2].y;
     return 1;
 }
 
@@ -75,11 +86,12 @@ int32_t ClassicMotionFaceCoordinates(int32_t face, float *xs, float *ys, int32_t
         const Point after = Projected(m.cur->faces[match].projected[k]);
         q[k] = {Target(p[k].x, after.x), Target(p[k].y, after.y)};
     }
-    // Triangles (p0, p1, p2) and (p1, p2, p3).
+    const Triangle a = MakeTriangle(&p[0], &q[0]); // (p0, p1, p2)
+    const Triangle b = MakeTriangle(&p[1], &q[1]); // (p1, p2, p3)
     Point mapped[4];
     for (int32_t k = 0; k < count; k++) {
         const Point point = {xs[k], ys[k]};
-        if (!Carry(&p[0], &q[0], point, &mapped[k]) && !Carry(&p[1], &q[1], point, &mapped[k])) {
+        if (!Carry(a, point, &mapped[k]) && !Carry(b, point, &mapped[k])) {
             return 0;
         }
     }
