@@ -106,23 +106,44 @@ void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     }
 }
 
-// The same vertex count, every point on screen and none moved far.
-int32_t CloseEnough(const CapturePacket *a, const CapturePacket *b)
+// A previous packet's polygon, kept for the later steps and the moves.
+void ReadPacket(const CaptureSnapshot *prev, int32_t i)
 {
-    ClassicMotionPolygon pa, pb;
-    const int32_t count = ClassicMotionPolygonCoordinates(a, &pa);
+    ClassicMotionState &m = g_ClassicMotion;
+    ClassicMotionPolygon own;
+    const CapturePacket &p = prev->packets[i];
+    m.polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
+    m.vertexCount[i] = (uint8_t)ClassicMotionPolygonCoordinates(&p, &own);
+    for (int32_t k = 0; k < 4; k++) {
+        m.points[i][k][0] = (int16_t)(k < m.vertexCount[i] ? own.x[k] : 0);
+        m.points[i][k][1] = (int16_t)(k < m.vertexCount[i] ? own.y[k] : 0);
+    }
+}
+
+// The same vertex count, every point on screen and none moved far; the
+// motion is kept for the match.
+int32_t CloseEnough(int32_t i, const CapturePacket *b)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    ClassicMotionPolygon pb;
+    const int32_t count = m.vertexCount[i];
     if (ClassicMotionPolygonCoordinates(b, &pb) != count) {
         return 0;
     }
     for (int32_t k = 0; k < count; k++) {
-        for (const int32_t v : {pa.x[k], pa.y[k], pb.x[k], pb.y[k]}) {
+        const int32_t ax = m.points[i][k][0], ay = m.points[i][k][1];
+        for (const int32_t v : {ax, ay, pb.x[k], pb.y[k]}) {
             if (v < -kMotionCoordinateLimit || v > kMotionCoordinateLimit) {
                 return 0;
             }
         }
-        if (!WithinLimit(pa.x[k], pb.x[k], kMotionMoveLimit) || !WithinLimit(pa.y[k], pb.y[k], kMotionMoveLimit)) {
+        if (!WithinLimit(ax, pb.x[k], kMotionMoveLimit) || !WithinLimit(ay, pb.y[k], kMotionMoveLimit)) {
             return 0;
         }
+    }
+    for (int32_t k = 0; k < count; k++) {
+        m.motion[i][k][0] = (int16_t)(pb.x[k] - m.points[i][k][0]);
+        m.motion[i][k][1] = (int16_t)(pb.y[k] - m.points[i][k][1]);
     }
     return 1;
 }
@@ -157,11 +178,12 @@ void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevS
     for (int32_t i = 0; i < prevCount; i++) {
         m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
         m.keys[i] = ClassicMotionPacketKey(prev, prevSources, i, 1);
+        ReadPacket(prev, i);
     }
     MotionKeyLookupAll(m.packetKeys, kMotionPacketSlots - 1, m.keys, prevCount, m.found);
     for (int32_t i = 0; i < prevCount; i++) {
         const int32_t j = m.found[i];
-        if (j >= 0 && CloseEnough(&prev->packets[i], &cur->packets[j])) {
+        if (j >= 0 && CloseEnough(i, &cur->packets[j])) {
             Claim(i, j);
         }
     }
@@ -172,17 +194,14 @@ void FollowFaces(const CaptureSnapshot *prev)
     ClassicMotionState &m = g_ClassicMotion;
     for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
         const int32_t face = m.sourceFace[i];
-        ClassicMotionPolygon own;
-        const int32_t count = MotionIs3dPolygon(&prev->packets[i]) && face >= 0 && m.faceProjectable[face]
-                                  ? ClassicMotionPolygonCoordinates(&prev->packets[i], &own)
-                                  : 0;
-        if (count == 0) {
+        const int32_t count = m.vertexCount[i];
+        if (!m.polygon3d[i] || face < 0 || !m.faceProjectable[face] || count == 0) {
             continue;
         }
         float xs[4], ys[4];
         for (int32_t k = 0; k < count; k++) {
-            xs[k] = (float)own.x[k];
-            ys[k] = (float)own.y[k];
+            xs[k] = m.points[i][k][0];
+            ys[k] = m.points[i][k][1];
         }
         m.followFace[i] = (uint8_t)ClassicMotionFaceCoordinates(face, xs, ys, count, 0.0f);
     }
@@ -193,7 +212,7 @@ void CountStats(const CaptureSnapshot *prev, int32_t candidates)
     ClassicMotionState &m = g_ClassicMotion;
     ClassicMotionStats &s = m.stats;
     for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        if (!MotionIs3dPolygon(&prev->packets[i])) {
+        if (!m.polygon3d[i]) {
             continue;
         }
         const int32_t face = m.sourceFace[i];

@@ -73,20 +73,15 @@ int32_t CollectVertices(const CaptureSnapshot *prev)
     ClassicMotionState &m = g_ClassicMotion;
     int32_t n = 0;
     for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        ClassicMotionPolygon own, matched;
-        const CapturePacket &p = prev->packets[i];
-        const int32_t vertices = MotionIs3dPolygon(&p) ? ClassicMotionPolygonCoordinates(&p, &own) : 0;
-        const int32_t match = m.packetMatch[i];
-        if (vertices > 0 && match >= 0) {
-            ClassicMotionPolygonCoordinates(&m.cur->packets[match], &matched);
-        }
+        const int32_t vertices = m.polygon3d[i] ? m.vertexCount[i] : 0;
+        const int32_t matched = m.packetMatch[i] >= 0;
         const uint64_t space = vertices > 0 ? (uint64_t)VertexSpace(prev, i) << kSpaceShift : 0;
         for (int32_t k = 0; k < vertices; k++) {
-            m.vertexKeys[n] = (space | (uint64_t)(own.y[k] + kCoordinateBias) |
-                               (uint64_t)(own.x[k] + kCoordinateBias) << kXShift) + 1;
+            m.vertexKeys[n] = (space | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
+                               (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
             m.vertexPackets[n] = i;
-            m.vertexMotion[n][0] = match >= 0 ? (int16_t)(matched.x[k] - own.x[k]) : 0;
-            m.vertexMotion[n][1] = match >= 0 ? (int16_t)(matched.y[k] - own.y[k]) : 0;
+            m.vertexMotion[n][0] = matched ? m.motion[i][k][0] : 0;
+            m.vertexMotion[n][1] = matched ? m.motion[i][k][1] : 0;
             n++;
         }
     }

@@ -39,6 +39,13 @@ struct ClassicMotionState {
     int32_t faceMatch[kCaptureMaxFaces];     // previous face -> current, -1
     uint8_t faceProjectable[kCaptureMaxFaces];
     int32_t sourceFace[kCaptureMaxPackets];  // per previous packet, -1
+    // Per previous packet, read once: a 3D polygon, its vertex count (0
+    // for no polygon) and screen points, and when matched its partner's
+    // points less its own.
+    uint8_t polygon3d[kCaptureMaxPackets];
+    uint8_t vertexCount[kCaptureMaxPackets];
+    int16_t points[kCaptureMaxPackets][4][2];
+    int16_t motion[kCaptureMaxPackets][4][2];
     uint8_t followFace[kCaptureMaxPackets];
     uint8_t held[kCaptureMaxPackets];
     int32_t drawMap[kCaptureMaxDraws];        // previous draw -> current, -1

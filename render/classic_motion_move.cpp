@@ -109,17 +109,12 @@ int32_t ClassicMotionCoordinates(int32_t packet, float *xs, float *ys, float t)
         return 0;
     }
     t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-    ClassicMotionPolygon own;
-    const int32_t count = ClassicMotionPolygonCoordinates(&m.prev->packets[packet], &own);
-    const int32_t match = m.packetMatch[packet];
-    if (match >= 0) {
-        ClassicMotionPolygon target;
-        if (ClassicMotionPolygonCoordinates(&m.cur->packets[match], &target) != count) {
-            return 0;
-        }
+    // The partner's vertex count was checked when the pair was prepared.
+    const int32_t count = m.vertexCount[packet];
+    if (m.packetMatch[packet] >= 0) {
         for (int32_t k = 0; k < count; k++) {
-            xs[k] += (float)(target.x[k] - own.x[k]) * t;
-            ys[k] += (float)(target.y[k] - own.y[k]) * t;
+            xs[k] += (float)m.motion[packet][k][0] * t;
+            ys[k] += (float)m.motion[packet][k][1] * t;
         }
         return 1;
     }
@@ -128,8 +123,8 @@ int32_t ClassicMotionCoordinates(int32_t packet, float *xs, float *ys, float t)
     }
     // The face's points are in the capture's screen space; the given ones
     // may carry the draw offset.
-    const float dx = xs[0] - (float)own.x[0];
-    const float dy = ys[0] - (float)own.y[0];
+    const float dx = xs[0] - (float)m.points[packet][0][0];
+    const float dy = ys[0] - (float)m.points[packet][0][1];
     float lx[4], ly[4];
     for (int32_t k = 0; k < count; k++) {
         lx[k] = xs[k] - dx;

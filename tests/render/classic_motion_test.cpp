@@ -254,18 +254,6 @@ TEST_F(ClassicMotionTest, SharedVerticesWithDifferentMotionsHoldBoth)
     EXPECT_EQ(ClassicMotionMatchCount(), 0);
 }
 
-TEST_F(ClassicMotionTest, PartnerWithAnotherVertexCountIsRefused)
-{
-    MotionPair pair;
-    const int32_t packet = TranslatedQuad(pair);
-    pair.Prepare();
-    // The partner turned into a triangle after the pair was prepared.
-    pair.cur->packets[0].words[0] = (pair.cur->packets[0].words[0] & 0x00FFFFFF) | kMotionFT3 << 24;
-    const MotionResult r = MoveFromCaptured(pair.prev, packet, 1);
-    EXPECT_EQ(r.moved, 0);
-    EXPECT_EQ(r.x[1], 50.0f);
-}
-
 TEST_F(ClassicMotionTest, StatisticsOfASmallPair)
 {
     // Model draw 0: quads a and b matched; c has no partner and its face no
