@@ -189,21 +189,35 @@ void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevS
     }
 }
 
-void FollowFaces(const CaptureSnapshot *prev)
+// Whether a 3D polygon can follow its matched face: every point inside it.
+uint8_t CanFollow(int32_t i)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t face = m.sourceFace[i];
+    const int32_t count = m.vertexCount[i];
+    if (!m.polygon3d[i] || face < 0 || !m.faceProjectable[face] || count == 0) {
+        return 0;
+    }
+    float xs[4], ys[4];
+    for (int32_t k = 0; k < count; k++) {
+        xs[k] = m.points[i][k][0];
+        ys[k] = m.points[i][k][1];
+    }
+    return (uint8_t)ClassicMotionFaceCoordinates(face, xs, ys, count, 0.0f);
+}
+
+// Following matters to a packet without a match, or to the statistics of
+// one whose match a hold takes away; packets that keep their match are
+// moved by it and never asked.
+void FollowFaces(const CaptureSnapshot *prev, int32_t afterHolds)
 {
     ClassicMotionState &m = g_ClassicMotion;
     for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        const int32_t face = m.sourceFace[i];
-        const int32_t count = m.vertexCount[i];
-        if (!m.polygon3d[i] || face < 0 || !m.faceProjectable[face] || count == 0) {
-            continue;
+        if (afterHolds ? m.held[i] && m.followFace[i] == kMotionFollowUnknown : m.packetMatch[i] < 0) {
+            m.followFace[i] = CanFollow(i);
+        } else if (!afterHolds) {
+            m.followFace[i] = kMotionFollowUnknown;
         }
-        float xs[4], ys[4];
-        for (int32_t k = 0; k < count; k++) {
-            xs[k] = m.points[i][k][0];
-            ys[k] = m.points[i][k][1];
-        }
-        m.followFace[i] = (uint8_t)ClassicMotionFaceCoordinates(face, xs, ys, count, 0.0f);
     }
 }
 
@@ -258,8 +272,9 @@ void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSourc
     MatchFaces(prev, cur);
     MatchPackets(prev, prevSources, cur, curSources);
     const int32_t candidates = m.matchCount;
-    FollowFaces(prev);
+    FollowFaces(prev, 0);
     MotionJoinComponents(prev);
+    FollowFaces(prev, 1);
     CountStats(prev, candidates);
 }
 

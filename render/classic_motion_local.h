@@ -15,6 +15,7 @@ enum {
     kMotionVerticesMax = kCaptureMaxPackets * 4,
     kMotionShared = -1,           // a key slot two entries share
     kMotionContested = -2,        // a current packet two previous ones claim
+    kMotionFollowUnknown = 2,
 };
 
 constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
@@ -46,7 +47,7 @@ struct ClassicMotionState {
     uint8_t vertexCount[kCaptureMaxPackets];
     int16_t points[kCaptureMaxPackets][4][2];
     int16_t motion[kCaptureMaxPackets][4][2];
-    uint8_t followFace[kCaptureMaxPackets];
+    uint8_t followFace[kCaptureMaxPackets]; // 0, 1 or not worked out (matched)
     uint8_t held[kCaptureMaxPackets];
     int32_t drawMap[kCaptureMaxDraws];        // previous draw -> current, -1
     int32_t reverseDrawMap[kCaptureMaxDraws]; // current draw -> previous, -1
