@@ -103,6 +103,20 @@ TEST_F(ClassicMotionTest, ResetForgetsThePair)
     EXPECT_EQ(MoveFromCaptured(pair.prev, packet, 1).moved, 1);
 }
 
+TEST_F(ClassicMotionTest, SamePairIsPreparedOnce)
+{
+    // The captures of a frame pair do not change once published: a second
+    // preparation of the same two keeps what the first found.
+    MotionPair pair;
+    const int32_t packet = TranslatedQuad(pair);
+    pair.Prepare();
+    pair.cur->packets[0].words[1] += 8; // x of the first vertex
+    ClassicMotionPrepare(pair.prev.Snapshot(), pair.prev.Sources(), pair.cur.Snapshot(), pair.cur.Sources());
+    EXPECT_EQ(MoveFromCaptured(pair.prev, packet, 1).x[0], 22.0f);
+    pair.Prepare();
+    EXPECT_EQ(MoveFromCaptured(pair.prev, packet, 1).x[0], 30.0f);
+}
+
 TEST_F(ClassicMotionTest, MissingSourcesMoveNothing)
 {
     MotionPair pair;
@@ -159,13 +173,17 @@ TEST_F(ClassicMotionTest, IdenticalCurrentPacketsMatchNothing)
 
 TEST_F(ClassicMotionTest, TwoPreviousPacketsClaimingOneLeaveItContested)
 {
+    // The claimants lie apart on screen, so no shared vertex holds them
+    // together; a third finds the packet contested.
     MotionPair pair;
     const int32_t first = TranslatedQuad(pair);
-    const int32_t second = pair.prev.Packet(0, kMotionFT4, kQuad);
+    const int32_t second = pair.prev.Packet(0, kMotionFT4, Shifted(kQuad, 100, 0));
+    const int32_t third = pair.prev.Packet(0, kMotionFT4, Shifted(kQuad, 60, 100));
     pair.Prepare();
     EXPECT_EQ(ClassicMotionMatchCount(), 0);
-    EXPECT_EQ(MoveFromCaptured(pair.prev, first, 1).moved, 0);
-    EXPECT_EQ(MoveFromCaptured(pair.prev, second, 1).moved, 0);
+    for (const int32_t packet : {first, second, third}) {
+        EXPECT_EQ(MoveFromCaptured(pair.prev, packet, 1).moved, 0) << packet;
+    }
 }
 
 TEST_F(ClassicMotionTest, PacketsOfOneFaceMatchByTheirPlaceInItsRun)
