@@ -2,7 +2,7 @@
 // models, each drawn 32 times far apart), 24 faces each (49,152 faces) and a
 // 4 x 4 grid of textured gouraud quads cut from the first 16 faces (32,768
 // packets), every draw moved a little in the world and on screen as one,
-// so every packet matches and every face is followed. The pair is prepared
+// so every face and every packet matches. The pair is prepared
 // once per logic frame: the benchmark alternates two current captures so
 // each preparation is a new pair and empties the last one's tables. Then
 // every packet is moved once per display frame. "frame_share" is the time

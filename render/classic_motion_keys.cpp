@@ -6,7 +6,7 @@
 // its texture words. Screen positions are left out: they are what moves.
 //
 // Keys are only ever compared with each other, so the fields are hashed
-// eight bytes at a time: a full pair hashes some 7.8 million bytes, which a
+// eight bytes at a time: a full pair hashes some eight million bytes, which a
 // byte-serial hash cannot get through in the preparation's budget.
 #include "render/classic_motion_local.h"
 

@@ -15,7 +15,7 @@ enum {
     kMotionVerticesMax = kCaptureMaxPackets * 4,
     kMotionShared = -1,           // a key slot two entries share
     kMotionContested = -2,        // a current packet two previous ones claim
-    kMotionFollowUnknown = 2,
+    kMotionFollowUnknown = 2,     // a matched packet's following, not worked out
 };
 
 constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
@@ -26,7 +26,6 @@ struct MotionKeySlot {
     int32_t index;
     int32_t pad;
 };
-
 
 struct ClassicMotionState {
     // The prepared pair; a new pair clears everything below.
