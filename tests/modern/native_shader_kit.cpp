@@ -229,16 +229,28 @@ static bool Upload(SDL_GPUDevice *device, const void *bytes, uint32_t size, SDL_
     return done;
 }
 
-SDL_GPUTexture *NativeShaderTest::Texture(uint32_t w, uint32_t h, const std::vector<uint8_t> &rgba)
+SDL_GPUTexture *NativeShaderTest::SampledTexture(SDL_GPUTextureFormat format, uint32_t w, uint32_t h, const void *bytes,
+                                          uint32_t size)
 {
-    EXPECT_EQ(rgba.size(), (size_t)w * h * 4);
-    SDL_GPUTexture *texture = MakeTexture(device, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, SDL_GPU_TEXTUREUSAGE_SAMPLER, w, h);
+    SDL_GPUTexture *texture = MakeTexture(device, format, SDL_GPU_TEXTUREUSAGE_SAMPLER, w, h);
     if (texture == nullptr) {
         return nullptr;
     }
     textures_.push_back(texture);
-    EXPECT_TRUE(Upload(device, rgba.data(), (uint32_t)rgba.size(), nullptr, texture, w, h)) << SDL_GetError();
+    EXPECT_TRUE(Upload(device, bytes, size, nullptr, texture, w, h)) << SDL_GetError();
     return texture;
+}
+
+SDL_GPUTexture *NativeShaderTest::Texture(uint32_t w, uint32_t h, const std::vector<uint8_t> &rgba)
+{
+    EXPECT_EQ(rgba.size(), (size_t)w * h * 4);
+    return SampledTexture(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, w, h, rgba.data(), (uint32_t)rgba.size());
+}
+
+SDL_GPUTexture *NativeShaderTest::FloatTexture(uint32_t w, uint32_t h, const std::vector<float> &rgba)
+{
+    EXPECT_EQ(rgba.size(), (size_t)w * h * 4);
+    return SampledTexture(SDL_GPU_TEXTUREFORMAT_R32G32B32A32_FLOAT, w, h, rgba.data(), (uint32_t)(rgba.size() * 4));
 }
 
 SDL_GPUSampler *NativeShaderTest::Sampler(SDL_GPUFilter filter, SDL_GPUSamplerAddressMode u, bool compare)
@@ -276,6 +288,11 @@ SDL_GPUBuffer *NativeShaderTest::Vertices(const std::vector<TestVertex> &vertice
 
 void NativeShaderTest::Run(const Pass &pass, std::initializer_list<Draw> draws)
 {
+    RunDraws(pass, draws.begin(), draws.size());
+}
+
+void NativeShaderTest::RunDraws(const Pass &pass, const Draw *draws, size_t count)
+{
     SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
     ASSERT_NE(cmd, nullptr) << SDL_GetError();
     SDL_GPUColorTargetInfo colors[4] = {};
@@ -295,7 +312,8 @@ void NativeShaderTest::Run(const Pass &pass, std::initializer_list<Draw> draws)
     SDL_GPURenderPass *render =
         SDL_BeginGPURenderPass(cmd, colors, pass.colorCount, pass.depth != nullptr ? &depth : nullptr);
     ASSERT_NE(render, nullptr) << SDL_GetError();
-    for (const Draw &draw : draws) {
+    for (size_t i = 0; i < count; i++) {
+        const Draw &draw = draws[i];
         if (draw.pipeline == nullptr) {
             ADD_FAILURE() << "draw without a pipeline";
             continue;
@@ -382,6 +400,14 @@ std::vector<float> NativeShaderTest::ReadFloat4(SDL_GPUTexture *texture, uint32_
 std::vector<uint8_t> NativeShaderTest::ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h)
 {
     return Download(texture, 0, 0, w, h, 4);
+}
+
+std::vector<float> NativeShaderTest::ReadDepth(SDL_GPUTexture *texture, uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> bytes = Download(texture, 0, 0, w, h, 4);
+    std::vector<float> values(bytes.size() / 4);
+    memcpy(values.data(), bytes.data(), bytes.size());
+    return values;
 }
 
 NativeCamera StraightCamera(const float position[3], float sx, float sy, float nearPlane, float farPlane)

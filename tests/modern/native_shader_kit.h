@@ -97,12 +97,16 @@ protected:
     SDL_GPUTexture *DepthTarget(uint32_t w, uint32_t h);
     // An RGBA8 texture with the given texels, sampled by the shaders.
     SDL_GPUTexture *Texture(uint32_t w, uint32_t h, const std::vector<uint8_t> &rgba);
+    // The same with RGBA float texels, for values eight bits cannot hold.
+    SDL_GPUTexture *FloatTexture(uint32_t w, uint32_t h, const std::vector<float> &rgba);
     SDL_GPUSampler *Sampler(SDL_GPUFilter filter, SDL_GPUSamplerAddressMode u, bool compare = false);
     SDL_GPUBuffer *Vertices(const std::vector<TestVertex> &vertices);
     // Records the draws in one pass, submits and waits.
     void Run(const Pass &pass, std::initializer_list<Draw> draws);
+    void RunDraws(const Pass &pass, const Draw *draws, size_t count);
     std::vector<float> ReadFloat4(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     std::vector<uint8_t> ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h);
+    std::vector<float> ReadDepth(SDL_GPUTexture *texture, uint32_t w, uint32_t h);
 
 private:
     std::vector<SDL_GPUShader *> shaders_;
@@ -110,6 +114,7 @@ private:
     std::vector<SDL_GPUTexture *> textures_;
     std::vector<SDL_GPUSampler *> samplers_;
     std::vector<SDL_GPUBuffer *> buffers_;
+    SDL_GPUTexture *SampledTexture(SDL_GPUTextureFormat format, uint32_t w, uint32_t h, const void *bytes, uint32_t size);
     std::vector<uint8_t> Download(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
                                   uint32_t texelBytes);
 };
