@@ -15,10 +15,6 @@ struct AtlasRect {
     float depth;
 };
 
-struct Colour4 {
-    float v[4];
-};
-
 class NativeFragmentTest : public NativeShaderTest {
 protected:
     // A surface at the origin facing +z, lit from +z, seen from +z, white,

@@ -41,6 +41,11 @@ struct ProbeVaryings {
 };
 static_assert(sizeof(ProbeVaryings) == 112, "seven float4");
 
+// One RGBA float pixel read back.
+struct Colour4 {
+    float v[4];
+};
+
 enum VertexInput { kInputNone, kInputNative, kInputShadow };
 enum Blend { kBlendOff, kBlendAlpha, kBlendAdditive };
 
