@@ -7,6 +7,7 @@
 // and four cascades is a share under 0.25.
 #include "bench/gpu_bench_device.h"
 #include "modern/native_shaders.h"
+#include "tesk/src/platform/gpu_shader.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ struct BenchVertex {
     float fog[4];
     float depthBias;
 };
-static_assert(sizeof(BenchVertex) == 56, "the native vertex");
+static_assert(sizeof(BenchVertex) == kNativeVertexPitch, "the native vertex");
 
 struct NativePass {
     SDL_GPUDevice *device = nullptr;
@@ -46,20 +47,6 @@ struct NativePass {
     SDL_GPUSampler *shadowSampler = nullptr;
     SDL_GPUBuffer *vertices = nullptr;
 };
-
-SDL_GPUTexture *MakeTexture(SDL_GPUDevice *device, SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage,
-                            uint32_t w, uint32_t h)
-{
-    SDL_GPUTextureCreateInfo info = {};
-    info.type = SDL_GPU_TEXTURETYPE_2D;
-    info.format = format;
-    info.usage = usage;
-    info.width = w;
-    info.height = h;
-    info.layer_count_or_depth = 1;
-    info.num_levels = 1;
-    return SDL_CreateGPUTexture(device, &info);
-}
 
 void Submit(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd)
 {
@@ -128,15 +115,15 @@ bool Create(NativePass *p)
     p->device = g_platform.device;
     p->shaders[0] = ModernNativeShaderCreate(p->device, kNativeShaderVertex);
     p->shaders[1] = ModernNativeShaderCreate(p->device, kNativeShaderTextured);
-    p->target = MakeTexture(p->device, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET, kWidth,
-                            kHeight);
-    p->depth = MakeTexture(p->device, SDL_GPU_TEXTUREFORMAT_D32_FLOAT, SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET,
-                           kWidth, kHeight);
-    p->atlas = MakeTexture(p->device, SDL_GPU_TEXTUREFORMAT_D32_FLOAT,
-                           SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET | SDL_GPU_TEXTUREUSAGE_SAMPLER, kAtlasSide,
-                           kAtlasSide);
-    p->texture = MakeTexture(p->device, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, SDL_GPU_TEXTUREUSAGE_SAMPLER,
-                             kTextureSide, kTextureSide);
+    p->target = Tesk_CreateTexture2D_SDL3GPU(p->device, kWidth, kHeight, SDL_GPU_TEXTUREUSAGE_COLOR_TARGET,
+                                             SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
+    p->depth = Tesk_CreateTexture2D_SDL3GPU(p->device, kWidth, kHeight, SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET,
+                                            SDL_GPU_TEXTUREFORMAT_D32_FLOAT);
+    p->atlas = Tesk_CreateTexture2D_SDL3GPU(p->device, kAtlasSide, kAtlasSide,
+                                            SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET | SDL_GPU_TEXTUREUSAGE_SAMPLER,
+                                            SDL_GPU_TEXTUREFORMAT_D32_FLOAT);
+    p->texture = Tesk_CreateTexture2D_SDL3GPU(p->device, kTextureSide, kTextureSide, SDL_GPU_TEXTUREUSAGE_SAMPLER,
+                                              SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
     SDL_GPUSamplerCreateInfo sampler = {};
     sampler.min_filter = sampler.mag_filter = SDL_GPU_FILTER_LINEAR;
     sampler.address_mode_u = sampler.address_mode_v = sampler.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
@@ -148,18 +135,15 @@ bool Create(NativePass *p)
         p->atlas == nullptr || p->texture == nullptr || p->sampler == nullptr || p->shadowSampler == nullptr) {
         return false;
     }
-    static const SDL_GPUVertexAttribute attributes[] = {
-        {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},  {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
-        {2, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4, 20}, {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
-        {4, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4, 36}, {6, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT, 52},
-    };
-    SDL_GPUVertexBufferDescription buffer = {0, (uint32_t)sizeof(BenchVertex), SDL_GPU_VERTEXINPUTRATE_VERTEX, 0};
+    SDL_GPUVertexBufferDescription buffer = {0, kNativeVertexPitch, SDL_GPU_VERTEXINPUTRATE_VERTEX, 0};
+    uint32_t attributeCount = 0;
+    const SDL_GPUVertexAttribute *attributes = ModernNativeVertexAttributes(0, &attributeCount);
     SDL_GPUColorTargetDescription color = {};
     color.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
     SDL_GPUGraphicsPipelineCreateInfo info = {};
     info.vertex_shader = p->shaders[0];
     info.fragment_shader = p->shaders[1];
-    info.vertex_input_state = {&buffer, 1, attributes, (uint32_t)SDL_arraysize(attributes)};
+    info.vertex_input_state = {&buffer, 1, attributes, attributeCount};
     info.primitive_type = SDL_GPU_PRIMITIVETYPE_TRIANGLELIST;
     info.rasterizer_state.enable_depth_clip = true;
     info.depth_stencil_state.enable_depth_test = true;

@@ -47,6 +47,23 @@ static const NativeShaderRow kNativeShaders[kNativeShaderCount] = {
 };
 #undef NATIVE_SHADER_ROW
 
+static const SDL_GPUVertexAttribute kNativeAttributes[] = {
+    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},  {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
+    {2, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4, 20}, {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
+    {4, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4, 36}, {6, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT, 52},
+};
+static const SDL_GPUVertexAttribute kShadowAttributes[] = {
+    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},
+    {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
+    {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
+};
+
+const SDL_GPUVertexAttribute *ModernNativeVertexAttributes(int shadow, uint32_t *count)
+{
+    *count = shadow ? (uint32_t)SDL_arraysize(kShadowAttributes) : (uint32_t)SDL_arraysize(kNativeAttributes);
+    return shadow ? kShadowAttributes : kNativeAttributes;
+}
+
 const char *ModernNativeShaderEntry(ModernNativeShader shader)
 {
     if ((int)shader < 0 || shader >= kNativeShaderCount) {

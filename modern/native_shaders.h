@@ -121,6 +121,12 @@ struct NativeGlowColor {
 };
 static_assert(sizeof(NativeGlowColor) == 16, "one float4");
 
+// The native vertex as vs_native reads it: one buffer of 56-byte vertices,
+// position (location 0), uv (1), colour bytes as integers (2), normal (3),
+// fog (4), depth bias (6); the shadow programs read locations 0, 1 and 3.
+enum { kNativeVertexPitch = 56 };
+const SDL_GPUVertexAttribute *ModernNativeVertexAttributes(int shadow, uint32_t *count);
+
 enum ModernNativeShader {
     kNativeShaderVertex,
     kNativeShaderTextured,

@@ -39,13 +39,7 @@ TEST_F(NativeShadowDepthTest, ProjectsCastersOrthographically)
             triangle[i].position[2] = row.z;
         }
         SDL_GPUTexture *depth = DepthTarget(kShadeSide, kShadeSide);
-        Draw draw = {};
-        draw.pipeline = pipeline;
-        draw.vertices = Vertices(triangle);
-        draw.vertexCount = 3;
-        draw.vertexUniforms[0] = {&camera, sizeof camera};
-        draw.vertexUniforms[1] = {&instance, sizeof instance};
-        draw.vertexUniforms[2] = {&row.local, sizeof row.local};
+        Draw draw = GeometryDraw(pipeline, Vertices(triangle), 3, camera, instance, row.local);
         Pass pass = {{}, 0, {}, depth};
         Run(pass, {draw});
         std::vector<float> values = ReadDepth(depth, kShadeSide, kShadeSide);
@@ -109,13 +103,7 @@ TEST_F(NativeShadowDepthTest, MovesMaskedLookupsByTheUvOffset)
         SCOPED_TRACE(offset);
         NativeShadowInstance instance = {{offset, 0, 0, 0}};
         SDL_GPUTexture *depth = DepthTarget(kShadeSide, kShadeSide);
-        Draw draw = {};
-        draw.pipeline = pipeline;
-        draw.vertices = vertices;
-        draw.vertexCount = 3;
-        draw.vertexUniforms[0] = {&camera, sizeof camera};
-        draw.vertexUniforms[1] = {&instance, sizeof instance};
-        draw.vertexUniforms[2] = {&local, sizeof local};
+        Draw draw = GeometryDraw(pipeline, vertices, 3, camera, instance, local);
         draw.fragmentSamplers[0] = {texture, sampler};
         Pass pass = {{}, 0, {}, depth};
         Run(pass, {draw});

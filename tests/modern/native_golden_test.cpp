@@ -97,12 +97,7 @@ protected:
             float select[4] = {(float)group, 0, 0, 0};
             std::vector<Draw> list(count, Draw{});
             for (size_t i = 0; i < count; i++) {
-                list[i].pipeline = probe_;
-                list[i].vertices = draws[i].vertices;
-                list[i].vertexCount = draws[i].count;
-                list[i].vertexUniforms[0] = {&camera, sizeof camera};
-                list[i].vertexUniforms[1] = {draws[i].instance, sizeof *draws[i].instance};
-                list[i].vertexUniforms[2] = {&local, sizeof local};
+                list[i] = GeometryDraw(probe_, draws[i].vertices, draws[i].count, camera, *draws[i].instance, local);
                 list[i].fragmentUniforms[0] = {select, sizeof select};
             }
             Pass pass = {{probeTargets_[0], probeTargets_[1], probeTargets_[2], probeTargets_[3]},
@@ -144,12 +139,7 @@ protected:
         std::vector<Draw> list(count, Draw{});
         for (size_t i = 0; i < count; i++) {
             Draw &d = list[i];
-            d.pipeline = draws[i].pipeline;
-            d.vertices = draws[i].vertices;
-            d.vertexCount = draws[i].count;
-            d.vertexUniforms[0] = {&camera, sizeof camera};
-            d.vertexUniforms[1] = {draws[i].instance, sizeof *draws[i].instance};
-            d.vertexUniforms[2] = {&local, sizeof local};
+            d = GeometryDraw(draws[i].pipeline, draws[i].vertices, draws[i].count, camera, *draws[i].instance, local);
             d.fragmentUniforms[0] = {&light, sizeof light};
             if (draws[i].material != nullptr) {
                 d.fragmentUniforms[1] = {draws[i].material, sizeof *draws[i].material};
@@ -282,12 +272,7 @@ TEST_F(NativeGoldenTest, LitBoxCastsAShadowOnAPlaneWithTwoSpots)
         memcpy(shadow.viewRow2, rows[3], 12);
         const float projection[4] = {map.scaleX, map.scaleY, map.depthScale, map.depthOffset};
         memcpy(shadow.projection, projection, sizeof projection);
-        casts[c].pipeline = caster;
-        casts[c].vertices = boxVertices;
-        casts[c].vertexCount = (uint32_t)box.size();
-        casts[c].vertexUniforms[0] = {&shadow, sizeof shadow};
-        casts[c].vertexUniforms[1] = {&shadowInstance, sizeof shadowInstance};
-        casts[c].vertexUniforms[2] = {&local, sizeof local};
+        casts[c] = GeometryDraw(caster, boxVertices, (uint32_t)box.size(), shadow, shadowInstance, local);
         casts[c].viewport = {(float)((c & 1) * kTile), (float)((c >> 1) * kTile), (float)kTile, (float)kTile, 0, 1};
     }
     RunDraws(Pass{{}, 0, {}, atlas}, casts.data(), casts.size());
@@ -353,14 +338,7 @@ TEST_F(NativeGoldenTest, SkyWithItsCloudBand)
     }
     SDL_GPUTexture *panorama = Texture(256, 256, texels);
     SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kW, kH);
-    Draw draw = {};
-    draw.pipeline = Pipeline({Shader(kNativeShaderSkyVertex), Shader(kNativeShaderSky), kInputNone,
-                              SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, 1, kBlendOff, false, false, false});
-    draw.vertexCount = 3;
-    draw.vertexUniforms[0] = {&camera, sizeof camera};
-    draw.fragmentUniforms[0] = {&sky, sizeof sky};
-    draw.fragmentSamplers[0] = {panorama, Sampler(SDL_GPU_FILTER_NEAREST, SDL_GPU_SAMPLERADDRESSMODE_REPEAT)};
-    Run(Pass{{target}, 1, {0, 0, 0, 0}, nullptr}, {draw});
+    DrawSky(target, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, camera, sky, panorama);
     std::vector<uint8_t> image = ReadRgba8(target, kW, kH);
     std::vector<uint8_t> expected(kW * kH * 4);
     const ReferenceTexture reference = {&texels, 256, 256};

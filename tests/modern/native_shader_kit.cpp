@@ -79,34 +79,21 @@ SDL_GPUShader *NativeShaderTest::Probe(ProbeShader shader)
     return made;
 }
 
-// The native vertex layout; the shadow programs read locations 0, 1 and 3.
-static const SDL_GPUVertexAttribute kNativeAttributes[] = {
-    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},  {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
-    {2, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4, 20}, {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
-    {4, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4, 36}, {6, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT, 52},
-};
-static const SDL_GPUVertexAttribute kShadowAttributes[] = {
-    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},
-    {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
-    {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
-};
-
 SDL_GPUGraphicsPipeline *NativeShaderTest::Pipeline(const PipelineDesc &desc)
 {
     if (desc.vertex == nullptr || desc.fragment == nullptr) {
         ADD_FAILURE() << "pipeline without its shaders";
         return nullptr;
     }
-    SDL_GPUVertexBufferDescription buffer = {0, (uint32_t)sizeof(TestVertex), SDL_GPU_VERTEXINPUTRATE_VERTEX, 0};
+    SDL_GPUVertexBufferDescription buffer = {0, kNativeVertexPitch, SDL_GPU_VERTEXINPUTRATE_VERTEX, 0};
     SDL_GPUGraphicsPipelineCreateInfo info = {};
     info.vertex_shader = desc.vertex;
     info.fragment_shader = desc.fragment;
     if (desc.input != kInputNone) {
         info.vertex_input_state.vertex_buffer_descriptions = &buffer;
         info.vertex_input_state.num_vertex_buffers = 1;
-        info.vertex_input_state.vertex_attributes = desc.input == kInputNative ? kNativeAttributes : kShadowAttributes;
-        info.vertex_input_state.num_vertex_attributes =
-            desc.input == kInputNative ? SDL_arraysize(kNativeAttributes) : SDL_arraysize(kShadowAttributes);
+        info.vertex_input_state.vertex_attributes = ModernNativeVertexAttributes(
+            desc.input == kInputShadow, &info.vertex_input_state.num_vertex_attributes);
     }
     info.primitive_type = SDL_GPU_PRIMITIVETYPE_TRIANGLELIST;
     info.rasterizer_state.fill_mode = SDL_GPU_FILLMODE_FILL;
@@ -155,16 +142,7 @@ SDL_GPUGraphicsPipeline *NativeShaderTest::Pipeline(const PipelineDesc &desc)
 static SDL_GPUTexture *MakeTexture(SDL_GPUDevice *device, SDL_GPUTextureFormat format, SDL_GPUTextureUsageFlags usage,
                                    uint32_t w, uint32_t h)
 {
-    SDL_GPUTextureCreateInfo info = {};
-    info.type = SDL_GPU_TEXTURETYPE_2D;
-    info.format = format;
-    info.usage = usage;
-    info.width = w;
-    info.height = h;
-    info.layer_count_or_depth = 1;
-    info.num_levels = 1;
-    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
-    SDL_GPUTexture *texture = SDL_CreateGPUTexture(device, &info);
+    SDL_GPUTexture *texture = Tesk_CreateTexture2D_SDL3GPU(device, w, h, usage, format);
     EXPECT_NE(texture, nullptr) << SDL_GetError();
     return texture;
 }
@@ -351,6 +329,26 @@ void NativeShaderTest::RunDraws(const Pass &pass, const Draw *draws, size_t coun
     ASSERT_NE(fence, nullptr) << SDL_GetError();
     EXPECT_TRUE(SDL_WaitForGPUFences(device, true, &fence, 1));
     SDL_ReleaseGPUFence(device, fence);
+}
+
+void NativeShaderTest::DrawSky(SDL_GPUTexture *target, SDL_GPUTextureFormat format, const NativeCamera &camera,
+                               const NativeSkyColors &sky, SDL_GPUTexture *panorama)
+{
+    SDL_GPUGraphicsPipeline *&pipeline = skyPipelines_[format == SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM ? 0 : 1];
+    if (pipeline == nullptr) {
+        pipeline = Pipeline({Shader(kNativeShaderSkyVertex), Shader(kNativeShaderSky), kInputNone, format, 1,
+                             kBlendOff, false, false, false});
+    }
+    if (skySampler_ == nullptr) {
+        skySampler_ = Sampler(SDL_GPU_FILTER_NEAREST, SDL_GPU_SAMPLERADDRESSMODE_REPEAT);
+    }
+    Draw draw = {};
+    draw.pipeline = pipeline;
+    draw.vertexCount = 3;
+    draw.vertexUniforms[0] = {&camera, sizeof camera};
+    draw.fragmentUniforms[0] = {&sky, sizeof sky};
+    draw.fragmentSamplers[0] = {panorama, skySampler_};
+    Run(Pass{{target}, 1, {-1, -1, -1, -1}, nullptr}, {draw});
 }
 
 std::vector<uint8_t> NativeShaderTest::Download(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w,

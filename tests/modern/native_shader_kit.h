@@ -24,7 +24,7 @@ struct TestVertex {
     float fog[4];
     float depthBias;
 };
-static_assert(sizeof(TestVertex) == 56, "the native vertex is 56 bytes");
+static_assert(sizeof(TestVertex) == kNativeVertexPitch, "the native vertex");
 
 // The test programs beside the native ones.
 enum ProbeShader { kProbeOutputs, kProbeConstant };
@@ -89,6 +89,22 @@ struct Pass {
     SDL_GPUTexture *depth; // cleared to 1, stored
 };
 
+// A draw of native geometry with the three vertex uniforms of vs_native or
+// vs_shadow: the camera, the instance and the local placement.
+template <class Camera, class Instance>
+Draw GeometryDraw(SDL_GPUGraphicsPipeline *pipeline, SDL_GPUBuffer *vertices, uint32_t count, const Camera &camera,
+                  const Instance &instance, const NativeLocal &local)
+{
+    Draw draw = {};
+    draw.pipeline = pipeline;
+    draw.vertices = vertices;
+    draw.vertexCount = count;
+    draw.vertexUniforms[0] = {&camera, sizeof camera};
+    draw.vertexUniforms[1] = {&instance, sizeof instance};
+    draw.vertexUniforms[2] = {&local, sizeof local};
+    return draw;
+}
+
 class NativeShaderTest : public zvgpu::GpuTest {
 protected:
     void SetUp() override;
@@ -109,11 +125,17 @@ protected:
     // Records the draws in one pass, submits and waits.
     void Run(const Pass &pass, std::initializer_list<Draw> draws);
     void RunDraws(const Pass &pass, const Draw *draws, size_t count);
+    // The native sky over a whole colour target of the given format, the
+    // panorama sampled nearest with u repeating.
+    void DrawSky(SDL_GPUTexture *target, SDL_GPUTextureFormat format, const NativeCamera &camera,
+                 const NativeSkyColors &sky, SDL_GPUTexture *panorama);
     std::vector<float> ReadFloat4(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     std::vector<uint8_t> ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h);
     std::vector<float> ReadDepth(SDL_GPUTexture *texture, uint32_t w, uint32_t h);
 
 private:
+    SDL_GPUGraphicsPipeline *skyPipelines_[2] = {};
+    SDL_GPUSampler *skySampler_ = nullptr;
     std::vector<SDL_GPUShader *> shaders_;
     std::vector<SDL_GPUGraphicsPipeline *> pipelines_;
     std::vector<SDL_GPUTexture *> textures_;

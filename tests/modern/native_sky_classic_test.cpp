@@ -104,15 +104,7 @@ TEST_F(NativeSkyClassicTest, CloudRowsLieOnTheClassicTileRows)
     }
     SDL_GPUTexture *panorama = Texture(4, 256, texels);
     SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kWidth, kHeight);
-    Draw draw = {};
-    draw.pipeline = Pipeline({Shader(kNativeShaderSkyVertex), Shader(kNativeShaderSky), kInputNone,
-                              SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, 1, kBlendOff, false, false, false});
-    draw.vertexCount = 3;
-    draw.vertexUniforms[0] = {&camera, sizeof camera};
-    draw.fragmentUniforms[0] = {&sky, sizeof sky};
-    draw.fragmentSamplers[0] = {panorama, Sampler(SDL_GPU_FILTER_NEAREST, SDL_GPU_SAMPLERADDRESSMODE_REPEAT)};
-    Pass pass = {{target}, 1, {0, 0, 0, 1}, nullptr};
-    Run(pass, {draw});
+    DrawSky(target, SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, camera, sky, panorama);
     std::vector<uint8_t> image = ReadRgba8(target, kWidth, kHeight);
 
     // The classic rows from the bottom one (row 0) up, each 128 lines high.

@@ -63,20 +63,10 @@ protected:
     // The colour of pixel column 1 in each of the four rows.
     std::vector<Colour4> Rows(const NativeCamera &camera, const NativeSkyColors &sky, SDL_GPUTexture *panorama)
     {
-        if (pipeline_ == nullptr) {
-            pipeline_ = Pipeline({Shader(kNativeShaderSkyVertex), Shader(kNativeShaderSky), kInputNone,
-                                  SDL_GPU_TEXTUREFORMAT_R32G32B32A32_FLOAT, 1, kBlendOff, false, false, false});
+        if (target_ == nullptr) {
             target_ = ColorTarget(SDL_GPU_TEXTUREFORMAT_R32G32B32A32_FLOAT, kSide, kSide);
-            sampler_ = Sampler(SDL_GPU_FILTER_NEAREST, SDL_GPU_SAMPLERADDRESSMODE_REPEAT);
         }
-        Draw draw = {};
-        draw.pipeline = pipeline_;
-        draw.vertexCount = 3;
-        draw.vertexUniforms[0] = {&camera, sizeof camera};
-        draw.fragmentUniforms[0] = {&sky, sizeof sky};
-        draw.fragmentSamplers[0] = {panorama, sampler_};
-        Pass pass = {{target_}, 1, {-1, -1, -1, -1}, nullptr};
-        Run(pass, {draw});
+        DrawSky(target_, SDL_GPU_TEXTUREFORMAT_R32G32B32A32_FLOAT, camera, sky, panorama);
         std::vector<float> texels = ReadFloat4(target_, 1, 0, 1, kSide);
         std::vector<Colour4> rows;
         for (uint32_t y = 0; y < kSide; y++) {
@@ -86,9 +76,7 @@ protected:
     }
 
 private:
-    SDL_GPUGraphicsPipeline *pipeline_ = nullptr;
     SDL_GPUTexture *target_ = nullptr;
-    SDL_GPUSampler *sampler_ = nullptr;
 };
 
 void ExpectRgb(const Colour4 &actual, const float expected[3], float tolerance = 1e-4f)

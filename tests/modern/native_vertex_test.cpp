@@ -55,13 +55,7 @@ protected:
         float values[2][4][4] = {};
         for (int group = 0; group < 2; group++) {
             float select[4] = {(float)group, 0, 0, 0};
-            Draw draw = {};
-            draw.pipeline = pipeline_;
-            draw.vertices = buffer;
-            draw.vertexCount = 3;
-            draw.vertexUniforms[0] = {&camera, sizeof camera};
-            draw.vertexUniforms[1] = {&instance, sizeof instance};
-            draw.vertexUniforms[2] = {&local, sizeof local};
+            Draw draw = GeometryDraw(pipeline_, buffer, 3, camera, instance, local);
             draw.fragmentUniforms[0] = {select, sizeof select};
             Pass pass = {{targets_[0], targets_[1], targets_[2], targets_[3]}, 4, {-7, -7, -7, -7}, nullptr};
             Run(pass, {draw});
