@@ -2,6 +2,10 @@
 // with ambient 0.25, diffuse 0.5, the sun along the surface normal (diffuse
 // term 1) and a white surface unless a row says otherwise.
 #include "tests/modern/native_fragment_fixture.h"
+#include "tests/modern/native_reference.h"
+
+#include <math.h>
+#include <string.h>
 
 namespace zvnative {
 namespace {
@@ -242,6 +246,43 @@ TEST_F(NativeFragmentTest, LightsLampPatches)
         in.uvShading[1] = row.uv[1];
         ExpectColour(ShadeTextured(in, SceneLight(), material, white), row.expected[0], row.expected[1],
                      row.expected[2], 1.0f);
+    }
+}
+
+// A zero view direction, or one opposite the sun (L + V = 0), has no
+// direction to normalise: it gives zero vectors, not NaN, and the coated
+// surface still shades as its formulas say.
+TEST_F(NativeFragmentTest, DegenerateDirectionsStayFinite)
+{
+    std::vector<uint8_t> white = {255, 255, 255, 255};
+    SDL_GPUTexture *texture = Texture(1, 1, white);
+    NativeMaterial material = Material();
+    const float coated[4] = {0.3f, 0.5f, 1.0f, 1.0f};
+    memcpy(material.surface, coated, sizeof coated);
+    material.emissiveAndShading[3] = 1.0f;
+    std::vector<float> noDepths(1, 1.0f);
+    const ReferenceAtlas noAtlas = {&noDepths, 1};
+    const ReferenceTexture reference = {&white, 1, 1};
+    const float views[2][3] = {{0, 0, 0}, {0, 0, -5}};
+    for (const float *view : views) {
+        SCOPED_TRACE(view[2]);
+        ProbeVaryings in = Surface();
+        in.uvShading[2] = 1.0f;
+        memcpy(in.viewDirection, view, 3 * sizeof(float));
+        Colour4 out = ShadeTextured(in, SceneLight(), material, texture);
+        PixelInputs pixel = {};
+        memcpy(pixel.uv, in.uvShading, 8);
+        pixel.lighting = 1.0f;
+        memcpy(pixel.color, in.color, 16);
+        memcpy(pixel.normal, in.normalDepth, 12);
+        memcpy(pixel.environment, in.environment, 12);
+        memcpy(pixel.viewDirection, view, 12);
+        float expected[4];
+        ReferenceShadeTextured(SceneLight(), material, reference, noAtlas, pixel, expected);
+        for (int k = 0; k < 4; k++) {
+            ASSERT_TRUE(isfinite(out.v[k])) << k;
+            EXPECT_NEAR(out.v[k], expected[k], 1e-4f * fmaxf(1.0f, fabsf(expected[k]))) << k;
+        }
     }
 }
 
