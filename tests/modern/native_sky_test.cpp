@@ -166,5 +166,30 @@ TEST_F(NativeSkyTest, LaysTheCloudBandOnTheGridRows)
     }
 }
 
+// Straight up, |d.xz| is below 0.000001 for every pixel: the angle counts
+// as 0 and u = 0.3125, texel column 5 of 16 (red 80), not a column that the
+// rounding of a tiny x and z would pick.
+TEST_F(NativeSkyTest, TakesTheZenithAtAngleZero)
+{
+    std::vector<uint8_t> columns(16 * 128 * 4);
+    for (uint32_t i = 0; i < 16 * 128; i++) {
+        columns[i * 4] = (uint8_t)((i % 16) * 16);
+        columns[i * 4 + 3] = 255;
+    }
+    SDL_GPUTexture *panorama = Texture(16, 128, columns);
+    NativeSkyColors sky = Colours();
+    sky.gridBasis[0] = 64.0f;
+    sky.gridBasis[3] = 60.0f;
+    sky.gridParams[2] = 4.0f;
+    NativeCamera camera = SkyCamera(kLookUp, 1e7f);
+    camera.projection[0] = 1e7f;
+    std::vector<Colour4> out = Rows(camera, sky, panorama);
+    const float column5[3] = {80.0f / 255.0f, 0, 0};
+    for (uint32_t y = 0; y < kSide; y++) {
+        SCOPED_TRACE(y);
+        ExpectRgb(out[y], column5);
+    }
+}
+
 } // namespace
 } // namespace zvnative
