@@ -15,7 +15,6 @@
 #include "tests/modern/native_shader_kit.h"
 #include "tests/support/ordering_table_walk.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <set>
@@ -38,8 +37,12 @@ struct ClassicSky {
 };
 
 // The classic drawing for a camera, with the sky rows from map row base 1.
+// The game state it sets is put back afterwards.
 ClassicSky DrawClassic(int32_t y, int32_t pitch, int32_t yaw)
 {
+    const GameCamera savedCamera = g_Camera;
+    const RenderState savedState = g_RenderState;
+    const int32_t saved[3] = {g_SkyRowBase, g_CourseIndex, g_MirrorMode};
     GPU_printf = QuietPrintf;
     ResetGraph(5);
     GameRenderWorldResetForTests();
@@ -67,6 +70,11 @@ ClassicSky DrawClassic(int32_t y, int32_t pitch, int32_t yaw)
     g_DrawBuffer = nullptr;
     Tesk_GpuResetForTests();
     GameRenderWorldResetForTests();
+    g_Camera = savedCamera;
+    g_RenderState = savedState;
+    g_SkyRowBase = saved[0];
+    g_CourseIndex = saved[1];
+    g_MirrorMode = saved[2];
     return sky;
 }
 
