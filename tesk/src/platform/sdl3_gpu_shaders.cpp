@@ -12,6 +12,15 @@ SDL_GPUShader *Tesk_CreateShader_SDL3GPU(SDL_GPUDevice *device, const unsigned c
                                          const unsigned char *msl, size_t mslSize, SDL_GPUShaderStage stage,
                                          uint32_t samplerCount, uint32_t uniformBufferCount)
 {
+    return Tesk_CreateShaderEntry_SDL3GPU(device, spirv, spirvSize, msl, mslSize, "main0", stage, samplerCount,
+                                          uniformBufferCount);
+}
+
+SDL_GPUShader *Tesk_CreateShaderEntry_SDL3GPU(SDL_GPUDevice *device, const unsigned char *spirv, size_t spirvSize,
+                                              const unsigned char *msl, size_t mslSize, const char *mslEntry,
+                                              SDL_GPUShaderStage stage, uint32_t samplerCount,
+                                              uint32_t uniformBufferCount)
+{
     SDL_GPUShaderFormat formats = SDL_GetGPUShaderFormats(device);
     SDL_GPUShaderCreateInfo info = {};
     if (formats & SDL_GPU_SHADERFORMAT_SPIRV) {
@@ -22,7 +31,7 @@ SDL_GPUShader *Tesk_CreateShader_SDL3GPU(SDL_GPUDevice *device, const unsigned c
     } else if (formats & SDL_GPU_SHADERFORMAT_MSL) {
         info.code = msl;
         info.code_size = mslSize;
-        info.entrypoint = "main0";
+        info.entrypoint = mslEntry;
         info.format = SDL_GPU_SHADERFORMAT_MSL;
     } else {
         SDL_SetError("no supported GPU shader format (formats=0x%x)", (unsigned)formats);
