@@ -1,5 +1,6 @@
 #include "modern/render_material.h"
 
+#include <locale.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,14 +25,7 @@ void RenderMaterialDefault(RenderMaterial *material)
     material->alphaMode = kMaterialAlphaAuto;
 }
 
-struct MaterialToken {
-    const char *text;
-    size_t length;
-};
-
-// The next run of non-space bytes; spaces alone separate (a tab is part of
-// a token and so makes it invalid).
-static int MaterialNextToken(const char *text, size_t length, size_t *at, MaterialToken *out)
+int RenderMaterialNextToken(const char *text, size_t length, size_t *at, MaterialText *out)
 {
     size_t i = *at;
     while (i < length && text[i] == ' ') {
@@ -51,16 +45,16 @@ static int MaterialNextToken(const char *text, size_t length, size_t *at, Materi
     return 1;
 }
 
-static int MaterialTokenIs(const MaterialToken &token, const char *word)
+int RenderMaterialTokenIs(const MaterialText &token, const char *word)
 {
     size_t length = strlen(word);
     return token.length == length && memcmp(token.text, word, length) == 0;
 }
 
-static int MaterialWord(const MaterialToken &token, const char *const *words, uint32_t count, uint32_t *out)
+static int MaterialWord(const MaterialText &token, const char *const *words, uint32_t count, uint32_t *out)
 {
     for (uint32_t i = 0; i < count; i++) {
-        if (MaterialTokenIs(token, words[i])) {
+        if (RenderMaterialTokenIs(token, words[i])) {
             *out = i;
             return 1;
         }
@@ -68,9 +62,17 @@ static int MaterialWord(const MaterialToken &token, const char *const *words, ui
     return 0;
 }
 
+// Material texts are written with a '.' decimal point whatever the user's
+// numeric locale says, so numbers are read in the C locale.
+static locale_t MaterialCLocale(void)
+{
+    static locale_t s_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return s_locale;
+}
+
 // A decimal number in 0..1: digits, sign, point and exponent only (no hex,
 // no "inf" or "nan"), consumed whole by the C conversion.
-static int MaterialNumber(const MaterialToken &token, float *out)
+static int MaterialNumber(const MaterialText &token, float *out)
 {
     if (token.length == 0 || token.length > kMaterialFloatTokenMax) {
         return 0;
@@ -84,8 +86,12 @@ static int MaterialNumber(const MaterialToken &token, float *out)
         buffer[i] = c;
     }
     buffer[token.length] = '\0';
+    locale_t locale = MaterialCLocale();
+    if (locale == (locale_t)0) {
+        return 0;
+    }
     char *end = nullptr;
-    float value = strtof(buffer, &end);
+    float value = strtof_l(buffer, &end, locale);
     if (end != buffer + token.length || !isfinite(value) || !(value >= 0.0f && value <= 1.0f)) {
         return 0;
     }
@@ -101,22 +107,22 @@ int RenderMaterialParseProperties(const char *text, size_t length, RenderMateria
         return 0;
     }
     size_t at = 0;
-    MaterialToken token;
+    MaterialText token;
     uint32_t lighting = 0;
     uint32_t alpha = 0;
-    if (!MaterialNextToken(text, length, &at, &token) || !MaterialWord(token, kLighting, 3, &lighting)) {
+    if (!RenderMaterialNextToken(text, length, &at, &token) || !MaterialWord(token, kLighting, 3, &lighting)) {
         return 0;
     }
-    if (!MaterialNextToken(text, length, &at, &token) || !MaterialWord(token, kAlpha, 4, &alpha)) {
+    if (!RenderMaterialNextToken(text, length, &at, &token) || !MaterialWord(token, kAlpha, 4, &alpha)) {
         return 0;
     }
     float numbers[kMaterialNumberCount];
     for (float &number : numbers) {
-        if (!MaterialNextToken(text, length, &at, &token) || !MaterialNumber(token, &number)) {
+        if (!RenderMaterialNextToken(text, length, &at, &token) || !MaterialNumber(token, &number)) {
             return 0;
         }
     }
-    if (MaterialNextToken(text, length, &at, &token)) {
+    if (RenderMaterialNextToken(text, length, &at, &token)) {
         return 0; // a tenth number or any other trailing token
     }
     material->lighting = lighting;

@@ -37,6 +37,11 @@ struct RenderMaterial {
     uint32_t alphaMode;
 };
 
+// The next run of non-space bytes from *at; spaces alone separate, so a tab
+// is part of a token. 0 at the end of the text.
+int RenderMaterialNextToken(const char *text, size_t length, size_t *at, MaterialText *out);
+int RenderMaterialTokenIs(const MaterialText &token, const char *word);
+
 void RenderMaterialDefault(RenderMaterial *material);
 // Lighting word, alpha word and nine numbers in 0..1 (roughness, metallic,
 // base colour r g b a, emissive r g b), separated by spaces. 1 with the
