@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
+#include <system_error>
+
 enum {
     kMaterialNumberCount = 9,
     kMaterialFloatTokenMax = 63,
@@ -45,12 +48,6 @@ int RenderMaterialNextToken(const char *text, size_t length, size_t *at, Materia
     return 1;
 }
 
-int RenderMaterialTokenIs(const MaterialText &token, const char *word)
-{
-    size_t length = strlen(word);
-    return token.length == length && memcmp(token.text, word, length) == 0;
-}
-
 static int MaterialWord(const MaterialText &token, const char *const *words, uint32_t count, uint32_t *out)
 {
     for (uint32_t i = 0; i < count; i++) {
@@ -70,29 +67,54 @@ static locale_t MaterialCLocale(void)
     return s_locale;
 }
 
-// A decimal number in 0..1: digits, sign, point and exponent only (no hex,
-// no "inf" or "nan"), consumed whole by the C conversion.
-static int MaterialNumber(const MaterialText &token, float *out)
+// The C conversion's result for a token that only it can settle: one whose
+// value underflows or overflows a float.
+static int MaterialNumberInC(const MaterialText &token, float *out)
 {
-    if (token.length == 0 || token.length > kMaterialFloatTokenMax) {
-        return 0;
-    }
     char buffer[kMaterialFloatTokenMax + 1];
-    for (size_t i = 0; i < token.length; i++) {
-        char c = token.text[i];
-        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) {
-            return 0;
-        }
-        buffer[i] = c;
-    }
+    memcpy(buffer, token.text, token.length);
     buffer[token.length] = '\0';
     locale_t locale = MaterialCLocale();
     if (locale == (locale_t)0) {
         return 0;
     }
     char *end = nullptr;
-    float value = strtof_l(buffer, &end, locale);
-    if (end != buffer + token.length || !isfinite(value) || !(value >= 0.0f && value <= 1.0f)) {
+    *out = strtof_l(buffer, &end, locale);
+    return end == buffer + token.length;
+}
+
+// A decimal number in 0..1: digits, sign, point and exponent only (no hex,
+// no "inf" or "nan"), consumed whole as the C conversion reads it. The
+// locale-free conversion is the fast path; it knows no leading '+'.
+static int MaterialNumber(const MaterialText &token, float *out)
+{
+    if (token.length == 0 || token.length > kMaterialFloatTokenMax) {
+        return 0;
+    }
+    for (size_t i = 0; i < token.length; i++) {
+        char c = token.text[i];
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) {
+            return 0;
+        }
+    }
+    const char *begin = token.text;
+    const char *end = token.text + token.length;
+    if (begin[0] == '+') {
+        begin++;
+        if (begin == end || *begin == '+' || *begin == '-') {
+            return 0;
+        }
+    }
+    float value = 0.0f;
+    std::from_chars_result result = std::from_chars(begin, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (!MaterialNumberInC(token, &value)) {
+            return 0;
+        }
+    } else if (result.ec != std::errc() || result.ptr != end) {
+        return 0;
+    }
+    if (!isfinite(value) || !(value >= 0.0f && value <= 1.0f)) {
         return 0;
     }
     *out = value;

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 enum RenderMaterialLighting : uint32_t {
     kMaterialLightingInherit = 0,
@@ -40,7 +41,11 @@ struct RenderMaterial {
 // The next run of non-space bytes from *at; spaces alone separate, so a tab
 // is part of a token. 0 at the end of the text.
 int RenderMaterialNextToken(const char *text, size_t length, size_t *at, MaterialText *out);
-int RenderMaterialTokenIs(const MaterialText &token, const char *word);
+inline int RenderMaterialTokenIs(const MaterialText &token, const char *word)
+{
+    size_t length = strlen(word);
+    return token.length == length && memcmp(token.text, word, length) == 0;
+}
 
 void RenderMaterialDefault(RenderMaterial *material);
 // Lighting word, alpha word and nine numbers in 0..1 (roughness, metallic,

@@ -76,6 +76,13 @@ TEST(RenderMaterial, Grammar)
         {"lit opaque 0x0.8p0 0 1 1 1 1 0 0 0", 0}, // not decimal
         {"lit opaque 0.5x 0 1 1 1 1 0 0 0", 0},
         {"lit opaque 0.5 0 1 1 1 1 0 0 .", 0},
+        {"lit opaque +0.5 0 1 1 1 1 0 0 0", 1},   // a sign, as the C conversion reads it
+        {"lit opaque +-0.5 0 1 1 1 1 0 0 0", 0},
+        {"lit opaque + 0 1 1 1 1 0 0 0", 0},
+        {"lit opaque 1e-50 0 1 1 1 1 0 0 0", 1},  // underflows to 0
+        {"lit opaque 1e50 0 1 1 1 1 0 0 0", 0},   // overflows to infinity
+        {"lit opaque 1e 0 1 1 1 1 0 0 0", 0},
+        {"lit opaque 5e-1 0 1 1 1 1 0 0 0", 1},
         {"lit translucent 0.5 0 1 1 1 1 0 0 0", 0},
         {"", 0},
         {"lit", 0},
