@@ -145,7 +145,17 @@ int32_t RuntimeMeshOpen(RuntimeMesh *out, const uint8_t *bytes, size_t size)
             return 0;
         }
     }
-    *out = RuntimeMesh{bytes, size, r, v, i, layout.boundaryOffset, layout.vertexOffset, layout.indexOffset};
+    *out = RuntimeMesh{bytes,
+                       size,
+                       r,
+                       v,
+                       i,
+                       layout.boundaryOffset,
+                       layout.vertexOffset,
+                       layout.indexOffset,
+                       nullptr,
+                       nullptr,
+                       nullptr};
     return 1;
 }
 
@@ -179,6 +189,20 @@ int32_t RuntimeMeshVertex(const RuntimeMesh *mesh, uint32_t n, RuntimeVertex *ou
         return 0;
     }
     memset(out, 0, sizeof(*out));
+    if (mesh && mesh->vertices && n < mesh->vertexCount) {
+        // Field by field: the callers read single fields right after, which
+        // a few wide moves would make wait on store forwarding.
+        const RuntimeVertex &from = mesh->vertices[n];
+        for (int32_t k = 0; k < 3; k++) {
+            out->position[k] = from.position[k];
+            out->normal[k] = from.normal[k];
+        }
+        memcpy(out->color, from.color, sizeof(out->color));
+        out->u = from.u;
+        out->v = from.v;
+        out->material = from.material;
+        return 1;
+    }
     const uint64_t at = mesh ? mesh->vertexOffset + (uint64_t)kRuntimeVertexSize * n : 0;
     if (!mesh || n >= mesh->vertexCount || !Inside(mesh, at, kRuntimeVertexSize)) {
         return 0;
@@ -201,11 +225,14 @@ int32_t RuntimeMeshIndex(const RuntimeMesh *mesh, uint32_t n, uint32_t *out)
         return 0;
     }
     *out = 0;
-    const uint64_t at = mesh ? mesh->indexOffset + 4ull * n : 0;
-    if (!mesh || n >= mesh->indexCount || !Inside(mesh, at, 4)) {
+    if (!mesh || n >= mesh->indexCount) {
         return 0;
     }
-    const uint32_t value = LeRead32(mesh->bytes + at);
+    const uint64_t at = mesh->indexOffset + 4ull * n;
+    if (!mesh->indices && !Inside(mesh, at, 4)) {
+        return 0;
+    }
+    const uint32_t value = mesh->indices ? mesh->indices[n] : LeRead32(mesh->bytes + at);
     if (value >= mesh->vertexCount) {
         return 0;
     }
@@ -213,13 +240,10 @@ int32_t RuntimeMeshIndex(const RuntimeMesh *mesh, uint32_t n, uint32_t *out)
     return 1;
 }
 
-int32_t RuntimeMeshBounds(const RuntimeMesh *mesh, uint32_t range, float centre[3], float *radius)
+namespace {
+
+int32_t ComputeBounds(const RuntimeMesh *mesh, uint32_t range, float centre[3], float *radius)
 {
-    if (!centre || !radius) {
-        return 0;
-    }
-    centre[0] = centre[1] = centre[2] = 0.0f;
-    *radius = 0.0f;
     uint32_t first = 0, count = 0;
     if (!RuntimeMeshRange(mesh, range, &first, &count) || count == 0) {
         return 0;
@@ -253,5 +277,40 @@ int32_t RuntimeMeshBounds(const RuntimeMesh *mesh, uint32_t range, float centre[
         centre[k] = (float)middle[k];
     }
     *radius = (float)sqrt(sum);
+    return 1;
+}
+
+} // namespace
+
+int32_t RuntimeMeshBounds(const RuntimeMesh *mesh, uint32_t range, float centre[3], float *radius)
+{
+    if (!centre || !radius) {
+        return 0;
+    }
+    centre[0] = centre[1] = centre[2] = 0.0f;
+    *radius = 0.0f;
+    if (!mesh || !mesh->bounds || range >= mesh->rangeCount) {
+        return ComputeBounds(mesh, range, centre, radius);
+    }
+    const MeshRangeBounds &bounds = mesh->bounds[range];
+    if (!bounds.valid) {
+        return 0;
+    }
+    memcpy(centre, bounds.centre, sizeof(bounds.centre));
+    *radius = bounds.radius;
+    return 1;
+}
+
+int32_t RuntimeMeshPrepareBounds(RuntimeMesh *mesh, MeshRangeBounds *array, uint32_t capacity)
+{
+    if (!mesh || !array || capacity < mesh->rangeCount) {
+        return 0;
+    }
+    for (uint32_t range = 0; range < mesh->rangeCount; range++) {
+        MeshRangeBounds &bounds = array[range];
+        memset(&bounds, 0, sizeof(bounds));
+        bounds.valid = (uint32_t)ComputeBounds(mesh, range, bounds.centre, &bounds.radius);
+    }
+    mesh->bounds = array;
     return 1;
 }

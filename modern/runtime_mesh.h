@@ -49,7 +49,9 @@ struct RuntimeMeshImageLayout {
     uint64_t size;
 };
 
-// A validated image; never owns it.
+// A validated image; never owns it. A resident mesh attaches its ranges'
+// bounds and decoded copies of its vertices and indices, which the reads
+// then use instead of the image.
 struct RuntimeMesh {
     const uint8_t *bytes;
     size_t size;
@@ -59,6 +61,9 @@ struct RuntimeMesh {
     uint64_t boundaryOffset;
     uint64_t vertexOffset;
     uint64_t indexOffset;
+    const MeshRangeBounds *bounds;   // rangeCount entries, or none
+    const RuntimeVertex *vertices;   // vertexCount entries, or none
+    const uint32_t *indices;         // indexCount entries, or none
 };
 
 int32_t RuntimeMeshLayout(uint32_t rangeCount, uint32_t vertexCount, uint32_t indexCount,
@@ -79,5 +84,9 @@ int32_t RuntimeMeshVertex(const RuntimeMesh *mesh, uint32_t n, RuntimeVertex *ou
 // 0 (out 0) as well for a value that is no vertex.
 int32_t RuntimeMeshIndex(const RuntimeMesh *mesh, uint32_t n, uint32_t *out);
 // The sphere around every vertex the range's indices reach; 0 for an empty
-// range, an unreadable index or vertex, or a sphere no float can hold.
+// range, an unreadable index or vertex, or a sphere no float can hold. The
+// attached bounds answer when there are any.
 int32_t RuntimeMeshBounds(const RuntimeMesh *mesh, uint32_t range, float centre[3], float *radius);
+// Computes every range's bounds into the array (valid 0 where there are
+// none) and attaches it; 0 when capacity < rangeCount.
+int32_t RuntimeMeshPrepareBounds(RuntimeMesh *mesh, MeshRangeBounds *array, uint32_t capacity);

@@ -159,6 +159,44 @@ TEST(RuntimeMesh, BoundsAreTheBoxCentreAndHalfItsDiagonal)
     EXPECT_EQ(RuntimeMeshBounds(&view, 3, centre, &radius), 0);
 }
 
+// A resident mesh reads its attached bounds and decoded copies, never the
+// image: edits of the image after attaching change nothing.
+TEST(RuntimeMesh, AttachedBoundsAndCopiesAnswerInsteadOfTheImage)
+{
+    MeshBuilder mesh;
+    mesh.Vertex(0, 0, 0, 0, 1, 0, 0);
+    mesh.Vertex(2, 4, 0, 0, 1, 0, 0);
+    mesh.Vertex(1, 0, 6, 0, 1, 0, 0);
+    mesh.Triangle(0, 1, 2);
+    mesh.EndRange();
+    mesh.EndRange();
+    std::vector<uint8_t> image = mesh.Encode();
+    RuntimeMesh view;
+    ASSERT_EQ(RuntimeMeshOpen(&view, image.data(), image.size()), 1);
+    MeshRangeBounds bounds[2];
+    EXPECT_EQ(RuntimeMeshPrepareBounds(&view, bounds, 1), 0);
+    ASSERT_EQ(RuntimeMeshPrepareBounds(&view, bounds, 2), 1);
+    EXPECT_EQ(view.bounds, bounds);
+    EXPECT_EQ(bounds[0].valid, 1u);
+    EXPECT_EQ(bounds[1].valid, 0u);
+    const RuntimeVertex copies[3] = {mesh.vertices[0], mesh.vertices[1], mesh.vertices[2]};
+    const uint32_t indices[3] = {2, 1, 0};
+    view.vertices = copies;
+    view.indices = indices;
+    memset(image.data() + view.vertexOffset, 0xFF, image.size() - view.vertexOffset); // NaNs, indices past v
+    float centre[3], radius = 0;
+    ASSERT_EQ(RuntimeMeshBounds(&view, 0, centre, &radius), 1);
+    EXPECT_EQ(centre[1], 2.0f);
+    EXPECT_FLOAT_EQ(radius, 3.7416574f);
+    EXPECT_EQ(RuntimeMeshBounds(&view, 1, centre, &radius), 0);
+    uint32_t index = 9;
+    ASSERT_EQ(RuntimeMeshIndex(&view, 0, &index), 1);
+    EXPECT_EQ(index, 2u);
+    RuntimeVertex vertex;
+    ASSERT_EQ(RuntimeMeshVertex(&view, 2, &vertex), 1);
+    EXPECT_EQ(vertex.position[2], 6.0f);
+}
+
 TEST(RuntimeMesh, EncodersRefuseWhatNoImageMayHold)
 {
     uint8_t small[27];
