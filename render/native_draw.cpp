@@ -156,6 +156,14 @@ int32_t TakeTemplateRoute(const NativeBuildState *state, const NativeInstance *i
     return found && found->spanCount == 0;
 }
 
+int32_t SameBits(float a, float b)
+{
+    uint32_t x, y;
+    memcpy(&x, &a, sizeof(x));
+    memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
 } // namespace
 
 int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstance *instance,
@@ -174,19 +182,26 @@ int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstan
 
 void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
                                 const RenderNativeDrawConstants *constants, int32_t material,
-                                uint32_t materialFlags, uint8_t decal, uint8_t variant,
-                                const RenderNativeVertex triangle[3])
+                                uint32_t materialFlags, uint8_t decal, uint8_t variant)
 {
     const RenderNativeBuild *build = state->build;
     const RenderInstance *in = instance->instance;
     RenderNativeDraw *span = state->drawCount ? &build->draws[state->drawCount - 1] : nullptr;
-    if (!span || span->meshTemplate ||
-        !RenderNativeSpanMatches(span, in, constants, material, materialFlags, decal, variant)) {
+    // A span this instance opened holds its fields and constants already:
+    // the triangle's own, and the animation offset, are all that can differ.
+    const int32_t joins =
+        span && !span->meshTemplate &&
+        (state->spanOwner == instance->counter
+             ? span->material == material && span->materialFlags == materialFlags && span->decal == decal &&
+                   span->variant == variant && SameBits(span->constants.uvOffset, constants->uvOffset)
+             : RenderNativeSpanMatches(span, in, constants, material, materialFlags, decal, variant));
+    if (!joins) {
         if (state->drawCount == build->drawCapacity) {
             state->full = 1;
             return;
         }
         span = &build->draws[state->drawCount++];
+        state->spanOwner = instance->counter;
         memset(span, 0, sizeof(*span));
         span->first = state->vertexCount;
         span->assetKey = in->assetId;
@@ -208,7 +223,6 @@ void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *i
         span->hasBounds = instance->hasBounds;
         memcpy(span->bounds, instance->bounds, sizeof(span->bounds));
     }
-    memcpy(&build->vertices[state->vertexCount], triangle, 3 * sizeof(RenderNativeVertex));
     state->vertexCount += 3;
     span->count += 3;
 }

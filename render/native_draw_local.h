@@ -49,7 +49,8 @@ struct NativeBuildState {
     float h, v, sh, sv;   // the widened frustum's slopes and sphere terms
     uint32_t vertexCount;
     uint32_t drawCount;
-    int32_t full; // an array is full: the build ends
+    uint32_t spanOwner; // the counter of the instance that opened the last span
+    int32_t full;       // an array is full: the build ends
     NativeCacheEntry cache[kNativeVertexCacheSize];
 };
 
@@ -60,19 +61,18 @@ struct NativeTriangleGeometry {
 };
 
 NativeTriangleGeometry RenderNativePrepareTriangleGeometry(const RenderVec3 p[3]);
-// 1 when the triangle, clipped at the near plane, faces the camera; 1 as
-// well when the near plane is no use.
-int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, const RenderVec3 p[3]);
+// 1 when the triangle of three view-space points, clipped at the near
+// plane, faces the camera. Needs a usable near plane (nearValid).
+int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, const RenderVec3 view[3]);
 // 1 when a triangle of these properties may join the span.
 int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstance *instance,
                                 const RenderNativeDrawConstants *constants, int32_t material, uint32_t materialFlags,
                                 uint8_t decal, uint8_t variant);
-// Joins the triangle to the last span or opens one; sets full and writes
-// nothing when the span array is full.
+// Counts the triangle written at the vertex count into the last span or a
+// new one; sets full and leaves it out when the span array is full.
 void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
                                 const RenderNativeDrawConstants *constants, int32_t material,
-                                uint32_t materialFlags, uint8_t decal, uint8_t variant,
-                                const RenderNativeVertex triangle[3]);
+                                uint32_t materialFlags, uint8_t decal, uint8_t variant);
 // The triangle route of one instance's range.
 void RenderNativeBuildTriangles(NativeBuildState *state, const NativeInstance *instance, uint32_t first,
                                 uint32_t count);

@@ -40,9 +40,16 @@ RenderVec3 Place(const NativeInstance *instance, const float p[3], float sx, flo
     return RenderVec3{turned.x + at.x, turned.y + at.y, turned.z + at.z};
 }
 
+// The nearest multiple through a truncating conversion, not a library
+// call. From 2^22 cells on floats lie 1024 or more apart: none is within
+// the snap of a multiple without being one.
 float Snap(float value)
 {
-    const float nearest = roundf(value / kTerrainCell) * kTerrainCell;
+    const float cells = value * (1.0f / kTerrainCell);
+    if (!(fabsf(cells) < 4194304.0f)) {
+        return value;
+    }
+    const float nearest = (float)(int32_t)(cells + copysignf(0.5f, cells)) * kTerrainCell;
     return fabsf(value - nearest) <= kTerrainSnap ? nearest : value;
 }
 
@@ -193,16 +200,22 @@ void LiftDecal(const NativeBuildState *state, const NativeInstance *instance, in
     }
 }
 
-int32_t IsSliver(const RenderNativeVertex triangle[3], const NativeTriangleGeometry &face)
+// Squared lengths first: most terrain faces fail there, without a root.
+int32_t IsSliver(const RenderNativeVertex triangle[3], NativeTriangleGeometry *face)
 {
-    if (!(face.length > kMinimumNormal) || !(fabsf(face.normal.y) >= kSliverFlat * face.length)) {
+    const RenderVec3 ab = Sub(triangle[1].position, triangle[0].position);
+    const RenderVec3 bc = Sub(triangle[2].position, triangle[1].position);
+    const RenderVec3 ca = Sub(triangle[0].position, triangle[2].position);
+    const float a = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z, b = bc.x * bc.x + bc.y * bc.y + bc.z * bc.z,
+                c = ca.x * ca.x + ca.y * ca.y + ca.z * ca.z;
+    const float shortest = fminf(a, fminf(b, c)), longest = fmaxf(a, fmaxf(b, c));
+    if (!(shortest <= kSliverShortest * kSliverShortest && longest >= kSliverLongest * kSliverLongest &&
+          longest >= kSliverRatio * kSliverRatio * shortest)) {
         return 0;
     }
-    const float a = Length(Sub(triangle[1].position, triangle[0].position));
-    const float b = Length(Sub(triangle[2].position, triangle[1].position));
-    const float c = Length(Sub(triangle[0].position, triangle[2].position));
-    const float shortest = fminf(a, fminf(b, c)), longest = fmaxf(a, fmaxf(b, c));
-    return shortest <= kSliverShortest && longest >= kSliverLongest && longest >= kSliverRatio * shortest;
+    const RenderVec3 points[3] = {triangle[0].position, triangle[1].position, triangle[2].position};
+    *face = RenderNativePrepareTriangleGeometry(points);
+    return face->length > kMinimumNormal && fabsf(face->normal.y) >= kSliverFlat * face->length;
 }
 
 // Texture animation: a triangle wholly animated keeps bit 31 and moves u
@@ -223,8 +236,8 @@ uint32_t PlaceAnimation(const NativeBuildState *state, float phase, NativeCorner
     return 0;
 }
 
-// Steps of one triangle after its vertices are placed; the corners are
-// copies, free to change.
+// Steps of one triangle after its vertices are placed, made in place at
+// the end of the vertex array; the triangle counts once it joins a span.
 void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, NativeCorner corners[3])
 {
     const uint32_t unanimated = ~kNativeAnimatedFlag;
@@ -245,18 +258,23 @@ void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, Nati
     const RenderInstance *in = instance->instance;
     const float phase = (float)in->animPhase / 256.0f;
     const uint32_t animated = PlaceAnimation(state, phase, corners);
-    RenderNativeVertex triangle[3] = {corners[0].vertex, corners[1].vertex, corners[2].vertex};
-    const RenderVec3 points[3] = {triangle[0].position, triangle[1].position, triangle[2].position};
-    const NativeTriangleGeometry face = RenderNativePrepareTriangleGeometry(points);
+    RenderNativeVertex *triangle = &build->vertices[state->vertexCount];
+    for (int32_t k = 0; k < 3; k++) {
+        triangle[k] = corners[k].vertex;
+    }
+    const int32_t lift = decal && !build->templateBuild;
+    NativeTriangleGeometry face = {};
+    if ((in->renderFlags & kRenderFlagFlat) || lift) {
+        const RenderVec3 points[3] = {triangle[0].position, triangle[1].position, triangle[2].position};
+        face = RenderNativePrepareTriangleGeometry(points);
+    }
     if ((in->renderFlags & kRenderFlagFlat) && face.length > kMinimumNormal) {
         const RenderVec3 unit{face.normal.x / face.length, face.normal.y / face.length, face.normal.z / face.length};
         triangle[0].normal = triangle[1].normal = triangle[2].normal = unit;
     }
-    if (decal) {
-        if (!build->templateBuild) {
-            LiftDecal(state, instance, material, face, triangle);
-        }
-    } else if (instance->terrain && material != -1 && IsSliver(triangle, face)) {
+    if (lift) {
+        LiftDecal(state, instance, material, face, triangle);
+    } else if (!decal && instance->terrain && material != -1 && IsSliver(triangle, &face)) {
         const float up = face.normal.y < 0.0f ? -face.length : face.length;
         const RenderVec3 unit{face.normal.x / up, face.normal.y / up, face.normal.z / up};
         for (int32_t k = 0; k < 3; k++) {
@@ -274,7 +292,7 @@ void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, Nati
     }
     RenderNativeDrawConstants constants = instance->constants;
     constants.uvOffset = animated ? phase : 0.0f;
-    RenderNativeAppendTriangle(state, instance, &constants, material, flags | animated, decal, variant, triangle);
+    RenderNativeAppendTriangle(state, instance, &constants, material, flags | animated, decal, variant);
 }
 
 // A terrain group's decision at its first triangle; quads also get their
@@ -306,32 +324,32 @@ GroupMode TerrainGroup(NativeBuildState *state, const NativeInstance *instance, 
             return other;
         }
     }
-    const RenderVec3 first[3] = {quad[0].vertex.position, quad[1].vertex.position, quad[2].vertex.position};
-    const RenderVec3 second[3] = {quad[2].vertex.position, quad[1].vertex.position, quad[3].vertex.position};
-    const int32_t faces = RenderNativeTerrainTriangleFacesCamera(state, first) ||
-                          RenderNativeTerrainTriangleFacesCamera(state, second);
+    // Each corner taken to view space once for both triangles' tests.
+    int32_t faces = !state->nearValid;
+    if (!faces) {
+        RenderVec3 view[4];
+        for (int32_t k = 0; k < 4; k++) {
+            RenderWorldToViewPrepared(&state->view, &quad[k].vertex.position, &view[k]);
+        }
+        const RenderVec3 first[3] = {view[0], view[1], view[2]}, second[3] = {view[2], view[1], view[3]};
+        faces = RenderNativeTerrainTriangleFacesCamera(state, first) ||
+                RenderNativeTerrainTriangleFacesCamera(state, second);
+    }
     return faces == state->caster ? kGroupDrop : kGroupQuad;
 }
 
 } // namespace
 
-NativeTriangleGeometry RenderNativePrepareTriangleGeometry(const RenderVec3 p[3])
+// Clipped at the near plane (crossings at depth = near), then the winding
+// of the first fan triangle, and of the second when the clip made four
+// points.
+int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, const RenderVec3 view[3])
 {
-    const RenderVec3 e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
-    const RenderVec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-    return NativeTriangleGeometry{n, Length(n)};
-}
-
-int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, const RenderVec3 p[3])
-{
-    if (!state->nearValid) {
-        return 1;
-    }
     const float near = state->view.camera.near;
-    RenderVec3 view[3], clipped[4];
-    for (int32_t k = 0; k < 3; k++) {
-        RenderWorldToViewPrepared(&state->view, &p[k], &view[k]);
+    if (-view[0].z >= near && -view[1].z >= near && -view[2].z >= near) {
+        return ProjectedWinding(view[0], view[1], view[2]) > 0.0f;
     }
+    RenderVec3 clipped[4];
     int32_t count = 0;
     for (int32_t k = 0; k < 3; k++) {
         const RenderVec3 &a = view[k], &b = view[(k + 1) % 3];
@@ -349,6 +367,13 @@ int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, co
     }
     return ProjectedWinding(clipped[0], clipped[1], clipped[2]) > 0.0f ||
            (count == 4 && ProjectedWinding(clipped[0], clipped[2], clipped[3]) > 0.0f);
+}
+
+NativeTriangleGeometry RenderNativePrepareTriangleGeometry(const RenderVec3 p[3])
+{
+    const RenderVec3 e1 = Sub(p[1], p[0]), e2 = Sub(p[2], p[0]);
+    const RenderVec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    return NativeTriangleGeometry{n, Length(n)};
 }
 
 void RenderNativeBuildTriangles(NativeBuildState *state, const NativeInstance *instance, uint32_t first,

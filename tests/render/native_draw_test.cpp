@@ -291,7 +291,8 @@ TEST(NativeDraw, TerrainSnapsToTheCellGrid)
         float lastX;    // where the cell's far corner lands
         float expected; // after snapping
     };
-    const Case cases[] = {{4095.6f, 4096.0f}, {4096.4f, 4096.0f}, {4096.6f, 4096.6f}};
+    const Case cases[] = {{4095.6f, 4096.0f},   {4096.4f, 4096.0f},   {4096.6f, 4096.6f},
+                         {-2047.6f, -2048.0f}, {-2048.4f, -2048.0f}, {-2048.6f, -2048.6f}};
     for (const Case &c : cases) {
         Scene scene;
         scene.world.camera.transform.position.y = 200;
