@@ -39,10 +39,15 @@ struct Reader {
     size_t size, at;
 
     uint8_t U8() { return at < size ? data[at++] : 0; }
-    uint16_t U16() { return (uint16_t)(U8() | U8() << 8); }
+    uint16_t U16()
+    {
+        const uint32_t low = U8();
+        return (uint16_t)(low | (uint32_t)U8() << 8);
+    }
     float F()
     {
-        const uint32_t bits = (uint32_t)U16() | (uint32_t)U16() << 16;
+        const uint32_t low = U16();
+        const uint32_t bits = low | (uint32_t)U16() << 16;
         float value;
         memcpy(&value, &bits, sizeof(value));
         return value;
@@ -87,7 +92,8 @@ void ReadInstance(Reader &in, uint32_t n, RenderInstance *out)
     out->animPhase = in.U8() & 127;
     out->environmentLight = (float)(int8_t)in.U8() / 64.0f;
     RenderTransform &t = out->current;
-    t.position = RenderVec3{(float)(int16_t)in.U16() * 4.0f, (float)(int16_t)in.U16(), (float)(int16_t)in.U16() * 4.0f};
+    const float x = (float)(int16_t)in.U16() * 4.0f, y = (float)(int16_t)in.U16();
+    t.position = RenderVec3{x, y, (float)(int16_t)in.U16() * 4.0f};
     t.eulerDegrees = RenderVec3{(float)(int8_t)in.U8() * 3.0f, (float)(int8_t)in.U8() * 3.0f, 0.0f};
     const uint8_t scale = in.U8();
     t.scale = RenderVec3{(float)(int8_t)scale / 8.0f, 1.0f, (float)(int8_t)(scale ^ 0x5A) / 8.0f};
@@ -184,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         RenderWorldSubmitMesh(&world, &instance);
     }
     static FuzzExactBuffer s_vertices, s_draws;
-    auto *vertices = (RenderNativeVertex *)FuzzExactBufferUse(&s_vertices, vertexCapacity * sizeof(RenderNativeVertex));
+    auto *vertices =
+        (RenderNativeVertex *)FuzzExactBufferUse(&s_vertices, vertexCapacity * sizeof(RenderNativeVertex));
     auto *draws = (RenderNativeDraw *)FuzzExactBufferUse(&s_draws, drawCapacity * sizeof(RenderNativeDraw));
     uint32_t drawCount = 0;
     uint32_t vertexCount = RenderBuildNativeLocalCompactPassDraws(nullptr, &world, kRenderNativeAnyPass, cpuFog, 1,

@@ -40,14 +40,6 @@ void PrepareState(NativeBuildState *state, const RenderNativeBuild *build)
     }
 }
 
-RenderVec3 Place(const NativeInstance *instance, const float p[3])
-{
-    const RenderTransform &t = instance->instance->current;
-    const RenderVec3 turned =
-        RenderMultiplyRows(instance->rows, RenderVec3{t.scale.x * p[0], t.scale.y * p[1], t.scale.z * p[2]});
-    return RenderVec3{turned.x + t.position.x, turned.y + t.position.y, turned.z + t.position.z};
-}
-
 int32_t OutsideView(const NativeBuildState *state, const float sphere[4])
 {
     if (!state->frustumValid) {
@@ -91,7 +83,7 @@ int32_t SelectByBounds(const NativeBuildState *state, NativeInstance *out)
     float centre[3], radius = 0.0f;
     int32_t outside = 0;
     if (RuntimeMeshBounds(out->mesh, instance->subId, centre, &radius)) {
-        const RenderVec3 placed = Place(out, centre);
+        const RenderVec3 placed = RenderNativePlace(out, centre);
         const RenderVec3 &s = instance->current.scale;
         const float scale = fmaxf(fabsf(s.x), fmaxf(fabsf(s.y), fabsf(s.z)));
         out->bounds[0] = placed.x;

@@ -61,6 +61,15 @@ struct NativeTriangleGeometry {
 };
 
 NativeTriangleGeometry RenderNativePrepareTriangleGeometry(const RenderVec3 p[3]);
+
+// A mesh point placed: R (scale * p) + position.
+inline RenderVec3 RenderNativePlace(const NativeInstance *instance, const float p[3])
+{
+    const RenderTransform &t = instance->instance->current;
+    const RenderVec3 turned =
+        RenderMultiplyRows(instance->rows, RenderVec3{t.scale.x * p[0], t.scale.y * p[1], t.scale.z * p[2]});
+    return RenderVec3{turned.x + t.position.x, turned.y + t.position.y, turned.z + t.position.z};
+}
 // 1 when the triangle of three view-space points, clipped at the near
 // plane, faces the camera. Needs a usable near plane (nearValid).
 int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, const RenderVec3 view[3]);

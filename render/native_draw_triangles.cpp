@@ -33,13 +33,6 @@ float Length(RenderVec3 v)
     return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-RenderVec3 Place(const NativeInstance *instance, const float p[3], float sx, float sy, float sz)
-{
-    const RenderVec3 turned = RenderMultiplyRows(instance->rows, RenderVec3{sx * p[0], sy * p[1], sz * p[2]});
-    const RenderVec3 &at = instance->instance->current.position;
-    return RenderVec3{turned.x + at.x, turned.y + at.y, turned.z + at.z};
-}
-
 // The nearest multiple through a truncating conversion, not a library
 // call. From 2^22 cells on floats lie 1024 or more apart: none is within
 // the snap of a multiple without being one.
@@ -79,8 +72,7 @@ int32_t MakeCorner(const NativeBuildState *state, const NativeInstance *instance
         v.position = RenderVec3{source.position[0], source.position[1], source.position[2]};
         v.normal = RenderVec3{source.normal[0], source.normal[1], source.normal[2]};
     } else {
-        const RenderVec3 &s = in->current.scale;
-        v.position = Place(instance, source.position, s.x, s.y, s.z);
+        v.position = RenderNativePlace(instance, source.position);
         v.normal = RenderMultiplyRows(instance->rows, RenderVec3{source.normal[0], source.normal[1], source.normal[2]});
     }
     if (instance->terrain) {
@@ -116,8 +108,7 @@ int32_t MakeCorner(const NativeBuildState *state, const NativeInstance *instance
     return 1;
 }
 
-// Through the vertex cache under GPU fog: CPU fog weights change with the
-// camera, which the cache does not key.
+// Through the vertex cache under GPU fog; CPU fog fetches every vertex.
 int32_t FetchCorner(NativeBuildState *state, const NativeInstance *instance, uint32_t index, NativeCorner *out)
 {
     if (state->build->cpuFog) {

@@ -72,6 +72,14 @@ struct Scene {
         return world.instances[world.instanceCount - 1];
     }
 
+    // Instances of one triangle ahead, each an id of its own.
+    void AddTriangles(uint32_t count)
+    {
+        for (uint32_t k = 0; k < count; k++) {
+            Add(kFixtureTriangle, kAssetKindCourse, RenderVec3{0, 0, -10});
+        }
+    }
+
     void Caster(float x, float y, float z, float radius)
     {
         caster = 1;
@@ -141,7 +149,9 @@ const CountCase kCountCases[] = {
      },
      36, 2},
     {"fov 0 keeps static instances",
-     [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, kBehind, kRenderFlagStatic), s.world.camera.fovDegrees = 0; },
+     [](Scene &s) {
+         s.Add(kFixtureCube, kAssetKindCourse, kBehind, kRenderFlagStatic), s.world.camera.fovDegrees = 0;
+     },
      36, 2},
     {"fov 180 keeps static instances",
      [](Scene &s) {
@@ -193,31 +203,15 @@ const CountCase kCountCases[] = {
      },
      24, 1},
     {"mixed materials", [](Scene &s) { s.Add(kFixtureMixed, kAssetKindCourse, kAhead); }, 0, 0},
-    {"two instances of one mesh",
-     [](Scene &s) { s.Add(kFixtureTriangle, kAssetKindCourse, kAhead), s.Add(kFixtureTriangle, kAssetKindCourse, kAhead); },
-     6, 2},
+    {"two instances of one mesh", [](Scene &s) { s.AddTriangles(2); }, 6, 2},
     {"one id twice: one span",
      [](Scene &s) {
          s.Add(kFixtureTriangle, kAssetKindCourse, kAhead);
          s.Add(kFixtureTriangle, kAssetKindCourse, kAhead).id = 100;
      },
      6, 1},
-    {"three spans of room, five triangles",
-     [](Scene &s) {
-         for (int32_t k = 0; k < 5; k++) {
-             s.Add(kFixtureTriangle, kAssetKindCourse, kAhead);
-         }
-         s.drawCapacity = 3;
-     },
-     9, 3},
-    {"seven vertices of room, three triangles",
-     [](Scene &s) {
-         for (int32_t k = 0; k < 3; k++) {
-             s.Add(kFixtureTriangle, kAssetKindCourse, kAhead);
-         }
-         s.vertexCapacity = 7;
-     },
-     6, 2},
+    {"three spans of room, five triangles", [](Scene &s) { s.AddTriangles(5), s.drawCapacity = 3; }, 9, 3},
+    {"seven vertices of room, three triangles", [](Scene &s) { s.AddTriangles(3), s.vertexCapacity = 7; }, 6, 2},
     {"back faces: main keeps the face toward the camera",
      [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, kAhead, kRenderFlagCullBack); }, 6, 1},
     {"back faces: casters keep the others",
@@ -273,9 +267,7 @@ TEST(NativeDraw, ThirtyTwoThousandSpansStopTheBuild)
 {
     const uint32_t spans = 32768;
     Scene scene(spans + 2);
-    for (uint32_t k = 0; k < spans + 2; k++) {
-        scene.Add(kFixtureTriangle, kAssetKindCourse, kAhead);
-    }
+    scene.AddTriangles(spans + 2);
     scene.vertexCapacity = 3 * (spans + 2);
     scene.drawCapacity = spans;
     scene.Build();
