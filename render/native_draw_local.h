@@ -10,7 +10,6 @@
 
 enum : uint32_t {
     kNativeVertexCacheSize = 256, // direct-mapped by the index's low 8 bits
-    kNativeAnimatedFlag = 0x80000000u,
 };
 
 // A fetched and placed vertex with what span matching needs of it.
@@ -43,8 +42,8 @@ struct NativeInstance {
 struct NativeBuildState {
     const RenderNativeBuild *build;
     RenderPreparedView view;
-    int32_t caster;      // a caster sphere was given
-    int32_t nearValid;   // a finite near above 0: faces can be told
+    int32_t caster;       // a caster sphere was given
+    int32_t nearValid;    // a finite near above 0: faces can be told
     int32_t frustumValid; // a fov in 0..180: the side planes cull
     float h, v, sh, sv;   // the widened frustum's slopes and sphere terms
     uint32_t vertexCount;
@@ -70,6 +69,7 @@ inline RenderVec3 RenderNativePlace(const NativeInstance *instance, const float 
         RenderMultiplyRows(instance->rows, RenderVec3{t.scale.x * p[0], t.scale.y * p[1], t.scale.z * p[2]});
     return RenderVec3{turned.x + t.position.x, turned.y + t.position.y, turned.z + t.position.z};
 }
+
 // 1 when the triangle of three view-space points, clipped at the near
 // plane, faces the camera. Needs a usable near plane (nearValid).
 int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, const RenderVec3 view[3]);

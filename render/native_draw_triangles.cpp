@@ -217,10 +217,10 @@ uint32_t PlaceAnimation(const NativeBuildState *state, float phase, NativeCorner
     const int32_t animated = (corners[0].materialFlags >> 31) + (corners[1].materialFlags >> 31) +
                              (corners[2].materialFlags >> 31);
     if (animated == 3 && !state->build->cpuFog) {
-        return kNativeAnimatedFlag;
+        return kMaterialWordAnimated;
     }
     for (int32_t k = 0; k < 3; k++) {
-        if (corners[k].materialFlags & kNativeAnimatedFlag) {
+        if (corners[k].materialFlags & kMaterialWordAnimated) {
             corners[k].vertex.uv[0] += phase;
         }
     }
@@ -231,7 +231,7 @@ uint32_t PlaceAnimation(const NativeBuildState *state, float phase, NativeCorner
 // the end of the vertex array; the triangle counts once it joins a span.
 void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, NativeCorner corners[3])
 {
-    const uint32_t unanimated = ~kNativeAnimatedFlag;
+    const uint32_t unanimated = ~kMaterialWordAnimated;
     const uint32_t flags = corners[0].materialFlags & unanimated;
     const int32_t material = corners[0].material;
     uint8_t decal = corners[0].decal;
