@@ -644,4 +644,45 @@ TEST(NativeDraw, VertexCacheChangesNoPosition)
     EXPECT_GT(built, 1000u); // the worlds drew something
 }
 
+// Indices 256 apart share an entry of the vertex cache: a triangle or a
+// terrain quad whose corners collide must still place each its own vertex,
+// as the CPU fog build (which fetches every vertex) does.
+TEST(NativeDraw, CornersSharingACacheEntryKeepTheirPlaces)
+{
+    MeshBuilder builder;
+    for (uint32_t k = 0; k < 768; k++) {
+        builder.Vertex((float)(k % 256), (float)(k / 256) * 10.0f, -(float)(k % 256) - 100.0f, 0, 1, 0,
+                       kFixtureWord0);
+    }
+    builder.Triangle(0, 256, 1);
+    builder.Triangle(512, 256, 0);
+    builder.EndRange();
+    // A quad (c0, c1, c2, c2, c1, c3) with c0, c1 and c2 on one entry.
+    builder.indices.insert(builder.indices.end(), {0, 512, 256, 256, 512, 1});
+    builder.EndRange();
+    const std::vector<uint8_t> image = builder.Encode();
+    for (uint32_t range = 0; range < 2; range++) {
+        std::vector<RenderNativeVertex> built[2];
+        for (int32_t cpuFog = 0; cpuFog < 2; cpuFog++) {
+            Scene scene;
+            ASSERT_EQ(RuntimeMeshOpen(&scene.mesh, image.data(), image.size()), 1);
+            scene.Add(range, range ? kAssetKindTerrain : kAssetKindCourse, RenderVec3{0, 0, 0});
+            scene.world.camera.near = 0; // every quad faces
+            scene.cpuFog = cpuFog;
+            scene.Build();
+            ASSERT_EQ(scene.vertexCount, 6u) << range;
+            built[cpuFog].assign(scene.vertices.begin(), scene.vertices.begin() + 6);
+        }
+        const uint32_t expected[2][6] = {{0, 256, 1, 512, 256, 0}, {0, 512, 256, 256, 512, 1}};
+        for (uint32_t k = 0; k < 6; k++) {
+            const uint32_t n = expected[range][k];
+            const RenderVec3 at{(float)(n % 256), (float)(n / 256) * 10.0f, -(float)(n % 256) - 100.0f};
+            for (int32_t cpuFog = 0; cpuFog < 2; cpuFog++) {
+                EXPECT_EQ(memcmp(&built[cpuFog][k].position, &at, sizeof(at)), 0)
+                    << "range " << range << " vertex " << k << " cpu fog " << cpuFog;
+            }
+        }
+    }
+}
+
 } // namespace
