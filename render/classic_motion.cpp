@@ -1,8 +1,9 @@
 // Preparing a pair of captures: the gates that decide whether the two
 // frames can be moved between at all, then draws, faces and packets matched
-// by key, faces followed, components held, and the statistics. The tables
-// are emptied slot by slot from the lists of what the last pair filled, so
-// a new pair costs what it uses, not the tables' size.
+// by key, faces followed, components held, and the statistics. Keys go into
+// a table cut into one region per owner, so the entries of one draw, which
+// the captures keep together, are found together; a new stamp empties the
+// table, so a new pair costs what it uses, not the table's size.
 #include "render/classic_motion_local.h"
 
 #include <initializer_list>
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int64_t kCameraMoveLimit = 8192;
 constexpr int32_t kRotationChangeLimit = 2048;
-
-void EmptySlots(MotionKeySlot *slots, const int32_t *used, int32_t *count)
-{
-    for (int32_t i = 0; i < *count; i++) {
-        slots[used[i]].key = 0;
-    }
-    *count = 0;
-}
 
 void Clear(void)
 {
@@ -43,12 +36,6 @@ void Clear(void)
     memset(m.held, 0, sizeof(m.held));
     memset(m.drawMap, 0xFF, sizeof(m.drawMap));
     memset(m.reverseDrawMap, 0xFF, sizeof(m.reverseDrawMap));
-    EmptySlots(m.packetKeys, m.usedPacketSlots, &m.usedPacketCount);
-    EmptySlots(m.faceKeys, m.usedFaceSlots, &m.usedFaceCount);
-    for (int32_t i = 0; i < m.usedVertexCount; i++) {
-        m.vertices[m.usedVertexSlots[i]] = 0;
-    }
-    m.usedVertexCount = 0;
     m.clean = 1;
 }
 
@@ -84,22 +71,51 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     return 1;
 }
 
+// Keys of the current capture's entries in their groups' regions.
+void InsertKeys(int32_t count)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    memset(m.regions.start, 0, sizeof(m.regions.start));
+    for (int32_t j = 0; j < count; j++) {
+        m.regions.start[m.groups[j]] += m.keys[j] != 0;
+    }
+    MotionRegionsLayout(kMotionKeyGroups);
+    for (int32_t j = 0; j < count; j++) {
+        if (m.keys[j] != 0) {
+            MotionRegionInsert(m.groups[j], m.keys[j], j);
+        }
+    }
+}
+
 void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
     const int32_t curCount = MotionFaceCount(cur);
     for (int32_t j = 0; j < curCount; j++) {
-        m.keys[j] = ClassicMotionFaceKey(cur, j, 0);
+        const CaptureFace &f = cur->faces[j];
+        uint16_t group = 0;
+        const uint64_t base = MotionFaceBase(cur, &f, 0, &group);
+        m.faceBase[kMotionCur][j] = base;
+        m.faceGroup[kMotionCur][j] = group;
+        m.keys[j] = base != 0 ? MotionFaceKeyOf(base, &f) : 0;
+        m.groups[j] = group;
     }
-    MotionKeyInsertAll(m.faceKeys, kMotionFaceSlots - 1, m.usedFaceSlots, &m.usedFaceCount, m.keys, curCount);
+    InsertKeys(curCount);
     const int32_t prevCount = MotionFaceCount(prev);
+    const int32_t prevDraws = MotionDrawCount(prev);
     for (int32_t i = 0; i < prevCount; i++) {
-        m.keys[i] = ClassicMotionFaceKey(prev, i, 1);
-    }
-    MotionKeyLookupAll(m.faceKeys, kMotionFaceSlots - 1, m.keys, prevCount, m.found);
-    for (int32_t i = 0; i < prevCount; i++) {
-        if (m.found[i] >= 0) {
-            m.faceMatch[i] = m.found[i];
+        const CaptureFace &f = prev->faces[i];
+        uint16_t group = 0;
+        const uint64_t base = MotionFaceBase(prev, &f, 1, &group);
+        m.faceBase[kMotionPrev][i] = base;
+        m.faceGroup[kMotionPrev][i] = group;
+        // Vertex spaces: one per model draw, one for everything else.
+        const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < prevDraws;
+        m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
+        m.faceCourse[i] = f.ownerKind != 0;
+        const int32_t found = base != 0 ? MotionRegionLookup(group, MotionFaceKeyOf(base, &f)) : -1;
+        if (found >= 0) {
+            m.faceMatch[i] = found;
             m.faceProjectable[i] = 1;
             m.faceMatchCount++;
         }
@@ -164,25 +180,35 @@ void Claim(int32_t i, int32_t j)
     }
 }
 
+// A packet's key through its source face's base; its group.
+uint64_t PacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
+                   int32_t face, uint16_t *group)
+{
+    const ClassicMotionState &m = g_ClassicMotion;
+    if (face < 0) {
+        return 0;
+    }
+    *group = m.faceGroup[side][face];
+    return MotionPacketKeyOf(m.faceBase[side][face], &s->packets[packet], &sources[packet]);
+}
+
 void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources, const CaptureSnapshot *cur,
                   const CaptureClassicSource *curSources)
 {
     ClassicMotionState &m = g_ClassicMotion;
     const int32_t curCount = MotionPacketCount(cur);
     for (int32_t j = 0; j < curCount; j++) {
-        m.keys[j] = ClassicMotionPacketKey(cur, curSources, j, 0);
+        m.groups[j] = 0;
+        m.keys[j] = PacketKey(cur, curSources, kMotionCur, j, MotionSourceFace(cur, curSources, j), &m.groups[j]);
     }
-    MotionKeyInsertAll(m.packetKeys, kMotionPacketSlots - 1, m.usedPacketSlots, &m.usedPacketCount, m.keys,
-                       curCount);
+    InsertKeys(curCount);
     const int32_t prevCount = MotionPacketCount(prev);
     for (int32_t i = 0; i < prevCount; i++) {
         m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
-        m.keys[i] = ClassicMotionPacketKey(prev, prevSources, i, 1);
         ReadPacket(prev, i);
-    }
-    MotionKeyLookupAll(m.packetKeys, kMotionPacketSlots - 1, m.keys, prevCount, m.found);
-    for (int32_t i = 0; i < prevCount; i++) {
-        const int32_t j = m.found[i];
+        uint16_t group = 0;
+        const uint64_t key = PacketKey(prev, prevSources, kMotionPrev, i, m.sourceFace[i], &group);
+        const int32_t j = key != 0 ? MotionRegionLookup(group, key) : -1;
         if (j >= 0 && CloseEnough(i, &cur->packets[j])) {
             Claim(i, j);
         }
@@ -230,7 +256,7 @@ void CountStats(const CaptureSnapshot *prev, int32_t candidates)
             continue;
         }
         const int32_t face = m.sourceFace[i];
-        const int32_t course = face >= 0 && prev->faces[face].ownerKind != 0;
+        const int32_t course = face >= 0 && m.faceCourse[face];
         const int32_t moving = m.packetMatch[i] >= 0 || m.followFace[i];
         s.polygons++;
         s.coursePolygons += course;

@@ -5,14 +5,14 @@
 // or that holds a packet that cannot move, is held still as a whole.
 #include "render/classic_motion_local.h"
 
+#include <string.h>
+
 namespace {
 
-constexpr uint32_t kVertexHashFactor = 2135587861u;
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
 constexpr int32_t kSpaceShift = 22;
 constexpr int32_t kXShift = 11;
-constexpr int32_t kFetchAhead = 8; // vertex slots asked for before they are probed
-constexpr uint64_t kKeyMask = ((uint64_t)1 << kMotionVertexKeyBits) - 1;
+constexpr int32_t kVertexBits = 2; // a vertex entry: packet << 2 | vertex
 
 int32_t Root(int32_t packet)
 {
@@ -27,65 +27,41 @@ int32_t Root(int32_t packet)
 int32_t VertexSpace(const CaptureSnapshot *prev, int32_t packet)
 {
     const int32_t face = g_ClassicMotion.sourceFace[packet];
-    int32_t space = 0;
-    if (face >= 0 && prev->faces[face].ownerKind == 0 && prev->faces[face].ownerIndex >= 0 &&
-        prev->faces[face].ownerIndex < MotionDrawCount(prev)) {
-        space = 2 * prev->faces[face].ownerIndex + 2;
-    }
+    const int32_t space = face >= 0 ? g_ClassicMotion.faceSpace[face] : 0;
     return space + (prev->packets[packet].table == 1 ? 1 : 0);
 }
 
-uint32_t VertexSlot(uint64_t key)
+// A vertex's motion: its partner's point less its own, none unmatched.
+int32_t SameMotion(int32_t a, int32_t ka, int32_t b, int32_t kb)
 {
-    return (uint32_t)(key ^ key >> 32) * kVertexHashFactor >> kMotionVertexShift;
+    const ClassicMotionState &m = g_ClassicMotion;
+    const int32_t ma = m.packetMatch[a] >= 0, mb = m.packetMatch[b] >= 0;
+    for (int32_t c = 0; c < 2; c++) {
+        if ((ma ? m.motion[a][ka][c] : 0) != (mb ? m.motion[b][kb][c] : 0)) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // Joins the vertex's packet into the component of the packet that brought
-// the vertex's key first, or makes it the first.
-void AddVertex(int32_t n)
+// the vertex's key first, or makes it the first. Which packet comes first
+// changes nothing: a component ends up held when any member was, or when
+// the packets at any one vertex disagree on its motion.
+void AddVertex(int32_t space, uint64_t key, int32_t packet, int32_t k)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const uint64_t key = m.vertexKeys[n];
-    uint32_t slot = VertexSlot(key);
-    uint64_t stored = m.vertices[slot];
-    while (stored != 0 && (stored & kKeyMask) != key) {
-        slot = (slot + 1) & (kMotionVertexSlots - 1);
-        stored = m.vertices[slot];
-    }
-    if (stored == 0) {
-        m.vertices[slot] = key | (uint64_t)n << kMotionVertexKeyBits;
-        m.usedVertexSlots[m.usedVertexCount++] = (int32_t)slot;
+    MotionKeySlot *slot = MotionRegionSlot(space, key);
+    if (slot->stamp != m.stamp) {
+        *slot = {key, packet << kVertexBits | k, m.stamp};
         return;
     }
-    const int32_t first = (int32_t)(stored >> kMotionVertexKeyBits);
-    const int32_t root = Root(m.vertexPackets[first]);
-    const int32_t own = Root(m.vertexPackets[n]);
-    const int32_t differs = m.vertexMotion[first][0] != m.vertexMotion[n][0] ||
-                            m.vertexMotion[first][1] != m.vertexMotion[n][1];
+    const int32_t first = slot->index >> kVertexBits;
+    const int32_t root = Root(first);
+    const int32_t own = Root(packet);
+    const int32_t differs = !SameMotion(first, slot->index & ((1 << kVertexBits) - 1), packet, k);
     m.componentHeld[root] |= m.componentHeld[own] | (uint8_t)differs;
     m.parent[own] = root;
-}
-
-// Every screen vertex of the previous capture's 3D polygons with its key
-// and motion, in packet order; the count.
-int32_t CollectVertices(const CaptureSnapshot *prev)
-{
-    ClassicMotionState &m = g_ClassicMotion;
-    int32_t n = 0;
-    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        const int32_t vertices = m.polygon3d[i] ? m.vertexCount[i] : 0;
-        const int32_t matched = m.packetMatch[i] >= 0;
-        const uint64_t space = vertices > 0 ? (uint64_t)VertexSpace(prev, i) << kSpaceShift : 0;
-        for (int32_t k = 0; k < vertices; k++) {
-            m.vertexKeys[n] = (space | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
-                               (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
-            m.vertexPackets[n] = i;
-            m.vertexMotion[n][0] = matched ? m.motion[i][k][0] : 0;
-            m.vertexMotion[n][1] = matched ? m.motion[i][k][1] : 0;
-            n++;
-        }
-    }
-    return n;
 }
 
 } // namespace
@@ -94,16 +70,25 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
 {
     ClassicMotionState &m = g_ClassicMotion;
     const int32_t count = MotionPacketCount(prev);
+    // One region per vertex space, sized by its vertices.
+    memset(m.regions.start, 0, sizeof(m.regions.start));
     for (int32_t i = 0; i < count; i++) {
         m.parent[i] = i;
         m.componentHeld[i] = m.packetMatch[i] < 0 && !m.followFace[i];
-    }
-    const int32_t vertices = CollectVertices(prev);
-    for (int32_t n = 0; n < vertices; n++) {
-        if (n + kFetchAhead < vertices) {
-            __builtin_prefetch(&m.vertices[VertexSlot(m.vertexKeys[n + kFetchAhead])]);
+        if (m.polygon3d[i] && m.vertexCount[i] > 0) {
+            m.packetSpace[i] = (uint16_t)VertexSpace(prev, i);
+            m.regions.start[m.packetSpace[i]] += m.vertexCount[i];
         }
-        AddVertex(n);
+    }
+    MotionRegionsLayout(kMotionSpaces);
+    for (int32_t i = 0; i < count; i++) {
+        const int32_t vertices = m.polygon3d[i] ? m.vertexCount[i] : 0;
+        const int32_t space = m.packetSpace[i];
+        for (int32_t k = 0; k < vertices; k++) {
+            const uint64_t key = ((uint64_t)space << kSpaceShift | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
+                                  (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
+            AddVertex(space, key, i, k);
+        }
     }
     // Held components keep every member still.
     for (int32_t i = 0; i < count; i++) {

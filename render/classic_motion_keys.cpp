@@ -7,7 +7,9 @@
 //
 // Keys are only ever compared with each other, so the fields are hashed
 // eight bytes at a time: a full pair hashes some eight million bytes, which a
-// byte-serial hash cannot get through in the preparation's budget.
+// byte-serial hash cannot get through in the preparation's budget. A face
+// and its packets share the hash of the owner and the vertices, worked out
+// once per face.
 #include "render/classic_motion_local.h"
 
 #include <string.h>
@@ -21,6 +23,9 @@ constexpr uint32_t kCodeQuad = 0x08;
 constexpr uint32_t kCodeGouraud = 0x10;
 constexpr uint32_t kPolygonFirst = 0x20;
 constexpr uint32_t kPolygonLast = 0x3F;
+constexpr uint64_t kSlotMix = 0x9E3779B97F4A7C15ull;
+constexpr uint32_t kTerrainMix = 0x9E3779B1u;
+constexpr int32_t kTerrainGroupShift = 21; // 11 bits of the terrain owner's mix
 
 // The word indices of the xy words, and of the texture words, by command
 // bits gouraud and textured; the fourth is used by quads only.
@@ -61,8 +66,9 @@ uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
 }
 
 // The owner of a face: its terrain cell's model, or its draw (for the
-// previous capture, the current capture's draw mapped to it). 0 when none.
-int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint32_t *out)
+// previous capture, the current capture's draw mapped to it), and the
+// owner's group: the draw, or a bucket of terrain owners. 0 when none.
+int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint32_t *out, uint16_t *group)
 {
     if (face->ownerKind == 2) {
         if (face->ownerIndex < 0 || face->ownerIndex >= s->terrainCount || face->ownerIndex >= kCaptureMaxTerrain) {
@@ -74,6 +80,7 @@ int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forP
             return 0;
         }
         *out = kTerrainOwner | (uint32_t)(t.flags & 0xFF) << 24 | t.cells[face->cell].model;
+        *group = (uint16_t)(kCaptureMaxDraws + (*out * kTerrainMix >> kTerrainGroupShift));
         return 1;
     }
     if (face->ownerKind > 1 || face->ownerIndex < 0 || face->ownerIndex >= MotionDrawCount(s)) {
@@ -84,6 +91,7 @@ int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forP
         return 0;
     }
     *out = (uint32_t)draw;
+    *group = (uint16_t)draw;
     return 1;
 }
 
@@ -135,29 +143,25 @@ int32_t ClassicMotionPolygonCoordinates(const CapturePacket *packet, ClassicMoti
     return count;
 }
 
-uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t forPrev)
+uint64_t MotionFaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group)
 {
     uint32_t owner;
-    if (face < 0 || face >= MotionFaceCount(s) || !OwnerKey(s, &s->faces[face], forPrev, &owner)) {
+    if (!OwnerKey(s, face, forPrev, &owner, group)) {
         return 0;
     }
-    const CaptureFace &f = s->faces[face];
-    const uint64_t key = MotionKeyStep(kKeySeed, owner | (uint64_t)f.ownerKind << 32 | (uint64_t)f.primitiveType << 40);
-    return MotionKeyFinish(KeyVertices(key, &f));
+    const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, owner | (uint64_t)face->ownerKind << 32), face);
+    return base == 0 ? 1 : base;
 }
 
-uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet,
-                                int32_t forPrev)
+uint64_t MotionFaceKeyOf(uint64_t base, const CaptureFace *face)
 {
-    if (packet < 0 || packet >= MotionPacketCount(s)) {
-        return 0;
-    }
-    const CapturePacket &p = s->packets[packet];
-    const int32_t face = MotionSourceFace(s, sources, packet);
-    const CaptureClassicSource &source = sources[packet];
-    uint32_t owner;
-    if (!MotionIs3dPolygon(&p) || face < 0 || source.size == 0 ||
-        !OwnerKey(s, &s->faces[face], forPrev, &owner)) {
+    return MotionKeyFinish(MotionKeyStep(base, face->primitiveType));
+}
+
+uint64_t MotionPacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source)
+{
+    const CapturePacket &p = *packet;
+    if (base == 0 || !MotionIs3dPolygon(&p) || source->size == 0) {
         return 0;
     }
     const uint32_t command = Command(&p);
@@ -169,16 +173,38 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
     if (WordCount(&p) < needed) {
         return 0;
     }
-    const CaptureFace &f = s->faces[face];
-    uint64_t key = MotionKeyStep(kKeySeed, owner | (uint64_t)f.ownerKind << 32);
-    key = KeyVertices(key, &f);
-    key = MotionKeyStep(key, (uint32_t)source.offset | (uint64_t)(uint32_t)source.size << 32);
+    uint64_t key = MotionKeyStep(base, (uint32_t)source->offset | (uint64_t)(uint32_t)source->size << 32);
     key = MotionKeyStep(key, p.table | command << 8);
     if (texture != nullptr) {
         key = MotionKeyStep(key, p.words[texture[0]] | (uint64_t)p.words[texture[1]] << 32);
         key = MotionKeyStep(key, p.words[texture[2]] | (quad ? (uint64_t)p.words[texture[3]] << 32 : 0));
     }
     return MotionKeyFinish(key);
+}
+
+uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t forPrev)
+{
+    uint16_t group;
+    if (face < 0 || face >= MotionFaceCount(s)) {
+        return 0;
+    }
+    const uint64_t base = MotionFaceBase(s, &s->faces[face], forPrev, &group);
+    return base == 0 ? 0 : MotionFaceKeyOf(base, &s->faces[face]);
+}
+
+uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet,
+                                int32_t forPrev)
+{
+    if (packet < 0 || packet >= MotionPacketCount(s)) {
+        return 0;
+    }
+    const int32_t face = MotionSourceFace(s, sources, packet);
+    uint16_t group;
+    if (face < 0) {
+        return 0;
+    }
+    const uint64_t base = MotionFaceBase(s, &s->faces[face], forPrev, &group);
+    return MotionPacketKeyOf(base, &s->packets[packet], &sources[packet]);
 }
 
 // One word into the key: a bijection of the key for every word and of the
@@ -200,60 +226,52 @@ uint64_t MotionKeyFinish(uint64_t key)
     return key == 0 ? 1 : key;
 }
 
-namespace {
-
-constexpr int32_t kFetchAhead = 8; // slots asked for before they are probed
-
-uint32_t FirstSlot(uint64_t key, uint32_t mask)
+void MotionRegionsLayout(int32_t groups)
 {
-    return (uint32_t)(key ^ key >> 32) & mask;
+    ClassicMotionState &m = g_ClassicMotion;
+    // A new stamp empties every slot; when the stamps run out, the table
+    // is emptied for real.
+    if (++m.stamp == 0) {
+        memset(m.slots, 0, sizeof(m.slots));
+        m.stamp = 1;
+    }
+    int32_t total = 0;
+    for (int32_t g = 0; g < groups; g++) {
+        const int32_t count = m.regions.start[g];
+        m.regions.start[g] = total;
+        total += 2 * count;
+    }
+    m.regions.start[groups] = total;
 }
 
-void FetchAhead(const MotionKeySlot *slots, uint32_t mask, const uint64_t *keys, int32_t i, int32_t count)
+MotionKeySlot *MotionRegionSlot(int32_t group, uint64_t key)
 {
-    if (i + kFetchAhead < count) {
-        __builtin_prefetch(&slots[FirstSlot(keys[i + kFetchAhead], mask)]);
+    ClassicMotionState &m = g_ClassicMotion;
+    const uint32_t first = (uint32_t)m.regions.start[group];
+    const uint32_t size = (uint32_t)m.regions.start[group + 1] - first;
+    if (size == 0) {
+        return nullptr;
     }
+    const uint32_t mixed = (uint32_t)(key * kSlotMix >> 32);
+    uint32_t slot = first + (uint32_t)((uint64_t)mixed * size >> 32);
+    while (m.slots[slot].stamp == m.stamp && m.slots[slot].key != key) {
+        slot = slot + 1 == first + size ? first : slot + 1;
+    }
+    return &m.slots[slot];
 }
 
-} // namespace
-
-void MotionKeyInsertAll(MotionKeySlot *slots, uint32_t mask, int32_t *used, int32_t *usedCount, const uint64_t *keys,
-                        int32_t count)
+void MotionRegionInsert(int32_t group, uint64_t key, int32_t index)
 {
-    for (int32_t i = 0; i < count; i++) {
-        FetchAhead(slots, mask, keys, i, count);
-        const uint64_t key = keys[i];
-        if (key == 0) {
-            continue;
-        }
-        uint32_t slot = FirstSlot(key, mask);
-        while (slots[slot].key != 0 && slots[slot].key != key) {
-            slot = (slot + 1) & mask;
-        }
-        if (slots[slot].key == key) {
-            slots[slot].index = kMotionShared;
-            continue;
-        }
-        slots[slot].key = key;
-        slots[slot].index = i;
-        used[(*usedCount)++] = (int32_t)slot;
+    MotionKeySlot *slot = MotionRegionSlot(group, key);
+    if (slot->stamp == g_ClassicMotion.stamp) {
+        slot->index = kMotionShared;
+        return;
     }
+    *slot = {key, index, g_ClassicMotion.stamp};
 }
 
-void MotionKeyLookupAll(const MotionKeySlot *slots, uint32_t mask, const uint64_t *keys, int32_t count, int32_t *found)
+int32_t MotionRegionLookup(int32_t group, uint64_t key)
 {
-    for (int32_t i = 0; i < count; i++) {
-        FetchAhead(slots, mask, keys, i, count);
-        found[i] = -1;
-        if (keys[i] == 0) {
-            continue;
-        }
-        for (uint32_t slot = FirstSlot(keys[i], mask); slots[slot].key != 0; slot = (slot + 1) & mask) {
-            if (slots[slot].key == keys[i]) {
-                found[i] = slots[slot].index;
-                break;
-            }
-        }
-    }
+    const MotionKeySlot *slot = MotionRegionSlot(group, key);
+    return slot != nullptr && slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
 }

@@ -7,24 +7,34 @@
 #include <stdint.h>
 
 enum {
-    kMotionPacketSlots = 65536,   // packet key table
-    kMotionFaceSlots = 131072,    // face key table
-    kMotionVertexSlots = 262144,  // vertex table
-    kMotionVertexShift = 14,      // the top 18 bits of a 32-bit product
-    kMotionVertexKeyBits = 35,
     kMotionVerticesMax = kCaptureMaxPackets * 4,
+    // Keys are grouped by owner: a draw of the current capture, or a bucket
+    // of terrain owners. Vertices are grouped by vertex space.
+    kMotionKeyGroups = kCaptureMaxDraws * 2,
+    kMotionSpaces = kCaptureMaxDraws * 2 + 2,
+    kMotionGroupsMax = kMotionSpaces,
     kMotionShared = -1,           // a key slot two entries share
     kMotionContested = -2,        // a current packet two previous ones claim
     kMotionFollowUnknown = 2,     // a matched packet's following, not worked out
+    kMotionPrev = 0,              // sides of the pair
+    kMotionCur = 1,
 };
 
 constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
 constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
 
+// A slot is filled for the prepared pair only when its stamp is the pair's.
 struct MotionKeySlot {
-    uint64_t key; // 0 empty
+    uint64_t key;
     int32_t index;
-    int32_t pad;
+    uint32_t stamp;
+};
+
+// Open-addressed tables cut into one region per group, each of twice as
+// many slots as the group has entries: a group's entries stay close
+// together, and a group's lookups touch only its own region.
+struct MotionRegions {
+    int32_t start[kMotionGroupsMax + 1];
 };
 
 struct ClassicMotionState {
@@ -51,24 +61,23 @@ struct ClassicMotionState {
     int32_t drawMap[kCaptureMaxDraws];        // previous draw -> current, -1
     int32_t reverseDrawMap[kCaptureMaxDraws]; // current draw -> previous, -1
 
-    MotionKeySlot packetKeys[kMotionPacketSlots];
-    MotionKeySlot faceKeys[kMotionFaceSlots];
-    // Per slot a vertex key (35 bits) and, above it, the vertex entry that
-    // brought it; 0 empty.
-    uint64_t vertices[kMotionVertexSlots];
-    // Slots filled for the prepared pair, emptied again for the next.
-    int32_t usedPacketSlots[kCaptureMaxPackets];
-    int32_t usedFaceSlots[kCaptureMaxFaces];
-    int32_t usedVertexSlots[kMotionVerticesMax];
-    int32_t usedPacketCount, usedFaceCount, usedVertexCount;
-    // Keys of one side, worked out before they go into a table, so the
-    // table's slots can be fetched ahead; per slot the entry found.
+    // Per side and face, the key's part shared by the face and its packets
+    // (0 no owner) and the face's group; per previous face its vertex space
+    // (model draws) and whether it is a course face.
+    uint64_t faceBase[2][kCaptureMaxFaces];
+    uint16_t faceGroup[2][kCaptureMaxFaces];
+    uint16_t faceSpace[kCaptureMaxFaces];
+    uint8_t faceCourse[kCaptureMaxFaces];
+    // The current capture's keys and groups before they go into a table.
     uint64_t keys[kCaptureMaxFaces];
-    int32_t found[kCaptureMaxFaces];
-    // Screen vertices of the previous capture's 3D polygons, in order.
-    uint64_t vertexKeys[kMotionVerticesMax];
-    int32_t vertexPackets[kMotionVerticesMax];
-    int16_t vertexMotion[kMotionVerticesMax][2];
+    uint16_t groups[kCaptureMaxFaces];
+    uint16_t packetSpace[kCaptureMaxPackets]; // per previous 3D polygon
+
+    // One table for faces, then packets, then vertices, each with a stamp
+    // of its own; regions laid out afresh for each.
+    MotionRegions regions;
+    MotionKeySlot slots[kMotionVerticesMax * 2];
+    uint32_t stamp;
 
     int32_t parent[kCaptureMaxPackets]; // components
     uint8_t componentHeld[kCaptureMaxPackets];
@@ -93,12 +102,24 @@ int32_t MotionIs3dPolygon(const CapturePacket *packet);
 uint64_t MotionKeyStep(uint64_t key, uint64_t word);
 uint64_t MotionKeyFinish(uint64_t key);
 
-// Key tables of `mask` + 1 slots: inserting marks a key two entries share;
-// a lookup finds the entry, -1 when missing or shared. Keys 0 are skipped.
-void MotionKeyInsertAll(MotionKeySlot *slots, uint32_t mask, int32_t *used, int32_t *usedCount, const uint64_t *keys,
-                        int32_t count);
-void MotionKeyLookupAll(const MotionKeySlot *slots, uint32_t mask, const uint64_t *keys, int32_t count,
-                        int32_t *found);
+// A face's owner hashed with its model-space vertices, 0 when it has no
+// owner; its group. Faces of the previous capture take their draw through
+// the draw map.
+uint64_t MotionFaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group);
+uint64_t MotionFaceKeyOf(uint64_t base, const CaptureFace *face);
+// A packet's key from its source face's base; 0 when it has none.
+uint64_t MotionPacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source);
+
+// Empties the table and lays out one region per group from the entry
+// counts in regions.start[0..groups).
+void MotionRegionsLayout(int32_t groups);
+// The slot of `key` in its group's region, or the empty slot it would
+// take (its stamp not the table's); null for a group without entries.
+MotionKeySlot *MotionRegionSlot(int32_t group, uint64_t key);
+// Inserting marks a key two entries share; a lookup finds the entry, -1
+// when missing or shared.
+void MotionRegionInsert(int32_t group, uint64_t key, int32_t index);
+int32_t MotionRegionLookup(int32_t group, uint64_t key);
 
 // Preparation steps after the gates.
 void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);
