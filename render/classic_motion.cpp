@@ -71,55 +71,69 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     return 1;
 }
 
-// Keys of the current capture's entries in their groups' regions.
-void InsertKeys(int32_t count)
+// Pairs up the two sides' entries group by group: the current side's keys
+// go into the table, the previous side's are looked up; `found` is called
+// for every previous entry whose key one current entry alone has.
+template <typename Found>
+void MatchGroups(const uint16_t *prevGroups, int32_t prevCount, const uint16_t *curGroups, int32_t curCount,
+                 Found found)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    memset(m.regions.start, 0, sizeof(m.regions.start));
-    for (int32_t j = 0; j < count; j++) {
-        m.regions.start[m.groups[j]] += m.keys[j] != 0;
-    }
-    MotionRegionsLayout(kMotionKeyGroups);
-    for (int32_t j = 0; j < count; j++) {
-        if (m.keys[j] != 0) {
-            MotionRegionInsert(m.groups[j], m.keys[j], j);
+    MotionGroupEntries(&m.grouped[kMotionPrev], prevGroups, prevCount, kMotionKeyGroups);
+    MotionGroupEntries(&m.grouped[kMotionCur], curGroups, curCount, kMotionKeyGroups);
+    const MotionGroups &p = m.grouped[kMotionPrev], &c = m.grouped[kMotionCur];
+    for (int32_t g = 0; g < kMotionKeyGroups; g++) {
+        if (p.start[g] == p.start[g + 1] || c.start[g] == c.start[g + 1]) {
+            continue;
         }
+        MotionTableBegin(c.start[g + 1] - c.start[g]);
+        for (int32_t n = c.start[g]; n < c.start[g + 1]; n++) {
+            MotionTableInsert(m.keys[kMotionCur][c.order[n]], c.order[n]);
+        }
+        for (int32_t n = p.start[g]; n < p.start[g + 1]; n++) {
+            const int32_t j = MotionTableLookup(m.keys[kMotionPrev][p.order[n]]);
+            if (j >= 0) {
+                found(p.order[n], j);
+            }
+        }
+    }
+}
+
+// A side's faces: their bases, keys and groups (none without a key).
+void KeyFaces(const CaptureSnapshot *s, int32_t side)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t count = MotionFaceCount(s);
+    for (int32_t i = 0; i < count; i++) {
+        const CaptureFace &f = s->faces[i];
+        uint16_t group = kMotionNoGroup;
+        const uint64_t base = MotionFaceBase(s, &f, side == kMotionPrev, &group);
+        m.faceBase[side][i] = base;
+        m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
+        m.keys[side][i] = base != 0 ? MotionFaceKeyOf(base, &f) : 0;
     }
 }
 
 void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const int32_t curCount = MotionFaceCount(cur);
-    for (int32_t j = 0; j < curCount; j++) {
-        const CaptureFace &f = cur->faces[j];
-        uint16_t group = 0;
-        const uint64_t base = MotionFaceBase(cur, &f, 0, &group);
-        m.faceBase[kMotionCur][j] = base;
-        m.faceGroup[kMotionCur][j] = group;
-        m.keys[j] = base != 0 ? MotionFaceKeyOf(base, &f) : 0;
-        m.groups[j] = group;
-    }
-    InsertKeys(curCount);
+    KeyFaces(cur, kMotionCur);
+    KeyFaces(prev, kMotionPrev);
     const int32_t prevCount = MotionFaceCount(prev);
     const int32_t prevDraws = MotionDrawCount(prev);
     for (int32_t i = 0; i < prevCount; i++) {
-        const CaptureFace &f = prev->faces[i];
-        uint16_t group = 0;
-        const uint64_t base = MotionFaceBase(prev, &f, 1, &group);
-        m.faceBase[kMotionPrev][i] = base;
-        m.faceGroup[kMotionPrev][i] = group;
         // Vertex spaces: one per model draw, one for everything else.
+        const CaptureFace &f = prev->faces[i];
         const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < prevDraws;
         m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
         m.faceCourse[i] = f.ownerKind != 0;
-        const int32_t found = base != 0 ? MotionRegionLookup(group, MotionFaceKeyOf(base, &f)) : -1;
-        if (found >= 0) {
-            m.faceMatch[i] = found;
-            m.faceProjectable[i] = 1;
-            m.faceMatchCount++;
-        }
     }
+    MatchGroups(m.faceGroup[kMotionPrev], prevCount, m.faceGroup[kMotionCur], MotionFaceCount(cur),
+                [&m](int32_t i, int32_t j) {
+                    m.faceMatch[i] = j;
+                    m.faceProjectable[i] = 1;
+                    m.faceMatchCount++;
+                });
 }
 
 // A previous packet's polygon, kept for the later steps and the moves.
@@ -180,39 +194,37 @@ void Claim(int32_t i, int32_t j)
     }
 }
 
-// A packet's key through its source face's base; its group.
-uint64_t PacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
-                   int32_t face, uint16_t *group)
+// A side's packets: their keys through their source faces' bases, and
+// groups (none without a key).
+void KeyPackets(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side)
 {
-    const ClassicMotionState &m = g_ClassicMotion;
-    if (face < 0) {
-        return 0;
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t count = MotionPacketCount(s);
+    for (int32_t i = 0; i < count; i++) {
+        const int32_t face = MotionSourceFace(s, sources, i);
+        const uint64_t key =
+            face >= 0 ? MotionPacketKeyOf(m.faceBase[side][face], &s->packets[i], &sources[i]) : 0;
+        m.keys[side][i] = key;
+        m.packetGroup[side][i] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
+        if (side == kMotionPrev) {
+            m.sourceFace[i] = face;
+            ReadPacket(s, i);
+        }
     }
-    *group = m.faceGroup[side][face];
-    return MotionPacketKeyOf(m.faceBase[side][face], &s->packets[packet], &sources[packet]);
 }
 
 void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources, const CaptureSnapshot *cur,
                   const CaptureClassicSource *curSources)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const int32_t curCount = MotionPacketCount(cur);
-    for (int32_t j = 0; j < curCount; j++) {
-        m.groups[j] = 0;
-        m.keys[j] = PacketKey(cur, curSources, kMotionCur, j, MotionSourceFace(cur, curSources, j), &m.groups[j]);
-    }
-    InsertKeys(curCount);
-    const int32_t prevCount = MotionPacketCount(prev);
-    for (int32_t i = 0; i < prevCount; i++) {
-        m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
-        ReadPacket(prev, i);
-        uint16_t group = 0;
-        const uint64_t key = PacketKey(prev, prevSources, kMotionPrev, i, m.sourceFace[i], &group);
-        const int32_t j = key != 0 ? MotionRegionLookup(group, key) : -1;
-        if (j >= 0 && CloseEnough(i, &cur->packets[j])) {
-            Claim(i, j);
-        }
-    }
+    KeyPackets(cur, curSources, kMotionCur);
+    KeyPackets(prev, prevSources, kMotionPrev);
+    MatchGroups(m.packetGroup[kMotionPrev], MotionPacketCount(prev), m.packetGroup[kMotionCur],
+                MotionPacketCount(cur), [cur](int32_t i, int32_t j) {
+                    if (CloseEnough(i, &cur->packets[j])) {
+                        Claim(i, j);
+                    }
+                });
 }
 
 // Whether a 3D polygon can follow its matched face: every point inside it.

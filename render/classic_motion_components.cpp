@@ -5,8 +5,6 @@
 // or that holds a packet that cannot move, is held still as a whole.
 #include "render/classic_motion_local.h"
 
-#include <string.h>
-
 namespace {
 
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
@@ -48,10 +46,10 @@ int32_t SameMotion(int32_t a, int32_t ka, int32_t b, int32_t kb)
 // the vertex's key first, or makes it the first. Which packet comes first
 // changes nothing: a component ends up held when any member was, or when
 // the packets at any one vertex disagree on its motion.
-void AddVertex(int32_t space, uint64_t key, int32_t packet, int32_t k)
+void AddVertex(uint64_t key, int32_t packet, int32_t k)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    MotionKeySlot *slot = MotionRegionSlot(space, key);
+    MotionKeySlot *slot = MotionTableSlot(key);
     if (slot->stamp != m.stamp) {
         *slot = {key, packet << kVertexBits | k, m.stamp};
         return;
@@ -70,24 +68,27 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
 {
     ClassicMotionState &m = g_ClassicMotion;
     const int32_t count = MotionPacketCount(prev);
-    // One region per vertex space, sized by its vertices.
-    memset(m.regions.start, 0, sizeof(m.regions.start));
     for (int32_t i = 0; i < count; i++) {
         m.parent[i] = i;
         m.componentHeld[i] = m.packetMatch[i] < 0 && !m.followFace[i];
-        if (m.polygon3d[i] && m.vertexCount[i] > 0) {
-            m.packetSpace[i] = (uint16_t)VertexSpace(prev, i);
-            m.regions.start[m.packetSpace[i]] += m.vertexCount[i];
-        }
+        const int32_t polygon = m.polygon3d[i] && m.vertexCount[i] > 0;
+        m.packetSpace[i] = (uint16_t)(polygon ? VertexSpace(prev, i) : kMotionNoGroup);
     }
-    MotionRegionsLayout(kMotionSpaces);
-    for (int32_t i = 0; i < count; i++) {
-        const int32_t vertices = m.polygon3d[i] ? m.vertexCount[i] : 0;
-        const int32_t space = m.packetSpace[i];
-        for (int32_t k = 0; k < vertices; k++) {
-            const uint64_t key = ((uint64_t)space << kSpaceShift | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
-                                  (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
-            AddVertex(space, key, i, k);
+    // One vertex space at a time: vertices of different spaces never meet.
+    MotionGroups &spaces = m.grouped[kMotionPrev];
+    MotionGroupEntries(&spaces, m.packetSpace, count, kMotionSpaces);
+    for (int32_t space = 0; space < kMotionSpaces; space++) {
+        if (spaces.start[space] == spaces.start[space + 1]) {
+            continue;
+        }
+        MotionTableBegin(4 * (spaces.start[space + 1] - spaces.start[space]));
+        for (int32_t n = spaces.start[space]; n < spaces.start[space + 1]; n++) {
+            const int32_t i = spaces.order[n];
+            for (int32_t k = 0; k < m.vertexCount[i]; k++) {
+                const uint64_t key = ((uint64_t)space << kSpaceShift | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
+                                      (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
+                AddVertex(key, i, k);
+            }
         }
     }
     // Held components keep every member still.

@@ -226,7 +226,30 @@ uint64_t MotionKeyFinish(uint64_t key)
     return key == 0 ? 1 : key;
 }
 
-void MotionRegionsLayout(int32_t groups)
+void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)
+{
+    int32_t *start = out->start;
+    memset(start, 0, (size_t)(groupCount + 1) * sizeof(start[0]));
+    for (int32_t i = 0; i < count; i++) {
+        if (groups[i] != kMotionNoGroup) {
+            start[groups[i] + 1]++;
+        }
+    }
+    for (int32_t g = 0; g < groupCount; g++) {
+        start[g + 1] += start[g];
+    }
+    // Filled through start[g] moved one group down, which then ends where
+    // group g starts.
+    for (int32_t i = 0; i < count; i++) {
+        if (groups[i] != kMotionNoGroup) {
+            out->order[start[groups[i]]++] = i;
+        }
+    }
+    memmove(start + 1, start, (size_t)groupCount * sizeof(start[0]));
+    start[0] = 0;
+}
+
+void MotionTableBegin(int32_t entries)
 {
     ClassicMotionState &m = g_ClassicMotion;
     // A new stamp empties every slot; when the stamps run out, the table
@@ -235,34 +258,26 @@ void MotionRegionsLayout(int32_t groups)
         memset(m.slots, 0, sizeof(m.slots));
         m.stamp = 1;
     }
-    int32_t total = 0;
-    for (int32_t g = 0; g < groups; g++) {
-        const int32_t count = m.regions.start[g];
-        m.regions.start[g] = total;
-        total += 2 * count;
+    uint32_t size = 16;
+    while (size < 2 * (uint32_t)entries) {
+        size *= 2;
     }
-    m.regions.start[groups] = total;
+    m.mask = size - 1;
 }
 
-MotionKeySlot *MotionRegionSlot(int32_t group, uint64_t key)
+MotionKeySlot *MotionTableSlot(uint64_t key)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const uint32_t first = (uint32_t)m.regions.start[group];
-    const uint32_t size = (uint32_t)m.regions.start[group + 1] - first;
-    if (size == 0) {
-        return nullptr;
-    }
-    const uint32_t mixed = (uint32_t)(key * kSlotMix >> 32);
-    uint32_t slot = first + (uint32_t)((uint64_t)mixed * size >> 32);
+    uint32_t slot = (uint32_t)(key * kSlotMix >> 32) & m.mask;
     while (m.slots[slot].stamp == m.stamp && m.slots[slot].key != key) {
-        slot = slot + 1 == first + size ? first : slot + 1;
+        slot = (slot + 1) & m.mask;
     }
     return &m.slots[slot];
 }
 
-void MotionRegionInsert(int32_t group, uint64_t key, int32_t index)
+void MotionTableInsert(uint64_t key, int32_t index)
 {
-    MotionKeySlot *slot = MotionRegionSlot(group, key);
+    MotionKeySlot *slot = MotionTableSlot(key);
     if (slot->stamp == g_ClassicMotion.stamp) {
         slot->index = kMotionShared;
         return;
@@ -270,8 +285,8 @@ void MotionRegionInsert(int32_t group, uint64_t key, int32_t index)
     *slot = {key, index, g_ClassicMotion.stamp};
 }
 
-int32_t MotionRegionLookup(int32_t group, uint64_t key)
+int32_t MotionTableLookup(uint64_t key)
 {
-    const MotionKeySlot *slot = MotionRegionSlot(group, key);
-    return slot != nullptr && slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
+    const MotionKeySlot *slot = MotionTableSlot(key);
+    return slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
 }

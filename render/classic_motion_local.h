@@ -18,23 +18,24 @@ enum {
     kMotionFollowUnknown = 2,     // a matched packet's following, not worked out
     kMotionPrev = 0,              // sides of the pair
     kMotionCur = 1,
+    kMotionNoGroup = 0xFFFF,      // an entry without a key
 };
 
 constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
 constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
 
-// A slot is filled for the prepared pair only when its stamp is the pair's.
+// A slot is filled only when its stamp is the table's.
 struct MotionKeySlot {
     uint64_t key;
     int32_t index;
     uint32_t stamp;
 };
 
-// Open-addressed tables cut into one region per group, each of twice as
-// many slots as the group has entries: a group's entries stay close
-// together, and a group's lookups touch only its own region.
-struct MotionRegions {
+// One side's entries in order of their groups: the entries of group g are
+// order[start[g] .. start[g + 1]).
+struct MotionGroups {
     int32_t start[kMotionGroupsMax + 1];
+    int32_t order[kCaptureMaxFaces];
 };
 
 struct ClassicMotionState {
@@ -68,15 +69,18 @@ struct ClassicMotionState {
     uint16_t faceGroup[2][kCaptureMaxFaces];
     uint16_t faceSpace[kCaptureMaxFaces];
     uint8_t faceCourse[kCaptureMaxFaces];
-    // The current capture's keys and groups before they go into a table.
-    uint64_t keys[kCaptureMaxFaces];
-    uint16_t groups[kCaptureMaxFaces];
-    uint16_t packetSpace[kCaptureMaxPackets]; // per previous 3D polygon
+    // Per side the keys of faces, then of packets, and the packets' groups;
+    // per previous packet its vertex space (no group when no 3D polygon).
+    uint64_t keys[2][kCaptureMaxFaces];
+    uint16_t packetGroup[2][kCaptureMaxPackets];
+    uint16_t packetSpace[kCaptureMaxPackets];
+    MotionGroups grouped[2];
 
-    // One table for faces, then packets, then vertices, each with a stamp
-    // of its own; regions laid out afresh for each.
-    MotionRegions regions;
+    // One group's keys at a time: a table of mask + 1 slots, emptied for
+    // the next group by a new stamp, so a small group's table stays in
+    // the cache.
     MotionKeySlot slots[kMotionVerticesMax * 2];
+    uint32_t mask;
     uint32_t stamp;
 
     int32_t parent[kCaptureMaxPackets]; // components
@@ -110,16 +114,17 @@ uint64_t MotionFaceKeyOf(uint64_t base, const CaptureFace *face);
 // A packet's key from its source face's base; 0 when it has none.
 uint64_t MotionPacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source);
 
-// Empties the table and lays out one region per group from the entry
-// counts in regions.start[0..groups).
-void MotionRegionsLayout(int32_t groups);
-// The slot of `key` in its group's region, or the empty slot it would
-// take (its stamp not the table's); null for a group without entries.
-MotionKeySlot *MotionRegionSlot(int32_t group, uint64_t key);
+// Puts a side's entries in order of their groups (kMotionNoGroup left out).
+void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount);
+// Empties the table for a group of at most `entries` keys.
+void MotionTableBegin(int32_t entries);
+// The slot of `key`, or the empty slot it would take (its stamp not the
+// table's).
+MotionKeySlot *MotionTableSlot(uint64_t key);
 // Inserting marks a key two entries share; a lookup finds the entry, -1
 // when missing or shared.
-void MotionRegionInsert(int32_t group, uint64_t key, int32_t index);
-int32_t MotionRegionLookup(int32_t group, uint64_t key);
+void MotionTableInsert(uint64_t key, int32_t index);
+int32_t MotionTableLookup(uint64_t key);
 
 // Preparation steps after the gates.
 void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);
