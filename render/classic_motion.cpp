@@ -86,39 +86,28 @@ void MatchGroups(const uint16_t *prevGroups, int32_t prevCount, const uint16_t *
         if (p.start[g] == p.start[g + 1] || c.start[g] == c.start[g + 1]) {
             continue;
         }
-        MotionTableBegin(c.start[g + 1] - c.start[g]);
-        for (int32_t n = c.start[g]; n < c.start[g + 1]; n++) {
-            MotionTableInsert(m.keys[kMotionCur][c.order[n]], c.order[n]);
-        }
-        for (int32_t n = p.start[g]; n < p.start[g + 1]; n++) {
-            const int32_t j = MotionTableLookup(m.keys[kMotionPrev][p.order[n]]);
-            if (j >= 0) {
-                found(p.order[n], j);
+        MotionTableBegin(MotionGroupSize(&c, g));
+        for (int32_t r = c.start[g]; r < c.start[g + 1]; r++) {
+            for (int32_t j = c.runs[r].first; j < c.runs[r].end; j++) {
+                MotionTableInsert(m.keys[kMotionCur][j], j);
             }
         }
-    }
-}
-
-// A side's faces: their bases, keys and groups (none without a key).
-void KeyFaces(const CaptureSnapshot *s, int32_t side)
-{
-    ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = MotionFaceCount(s);
-    for (int32_t i = 0; i < count; i++) {
-        const CaptureFace &f = s->faces[i];
-        uint16_t group = kMotionNoGroup;
-        const uint64_t base = MotionFaceBase(s, &f, side == kMotionPrev, &group);
-        m.faceBase[side][i] = base;
-        m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
-        m.keys[side][i] = base != 0 ? MotionFaceKeyOf(base, &f) : 0;
+        for (int32_t r = p.start[g]; r < p.start[g + 1]; r++) {
+            for (int32_t i = p.runs[r].first; i < p.runs[r].end; i++) {
+                const int32_t j = MotionTableLookup(m.keys[kMotionPrev][i]);
+                if (j >= 0) {
+                    found(i, j);
+                }
+            }
+        }
     }
 }
 
 void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    KeyFaces(cur, kMotionCur);
-    KeyFaces(prev, kMotionPrev);
+    MotionKeyFaces(cur, kMotionCur);
+    MotionKeyFaces(prev, kMotionPrev);
     const int32_t prevCount = MotionFaceCount(prev);
     const int32_t prevDraws = MotionDrawCount(prev);
     for (int32_t i = 0; i < prevCount; i++) {
@@ -143,7 +132,7 @@ void ReadPacket(const CaptureSnapshot *prev, int32_t i)
     ClassicMotionPolygon own;
     const CapturePacket &p = prev->packets[i];
     m.polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
-    m.vertexCount[i] = (uint8_t)ClassicMotionPolygonCoordinates(&p, &own);
+    m.vertexCount[i] = (uint8_t)MotionPolygonCoordinates(&p, &own);
     for (int32_t k = 0; k < 4; k++) {
         m.points[i][k][0] = (int16_t)(k < m.vertexCount[i] ? own.x[k] : 0);
         m.points[i][k][1] = (int16_t)(k < m.vertexCount[i] ? own.y[k] : 0);
@@ -157,7 +146,7 @@ int32_t CloseEnough(int32_t i, const CapturePacket *b)
     ClassicMotionState &m = g_ClassicMotion;
     ClassicMotionPolygon pb;
     const int32_t count = m.vertexCount[i];
-    if (ClassicMotionPolygonCoordinates(b, &pb) != count) {
+    if (MotionPolygonCoordinates(b, &pb) != count) {
         return 0;
     }
     for (int32_t k = 0; k < count; k++) {
@@ -194,31 +183,16 @@ void Claim(int32_t i, int32_t j)
     }
 }
 
-// A side's packets: their keys through their source faces' bases, and
-// groups (none without a key).
-void KeyPackets(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side)
-{
-    ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = MotionPacketCount(s);
-    for (int32_t i = 0; i < count; i++) {
-        const int32_t face = MotionSourceFace(s, sources, i);
-        const uint64_t key =
-            face >= 0 ? MotionPacketKeyOf(m.faceBase[side][face], &s->packets[i], &sources[i]) : 0;
-        m.keys[side][i] = key;
-        m.packetGroup[side][i] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
-        if (side == kMotionPrev) {
-            m.sourceFace[i] = face;
-            ReadPacket(s, i);
-        }
-    }
-}
-
 void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources, const CaptureSnapshot *cur,
                   const CaptureClassicSource *curSources)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    KeyPackets(cur, curSources, kMotionCur);
-    KeyPackets(prev, prevSources, kMotionPrev);
+    MotionKeyPackets(cur, curSources, kMotionCur);
+    MotionKeyPackets(prev, prevSources, kMotionPrev);
+    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+        m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
+        ReadPacket(prev, i);
+    }
     MatchGroups(m.packetGroup[kMotionPrev], MotionPacketCount(prev), m.packetGroup[kMotionCur],
                 MotionPacketCount(cur), [cur](int32_t i, int32_t j) {
                     if (CloseEnough(i, &cur->packets[j])) {

@@ -81,13 +81,16 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
         if (spaces.start[space] == spaces.start[space + 1]) {
             continue;
         }
-        MotionTableBegin(4 * (spaces.start[space + 1] - spaces.start[space]));
-        for (int32_t n = spaces.start[space]; n < spaces.start[space + 1]; n++) {
-            const int32_t i = spaces.order[n];
-            for (int32_t k = 0; k < m.vertexCount[i]; k++) {
-                const uint64_t key = ((uint64_t)space << kSpaceShift | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
-                                      (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
-                AddVertex(key, i, k);
+        MotionTableBegin(4 * MotionGroupSize(&spaces, space));
+        for (int32_t r = spaces.start[space]; r < spaces.start[space + 1]; r++) {
+            for (int32_t i = spaces.runs[r].first; i < spaces.runs[r].end; i++) {
+                for (int32_t k = 0; k < m.vertexCount[i]; k++) {
+                    const uint64_t key = ((uint64_t)space << kSpaceShift |
+                                          (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
+                                          (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) +
+                                         1;
+                    AddVertex(key, i, k);
+                }
             }
         }
     }

@@ -18,40 +18,12 @@ namespace {
 
 constexpr uint64_t kKeySeed = 0xcbf29ce484222325ull;
 constexpr uint32_t kTerrainOwner = 0x80000000u;
-constexpr uint32_t kCodeTextured = 0x04;
-constexpr uint32_t kCodeQuad = 0x08;
-constexpr uint32_t kCodeGouraud = 0x10;
-constexpr uint32_t kPolygonFirst = 0x20;
-constexpr uint32_t kPolygonLast = 0x3F;
-constexpr uint64_t kSlotMix = 0x9E3779B97F4A7C15ull;
 constexpr uint32_t kTerrainMix = 0x9E3779B1u;
 constexpr int32_t kTerrainGroupShift = 21; // 11 bits of the terrain owner's mix
 
-// The word indices of the xy words, and of the texture words, by command
-// bits gouraud and textured; the fourth is used by quads only.
-constexpr int32_t kXyWords[4][4] = {{1, 2, 3, 4}, {1, 3, 5, 7}, {1, 3, 5, 7}, {1, 4, 7, 10}};
+// The word indices of the texture words, by command bit gouraud; the
+// fourth is used by quads only.
 constexpr int32_t kTextureWords[2][4] = {{2, 4, 6, 8}, {2, 5, 8, 11}};
-
-uint32_t Command(const CapturePacket *p)
-{
-    return p->words[0] >> 24;
-}
-
-int32_t IsPolygon(uint32_t command)
-{
-    return command >= kPolygonFirst && command <= kPolygonLast;
-}
-
-int32_t ShapeOf(uint32_t command)
-{
-    return ((command & kCodeGouraud) ? 1 : 0) + ((command & kCodeTextured) ? 2 : 0);
-}
-
-// The word count a packet really has; a count beyond the record is none.
-int32_t WordCount(const CapturePacket *p)
-{
-    return p->wordCount <= kCaptureMaxPacketWords ? p->wordCount : 0;
-}
 
 // The four model-space vertices as they were captured, pads included.
 uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
@@ -97,53 +69,16 @@ int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forP
 
 } // namespace
 
-int32_t MotionDrawCount(const CaptureSnapshot *s)
-{
-    return s->drawCount < 0 ? 0 : s->drawCount > kCaptureMaxDraws ? kCaptureMaxDraws : s->drawCount;
-}
-
-int32_t MotionPacketCount(const CaptureSnapshot *s)
-{
-    return s->packetCount < 0 ? 0 : s->packetCount > kCaptureMaxPackets ? kCaptureMaxPackets : s->packetCount;
-}
-
-int32_t MotionFaceCount(const CaptureSnapshot *s)
-{
-    return s->faceCount < 0 ? 0 : s->faceCount > kCaptureMaxFaces ? kCaptureMaxFaces : s->faceCount;
-}
-
-int32_t MotionSourceFace(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet)
-{
-    const int32_t face = sources[packet].face;
-    return face >= 0 && face < MotionFaceCount(s) ? face : -1;
-}
-
-int32_t MotionIs3dPolygon(const CapturePacket *packet)
-{
-    return (packet->flags & kCapturePacket3d) != 0 && IsPolygon(Command(packet));
-}
-
 int32_t ClassicMotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
 {
-    const uint32_t command = Command(packet);
-    if (!IsPolygon(command)) {
-        return 0;
-    }
-    const int32_t count = (command & kCodeQuad) ? 4 : 3;
-    const int32_t *xy = kXyWords[ShapeOf(command)];
-    if (WordCount(packet) <= xy[count - 1]) {
-        return 0;
-    }
-    for (int32_t k = 0; k < count; k++) {
-        const uint32_t word = packet->words[xy[k]];
-        // Signed 11-bit fields, as the GPU reads them.
-        out->x[k] = (int32_t)(word << 21) >> 21;
-        out->y[k] = (int32_t)(word << 5) >> 21;
-    }
-    return count;
+    return MotionPolygonCoordinates(packet, out);
 }
 
-uint64_t MotionFaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group)
+namespace {
+
+// The owner hashed with the model-space vertices: the part of the key a
+// face shares with its packets; 0 when the face has no owner.
+uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group)
 {
     uint32_t owner;
     if (!OwnerKey(s, face, forPrev, &owner, group)) {
@@ -153,24 +88,25 @@ uint64_t MotionFaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32
     return base == 0 ? 1 : base;
 }
 
-uint64_t MotionFaceKeyOf(uint64_t base, const CaptureFace *face)
+uint64_t FaceKeyOf(uint64_t base, const CaptureFace *face)
 {
     return MotionKeyFinish(MotionKeyStep(base, face->primitiveType));
 }
 
-uint64_t MotionPacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source)
+// A packet's key from its source face's base.
+uint64_t PacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source)
 {
     const CapturePacket &p = *packet;
     if (base == 0 || !MotionIs3dPolygon(&p) || source->size == 0) {
         return 0;
     }
-    const uint32_t command = Command(&p);
-    const int32_t quad = (command & kCodeQuad) ? 1 : 0;
-    const int32_t gouraud = (command & kCodeGouraud) ? 1 : 0;
-    const int32_t *texture = (command & kCodeTextured) ? kTextureWords[gouraud] : nullptr;
+    const uint32_t command = MotionCommand(&p);
+    const int32_t quad = (command & kMotionCodeQuad) ? 1 : 0;
+    const int32_t gouraud = (command & kMotionCodeGouraud) ? 1 : 0;
+    const int32_t *texture = (command & kMotionCodeTextured) ? kTextureWords[gouraud] : nullptr;
     // Every word the key reads must be there.
     const int32_t needed = texture != nullptr ? texture[2 + quad] + 1 : gouraud ? 6 + 2 * quad : 4 + quad;
-    if (WordCount(&p) < needed) {
+    if (MotionWordCount(&p) < needed) {
         return 0;
     }
     uint64_t key = MotionKeyStep(base, (uint32_t)source->offset | (uint64_t)(uint32_t)source->size << 32);
@@ -182,14 +118,16 @@ uint64_t MotionPacketKeyOf(uint64_t base, const CapturePacket *packet, const Cap
     return MotionKeyFinish(key);
 }
 
+} // namespace
+
 uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t forPrev)
 {
     uint16_t group;
     if (face < 0 || face >= MotionFaceCount(s)) {
         return 0;
     }
-    const uint64_t base = MotionFaceBase(s, &s->faces[face], forPrev, &group);
-    return base == 0 ? 0 : MotionFaceKeyOf(base, &s->faces[face]);
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
+    return base == 0 ? 0 : FaceKeyOf(base, &s->faces[face]);
 }
 
 uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet,
@@ -203,36 +141,50 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
     if (face < 0) {
         return 0;
     }
-    const uint64_t base = MotionFaceBase(s, &s->faces[face], forPrev, &group);
-    return MotionPacketKeyOf(base, &s->packets[packet], &sources[packet]);
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
+    return PacketKeyOf(base, &s->packets[packet], &sources[packet]);
 }
 
-// One word into the key: a bijection of the key for every word and of the
-// word for every key, so keys differing in one word never meet.
-uint64_t MotionKeyStep(uint64_t key, uint64_t word)
+void MotionKeyFaces(const CaptureSnapshot *s, int32_t side)
 {
-    key = (key ^ word) * 0x9E3779B97F4A7C15ull;
-    return key ^ key >> 29;
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t count = MotionFaceCount(s);
+    for (int32_t i = 0; i < count; i++) {
+        const CaptureFace &f = s->faces[i];
+        uint16_t group = kMotionNoGroup;
+        const uint64_t base = FaceBase(s, &f, side == kMotionPrev, &group);
+        m.faceBase[side][i] = base;
+        m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
+        m.keys[side][i] = base != 0 ? FaceKeyOf(base, &f) : 0;
+    }
 }
 
-// The final mix spreads every bit over the table slots' bits.
-uint64_t MotionKeyFinish(uint64_t key)
+void MotionKeyPackets(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side)
 {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdull;
-    key ^= key >> 33;
-    key *= 0xc4ceb9fe1a85ec53ull;
-    key ^= key >> 33;
-    return key == 0 ? 1 : key;
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t count = MotionPacketCount(s);
+    for (int32_t i = 0; i < count; i++) {
+        const int32_t face = MotionSourceFace(s, sources, i);
+        const uint64_t key = face >= 0 ? PacketKeyOf(m.faceBase[side][face], &s->packets[i], &sources[i]) : 0;
+        m.keys[side][i] = key;
+        m.packetGroup[side][i] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
+    }
 }
 
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)
 {
     int32_t *start = out->start;
     memset(start, 0, (size_t)(groupCount + 1) * sizeof(start[0]));
-    for (int32_t i = 0; i < count; i++) {
-        if (groups[i] != kMotionNoGroup) {
-            start[groups[i] + 1]++;
+    int32_t runs = 0;
+    for (int32_t i = 0; i < count;) {
+        const int32_t first = i;
+        const uint16_t group = groups[i];
+        while (i < count && groups[i] == group) {
+            i++;
+        }
+        if (group != kMotionNoGroup) {
+            out->found[runs++] = {first, i, group};
+            start[group + 1]++;
         }
     }
     for (int32_t g = 0; g < groupCount; g++) {
@@ -240,13 +192,20 @@ void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count
     }
     // Filled through start[g] moved one group down, which then ends where
     // group g starts.
-    for (int32_t i = 0; i < count; i++) {
-        if (groups[i] != kMotionNoGroup) {
-            out->order[start[groups[i]]++] = i;
-        }
+    for (int32_t r = 0; r < runs; r++) {
+        out->runs[start[out->found[r].group]++] = out->found[r];
     }
     memmove(start + 1, start, (size_t)groupCount * sizeof(start[0]));
     start[0] = 0;
+}
+
+int32_t MotionGroupSize(const MotionGroups *groups, int32_t g)
+{
+    int32_t size = 0;
+    for (int32_t r = groups->start[g]; r < groups->start[g + 1]; r++) {
+        size += groups->runs[r].end - groups->runs[r].first;
+    }
+    return size;
 }
 
 void MotionTableBegin(int32_t entries)
@@ -265,28 +224,3 @@ void MotionTableBegin(int32_t entries)
     m.mask = size - 1;
 }
 
-MotionKeySlot *MotionTableSlot(uint64_t key)
-{
-    ClassicMotionState &m = g_ClassicMotion;
-    uint32_t slot = (uint32_t)(key * kSlotMix >> 32) & m.mask;
-    while (m.slots[slot].stamp == m.stamp && m.slots[slot].key != key) {
-        slot = (slot + 1) & m.mask;
-    }
-    return &m.slots[slot];
-}
-
-void MotionTableInsert(uint64_t key, int32_t index)
-{
-    MotionKeySlot *slot = MotionTableSlot(key);
-    if (slot->stamp == g_ClassicMotion.stamp) {
-        slot->index = kMotionShared;
-        return;
-    }
-    *slot = {key, index, g_ClassicMotion.stamp};
-}
-
-int32_t MotionTableLookup(uint64_t key)
-{
-    const MotionKeySlot *slot = MotionTableSlot(key);
-    return slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
-}

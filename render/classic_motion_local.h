@@ -31,11 +31,19 @@ struct MotionKeySlot {
     uint32_t stamp;
 };
 
-// One side's entries in order of their groups: the entries of group g are
-// order[start[g] .. start[g + 1]).
+// A run of entries of one group, next to each other in a capture.
+struct MotionRun {
+    int32_t first, end;
+    int32_t group;
+};
+
+// One side's runs in order of their groups: the runs of group g are
+// runs[start[g] .. start[g + 1]). Captures keep a draw's entries together,
+// so a group is a run or a few.
 struct MotionGroups {
     int32_t start[kMotionGroupsMax + 1];
-    int32_t order[kCaptureMaxFaces];
+    MotionRun runs[kCaptureMaxFaces];
+    MotionRun found[kCaptureMaxFaces]; // in capture order
 };
 
 struct ClassicMotionState {
@@ -93,38 +101,148 @@ struct ClassicMotionState {
 extern ClassicMotionState g_ClassicMotion;
 
 // A capture's counts, read from a record that may come from a dump.
-int32_t MotionDrawCount(const CaptureSnapshot *s);
-int32_t MotionPacketCount(const CaptureSnapshot *s);
-int32_t MotionFaceCount(const CaptureSnapshot *s);
+inline int32_t MotionDrawCount(const CaptureSnapshot *s)
+{
+    return s->drawCount < 0 ? 0 : s->drawCount > kCaptureMaxDraws ? kCaptureMaxDraws : s->drawCount;
+}
+
+inline int32_t MotionPacketCount(const CaptureSnapshot *s)
+{
+    return s->packetCount < 0 ? 0 : s->packetCount > kCaptureMaxPackets ? kCaptureMaxPackets : s->packetCount;
+}
+
+inline int32_t MotionFaceCount(const CaptureSnapshot *s)
+{
+    return s->faceCount < 0 ? 0 : s->faceCount > kCaptureMaxFaces ? kCaptureMaxFaces : s->faceCount;
+}
 
 // A packet's source face when it names one of the capture's faces, else -1.
-int32_t MotionSourceFace(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet);
+inline int32_t MotionSourceFace(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet)
+{
+    const int32_t face = sources[packet].face;
+    return face >= 0 && face < MotionFaceCount(s) ? face : -1;
+}
+
+// GPU commands: polygons and their bits.
+constexpr uint32_t kMotionCodeTextured = 0x04;
+constexpr uint32_t kMotionCodeQuad = 0x08;
+constexpr uint32_t kMotionCodeGouraud = 0x10;
+constexpr uint32_t kMotionPolygonFirst = 0x20;
+constexpr uint32_t kMotionPolygonLast = 0x3F;
+
+inline uint32_t MotionCommand(const CapturePacket *p)
+{
+    return p->words[0] >> 24;
+}
+
+inline int32_t MotionIsPolygon(uint32_t command)
+{
+    return command >= kMotionPolygonFirst && command <= kMotionPolygonLast;
+}
+
 // A 3D packet with a polygon command.
-int32_t MotionIs3dPolygon(const CapturePacket *packet);
+inline int32_t MotionIs3dPolygon(const CapturePacket *packet)
+{
+    return (packet->flags & kCapturePacket3d) != 0 && MotionIsPolygon(MotionCommand(packet));
+}
+
+// The word count a packet really has; a count beyond the record is none.
+inline int32_t MotionWordCount(const CapturePacket *p)
+{
+    return p->wordCount <= kCaptureMaxPacketWords ? p->wordCount : 0;
+}
+
+// ClassicMotionPolygonCoordinates, for the preparation's loops.
+inline int32_t MotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
+{
+    // The word indices of the xy words by command bits gouraud and
+    // textured; the fourth is used by quads only.
+    static constexpr int32_t kXyWords[4][4] = {{1, 2, 3, 4}, {1, 3, 5, 7}, {1, 3, 5, 7}, {1, 4, 7, 10}};
+    const uint32_t command = MotionCommand(packet);
+    if (!MotionIsPolygon(command)) {
+        return 0;
+    }
+    const int32_t count = (command & kMotionCodeQuad) ? 4 : 3;
+    const int32_t *xy = kXyWords[((command & kMotionCodeGouraud) ? 1 : 0) + ((command & kMotionCodeTextured) ? 2 : 0)];
+    if (MotionWordCount(packet) <= xy[count - 1]) {
+        return 0;
+    }
+    for (int32_t k = 0; k < count; k++) {
+        const uint32_t word = packet->words[xy[k]];
+        // Signed 11-bit fields, as the GPU reads them.
+        out->x[k] = (int32_t)(word << 21) >> 21;
+        out->y[k] = (int32_t)(word << 5) >> 21;
+    }
+    return count;
+}
 
 // Hashing of keys: a word at a time, then the finish (never 0).
-uint64_t MotionKeyStep(uint64_t key, uint64_t word);
-uint64_t MotionKeyFinish(uint64_t key);
 
-// A face's owner hashed with its model-space vertices, 0 when it has no
-// owner; its group. Faces of the previous capture take their draw through
-// the draw map.
-uint64_t MotionFaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group);
-uint64_t MotionFaceKeyOf(uint64_t base, const CaptureFace *face);
-// A packet's key from its source face's base; 0 when it has none.
-uint64_t MotionPacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source);
+// One word into the key: a bijection of the key for every word and of the
+// word for every key, so keys differing in one word never meet.
+inline uint64_t MotionKeyStep(uint64_t key, uint64_t word)
+{
+    key = (key ^ word) * 0x9E3779B97F4A7C15ull;
+    return key ^ key >> 29;
+}
 
-// Puts a side's entries in order of their groups (kMotionNoGroup left out).
+// The final mix spreads every bit over the table slots' bits.
+inline uint64_t MotionKeyFinish(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return key == 0 ? 1 : key;
+}
+
+// A side's keys (0 none) and groups (kMotionNoGroup without a key): of its
+// faces, with their bases for the packets (previous faces take their
+// draw through the draw map); then of its packets through their source
+// faces' bases.
+void MotionKeyFaces(const CaptureSnapshot *s, int32_t side);
+void MotionKeyPackets(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side);
+
+// Puts a side's entries in runs in order of their groups (kMotionNoGroup
+// left out).
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount);
+// The entries in the runs of group g.
+int32_t MotionGroupSize(const MotionGroups *groups, int32_t g);
 // Empties the table for a group of at most `entries` keys.
 void MotionTableBegin(int32_t entries);
+
+constexpr uint64_t kMotionSlotMix = 0x9E3779B97F4A7C15ull;
+
 // The slot of `key`, or the empty slot it would take (its stamp not the
 // table's).
-MotionKeySlot *MotionTableSlot(uint64_t key);
+inline MotionKeySlot *MotionTableSlot(uint64_t key)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    uint32_t slot = (uint32_t)(key * kMotionSlotMix >> 32) & m.mask;
+    while (m.slots[slot].stamp == m.stamp && m.slots[slot].key != key) {
+        slot = (slot + 1) & m.mask;
+    }
+    return &m.slots[slot];
+}
+
 // Inserting marks a key two entries share; a lookup finds the entry, -1
 // when missing or shared.
-void MotionTableInsert(uint64_t key, int32_t index);
-int32_t MotionTableLookup(uint64_t key);
+inline void MotionTableInsert(uint64_t key, int32_t index)
+{
+    MotionKeySlot *slot = MotionTableSlot(key);
+    if (slot->stamp == g_ClassicMotion.stamp) {
+        slot->index = kMotionShared;
+        return;
+    }
+    *slot = {key, index, g_ClassicMotion.stamp};
+}
+
+inline int32_t MotionTableLookup(uint64_t key)
+{
+    const MotionKeySlot *slot = MotionTableSlot(key);
+    return slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
+}
 
 // Preparation steps after the gates.
 void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);
