@@ -187,10 +187,12 @@ void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevS
                   const CaptureClassicSource *curSources)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    MotionKeyPackets(cur, curSources, kMotionCur);
-    MotionKeyPackets(prev, prevSources, kMotionPrev);
+    for (int32_t j = 0; j < MotionPacketCount(cur); j++) {
+        MotionKeyPacket(cur, curSources, kMotionCur, j, MotionSourceFace(cur, curSources, j));
+    }
     for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
         m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
+        MotionKeyPacket(prev, prevSources, kMotionPrev, i, m.sourceFace[i]);
         ReadPacket(prev, i);
     }
     MatchGroups(m.packetGroup[kMotionPrev], MotionPacketCount(prev), m.packetGroup[kMotionCur],

@@ -5,6 +5,8 @@
 // or that holds a packet that cannot move, is held still as a whole.
 #include "render/classic_motion_local.h"
 
+#include <string.h>
+
 namespace {
 
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
@@ -29,24 +31,12 @@ int32_t VertexSpace(const CaptureSnapshot *prev, int32_t packet)
     return space + (prev->packets[packet].table == 1 ? 1 : 0);
 }
 
-// A vertex's motion: its partner's point less its own, none unmatched.
-int32_t SameMotion(int32_t a, int32_t ka, int32_t b, int32_t kb)
-{
-    const ClassicMotionState &m = g_ClassicMotion;
-    const int32_t ma = m.packetMatch[a] >= 0, mb = m.packetMatch[b] >= 0;
-    for (int32_t c = 0; c < 2; c++) {
-        if ((ma ? m.motion[a][ka][c] : 0) != (mb ? m.motion[b][kb][c] : 0)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-// Joins the vertex's packet into the component of the packet that brought
-// the vertex's key first, or makes it the first. Which packet comes first
-// changes nothing: a component ends up held when any member was, or when
-// the packets at any one vertex disagree on its motion.
-void AddVertex(uint64_t key, int32_t packet, int32_t k)
+// Joins the vertex's packet, whose component's root is *own, into the
+// component of the packet that brought the vertex's key first, or makes it
+// the first. Which packet comes first changes nothing: a component ends up
+// held when any member was, or when the packets at any one vertex disagree
+// on its motion (none for unmatched packets).
+void AddVertex(uint64_t key, int32_t packet, int32_t k, int32_t *own)
 {
     ClassicMotionState &m = g_ClassicMotion;
     MotionKeySlot *slot = MotionTableSlot(key);
@@ -55,11 +45,12 @@ void AddVertex(uint64_t key, int32_t packet, int32_t k)
         return;
     }
     const int32_t first = slot->index >> kVertexBits;
+    const int16_t *motion = m.motion[first][slot->index & ((1 << kVertexBits) - 1)];
+    const int32_t differs = motion[0] != m.motion[packet][k][0] || motion[1] != m.motion[packet][k][1];
     const int32_t root = Root(first);
-    const int32_t own = Root(packet);
-    const int32_t differs = !SameMotion(first, slot->index & ((1 << kVertexBits) - 1), packet, k);
-    m.componentHeld[root] |= m.componentHeld[own] | (uint8_t)differs;
-    m.parent[own] = root;
+    m.componentHeld[root] |= m.componentHeld[*own] | (uint8_t)differs;
+    m.parent[*own] = root;
+    *own = root;
 }
 
 } // namespace
@@ -71,6 +62,9 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
     for (int32_t i = 0; i < count; i++) {
         m.parent[i] = i;
         m.componentHeld[i] = m.packetMatch[i] < 0 && !m.followFace[i];
+        if (m.packetMatch[i] < 0) {
+            memset(m.motion[i], 0, sizeof(m.motion[i])); // moved by nothing
+        }
         const int32_t polygon = m.polygon3d[i] && m.vertexCount[i] > 0;
         m.packetSpace[i] = (uint16_t)(polygon ? VertexSpace(prev, i) : kMotionNoGroup);
     }
@@ -84,12 +78,13 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
         MotionTableBegin(4 * MotionGroupSize(&spaces, space));
         for (int32_t r = spaces.start[space]; r < spaces.start[space + 1]; r++) {
             for (int32_t i = spaces.runs[r].first; i < spaces.runs[r].end; i++) {
+                int32_t own = i; // no packet after i has joined it yet
                 for (int32_t k = 0; k < m.vertexCount[i]; k++) {
                     const uint64_t key = ((uint64_t)space << kSpaceShift |
                                           (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
                                           (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) +
                                          1;
-                    AddVertex(key, i, k);
+                    AddVertex(key, i, k, &own);
                 }
             }
         }

@@ -159,16 +159,14 @@ void MotionKeyFaces(const CaptureSnapshot *s, int32_t side)
     }
 }
 
-void MotionKeyPackets(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side)
+void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
+                     int32_t face)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = MotionPacketCount(s);
-    for (int32_t i = 0; i < count; i++) {
-        const int32_t face = MotionSourceFace(s, sources, i);
-        const uint64_t key = face >= 0 ? PacketKeyOf(m.faceBase[side][face], &s->packets[i], &sources[i]) : 0;
-        m.keys[side][i] = key;
-        m.packetGroup[side][i] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
-    }
+    const uint64_t key =
+        face >= 0 ? PacketKeyOf(m.faceBase[side][face], &s->packets[packet], &sources[packet]) : 0;
+    m.keys[side][packet] = key;
+    m.packetGroup[side][packet] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
 }
 
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)
@@ -217,8 +215,12 @@ void MotionTableBegin(int32_t entries)
         memset(m.slots, 0, sizeof(m.slots));
         m.stamp = 1;
     }
+    // A quarter full, so most probes end at the first slot; the table's
+    // whole size holds the most entries at half full.
+    constexpr uint32_t kSlots = sizeof(m.slots) / sizeof(m.slots[0]);
+    static_assert(kSlots >= 2 * kMotionVerticesMax);
     uint32_t size = 16;
-    while (size < 2 * (uint32_t)entries) {
+    while (size < 4 * (uint32_t)entries && size < kSlots) {
         size *= 2;
     }
     m.mask = size - 1;

@@ -200,16 +200,18 @@ inline uint64_t MotionKeyFinish(uint64_t key)
 // A side's keys (0 none) and groups (kMotionNoGroup without a key): of its
 // faces, with their bases for the packets (previous faces take their
 // draw through the draw map); then of its packets through their source
-// faces' bases.
+// faces' bases (a packet's source face given).
 void MotionKeyFaces(const CaptureSnapshot *s, int32_t side);
-void MotionKeyPackets(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side);
+void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
+                     int32_t face);
 
 // Puts a side's entries in runs in order of their groups (kMotionNoGroup
 // left out).
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount);
 // The entries in the runs of group g.
 int32_t MotionGroupSize(const MotionGroups *groups, int32_t g);
-// Empties the table for a group of at most `entries` keys.
+// Empties the table for a group of at most `entries` keys (at most
+// kMotionVerticesMax).
 void MotionTableBegin(int32_t entries);
 
 constexpr uint64_t kMotionSlotMix = 0x9E3779B97F4A7C15ull;
