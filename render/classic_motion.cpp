@@ -1,9 +1,10 @@
 // Preparing a pair of captures: the gates that decide whether the two
 // frames can be moved between at all, then draws, faces and packets matched
-// by key, faces followed, components held, and the statistics. Keys go into
-// a table cut into one region per owner, so the entries of one draw, which
-// the captures keep together, are found together; a new stamp empties the
-// table, so a new pair costs what it uses, not the table's size.
+// by key, faces followed, components held, and the statistics. Keys are
+// matched one owner at a time (a draw, whose entries the captures keep
+// together, or a bucket of terrain owners) in a table small enough to stay
+// in the cache; a new stamp empties it, so a new pair costs what it uses,
+// not the table's size.
 #include "render/classic_motion_local.h"
 
 #include <initializer_list>

@@ -78,7 +78,7 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
         MotionTableBegin(4 * MotionGroupSize(&spaces, space));
         for (int32_t r = spaces.start[space]; r < spaces.start[space + 1]; r++) {
             for (int32_t i = spaces.runs[r].first; i < spaces.runs[r].end; i++) {
-                int32_t own = i; // no packet after i has joined it yet
+                int32_t own = i; // its own root until its vertices join it to others
                 for (int32_t k = 0; k < m.vertexCount[i]; k++) {
                     const uint64_t key = ((uint64_t)space << kSpaceShift |
                                           (uint64_t)(m.points[i][k][1] + kCoordinateBias) |

@@ -60,7 +60,8 @@ struct ClassicMotionState {
     int32_t sourceFace[kCaptureMaxPackets];  // per previous packet, -1
     // Per previous packet, read once: a 3D polygon, its vertex count (0
     // for no polygon) and screen points, and when matched its partner's
-    // points less its own.
+    // points less its own (zeroed for unmatched packets before the
+    // components compare them).
     uint8_t polygon3d[kCaptureMaxPackets];
     uint8_t vertexCount[kCaptureMaxPackets];
     int16_t points[kCaptureMaxPackets][4][2];
