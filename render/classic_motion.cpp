@@ -109,16 +109,7 @@ void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     ClassicMotionState &m = g_ClassicMotion;
     MotionKeyFaces(cur, kMotionCur);
     MotionKeyFaces(prev, kMotionPrev);
-    const int32_t prevCount = MotionFaceCount(prev);
-    const int32_t prevDraws = MotionDrawCount(prev);
-    for (int32_t i = 0; i < prevCount; i++) {
-        // Vertex spaces: one per model draw, one for everything else.
-        const CaptureFace &f = prev->faces[i];
-        const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < prevDraws;
-        m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
-        m.faceCourse[i] = f.ownerKind != 0;
-    }
-    MatchGroups(m.faceGroup[kMotionPrev], prevCount, m.faceGroup[kMotionCur], MotionFaceCount(cur),
+    MatchGroups(m.faceGroup[kMotionPrev], MotionFaceCount(prev), m.faceGroup[kMotionCur], MotionFaceCount(cur),
                 [&m](int32_t i, int32_t j) {
                     m.faceMatch[i] = j;
                     m.faceProjectable[i] = 1;
@@ -126,7 +117,8 @@ void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
                 });
 }
 
-// A previous packet's polygon, kept for the later steps and the moves.
+// A previous packet's polygon, kept for the later steps and the moves, and
+// its vertex space: its face's, split by table.
 void ReadPacket(const CaptureSnapshot *prev, int32_t i)
 {
     ClassicMotionState &m = g_ClassicMotion;
@@ -134,6 +126,9 @@ void ReadPacket(const CaptureSnapshot *prev, int32_t i)
     const CapturePacket &p = prev->packets[i];
     m.polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
     m.vertexCount[i] = (uint8_t)MotionPolygonCoordinates(&p, &own);
+    const int32_t face = m.sourceFace[i];
+    const int32_t space = (face >= 0 ? m.faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
+    m.packetSpace[i] = (uint16_t)(m.polygon3d[i] && m.vertexCount[i] > 0 ? space : kMotionNoGroup);
     for (int32_t k = 0; k < 4; k++) {
         m.points[i][k][0] = (int16_t)(k < m.vertexCount[i] ? own.x[k] : 0);
         m.points[i][k][1] = (int16_t)(k < m.vertexCount[i] ? own.y[k] : 0);

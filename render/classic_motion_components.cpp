@@ -24,13 +24,6 @@ int32_t Root(int32_t packet)
     return packet;
 }
 
-int32_t VertexSpace(const CaptureSnapshot *prev, int32_t packet)
-{
-    const int32_t face = g_ClassicMotion.sourceFace[packet];
-    const int32_t space = face >= 0 ? g_ClassicMotion.faceSpace[face] : 0;
-    return space + (prev->packets[packet].table == 1 ? 1 : 0);
-}
-
 // Joins the vertex's packet, whose component's root is *own, into the
 // component of the packet that brought the vertex's key first, or makes it
 // the first. Which packet comes first changes nothing: a component ends up
@@ -65,8 +58,6 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
         if (m.packetMatch[i] < 0) {
             memset(m.motion[i], 0, sizeof(m.motion[i])); // moved by nothing
         }
-        const int32_t polygon = m.polygon3d[i] && m.vertexCount[i] > 0;
-        m.packetSpace[i] = (uint16_t)(polygon ? VertexSpace(prev, i) : kMotionNoGroup);
     }
     // One vertex space at a time: vertices of different spaces never meet.
     MotionGroups &spaces = m.grouped[kMotionPrev];

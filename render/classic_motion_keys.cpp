@@ -156,6 +156,13 @@ void MotionKeyFaces(const CaptureSnapshot *s, int32_t side)
         m.faceBase[side][i] = base;
         m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
         m.keys[side][i] = base != 0 ? FaceKeyOf(base, &f) : 0;
+        if (side == kMotionPrev) {
+            // Vertex spaces of the face's packets: one per model draw, one
+            // for everything else.
+            const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < MotionDrawCount(s);
+            m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
+            m.faceCourse[i] = f.ownerKind != 0;
+        }
     }
 }
 

@@ -200,8 +200,9 @@ inline uint64_t MotionKeyFinish(uint64_t key)
 
 // A side's keys (0 none) and groups (kMotionNoGroup without a key): of its
 // faces, with their bases for the packets (previous faces take their
-// draw through the draw map); then of its packets through their source
-// faces' bases (a packet's source face given).
+// draw through the draw map, and get their vertex spaces and course
+// flags); then of its packets through their source faces' bases (a
+// packet's source face given).
 void MotionKeyFaces(const CaptureSnapshot *s, int32_t side);
 void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
                      int32_t face);
