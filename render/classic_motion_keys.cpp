@@ -195,8 +195,9 @@ void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count
     for (int32_t g = 0; g < groupCount; g++) {
         start[g + 1] += start[g];
     }
-    // Filled through start[g] moved one group down, which then ends where
-    // group g starts.
+    // Placing a group's runs moves start[g] to the group's end, which is
+    // where the next group starts; shifted up one place, start[g] is again
+    // where group g starts.
     for (int32_t r = 0; r < runs; r++) {
         out->runs[start[out->found[r].group]++] = out->found[r];
     }
