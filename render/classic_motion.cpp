@@ -1,8 +1,10 @@
 // Preparing a pair of captures: the gates that decide whether the two
 // frames can be moved between at all, then draws, faces and packets matched
-// by key, faces followed, components held, and the statistics. The tables
-// are emptied slot by slot from the lists of what the last pair filled, so
-// a new pair costs what it uses, not the tables' size.
+// by key, faces followed, components held, and the statistics. Keys are
+// matched one owner at a time (a draw, whose entries the captures keep
+// together, or a bucket of terrain owners) in a table small enough to stay
+// in the cache; a new stamp empties it, so a new pair costs what it uses,
+// not the table's size.
 #include "render/classic_motion_local.h"
 
 #include <initializer_list>
@@ -14,14 +16,6 @@ namespace {
 
 constexpr int64_t kCameraMoveLimit = 8192;
 constexpr int32_t kRotationChangeLimit = 2048;
-
-void EmptySlots(MotionKeySlot *slots, const int32_t *used, int32_t *count)
-{
-    for (int32_t i = 0; i < *count; i++) {
-        slots[used[i]].key = 0;
-    }
-    *count = 0;
-}
 
 void Clear(void)
 {
@@ -43,12 +37,6 @@ void Clear(void)
     memset(m.held, 0, sizeof(m.held));
     memset(m.drawMap, 0xFF, sizeof(m.drawMap));
     memset(m.reverseDrawMap, 0xFF, sizeof(m.reverseDrawMap));
-    EmptySlots(m.packetKeys, m.usedPacketSlots, &m.usedPacketCount);
-    EmptySlots(m.faceKeys, m.usedFaceSlots, &m.usedFaceCount);
-    for (int32_t i = 0; i < m.usedVertexCount; i++) {
-        m.vertices[m.usedVertexSlots[i]] = 0;
-    }
-    m.usedVertexCount = 0;
     m.clean = 1;
 }
 
@@ -84,36 +72,63 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     return 1;
 }
 
-void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
+// Pairs up the two sides' entries group by group: the current side's keys
+// go into the table, the previous side's are looked up; `found` is called
+// for every previous entry whose key one current entry alone has.
+template <typename Found>
+void MatchGroups(const uint16_t *prevGroups, int32_t prevCount, const uint16_t *curGroups, int32_t curCount,
+                 Found found)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const int32_t curCount = MotionFaceCount(cur);
-    for (int32_t j = 0; j < curCount; j++) {
-        m.keys[j] = ClassicMotionFaceKey(cur, j, 0);
-    }
-    MotionKeyInsertAll(m.faceKeys, kMotionFaceSlots - 1, m.usedFaceSlots, &m.usedFaceCount, m.keys, curCount);
-    const int32_t prevCount = MotionFaceCount(prev);
-    for (int32_t i = 0; i < prevCount; i++) {
-        m.keys[i] = ClassicMotionFaceKey(prev, i, 1);
-    }
-    MotionKeyLookupAll(m.faceKeys, kMotionFaceSlots - 1, m.keys, prevCount, m.found);
-    for (int32_t i = 0; i < prevCount; i++) {
-        if (m.found[i] >= 0) {
-            m.faceMatch[i] = m.found[i];
-            m.faceProjectable[i] = 1;
-            m.faceMatchCount++;
+    MotionGroupEntries(&m.grouped[kMotionPrev], prevGroups, prevCount, kMotionKeyGroups);
+    MotionGroupEntries(&m.grouped[kMotionCur], curGroups, curCount, kMotionKeyGroups);
+    const MotionGroups &p = m.grouped[kMotionPrev], &c = m.grouped[kMotionCur];
+    for (int32_t g = 0; g < kMotionKeyGroups; g++) {
+        if (p.start[g] == p.start[g + 1] || c.start[g] == c.start[g + 1]) {
+            continue;
+        }
+        MotionTableBegin(MotionGroupSize(&c, g));
+        for (int32_t r = c.start[g]; r < c.start[g + 1]; r++) {
+            for (int32_t j = c.runs[r].first; j < c.runs[r].end; j++) {
+                MotionTableInsert(m.keys[kMotionCur][j], j);
+            }
+        }
+        for (int32_t r = p.start[g]; r < p.start[g + 1]; r++) {
+            for (int32_t i = p.runs[r].first; i < p.runs[r].end; i++) {
+                const int32_t j = MotionTableLookup(m.keys[kMotionPrev][i]);
+                if (j >= 0) {
+                    found(i, j);
+                }
+            }
         }
     }
 }
 
-// A previous packet's polygon, kept for the later steps and the moves.
+void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    MotionKeyFaces(cur, kMotionCur);
+    MotionKeyFaces(prev, kMotionPrev);
+    MatchGroups(m.faceGroup[kMotionPrev], MotionFaceCount(prev), m.faceGroup[kMotionCur], MotionFaceCount(cur),
+                [&m](int32_t i, int32_t j) {
+                    m.faceMatch[i] = j;
+                    m.faceProjectable[i] = 1;
+                    m.faceMatchCount++;
+                });
+}
+
+// A previous packet's polygon, kept for the later steps and the moves, and
+// its vertex space: its face's, split by table.
 void ReadPacket(const CaptureSnapshot *prev, int32_t i)
 {
     ClassicMotionState &m = g_ClassicMotion;
     ClassicMotionPolygon own;
     const CapturePacket &p = prev->packets[i];
     m.polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
-    m.vertexCount[i] = (uint8_t)ClassicMotionPolygonCoordinates(&p, &own);
+    m.vertexCount[i] = (uint8_t)MotionPolygonCoordinates(&p, &own);
+    const int32_t face = m.sourceFace[i];
+    const int32_t space = (face >= 0 ? m.faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
+    m.packetSpace[i] = (uint16_t)(m.polygon3d[i] && m.vertexCount[i] > 0 ? space : kMotionNoGroup);
     for (int32_t k = 0; k < 4; k++) {
         m.points[i][k][0] = (int16_t)(k < m.vertexCount[i] ? own.x[k] : 0);
         m.points[i][k][1] = (int16_t)(k < m.vertexCount[i] ? own.y[k] : 0);
@@ -127,7 +142,7 @@ int32_t CloseEnough(int32_t i, const CapturePacket *b)
     ClassicMotionState &m = g_ClassicMotion;
     ClassicMotionPolygon pb;
     const int32_t count = m.vertexCount[i];
-    if (ClassicMotionPolygonCoordinates(b, &pb) != count) {
+    if (MotionPolygonCoordinates(b, &pb) != count) {
         return 0;
     }
     for (int32_t k = 0; k < count; k++) {
@@ -168,25 +183,20 @@ void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevS
                   const CaptureClassicSource *curSources)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const int32_t curCount = MotionPacketCount(cur);
-    for (int32_t j = 0; j < curCount; j++) {
-        m.keys[j] = ClassicMotionPacketKey(cur, curSources, j, 0);
+    for (int32_t j = 0; j < MotionPacketCount(cur); j++) {
+        MotionKeyPacket(cur, curSources, kMotionCur, j, MotionSourceFace(cur, curSources, j));
     }
-    MotionKeyInsertAll(m.packetKeys, kMotionPacketSlots - 1, m.usedPacketSlots, &m.usedPacketCount, m.keys,
-                       curCount);
-    const int32_t prevCount = MotionPacketCount(prev);
-    for (int32_t i = 0; i < prevCount; i++) {
+    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
         m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
-        m.keys[i] = ClassicMotionPacketKey(prev, prevSources, i, 1);
+        MotionKeyPacket(prev, prevSources, kMotionPrev, i, m.sourceFace[i]);
         ReadPacket(prev, i);
     }
-    MotionKeyLookupAll(m.packetKeys, kMotionPacketSlots - 1, m.keys, prevCount, m.found);
-    for (int32_t i = 0; i < prevCount; i++) {
-        const int32_t j = m.found[i];
-        if (j >= 0 && CloseEnough(i, &cur->packets[j])) {
-            Claim(i, j);
-        }
-    }
+    MatchGroups(m.packetGroup[kMotionPrev], MotionPacketCount(prev), m.packetGroup[kMotionCur],
+                MotionPacketCount(cur), [cur](int32_t i, int32_t j) {
+                    if (CloseEnough(i, &cur->packets[j])) {
+                        Claim(i, j);
+                    }
+                });
 }
 
 // Whether a 3D polygon can follow its matched face: every point inside it.
@@ -230,7 +240,7 @@ void CountStats(const CaptureSnapshot *prev, int32_t candidates)
             continue;
         }
         const int32_t face = m.sourceFace[i];
-        const int32_t course = face >= 0 && prev->faces[face].ownerKind != 0;
+        const int32_t course = face >= 0 && m.faceCourse[face];
         const int32_t moving = m.packetMatch[i] >= 0 || m.followFace[i];
         s.polygons++;
         s.coursePolygons += course;

@@ -5,14 +5,14 @@
 // or that holds a packet that cannot move, is held still as a whole.
 #include "render/classic_motion_local.h"
 
+#include <string.h>
+
 namespace {
 
-constexpr uint32_t kVertexHashFactor = 2135587861u;
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
 constexpr int32_t kSpaceShift = 22;
 constexpr int32_t kXShift = 11;
-constexpr int32_t kFetchAhead = 8; // vertex slots asked for before they are probed
-constexpr uint64_t kKeyMask = ((uint64_t)1 << kMotionVertexKeyBits) - 1;
+constexpr int32_t kVertexBits = 2; // a vertex entry: packet << 2 | vertex
 
 int32_t Root(int32_t packet)
 {
@@ -24,68 +24,26 @@ int32_t Root(int32_t packet)
     return packet;
 }
 
-int32_t VertexSpace(const CaptureSnapshot *prev, int32_t packet)
-{
-    const int32_t face = g_ClassicMotion.sourceFace[packet];
-    int32_t space = 0;
-    if (face >= 0 && prev->faces[face].ownerKind == 0 && prev->faces[face].ownerIndex >= 0 &&
-        prev->faces[face].ownerIndex < MotionDrawCount(prev)) {
-        space = 2 * prev->faces[face].ownerIndex + 2;
-    }
-    return space + (prev->packets[packet].table == 1 ? 1 : 0);
-}
-
-uint32_t VertexSlot(uint64_t key)
-{
-    return (uint32_t)(key ^ key >> 32) * kVertexHashFactor >> kMotionVertexShift;
-}
-
-// Joins the vertex's packet into the component of the packet that brought
-// the vertex's key first, or makes it the first.
-void AddVertex(int32_t n)
+// Joins the vertex's packet, whose component's root is *own, into the
+// component of the packet that brought the vertex's key first, or makes it
+// the first. Which packet comes first changes nothing: a component ends up
+// held when any member was, or when the packets at any one vertex disagree
+// on its motion (none for unmatched packets).
+void AddVertex(uint64_t key, int32_t packet, int32_t k, int32_t *own)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const uint64_t key = m.vertexKeys[n];
-    uint32_t slot = VertexSlot(key);
-    uint64_t stored = m.vertices[slot];
-    while (stored != 0 && (stored & kKeyMask) != key) {
-        slot = (slot + 1) & (kMotionVertexSlots - 1);
-        stored = m.vertices[slot];
-    }
-    if (stored == 0) {
-        m.vertices[slot] = key | (uint64_t)n << kMotionVertexKeyBits;
-        m.usedVertexSlots[m.usedVertexCount++] = (int32_t)slot;
+    MotionKeySlot *slot = MotionTableSlot(key);
+    if (slot->stamp != m.stamp) {
+        *slot = {key, packet << kVertexBits | k, m.stamp};
         return;
     }
-    const int32_t first = (int32_t)(stored >> kMotionVertexKeyBits);
-    const int32_t root = Root(m.vertexPackets[first]);
-    const int32_t own = Root(m.vertexPackets[n]);
-    const int32_t differs = m.vertexMotion[first][0] != m.vertexMotion[n][0] ||
-                            m.vertexMotion[first][1] != m.vertexMotion[n][1];
-    m.componentHeld[root] |= m.componentHeld[own] | (uint8_t)differs;
-    m.parent[own] = root;
-}
-
-// Every screen vertex of the previous capture's 3D polygons with its key
-// and motion, in packet order; the count.
-int32_t CollectVertices(const CaptureSnapshot *prev)
-{
-    ClassicMotionState &m = g_ClassicMotion;
-    int32_t n = 0;
-    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        const int32_t vertices = m.polygon3d[i] ? m.vertexCount[i] : 0;
-        const int32_t matched = m.packetMatch[i] >= 0;
-        const uint64_t space = vertices > 0 ? (uint64_t)VertexSpace(prev, i) << kSpaceShift : 0;
-        for (int32_t k = 0; k < vertices; k++) {
-            m.vertexKeys[n] = (space | (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
-                               (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) + 1;
-            m.vertexPackets[n] = i;
-            m.vertexMotion[n][0] = matched ? m.motion[i][k][0] : 0;
-            m.vertexMotion[n][1] = matched ? m.motion[i][k][1] : 0;
-            n++;
-        }
-    }
-    return n;
+    const int32_t first = slot->index >> kVertexBits;
+    const int16_t *motion = m.motion[first][slot->index & ((1 << kVertexBits) - 1)];
+    const int32_t differs = motion[0] != m.motion[packet][k][0] || motion[1] != m.motion[packet][k][1];
+    const int32_t root = Root(first);
+    m.componentHeld[root] |= m.componentHeld[*own] | (uint8_t)differs;
+    m.parent[*own] = root;
+    *own = root;
 }
 
 } // namespace
@@ -97,13 +55,30 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
     for (int32_t i = 0; i < count; i++) {
         m.parent[i] = i;
         m.componentHeld[i] = m.packetMatch[i] < 0 && !m.followFace[i];
-    }
-    const int32_t vertices = CollectVertices(prev);
-    for (int32_t n = 0; n < vertices; n++) {
-        if (n + kFetchAhead < vertices) {
-            __builtin_prefetch(&m.vertices[VertexSlot(m.vertexKeys[n + kFetchAhead])]);
+        if (m.packetMatch[i] < 0) {
+            memset(m.motion[i], 0, sizeof(m.motion[i])); // moved by nothing
         }
-        AddVertex(n);
+    }
+    // One vertex space at a time: vertices of different spaces never meet.
+    MotionGroups &spaces = m.grouped[kMotionPrev];
+    MotionGroupEntries(&spaces, m.packetSpace, count, kMotionSpaces);
+    for (int32_t space = 0; space < kMotionSpaces; space++) {
+        if (spaces.start[space] == spaces.start[space + 1]) {
+            continue;
+        }
+        MotionTableBegin(4 * MotionGroupSize(&spaces, space));
+        for (int32_t r = spaces.start[space]; r < spaces.start[space + 1]; r++) {
+            for (int32_t i = spaces.runs[r].first; i < spaces.runs[r].end; i++) {
+                int32_t own = i; // its own root until its vertices join it to others
+                for (int32_t k = 0; k < m.vertexCount[i]; k++) {
+                    const uint64_t key = ((uint64_t)space << kSpaceShift |
+                                          (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
+                                          (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) +
+                                         1;
+                    AddVertex(key, i, k, &own);
+                }
+            }
+        }
     }
     // Held components keep every member still.
     for (int32_t i = 0; i < count; i++) {

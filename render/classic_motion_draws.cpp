@@ -101,6 +101,12 @@ int32_t Decide(const Nearest &near)
     return near.m <= kNearestLimit && near.n > 4 * near.m + 1 ? near.draw : -1;
 }
 
+// Sorted by identity, then by x.
+int32_t Before(const DrawEntry &a, uint64_t identity, int64_t x)
+{
+    return a.identity != identity ? a.identity < identity : a.x < x;
+}
+
 void BuildSide(Side *side, const CaptureSnapshot *s)
 {
     side->count = MotionDrawCount(s);
@@ -108,29 +114,32 @@ void BuildSide(Side *side, const CaptureSnapshot *s)
         side->points[i] = WorldPoint(s, s->draws[i]);
         side->sorted[i] = {Identity(s->draws[i]), side->points[i].p[0], i};
     }
-    std::sort(side->sorted, side->sorted + side->count, [](const DrawEntry &a, const DrawEntry &b) {
-        return a.identity != b.identity ? a.identity < b.identity : a.x < b.x;
-    });
+    std::sort(side->sorted, side->sorted + side->count,
+              [](const DrawEntry &a, const DrawEntry &b) { return Before(a, b.identity, b.x); });
 }
 
-// NearestDraw over the sorted side: only draws of the same identity within
-// the rival reach on x can be the nearest or its rival.
-int32_t NearestSorted(const CaptureSnapshot *a, const Side &from, int32_t draw, const CaptureSnapshot *b,
-                      const Side &to)
+// NearestDraw for every draw of a over the sorted sides: only draws of the
+// same identity within the rival reach on x can be the nearest or its
+// rival. Taken in sorted order, the first of them only moves forward.
+void NearestSorted(const CaptureSnapshot *a, const Side &from, const CaptureSnapshot *b, const Side &to,
+                   int32_t *out)
 {
-    const CaptureDraw &d = a->draws[draw];
-    const DrawPoint &point = from.points[draw];
-    const DrawEntry key = {Identity(d), point.p[0] - kRivalReach, -1};
-    const DrawEntry *it = std::lower_bound(to.sorted, to.sorted + to.count, key, [](const DrawEntry &e, const DrawEntry &k) {
-        return e.identity != k.identity ? e.identity < k.identity : e.x < k.x;
-    });
-    Nearest near;
-    for (; it < to.sorted + to.count && it->identity == key.identity && it->x <= point.p[0] + kRivalReach; it++) {
-        if (SameModel(d, b->draws[it->draw])) {
-            Consider(&near, Distance2(point, to.points[it->draw]), it->draw);
+    const DrawEntry *lo = to.sorted, *end = to.sorted + to.count;
+    for (int32_t n = 0; n < from.count; n++) {
+        const DrawEntry &e = from.sorted[n];
+        const CaptureDraw &d = a->draws[e.draw];
+        const DrawPoint &point = from.points[e.draw];
+        while (lo < end && Before(*lo, e.identity, e.x - kRivalReach)) {
+            lo++;
         }
+        Nearest near;
+        for (const DrawEntry *it = lo; it < end && it->identity == e.identity && it->x <= e.x + kRivalReach; it++) {
+            if (SameModel(d, b->draws[it->draw])) {
+                Consider(&near, Distance2(point, to.points[it->draw]), it->draw);
+            }
+        }
+        out[e.draw] = Decide(near);
     }
-    return Decide(near);
 }
 
 } // namespace
@@ -156,12 +165,8 @@ void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     ClassicMotionState &m = g_ClassicMotion;
     BuildSide(&s_sides[0], prev);
     BuildSide(&s_sides[1], cur);
-    for (int32_t i = 0; i < s_sides[0].count; i++) {
-        m.drawMap[i] = NearestSorted(prev, s_sides[0], i, cur, s_sides[1]);
-    }
-    for (int32_t j = 0; j < s_sides[1].count; j++) {
-        m.reverseDrawMap[j] = NearestSorted(cur, s_sides[1], j, prev, s_sides[0]);
-    }
+    NearestSorted(prev, s_sides[0], cur, s_sides[1], m.drawMap);
+    NearestSorted(cur, s_sides[1], prev, s_sides[0], m.reverseDrawMap);
     // Mutual pairs only.
     for (int32_t i = 0; i < s_sides[0].count; i++) {
         if (m.drawMap[i] >= 0 && m.reverseDrawMap[m.drawMap[i]] != i) {

@@ -320,6 +320,70 @@ TEST_F(ClassicMotionTest, StatisticsOfASmallPair)
     EXPECT_EQ(ClassicMotionMatchCount(), 3);
 }
 
+TEST_F(ClassicMotionTest, InterleavedDrawsMoveAsWhenTogether)
+{
+    // The GPU draws in depth order, so the packets (and here the faces) of
+    // different draws come mixed in a capture, differently in each frame.
+    // Three draws of 2 x 2 quads sharing vertices: draw 0 moves (5, -3),
+    // draw 1 moves (-7, 2) but one of its vertices jumps 161, draw 2 sits
+    // on draw 0's screen spot and moves (5, -3) too.
+    const int32_t kDraws = 3, kQuads = 4;
+    const MotionPoint kMove[kDraws] = {{5, -3}, {-7, 2}, {5, -3}};
+    const MotionPoint kBase[kDraws] = {{-100, -50}, {200, 100}, {-100, -50}};
+    MotionPair pair;
+    for (MotionCapture *capture : {&pair.prev, &pair.cur}) {
+        for (int32_t d = 0; d < kDraws; d++) {
+            capture->Draw(d, d * 20000, 0, 3000);
+        }
+    }
+    // Faces by quad, then draw, the other way round in the current capture:
+    // each draw's faces in several runs.
+    int32_t faces[kDraws][kQuads], curFaces[kDraws][kQuads];
+    for (int32_t q = 0; q < kQuads; q++) {
+        for (int32_t d = 0; d < kDraws; d++) {
+            faces[d][q] = pair.prev.Face(0, d, d * 8 + q);
+        }
+    }
+    for (int32_t n = kDraws * kQuads - 1; n >= 0; n--) {
+        const int32_t d = n % kDraws, q = n / kDraws % kQuads;
+        curFaces[d][q] = pair.cur.Face(0, d, d * 8 + q);
+    }
+    auto quad = [&](int32_t d, int32_t q) {
+        const MotionPoint c = {kBase[d].x + q % 2 * 30, kBase[d].y + q / 2 * 30};
+        return std::vector<MotionPoint>{c, {c.x + 30, c.y}, {c.x, c.y + 30}, {c.x + 30, c.y + 30}};
+    };
+    const int32_t prevOrder[][2] = {{0, 0}, {1, 3}, {2, 1}, {0, 1}, {1, 0}, {2, 3}, {0, 3},
+                                    {1, 1}, {2, 0}, {0, 2}, {1, 2}, {2, 2}};
+    std::vector<int32_t> prevDraw;
+    for (const auto &[d, q] : prevOrder) {
+        pair.prev.Packet(faces[d][q], kMotionGT4, quad(d, q));
+        prevDraw.push_back(d);
+    }
+    for (int32_t n = 11; n >= 0; n--) {
+        const int32_t d = prevOrder[(n * 5) % 12][0], q = prevOrder[(n * 5) % 12][1];
+        std::vector<MotionPoint> moved = Shifted(quad(d, q), kMove[d].x, kMove[d].y);
+        if (d == 1 && q == 3) {
+            moved[3].x += 161 - kMove[d].x;
+        }
+        pair.cur.Packet(curFaces[d][q], kMotionGT4, moved);
+    }
+    pair.Prepare();
+    for (int32_t i = 0; i < pair.prev->packetCount; i++) {
+        const int32_t d = prevDraw[(size_t)i];
+        const MotionResult r = MoveFromCaptured(pair.prev, i, 1);
+        EXPECT_EQ(r.moved, d != 1) << "packet " << i;
+        for (int32_t k = 0; k < 4 && r.moved; k++) {
+            EXPECT_EQ(r.x[k], (float)(pair.prev.Points(i)[(size_t)k].x + kMove[d].x)) << "packet " << i;
+            EXPECT_EQ(r.y[k], (float)(pair.prev.Points(i)[(size_t)k].y + kMove[d].y)) << "packet " << i;
+        }
+    }
+    EXPECT_EQ(ClassicMotionMatchCount(), 8);
+    ClassicMotionStats stats;
+    ClassicMotionGetStats(&stats);
+    EXPECT_EQ(stats.faceParents, 12);
+    EXPECT_EQ(stats.candidates, 11);
+}
+
 TEST_F(ClassicMotionTest, RigidlyMovedDrawsLandOnTheirPartners)
 {
     // Draws of a 3 x 2 grid of quads sharing vertices, each draw moved in
