@@ -51,6 +51,7 @@ void RenderNativeBuildFromTemplate(NativeBuildState *state, const NativeInstance
             span->meshTemplate = meshTemplate;
             span->templateFirst = source.first;
             span->localTransform = in->current;
+            span->reserved = build->localMode == kRenderNativeLocalReserved;
         }
         if (build->localMode != kRenderNativeLocalReserved) {
             RenderTransformTemplateVertices(meshTemplate->vertices + source.first, count, &in->current,

@@ -41,12 +41,11 @@ int32_t Contiguous(const RenderNativeDraw *draws, uint32_t count, uint32_t start
     return next == total;
 }
 
-// A local draw's vertices may only be reserved, never written: a span
-// cannot tell, so any local draw stops the sharing.
-int32_t HasLocalDraw(const RenderNativeDraw *draws, uint32_t count)
+// Only written vertices can be compared.
+int32_t HasReservedDraw(const RenderNativeDraw *draws, uint32_t count)
 {
     for (uint32_t d = 0; d < count; d++) {
-        if (draws[d].meshTemplate && draws[d].count) {
+        if (draws[d].reserved && draws[d].count) {
             return 1;
         }
     }
@@ -74,7 +73,7 @@ uint32_t RenderShareNativeViewVertices(RenderNativeVertex *vertices, uint32_t ma
             return total;
         }
     }
-    if (HasLocalDraw(mainDraws, mainDrawCount) || HasLocalDraw(mirrorDraws, mirrorDrawCount)) {
+    if (HasReservedDraw(mainDraws, mainDrawCount) || HasReservedDraw(mirrorDraws, mirrorDrawCount)) {
         return total;
     }
     uint32_t slots[kShareSlots]; // draw index + 1; 0 empty

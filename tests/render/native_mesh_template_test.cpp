@@ -238,6 +238,7 @@ TEST(NativeMeshTemplate, RoutesGiveTheTriangleRoutesVertices)
             for (uint32_t d = 0; d < local.drawCount; d++) {
                 const RenderNativeDraw &draw = local.draws[d];
                 ASSERT_NE(draw.meshTemplate, nullptr);
+                ASSERT_EQ(draw.reserved, mode == kRenderNativeLocalReserved);
                 std::vector<RenderNativeVertex> expanded(draw.count);
                 ASSERT_EQ(RenderExpandNativeLocalDraw(&draw, expanded.data(), draw.count), 1);
                 for (uint32_t k = 0; k < draw.count; k++) {

@@ -91,12 +91,19 @@ const ShareCase kCases[] = {
      "abcabcdef"},
     {"a main span past the main vertices: unchanged", "abc", "abc", [](Views &v) { v.main[0].count = 4; }, 6,
      {3}, "abcabc"},
-    {"a local draw: unchanged", "abc", "abc",
+    {"a local draw written is shared", "abc", "abc",
      [](Views &v) {
          static const RenderNativeMeshTemplate s_template = {};
          v.mirror[0].meshTemplate = &s_template;
      },
-     6, {3}, "abcabc"},
+     3, {0}, "abc"},
+    {"a local draw only reserved: unchanged", "abc", "abc.def",
+     [](Views &v) {
+         static const RenderNativeMeshTemplate s_template = {};
+         v.main[0].meshTemplate = &s_template;
+         v.main[0].reserved = 1;
+     },
+     9, {3, 6}, "abcabcdef"},
 };
 
 TEST(NativeViewShare, Cases)
