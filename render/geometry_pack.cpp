@@ -28,10 +28,10 @@ void Restart(RenderGeometryPack *pack)
 }
 
 // The pool index of the vertex, added at the end of the pool when new.
-uint32_t Intern(RenderGeometryPack *pack, const RenderNativeVertex *vertex)
+uint32_t Intern(RenderGeometryPack *pack, const RenderNativeVertex *vertex, uint32_t hash)
 {
     const uint32_t mask = pack->capacity * 2 - 1;
-    for (uint32_t slot = RenderVertexHash(vertex) & mask;; slot = (slot + 1) & mask) {
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint32_t entry = pack->slots[slot];
         if (entry == 0) {
             const uint32_t index = pack->vertexCount++;
@@ -74,7 +74,7 @@ int32_t Grow(RenderGeometryPack *pack, uint32_t needed)
     pack->capacity = capacity;
     pack->vertexCount = 0;
     for (uint32_t k = 0; k < kept; k++) {
-        Intern(pack, &old[k]); // the kept vertices are distinct: same order, same indices
+        Intern(pack, &old[k], RenderVertexHash(&old[k])); // distinct: same order, same indices
     }
     free(old);
     return 1;
@@ -94,6 +94,28 @@ int32_t InPool(const RenderGeometryPack *pack, const RenderNativeVertex *vertice
 int32_t Shared(const RenderGeometryPackRange &range, uint32_t k)
 {
     return range.shareFlags ? range.shareFlags[k] != 0 : range.shareAll != 0;
+}
+
+// The shared vertices of a range, a chunk at a time: the chunk's hashes
+// first, each slot fetched ahead, then the lookups, which would otherwise
+// wait on a cache miss each in a large table.
+void InternRange(RenderGeometryPack *pack, const RenderGeometryPackRange &range, uint32_t at)
+{
+    constexpr uint32_t kChunk = 32;
+    const uint32_t mask = pack->capacity * 2 - 1;
+    uint32_t hashes[kChunk];
+    for (uint32_t start = 0; start < range.count; start += kChunk) {
+        const uint32_t n = range.count - start < kChunk ? range.count - start : kChunk;
+        for (uint32_t k = 0; k < n; k++) {
+            hashes[k] = RenderVertexHash(&range.vertices[start + k]);
+            __builtin_prefetch(&pack->slots[hashes[k] & mask]);
+        }
+        for (uint32_t k = 0; k < n; k++) {
+            if (Shared(range, start + k)) {
+                pack->remap[at + start + k] = Intern(pack, &range.vertices[start + k], hashes[k]);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -152,11 +174,8 @@ int32_t RenderGeometryPackAppendRanges(RenderGeometryPack *pack, const RenderGeo
     }
     uint32_t at = 0;
     for (uint32_t r = 0; r < rangeCount; r++) {
-        for (uint32_t k = 0; k < ranges[r].count; k++, at++) {
-            if (Shared(ranges[r], k)) {
-                pack->remap[at] = Intern(pack, &ranges[r].vertices[k]);
-            }
-        }
+        InternRange(pack, ranges[r], at);
+        at += ranges[r].count;
     }
     pack->keptCount = pack->vertexCount;
     at = 0;

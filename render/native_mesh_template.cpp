@@ -167,26 +167,33 @@ void RenderTransformTemplateVertices(const RenderNativeVertex *source, uint32_t 
 {
     const float fog = (renderFlags & kRenderFlagFog) ? 1.0f : 0.0f;
     const RenderVec3 &s = transform->scale, &at = transform->position;
+    // Field by field from the source: a whole-vertex copy changed in place
+    // stalls on store forwarding.
     for (uint32_t k = 0; k < count; k++) {
-        RenderNativeVertex v = source[k];
+        const RenderNativeVertex &in = source[k];
+        RenderNativeVertex &v = out[k];
         const RenderVec3 turned =
-            RenderMultiplyRows(rows, RenderVec3{s.x * v.position.x, s.y * v.position.y, s.z * v.position.z});
-        v.position = RenderVec3{turned.x + at.x, turned.y + at.y, turned.z + at.z};
-        v.normal = RenderMultiplyRows(rows, v.normal);
-        v.fog[0] = v.position.x;
-        v.fog[1] = v.position.y;
-        v.fog[2] = v.position.z;
+            RenderMultiplyRows(rows, RenderVec3{s.x * in.position.x, s.y * in.position.y, s.z * in.position.z});
+        const RenderVec3 p{turned.x + at.x, turned.y + at.y, turned.z + at.z};
+        const RenderVec3 n = RenderMultiplyRows(rows, in.normal);
+        v.position = p;
+        v.uv[0] = in.uv[0];
+        v.uv[1] = in.uv[1];
+        memcpy(v.color, in.color, sizeof(v.color));
+        v.normal = n;
+        v.fog[0] = p.x;
+        v.fog[1] = p.y;
+        v.fog[2] = p.z;
         v.fog[3] = fog;
-        const RenderVec3 &n = v.normal;
-        const float length = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (decal && length > 0.0f) {
+        v.depthBias = in.depthBias;
+        const float length = decal ? sqrtf(n.x * n.x + n.y * n.y + n.z * n.z) : 0.0f;
+        if (length > 0.0f) {
             // The unit normal first, as the triangle route lifts.
             const RenderVec3 unit{n.x / length, n.y / length, n.z / length};
             v.position.x += kTemplateDecalLift * unit.x;
             v.position.y += kTemplateDecalLift * unit.y;
             v.position.z += kTemplateDecalLift * unit.z;
         }
-        out[k] = v;
     }
 }
 

@@ -336,6 +336,36 @@ TEST(NativeMeshTemplate, SpansCutAtTheVertexCapacity)
     RenderNativeMeshTemplateCacheRelease(&cache);
 }
 
+// Cars seen by the main view and by a mirror behind it: written local
+// draws (and placed spans) are camera-free, so the mirror keeps nothing of
+// its own; reserved ones cannot be compared and are left alone.
+TEST(NativeMeshTemplate, MirrorOfTheSameCarsShares)
+{
+    World w;
+    w.Add(kFixtureCube, kAssetKindModel, RenderVec3{0, 0, -10});
+    w.Add(kFixtureCarDecal, kAssetKindTrackModel1, RenderVec3{5, 0, -10});
+    w.Add(kFixtureCube, kAssetKindTrackModel1, RenderVec3{0, 0, 10});
+    RenderNativeMeshTemplateCache *cache = nullptr;
+    for (int32_t mode : {kRenderNativeLocalExpand, kRenderNativeLocalWritten, kRenderNativeLocalReserved}) {
+        const Built main = Build(w, &cache, mode);
+        World mirrored;
+        mirrored.world = w.world;
+        mirrored.world.camera.transform.eulerDegrees.y = 180.0f;
+        mirrored.mesh = w.mesh;
+        Built mirror = Build(mirrored, &cache, mode);
+        std::vector<RenderNativeVertex> vertices(main.vertices.begin(), main.vertices.begin() + main.vertexCount);
+        vertices.insert(vertices.end(), mirror.vertices.begin(), mirror.vertices.begin() + mirror.vertexCount);
+        for (uint32_t d = 0; d < mirror.drawCount; d++) {
+            mirror.draws[d].first += main.vertexCount;
+        }
+        const uint32_t kept =
+            RenderShareNativeViewVertices(vertices.data(), main.vertexCount, main.draws.data(), main.drawCount,
+                                          mirror.vertexCount, mirror.draws.data(), mirror.drawCount);
+        EXPECT_EQ(kept, mode == kRenderNativeLocalReserved ? 2 * main.vertexCount : main.vertexCount) << mode;
+    }
+    RenderNativeMeshTemplateCacheRelease(&cache);
+}
+
 TEST(NativeMeshTemplate, ExpandRefusals)
 {
     World w;
