@@ -17,6 +17,25 @@ uint32_t RotateLeft(uint32_t x, uint32_t n)
     return (x << n) | (x >> (32 - n));
 }
 
+inline uint32_t HashVertex(const RenderNativeVertex *vertex)
+{
+    uint32_t w[14];
+    static_assert(sizeof(w) == sizeof(RenderNativeVertex), "fourteen words");
+    memcpy(w, vertex, sizeof(w));
+    const uint32_t P = kFnvPrime;
+    const uint32_t h1 = ((((w[0] ^ 0x811c9dc5u) * P ^ w[4]) * P ^ w[8]) * P ^ w[12]) * P;
+    const uint32_t h2 = ((((w[1] ^ 0x9e3779b9u) * P ^ w[5]) * P ^ w[9]) * P ^ w[13]) * P;
+    const uint32_t h3 = (((w[2] ^ 0x85ebca6bu) * P ^ w[6]) * P ^ w[10]) * P;
+    const uint32_t h4 = (((w[3] ^ 0xc2b2ae35u) * P ^ w[7]) * P ^ w[11]) * P;
+    uint32_t x = RotateLeft(h3, 13) ^ RotateLeft(h4, 21) ^ h1 ^ RotateLeft(h2, 7);
+    x ^= x >> 16;
+    x *= 0x85ebca6bu;
+    x ^= x >> 13;
+    x *= 0xc2b2ae35u;
+    x ^= x >> 16;
+    return x;
+}
+
 // Slots hold pool index + 1.
 void Restart(RenderGeometryPack *pack)
 {
@@ -28,7 +47,7 @@ void Restart(RenderGeometryPack *pack)
 }
 
 // The pool index of the vertex, added at the end of the pool when new.
-uint32_t Intern(RenderGeometryPack *pack, const RenderNativeVertex *vertex, uint32_t hash)
+inline uint32_t Intern(RenderGeometryPack *pack, const RenderNativeVertex *vertex, uint32_t hash)
 {
     const uint32_t mask = pack->capacity * 2 - 1;
     for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -74,7 +93,7 @@ int32_t Grow(RenderGeometryPack *pack, uint32_t needed)
     pack->capacity = capacity;
     pack->vertexCount = 0;
     for (uint32_t k = 0; k < kept; k++) {
-        Intern(pack, &old[k], RenderVertexHash(&old[k])); // distinct: same order, same indices
+        Intern(pack, &old[k], HashVertex(&old[k])); // distinct: same order, same indices
     }
     free(old);
     return 1;
@@ -107,7 +126,7 @@ void InternRange(RenderGeometryPack *pack, const RenderGeometryPackRange &range,
     for (uint32_t start = 0; start < range.count; start += kChunk) {
         const uint32_t n = range.count - start < kChunk ? range.count - start : kChunk;
         for (uint32_t k = 0; k < n; k++) {
-            hashes[k] = RenderVertexHash(&range.vertices[start + k]);
+            hashes[k] = HashVertex(&range.vertices[start + k]);
             __builtin_prefetch(&pack->slots[hashes[k] & mask]);
         }
         for (uint32_t k = 0; k < n; k++) {
@@ -122,21 +141,7 @@ void InternRange(RenderGeometryPack *pack, const RenderGeometryPackRange &range,
 
 uint32_t RenderVertexHash(const RenderNativeVertex *vertex)
 {
-    uint32_t w[14];
-    static_assert(sizeof(w) == sizeof(RenderNativeVertex), "fourteen words");
-    memcpy(w, vertex, sizeof(w));
-    const uint32_t P = kFnvPrime;
-    const uint32_t h1 = ((((w[0] ^ 0x811c9dc5u) * P ^ w[4]) * P ^ w[8]) * P ^ w[12]) * P;
-    const uint32_t h2 = ((((w[1] ^ 0x9e3779b9u) * P ^ w[5]) * P ^ w[9]) * P ^ w[13]) * P;
-    const uint32_t h3 = (((w[2] ^ 0x85ebca6bu) * P ^ w[6]) * P ^ w[10]) * P;
-    const uint32_t h4 = (((w[3] ^ 0xc2b2ae35u) * P ^ w[7]) * P ^ w[11]) * P;
-    uint32_t x = RotateLeft(h3, 13) ^ RotateLeft(h4, 21) ^ h1 ^ RotateLeft(h2, 7);
-    x ^= x >> 16;
-    x *= 0x85ebca6bu;
-    x ^= x >> 13;
-    x *= 0xc2b2ae35u;
-    x ^= x >> 16;
-    return x;
+    return HashVertex(vertex);
 }
 
 int32_t RenderGeometryPackAppendRanges(RenderGeometryPack *pack, const RenderGeometryPackRange *ranges,
