@@ -5,6 +5,7 @@
 #include "render/native_mesh_template.h"
 
 #include "render/render_view.h"
+#include "tests/render/native_draw_scene.h"
 #include "tests/support/runtime_mesh_fixture.h"
 
 #include <gtest/gtest.h>
@@ -114,24 +115,13 @@ struct World {
         EXPECT_EQ(RuntimeMeshOpen(&mesh, image.data(), image.size()), 1);
         instances.resize(64);
         RenderWorldInit(&world, instances.data(), 64);
-        memset(&world.camera, 0, sizeof(world.camera));
-        world.camera.transform.scale = RenderVec3{1, 1, 1};
-        world.camera.fovDegrees = 90.0f;
-        world.camera.near = 1.0f;
-        world.camera.far = 10000.0f;
+        world.camera = NativeTestCamera();
     }
 
     RenderInstance &Add(uint32_t range, uint32_t kind, RenderVec3 at)
     {
-        RenderInstance instance;
-        memset(&instance, 0, sizeof(instance));
-        instance.id = 100 + world.instanceCount;
-        instance.subId = range;
-        instance.kind = kind;
-        instance.assetId = 7;
-        instance.current.position = at;
-        instance.current.scale = RenderVec3{1, 1, 1};
-        instance.renderFlags = kRenderFlagFog; // car instances always carry it
+        // Car instances always carry the fog flag.
+        const RenderInstance instance = NativeTestInstance(100 + world.instanceCount, range, kind, at, kRenderFlagFog);
         EXPECT_EQ(RenderWorldSubmitMesh(&world, &instance), 1);
         return world.instances[world.instanceCount - 1];
     }
