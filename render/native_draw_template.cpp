@@ -21,9 +21,8 @@ RenderNativeDraw *SpanFor(NativeBuildState *state, const NativeInstance *instanc
             return last;
         }
     }
-    RenderNativeDraw *span = RenderNativeOpenSpan(state, instance, &instance->constants, source.material,
-                                                  source.materialFlags, source.decal, in->textureMode);
-    return span;
+    return RenderNativeOpenSpan(state, instance, &instance->constants, source.material, source.materialFlags,
+                                source.decal, in->textureMode);
 }
 
 } // namespace
