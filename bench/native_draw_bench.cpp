@@ -3,11 +3,19 @@
 // terrain cells of 8 x 8 quads on a 32 x 32 grid, 3,000 course objects of
 // 48 triangles and 72 cars of 336, seen from the middle of the track. The
 // main, caster and mirror builds are timed separately as the renderer runs
-// them (capacities 1,000,000 vertices and 32,768 spans); "p50_ms" and
-// "p95_ms" are their medians and 95th percentiles, "frame_share" the mean
-// of the three together over a 6.9 ms frame (144 Hz): the target is 3 ms in
-// all, a share under 0.43. "vertices_per_ms" is the build's throughput.
+// them (capacities 1,000,000 vertices and 32,768 spans), with the cars
+// built triangle by triangle (templates 0) or through mesh templates as
+// local draws the GPU places (templates 1); "p50_ms" and "p95_ms" are
+// their medians and 95th percentiles, "frame_share" the mean of the three
+// together over a 6.9 ms frame (144 Hz): the target is 3 ms in all, a share
+// under 0.43. "vertices_per_ms" is the build's throughput.
+//
+// BM_NativeCarParts: 48 car parts a frame by the triangle route (mode -1)
+// and through templates placed on the CPU (1) or reserved for the GPU (2).
+// BM_NativeMirrorShare: a full mirror view built behind the main view with
+// the cars' local draws written, then shared with the main view.
 #include "render/native_draw.h"
+#include "render/native_mesh_template.h"
 
 #include "bench/bench_stats.h"
 #include "render/render_view.h"
@@ -181,7 +189,8 @@ void BM_NativeDrawFrame(benchmark::State &state)
     }
     std::vector<RenderNativeVertex> vertices(kVertexCapacity);
     std::vector<RenderNativeDraw> spans(kSpanCapacity), mirrorSpans(kSpanCapacity);
-    RenderNativeMeshTemplateCache *cache = nullptr;
+    RenderNativeMeshTemplateCache *templates = nullptr;
+    RenderNativeMeshTemplateCache **cache = state.range(0) ? &templates : nullptr;
     const RenderVec3 &focus = s_world.world.camera.transform.position;
     const float caster[4] = {focus.x, focus.y, focus.z, RenderShadowCasterRadius()};
     const float aspect = 16.0f / 9.0f;
@@ -191,7 +200,7 @@ void BM_NativeDrawFrame(benchmark::State &state)
     for (auto _ : state) {
         uint32_t spanCount = 0, casterCount = 0, mirrorCount = 0;
         double start = zvbench::ClockUs(CLOCK_MONOTONIC);
-        const uint32_t main = RenderBuildNativeLocalCompactPassDraws(&cache, &s_world.world, kRenderPassMain, 0, 0,
+        const uint32_t main = RenderBuildNativeLocalCompactPassDraws(cache, &s_world.world, kRenderPassMain, 0, 0,
                                                                      Lookup, aspect, &s_world.mesh, vertices.data(),
                                                                      kVertexCapacity, spans.data(), kSpanCapacity,
                                                                      &spanCount);
@@ -199,14 +208,14 @@ void BM_NativeDrawFrame(benchmark::State &state)
         mainMs.push_back((end - start) / 1e3);
         start = end;
         const uint32_t casters = RenderBuildNativeLocalCompactShadowCasterDraws(
-            &cache, &s_world.world, kRenderPassMain, 0, 0, caster, aspect, Lookup, &s_world.mesh,
+            cache, &s_world.world, kRenderPassMain, 0, 0, caster, aspect, Lookup, &s_world.mesh,
             vertices.data() + main, kVertexCapacity - main, spans.data() + spanCount, kSpanCapacity - spanCount,
             &casterCount);
         end = zvbench::ClockUs(CLOCK_MONOTONIC);
         casterMs.push_back((end - start) / 1e3);
         start = end;
         const uint32_t mirror = RenderBuildNativeLocalCompactPassDraws(
-            &cache, &s_world.mirror, kRenderPassMain, 0, 0, Lookup, kMirrorAspect, &s_world.mesh,
+            cache, &s_world.mirror, kRenderPassMain, 0, 0, Lookup, kMirrorAspect, &s_world.mesh,
             vertices.data() + main + casters, kVertexCapacity - main - casters, mirrorSpans.data(), kSpanCapacity,
             &mirrorCount);
         end = zvbench::ClockUs(CLOCK_MONOTONIC);
@@ -228,7 +237,86 @@ void BM_NativeDrawFrame(benchmark::State &state)
     state.counters["mirror_p95_ms"] = zvbench::Percentile(mirrorMs, 0.95);
     state.counters["frame_share"] = runs > 0 ? totalMs / runs / kFrameMs : 0;
     state.counters["vertices_per_ms"] = totalMs > 0 ? (double)built / totalMs : 0;
+    RenderNativeMeshTemplateCacheRelease(&templates);
 }
-BENCHMARK(BM_NativeDrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeDrawFrame)->ArgName("templates")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kCarParts = 48;
+
+void BM_NativeCarParts(benchmark::State &state)
+{
+    static BenchWorld s_world;
+    if (s_world.image.empty()) {
+        MakeWorld(s_world);
+    }
+    // The world's cars only, the first 48 in front of the camera.
+    static std::vector<RenderInstance> s_parts;
+    static RenderWorld s_cars;
+    if (s_parts.empty()) {
+        s_parts.assign(s_world.instances.end() - kCars, s_world.instances.end() - kCars + kCarParts);
+        s_cars = s_world.world;
+        s_cars.instances = s_parts.data();
+        s_cars.instanceCapacity = s_cars.instanceCount = kCarParts;
+    }
+    const int32_t mode = (int32_t)state.range(0);
+    RenderNativeMeshTemplateCache *templates = nullptr;
+    RenderNativeMeshTemplateCache **cache = mode >= 0 ? &templates : nullptr;
+    std::vector<RenderNativeVertex> vertices(kVertexCapacity);
+    std::vector<RenderNativeDraw> spans(kSpanCapacity);
+    std::vector<double> ms;
+    uint32_t built = 0, spanCount = 0;
+    for (auto _ : state) {
+        const double start = zvbench::ClockUs(CLOCK_MONOTONIC);
+        built = RenderBuildNativeLocalCompactPassDraws(cache, &s_cars, kRenderPassMain, 0, mode != 2, Lookup,
+                                                       16.0f / 9.0f, &s_world.mesh, vertices.data(),
+                                                       kVertexCapacity, spans.data(), kSpanCapacity, &spanCount);
+        ms.push_back((zvbench::ClockUs(CLOCK_MONOTONIC) - start) / 1e3);
+    }
+    state.counters["vertices"] = built;
+    state.counters["spans"] = spanCount;
+    state.counters["p50_ms"] = zvbench::Percentile(ms, 0.5);
+    state.counters["p95_ms"] = zvbench::Percentile(ms, 0.95);
+    state.counters["frame_share"] = zvbench::Percentile(ms, 0.5) / kFrameMs;
+    RenderNativeMeshTemplateCacheRelease(&templates);
+}
+BENCHMARK(BM_NativeCarParts)->ArgName("mode")->Arg(-1)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_NativeMirrorShare(benchmark::State &state)
+{
+    static BenchWorld s_world;
+    if (s_world.image.empty()) {
+        MakeWorld(s_world);
+    }
+    RenderNativeMeshTemplateCache *templates = nullptr;
+    std::vector<RenderNativeVertex> vertices(2 * kVertexCapacity);
+    std::vector<RenderNativeDraw> spans(kSpanCapacity), mirrorSpans(kSpanCapacity);
+    std::vector<double> ms;
+    uint32_t main = 0, mirror = 0, kept = 0;
+    for (auto _ : state) {
+        uint32_t spanCount = 0, mirrorCount = 0;
+        main = RenderBuildNativeLocalCompactPassDraws(&templates, &s_world.world, kRenderPassMain, 0, 1, Lookup,
+                                                      16.0f / 9.0f, &s_world.mesh, vertices.data(), kVertexCapacity,
+                                                      spans.data(), kSpanCapacity, &spanCount);
+        mirror = RenderBuildNativeLocalCompactPassDraws(&templates, &s_world.mirror, kRenderPassMain, 0, 1, Lookup,
+                                                        kMirrorAspect, &s_world.mesh, vertices.data() + main,
+                                                        kVertexCapacity, mirrorSpans.data(), kSpanCapacity,
+                                                        &mirrorCount);
+        for (uint32_t d = 0; d < mirrorCount; d++) {
+            mirrorSpans[d].first += main; // the mirror sits behind the main view
+        }
+        const double start = zvbench::ClockUs(CLOCK_MONOTONIC);
+        kept = RenderShareNativeViewVertices(vertices.data(), main, spans.data(), spanCount, mirror,
+                                             mirrorSpans.data(), mirrorCount);
+        ms.push_back((zvbench::ClockUs(CLOCK_MONOTONIC) - start) / 1e3);
+    }
+    state.counters["main_vertices"] = main;
+    state.counters["mirror_vertices"] = mirror;
+    state.counters["mirror_kept"] = kept - main;
+    state.counters["p50_ms"] = zvbench::Percentile(ms, 0.5);
+    state.counters["p95_ms"] = zvbench::Percentile(ms, 0.95);
+    state.counters["frame_share"] = zvbench::Percentile(ms, 0.5) / kFrameMs;
+    RenderNativeMeshTemplateCacheRelease(&templates);
+}
+BENCHMARK(BM_NativeMirrorShare)->Unit(benchmark::kMillisecond);
 
 } // namespace

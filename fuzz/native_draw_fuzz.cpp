@@ -3,10 +3,13 @@
 // builder copies as it is): every build leaves spans in order that cover
 // exactly the vertices written, counts in triangles, no NaN or infinity in
 // a vertex, and nothing written past either array, each sized exactly.
+// With templates on, car instances take the template route and their
+// local draws are written.
 //
-// Input: the options byte (fog, spare vertices), the two capacities, aspect, caster sphere, the
-// camera's floats, then 19 bytes an instance.
+// Input: the options byte (fog, spare vertices, templates in the top bit), the two capacities, aspect, caster
+// sphere, the camera's floats, then 19 bytes an instance.
 #include "render/native_draw.h"
+#include "render/native_mesh_template.h"
 
 #include "fuzz/fuzz_exact_buffer.h"
 #include "fuzz/fuzz_seeds.h"
@@ -127,7 +130,7 @@ void CheckBuild(uint32_t vertexCount, uint32_t drawCount, const RenderNativeVert
 // ahead of it, and the same with CPU fog as a caster build.
 void MakeSeeds(FuzzSeedSink *sink)
 {
-    for (uint8_t mode = 0; mode < 2; mode++) {
+    for (uint8_t mode : {0, 1, 0x80}) {
         std::vector<uint8_t> seed;
         const auto f = [&seed](float value) {
             uint8_t bytes[4];
@@ -174,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // and a vertex capacity need not be a multiple of 3.
     const uint8_t options = in.U8();
     const int32_t cpuFog = options & 1;
+    RenderNativeMeshTemplateCache *templates = nullptr;
+    RenderNativeMeshTemplateCache **cache = (options & 0x80) ? &templates : nullptr;
     const uint32_t vertexCapacity = 6u * in.U8() + (options >> 1) % 3;
     const uint32_t drawCapacity = 1u + in.U8();
     const float aspect = in.F();
@@ -194,13 +199,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (RenderNativeVertex *)FuzzExactBufferUse(&s_vertices, vertexCapacity * sizeof(RenderNativeVertex));
     auto *draws = (RenderNativeDraw *)FuzzExactBufferUse(&s_draws, drawCapacity * sizeof(RenderNativeDraw));
     uint32_t drawCount = 0;
-    uint32_t vertexCount = RenderBuildNativeLocalCompactPassDraws(nullptr, &world, kRenderNativeAnyPass, cpuFog, 1,
+    uint32_t vertexCount = RenderBuildNativeLocalCompactPassDraws(cache, &world, kRenderNativeAnyPass, cpuFog, 1,
                                                                   Lookup, aspect, &s_mesh, vertices, vertexCapacity,
                                                                   draws, drawCapacity, &drawCount);
     CheckBuild(vertexCount, drawCount, vertices, draws, vertexCapacity, drawCapacity);
-    vertexCount = RenderBuildNativeLocalCompactShadowCasterDraws(nullptr, &world, kRenderPassMain, cpuFog, 1,
+    vertexCount = RenderBuildNativeLocalCompactShadowCasterDraws(cache, &world, kRenderPassMain, cpuFog, 1,
                                                                  casterSphere, aspect, Lookup, &s_mesh, vertices,
                                                                  vertexCapacity, draws, drawCapacity, &drawCount);
     CheckBuild(vertexCount, drawCount, vertices, draws, vertexCapacity, drawCapacity);
+    RenderNativeMeshTemplateCacheRelease(&templates);
     return 0;
 }

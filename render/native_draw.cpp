@@ -1,7 +1,8 @@
 // The builder's frame: which instances take part (pass and flag filters,
 // bounds against the widened view, the caster choice), their constants,
-// the template route, and the spans the triangles join. The triangles
-// themselves are in native_draw_triangles.cpp.
+// the choice of the template route, and the spans the triangles join. The
+// triangles are in native_draw_triangles.cpp, the templates' spans in
+// native_draw_template.cpp.
 #include "render/native_draw_local.h"
 
 #include "render/native_mesh_template.h"
@@ -133,9 +134,9 @@ int32_t SelectInstance(const NativeBuildState *state, uint32_t n, NativeInstance
     return 1;
 }
 
-// 1 when the template route took the instance: an empty template skips it.
-// Until templates carry spans every other instance takes the triangles.
-int32_t TakeTemplateRoute(const NativeBuildState *state, const NativeInstance *instance)
+// 1 when the template route took the instance (an empty template skips
+// it); 0 sends it down the triangle route.
+int32_t TakeTemplateRoute(NativeBuildState *state, const NativeInstance *instance)
 {
     const RenderNativeBuild *build = state->build;
     const RenderInstance *in = instance->instance;
@@ -145,7 +146,11 @@ int32_t TakeTemplateRoute(const NativeBuildState *state, const NativeInstance *i
     }
     const RenderNativeMeshTemplate *found =
         RenderNativeMeshTemplateAcquire(build->cache, instance->mesh, in->kind, in->subId);
-    return found && found->spanCount == 0;
+    if (!found) {
+        return 0;
+    }
+    RenderNativeBuildFromTemplate(state, instance, found);
+    return 1;
 }
 
 int32_t SameBits(float a, float b)
@@ -172,6 +177,41 @@ int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstan
            memcmp(&span->constants, constants, sizeof(*constants)) == 0;
 }
 
+RenderNativeDraw *RenderNativeOpenSpan(NativeBuildState *state, const NativeInstance *instance,
+                                       const RenderNativeDrawConstants *constants, int32_t material,
+                                       uint32_t materialFlags, uint8_t decal, uint8_t variant)
+{
+    const RenderNativeBuild *build = state->build;
+    const RenderInstance *in = instance->instance;
+    if (state->drawCount == build->drawCapacity) {
+        state->full = 1;
+        return nullptr;
+    }
+    RenderNativeDraw *span = &build->draws[state->drawCount++];
+    state->spanOwner = instance->counter;
+    memset(span, 0, sizeof(*span));
+    span->first = state->vertexCount;
+    span->assetKey = in->assetId;
+    span->assetSet = in->kind;
+    span->mesh = in->subId;
+    span->sourceEntity = in->id;
+    span->instanceFlags = in->renderFlags;
+    span->material = material;
+    span->materialFlags = materialFlags;
+    span->decal = decal;
+    span->variant = variant;
+    span->paint = in->hasPaint;
+    span->paint1 = in->paint0;
+    span->paint2 = in->paint1;
+    span->component = in->part;
+    span->entity = in->kind == kAssetKindModel ? in->id : 0;
+    span->pass = in->pass;
+    span->constants = *constants;
+    span->hasBounds = instance->hasBounds;
+    memcpy(span->bounds, instance->bounds, sizeof(span->bounds));
+    return span;
+}
+
 void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
                                 const RenderNativeDrawConstants *constants, int32_t material,
                                 uint32_t materialFlags, uint8_t decal, uint8_t variant)
@@ -188,32 +228,10 @@ void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *i
                    span->variant == variant && SameBits(span->constants.uvOffset, constants->uvOffset)
              : RenderNativeSpanMatches(span, in, constants, material, materialFlags, decal, variant));
     if (!joins) {
-        if (state->drawCount == build->drawCapacity) {
-            state->full = 1;
+        span = RenderNativeOpenSpan(state, instance, constants, material, materialFlags, decal, variant);
+        if (!span) {
             return;
         }
-        span = &build->draws[state->drawCount++];
-        state->spanOwner = instance->counter;
-        memset(span, 0, sizeof(*span));
-        span->first = state->vertexCount;
-        span->assetKey = in->assetId;
-        span->assetSet = in->kind;
-        span->mesh = in->subId;
-        span->sourceEntity = in->id;
-        span->instanceFlags = in->renderFlags;
-        span->material = material;
-        span->materialFlags = materialFlags;
-        span->decal = decal;
-        span->variant = variant;
-        span->paint = in->hasPaint;
-        span->paint1 = in->paint0;
-        span->paint2 = in->paint1;
-        span->component = in->part;
-        span->entity = in->kind == kAssetKindModel ? in->id : 0;
-        span->pass = in->pass;
-        span->constants = *constants;
-        span->hasBounds = instance->hasBounds;
-        memcpy(span->bounds, instance->bounds, sizeof(span->bounds));
     }
     state->vertexCount += 3;
     span->count += 3;

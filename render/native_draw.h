@@ -56,6 +56,7 @@ struct RenderNativeDraw {
     uint8_t variant; // the instance's textureMode
     uint8_t paint, paint1, paint2;
     uint8_t component;  // the car part
+    uint8_t reserved;   // a local draw whose vertices were only reserved
     uint32_t entity;    // the id of the player's own car model, else 0
     uint32_t pass;
     RenderNativeDrawConstants constants;

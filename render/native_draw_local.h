@@ -77,6 +77,11 @@ int32_t RenderNativeTerrainTriangleFacesCamera(const NativeBuildState *state, co
 int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstance *instance,
                                 const RenderNativeDrawConstants *constants, int32_t material, uint32_t materialFlags,
                                 uint8_t decal, uint8_t variant);
+// A new span of the instance at the vertex count, count 0; none, with full
+// set, when the span array is full.
+RenderNativeDraw *RenderNativeOpenSpan(NativeBuildState *state, const NativeInstance *instance,
+                                       const RenderNativeDrawConstants *constants, int32_t material,
+                                       uint32_t materialFlags, uint8_t decal, uint8_t variant);
 // Counts the triangle written at the vertex count into the last span or a
 // new one; sets full and leaves it out when the span array is full.
 void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
@@ -85,3 +90,7 @@ void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *i
 // The triangle route of one instance's range.
 void RenderNativeBuildTriangles(NativeBuildState *state, const NativeInstance *instance, uint32_t first,
                                 uint32_t count);
+// The template route of one instance: the template's spans placed
+// (local mode 0), or as local draws written or only reserved (1 and 2).
+void RenderNativeBuildFromTemplate(NativeBuildState *state, const NativeInstance *instance,
+                                   const RenderNativeMeshTemplate *meshTemplate);

@@ -6,6 +6,7 @@
 #include "render/native_draw.h"
 
 #include "render/render_view.h"
+#include "tests/render/native_draw_scene.h"
 #include "tests/support/runtime_mesh_fixture.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,7 @@ struct Scene {
         EXPECT_EQ(RuntimeMeshOpen(&mesh, image.data(), image.size()), 1);
         instances.resize(capacity);
         RenderWorldInit(&world, instances.data(), capacity);
-        RenderCamera camera;
-        memset(&camera, 0, sizeof(camera));
-        camera.transform.scale = RenderVec3{1, 1, 1};
-        camera.fovDegrees = 90.0f;
-        camera.near = 1.0f;
-        camera.far = 10000.0f;
+        RenderCamera camera = NativeTestCamera();
         camera.fogColor = RenderVec3{0.5f, 0.6f, 0.7f};
         camera.fogNear = 100.0f;
         camera.fogFar = 5000.0f;
@@ -59,15 +55,7 @@ struct Scene {
 
     RenderInstance &Add(uint32_t range, uint32_t kind, RenderVec3 at, uint32_t flags = 0)
     {
-        RenderInstance instance;
-        memset(&instance, 0, sizeof(instance));
-        instance.id = 100 + world.instanceCount;
-        instance.subId = range;
-        instance.kind = kind;
-        instance.assetId = 88;
-        instance.current.position = at;
-        instance.current.scale = RenderVec3{1, 1, 1};
-        instance.renderFlags = flags;
+        const RenderInstance instance = NativeTestInstance(100 + world.instanceCount, range, kind, at, flags);
         EXPECT_EQ(RenderWorldSubmitMesh(&world, &instance), 1);
         return world.instances[world.instanceCount - 1];
     }
