@@ -3,6 +3,8 @@
 // with its size checked against the caller's cap before it is read.
 #pragma once
 
+#include "data/asset_path.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -21,9 +23,6 @@ enum {
     kModOpenPathMax = 1100,
 };
 
-// Safe relative file path: non-empty; no byte 0..31, ':', '\\' or 127; no
-// empty, "." or ".." segment between '/' separators.
-int AssetPathIsRelativeFile(const char *text, size_t length);
 int32_t ModFileClassify(const char *path);
 int ModFileWriteExclusive(const char *path, const void *data, size_t length);
 int32_t ModFileDisposition(const char *path, int32_t flags);

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+static const uint8_t kPngSignature[kPngSignatureLength] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 enum {
     kPngColourRgb = 2,
@@ -13,7 +13,12 @@ enum {
     kPngColourRgba = 6,
 };
 
-static uint32_t PngBigEndian(const uint8_t *p)
+int PngHasSignature(const uint8_t *data, size_t size)
+{
+    return data != nullptr && size >= kPngSignatureLength && memcmp(data, kPngSignature, kPngSignatureLength) == 0;
+}
+
+uint32_t PngRead32(const uint8_t *p)
 {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
@@ -69,17 +74,17 @@ static int PngScan(const uint8_t *data, size_t size, PngInfo *info, const char *
     for (uint32_t i = 0; i < 256; i++) {
         info->palette[i][3] = 255;
     }
-    size_t at = 8;
+    size_t at = kPngSignatureLength;
     while (size - at >= 12) {
-        uint64_t length = PngBigEndian(data + at);
+        uint64_t length = PngRead32(data + at);
         const uint8_t *type = data + at + 4;
         const uint8_t *body = data + at + 8;
         if (length > size - at - 12) {
             break; // the chunk does not fit
         }
         if (memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-            info->width = PngBigEndian(body);
-            info->height = PngBigEndian(body + 4);
+            info->width = PngRead32(body);
+            info->height = PngRead32(body + 4);
             info->bitDepth = body[8];
             info->colourType = body[9];
             info->haveHeader = 1;
@@ -158,12 +163,35 @@ static int PngUnfilter(uint8_t *raw, uint64_t height, uint64_t rowBytes, uint32_
     return 1;
 }
 
-int PngDecodeRgba(const uint8_t *data, size_t size, int64_t width, int64_t height, uint8_t **rgba,
-                  const char **reason)
+// The picture's size rule: exactly width x height within video memory, or
+// (limit non-zero) any size from 1 x 1 to limit x limit.
+struct PngSizeRule {
+    int64_t width;
+    int64_t height;
+    uint32_t limit;
+};
+
+static const char *PngSizeFault(const PngSizeRule &rule, const PngInfo &info)
+{
+    if (!info.haveHeader) {
+        return rule.limit != 0 ? "has no header" : "has the wrong dimensions; the size is fixed by the texture";
+    }
+    if (rule.limit != 0) {
+        return info.width == 0 || info.height == 0 || info.width > rule.limit || info.height > rule.limit
+                   ? "has dimensions of 0 or beyond the texture limit"
+                   : nullptr;
+    }
+    return info.width != rule.width || info.height != rule.height
+               ? "has the wrong dimensions; the size is fixed by the texture"
+               : nullptr;
+}
+
+static int PngDecode(const uint8_t *data, size_t size, const PngSizeRule &rule, uint32_t *outWidth,
+                     uint32_t *outHeight, uint8_t **rgba, const char **reason)
 {
     *rgba = nullptr;
     *reason = nullptr;
-    if (data == nullptr || size < 8 || memcmp(data, kPngSignature, 8) != 0) {
+    if (!PngHasSignature(data, size)) {
         return PngFail(reason, "is not a PNG");
     }
     PngInfo *info = (PngInfo *)calloc(1, sizeof(PngInfo));
@@ -172,9 +200,12 @@ int PngDecodeRgba(const uint8_t *data, size_t size, int64_t width, int64_t heigh
     }
     int ok = PngScan(data, size, info, reason);
     uint32_t channels = info->colourType == kPngColourRgba ? 4 : info->colourType == kPngColourRgb ? 3 : 1;
+    const int64_t width = info->width;
+    const int64_t height = info->height;
+    const char *sizeFault = PngSizeFault(rule, *info);
     if (!ok) {
-    } else if (!info->haveHeader || info->width != width || info->height != height) {
-        ok = PngFail(reason, "has the wrong dimensions; the size is fixed by the texture");
+    } else if (sizeFault != nullptr) {
+        ok = PngFail(reason, sizeFault);
     } else if (info->bitDepth != 8) {
         ok = PngFail(reason, "is not 8 bits per channel");
     } else if (info->colourType != kPngColourRgb && info->colourType != kPngColourRgba &&
@@ -184,7 +215,7 @@ int PngDecodeRgba(const uint8_t *data, size_t size, int64_t width, int64_t heigh
         ok = PngFail(reason, "has no palette");
     } else if (info->idatSize == 0) {
         ok = PngFail(reason, "has no image data");
-    } else if (width < 1 || height < 1 || width > kPngWidthMax || height > kPngHeightMax) {
+    } else if (rule.limit == 0 && (width < 1 || height < 1 || width > kPngWidthMax || height > kPngHeightMax)) {
         ok = PngFail(reason, "is too large");
     }
     uint64_t rowBytes = (uint64_t)width * channels;
@@ -220,6 +251,8 @@ int PngDecodeRgba(const uint8_t *data, size_t size, int64_t width, int64_t heigh
             }
         }
         *rgba = out;
+        *outWidth = (uint32_t)width;
+        *outHeight = (uint32_t)height;
         out = nullptr;
     }
     free(raw);
@@ -227,4 +260,24 @@ int PngDecodeRgba(const uint8_t *data, size_t size, int64_t width, int64_t heigh
     free(info->idat);
     free(info);
     return ok;
+}
+
+int PngDecodeRgba(const uint8_t *data, size_t size, int64_t width, int64_t height, uint8_t **rgba,
+                  const char **reason)
+{
+    uint32_t decodedWidth = 0;
+    uint32_t decodedHeight = 0;
+    return PngDecode(data, size, PngSizeRule{width, height, 0}, &decodedWidth, &decodedHeight, rgba, reason);
+}
+
+int PngDecodeRgbaWithin(const uint8_t *data, size_t size, uint32_t limit, uint32_t *width, uint32_t *height,
+                        uint8_t **rgba, const char **reason)
+{
+    *width = 0;
+    *height = 0;
+    if (limit == 0) {
+        *rgba = nullptr;
+        return PngFail(reason, "has dimensions of 0 or beyond the texture limit");
+    }
+    return PngDecode(data, size, PngSizeRule{0, 0, limit}, width, height, rgba, reason);
 }

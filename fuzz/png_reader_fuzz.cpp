@@ -1,10 +1,14 @@
 // The PNG reader on arbitrary bytes; the first two bytes choose the size
-// the picture must have.
+// the picture must have. The same bytes go through the renderer's loader
+// over a memory stream, with the larger of the two as its limit; when both
+// decode, their pixels must agree.
 #include "data/png_reader.h"
 #include "fuzz/fuzz_seeds.h"
+#include "modern/modern_png.h"
 #include "tests/data/png_fixture.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -48,10 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2) {
         return 0;
     }
+    const uint32_t width = 1 + data[0] % 64;
+    const uint32_t height = 1 + data[1] % 64;
     uint8_t *rgba = nullptr;
     const char *reason = nullptr;
-    if (PngDecodeRgba(data + 2, size - 2, 1 + data[0] % 64, 1 + data[1] % 64, &rgba, &reason)) {
-        free(rgba);
+    const int fixed = PngDecodeRgba(data + 2, size - 2, width, height, &rgba, &reason);
+    SDL_Surface *surface =
+        ModernLoadPNG(SDL_IOFromConstMem(data + 2, size - 2), width > height ? width : height);
+    if (fixed && surface != nullptr) {
+        if (surface->w != (int)width || surface->h != (int)height) {
+            abort();
+        }
+        for (uint32_t y = 0; y < height; y++) {
+            if (memcmp((const uint8_t *)surface->pixels + (size_t)y * surface->pitch, rgba + y * width * 4,
+                       width * 4) != 0) {
+                abort();
+            }
+        }
     }
+    SDL_DestroySurface(surface);
+    free(rgba);
     return 0;
 }

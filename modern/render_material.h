@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 enum RenderMaterialLighting : uint32_t {
     kMaterialLightingInherit = 0,
@@ -36,6 +37,15 @@ struct RenderMaterial {
     uint32_t lighting;
     uint32_t alphaMode;
 };
+
+// The next run of non-space bytes from *at; spaces alone separate, so a tab
+// is part of a token. 0 at the end of the text.
+int RenderMaterialNextToken(const char *text, size_t length, size_t *at, MaterialText *out);
+inline int RenderMaterialTokenIs(const MaterialText &token, const char *word)
+{
+    size_t length = strlen(word);
+    return token.length == length && memcmp(token.text, word, length) == 0;
+}
 
 void RenderMaterialDefault(RenderMaterial *material);
 // Lighting word, alpha word and nine numbers in 0..1 (roughness, metallic,

@@ -168,28 +168,6 @@ const CarLamp *TrackBankLamps(uint32_t assetId, uint32_t modelBase, int32_t *cou
     return nullptr;
 }
 
-// The rotation of a placement as a matrix of rows: the quaternion when it
-// has one of positive finite length, else the Euler angles.
-void TransformRotation(const RenderTransform *transform, float rows[9])
-{
-    if (transform->hasQuaternion && RenderQuaternionRows(transform->quaternion, rows)) {
-        return;
-    }
-    const double x = transform->eulerDegrees.x * kRenderDegreesToRadians,
-                 y = transform->eulerDegrees.y * kRenderDegreesToRadians,
-                 z = transform->eulerDegrees.z * kRenderDegreesToRadians;
-    // Rz(z) Ry(y) Rx(x), column by column: the turned unit axes.
-    const float cx = (float)cos(x), sx = (float)sin(x), cy = (float)cos(y), sy = (float)sin(y), cz = (float)cos(z),
-                sz = (float)sin(z);
-    const RenderVec3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    for (int32_t column = 0; column < 3; column++) {
-        const RenderVec3 v = RenderRotateZ(cz, sz, RenderRotateY(cy, sy, RenderRotateX(cx, sx, axes[column])));
-        rows[column] = v.x;
-        rows[3 + column] = v.y;
-        rows[6 + column] = v.z;
-    }
-}
-
 void SubmitLampSpot(RenderWorld *world, const RenderInstance *instance, const float rows[9], const CarLamp *lamp,
                     float level, float recess, RenderVec3 headDirection)
 {
@@ -310,7 +288,7 @@ void RenderCarSpotLightsWithSettings(RenderWorld *world, int32_t pitchDegrees, i
             continue;
         }
         float rows[9];
-        TransformRotation(&instance->current, rows);
+        RenderTransformRows(&instance->current, rows);
         const float recessHere = instance->id == kRenderIdPlayerCar ? cockpitRecess : 0.0f;
         for (int32_t n = 0; n < count; n++) {
             const float level = CarLampIntensity(&instance->lights, lamps[n].levelKind);

@@ -7,10 +7,12 @@
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
+#include "port/base/platform_paths.h"
 #include "port/base/runtime_config.h"
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 CaptureState g_Capture;
 
@@ -32,8 +34,13 @@ void ReadSettings(void)
         c.trace = stderr;
         return;
     }
-    c.trace = fopen(path, "w");
+    // A named pipe nobody reads must not hold the game at its first frame.
+    const int fd = PlatformOpenForWriting(path, 0);
+    c.trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (c.trace == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
         fprintf(stderr, "zorv-port: cannot open scene trace %s\n", path);
         return;
     }

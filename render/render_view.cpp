@@ -122,6 +122,26 @@ int32_t RenderQuaternionRows(const float quaternion[4], float rows[9])
     return 1;
 }
 
+void RenderTransformRows(const RenderTransform *transform, float rows[9])
+{
+    if (transform->hasQuaternion && RenderQuaternionRows(transform->quaternion, rows)) {
+        return;
+    }
+    const double x = transform->eulerDegrees.x * kRenderDegreesToRadians,
+                 y = transform->eulerDegrees.y * kRenderDegreesToRadians,
+                 z = transform->eulerDegrees.z * kRenderDegreesToRadians;
+    // Rz(z) Ry(y) Rx(x), column by column: the turned unit axes.
+    const float cx = (float)cos(x), sx = (float)sin(x), cy = (float)cos(y), sy = (float)sin(y), cz = (float)cos(z),
+                sz = (float)sin(z);
+    const RenderVec3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int32_t column = 0; column < 3; column++) {
+        const RenderVec3 v = RenderRotateZ(cz, sz, RenderRotateY(cy, sy, RenderRotateX(cx, sx, axes[column])));
+        rows[column] = v.x;
+        rows[3 + column] = v.y;
+        rows[6 + column] = v.z;
+    }
+}
+
 void RenderWorldToView(const RenderCamera *camera, const RenderVec3 *point, RenderVec3 *out)
 {
     if (!out) {

@@ -120,6 +120,10 @@ inline RenderVec3 RenderRotateZ(float c, float s, RenderVec3 v)
 // untouched) when its length is zero or not finite.
 int32_t RenderQuaternionRows(const float quaternion[4], float rows[9]);
 
+// The rotation of a placement as rows: the quaternion when it has one of
+// positive finite length, else Rz(z) Ry(y) Rx(x) of the Euler angles.
+void RenderTransformRows(const RenderTransform *transform, float rows[9]);
+
 inline RenderVec3 RenderMultiplyRows(const float m[9], RenderVec3 v)
 {
     return RenderVec3{m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,

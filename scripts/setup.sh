@@ -32,8 +32,8 @@ ZV_FONT_PACKAGES=(
 ZV_PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev xz-utils clang libclang-rt-14-dev
   libzstd-dev zlib1g-dev libstb-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  glslang-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools vulkan-validationlayers
-  xvfb xauth xdotool mame-tools xorriso sox ffmpeg ccache
+  glslang-tools spirv-tools spirv-cross mesa-vulkan-drivers libvulkan-dev vulkan-tools vulkan-validationlayers
+  xvfb xauth xdotool mame-tools xorriso sox ffmpeg ccache locales
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev
   libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev wayland-protocols
   libdecor-0-dev libegl-dev libgl-dev libdrm-dev libgbm-dev

@@ -108,14 +108,11 @@ int DiagnosticLogOpen(char *path, size_t size)
     // The log is opened before anything is said or redirected, so a log
     // that cannot be opened leaves standard error where it was and the
     // console is not told of a log that never came.
-    // Opened without waiting, so a named pipe nobody reads is refused at
-    // once instead of holding the start for ever; writes wait as usual.
     DiagnosticLogRotate(path);
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    int fd = PlatformOpenForWriting(path, 1);
     if (fd < 0) {
         return DiagnosticLogRefuse(path, errno);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fprintf(stderr, "zorv-port: diagnostics go to %s\n", path);
     fflush(stderr);
     if (fd == STDERR_FILENO) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -267,4 +268,14 @@ int PlatformEnsureDirectory(const char *path)
         }
     }
     return MakeDirectoryLevel(prefix);
+}
+
+int PlatformOpenForWriting(const char *path, int append)
+{
+    const int mode = append != 0 ? O_APPEND : O_TRUNC;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | mode, 0644);
+    if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
 }

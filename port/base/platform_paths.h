@@ -17,5 +17,10 @@ int PlatformParentDirectory(const char *path, char *out, size_t size);
 int PlatformExistingPortableStateDirectory(const char *directory, char *out, size_t size);
 // 1 when the folder exists afterwards; on failure errno says why.
 int PlatformEnsureDirectory(const char *path);
+// Opens a file for writing (appending or emptied first), made 0644 when
+// new. A named pipe nobody reads is refused at once (ENXIO) instead of
+// holding the caller for ever; writes then wait as usual. -1 with errno set
+// on failure.
+int PlatformOpenForWriting(const char *path, int append);
 int JoinPath(char *out, size_t size, const char *directory, const char *name);
 int DirectoryHasFiles(const char *path);

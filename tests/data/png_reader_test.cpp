@@ -178,4 +178,50 @@ TEST(PngReader, Refusals)
     }
 }
 
+TEST(PngReader, LimitEntry)
+{
+    // Any size up to the limit, past the fixed entry's video-memory caps;
+    // beyond the limit or 0 refused with the same reason.
+    struct Case {
+        uint32_t width, height, limit;
+        const char *reason;
+    } cases[] = {
+        {13, 7, 13, ""},
+        {4097, 1, 16384, ""},
+        {1, 513, 16384, ""},
+        {14, 7, 13, "has dimensions of 0 or beyond the texture limit"},
+        {13, 14, 13, "has dimensions of 0 or beyond the texture limit"},
+        {0, 7, 13, "has dimensions of 0 or beyond the texture limit"},
+        {13, 7, 0, "has dimensions of 0 or beyond the texture limit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " under " + std::to_string(c.limit));
+        zvtest::PngFixture png;
+        png.width = c.width;
+        png.height = c.height;
+        png.pixels.resize((size_t)c.width * c.height * 4);
+        for (size_t i = 0; i < png.pixels.size(); i++) {
+            png.pixels[i] = (uint8_t)(i * 13 + 5);
+        }
+        std::string bytes = zvtest::EncodePng(png);
+        uint32_t width = 99;
+        uint32_t height = 99;
+        uint8_t *rgba = nullptr;
+        const char *reason = nullptr;
+        int ok = PngDecodeRgbaWithin((const uint8_t *)bytes.data(), bytes.size(), c.limit, &width, &height, &rgba,
+                                     &reason);
+        EXPECT_EQ(std::string(reason != nullptr ? reason : ""), c.reason);
+        EXPECT_EQ(ok, c.reason[0] == '\0' ? 1 : 0);
+        if (ok) {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+            EXPECT_EQ(std::string((char *)rgba, png.pixels.size()), std::string(png.pixels.begin(), png.pixels.end()));
+        } else {
+            EXPECT_EQ(rgba, nullptr);
+            EXPECT_EQ(width, 0u);
+        }
+        free(rgba);
+    }
+}
+
 } // namespace

@@ -1,9 +1,13 @@
 // The one-line material property text: what it accepts, and that a refused
 // text leaves the material exactly as it was.
 #include "modern/render_material.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -72,6 +76,13 @@ TEST(RenderMaterial, Grammar)
         {"lit opaque 0x0.8p0 0 1 1 1 1 0 0 0", 0}, // not decimal
         {"lit opaque 0.5x 0 1 1 1 1 0 0 0", 0},
         {"lit opaque 0.5 0 1 1 1 1 0 0 .", 0},
+        {"lit opaque +0.5 0 1 1 1 1 0 0 0", 1},   // a sign, as the C conversion reads it
+        {"lit opaque +-0.5 0 1 1 1 1 0 0 0", 0},
+        {"lit opaque + 0 1 1 1 1 0 0 0", 0},
+        {"lit opaque 1e-50 0 1 1 1 1 0 0 0", 1},  // underflows to 0
+        {"lit opaque 1e50 0 1 1 1 1 0 0 0", 0},   // overflows to infinity
+        {"lit opaque 1e 0 1 1 1 1 0 0 0", 0},
+        {"lit opaque 5e-1 0 1 1 1 1 0 0 0", 1},
         {"lit translucent 0.5 0 1 1 1 1 0 0 0", 0},
         {"", 0},
         {"lit", 0},
@@ -111,6 +122,50 @@ TEST(RenderMaterial, LengthBoundsTheText)
     EXPECT_EQ(RenderMaterialParseProperties(text, strlen(text) - 5, &material), 1);
     EXPECT_EQ(RenderMaterialParseProperties(text, strlen(text), &material), 0);
     EXPECT_EQ(RenderMaterialParseProperties(nullptr, 0, &material), 0);
+}
+
+// Switches LC_NUMERIC to a German locale, whose decimal point is a comma:
+// the machine's own when it has one, else one compiled by localedef into a
+// folder of the test's. Gives the locale back on destruction.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale()
+    {
+        if (setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+            return;
+        }
+        const char *path = getenv("PATH");
+        zvtest::ChildResult made = zvtest::RunChild(
+            "/bin/sh", {"-c", "exec localedef -i de_DE -f UTF-8 \"$0\"", m_dir.sub("de_DE.UTF-8")},
+            {std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")}, "/");
+        EXPECT_EQ(made.status, 0) << made.err;
+        setenv("LOCPATH", m_dir.path().c_str(), 1);
+        setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~DecimalCommaLocale()
+    {
+        setlocale(LC_NUMERIC, "C");
+        unsetenv("LOCPATH");
+    }
+    static bool active() { return strcmp(localeconv()->decimal_point, ",") == 0; }
+
+private:
+    zvtest::TempDir m_dir;
+};
+
+TEST(RenderMaterial, NumbersIgnoreTheUserLocale)
+{
+    DecimalCommaLocale locale;
+    ASSERT_TRUE(DecimalCommaLocale::active()) << "no locale with a decimal comma could be set";
+    ASSERT_EQ(strtod("0,5", nullptr), 0.5) << "the C library reads a decimal comma now";
+    RenderMaterial material;
+    RenderMaterialDefault(&material);
+    const char point[] = "lit opaque 0.5 0 1 1 1 1 0 0 0";
+    ASSERT_EQ(RenderMaterialParseProperties(point, strlen(point), &material), 1);
+    EXPECT_EQ(material.roughness, 0.5f);
+    const char comma[] = "lit opaque 0,5 0 1 1 1 1 0 0 0";
+    EXPECT_EQ(RenderMaterialParseProperties(comma, strlen(comma), &material), 0);
+    EXPECT_EQ(material.roughness, 0.5f);
 }
 
 } // namespace

@@ -28,7 +28,9 @@
 #include "modern/modern.h"
 #include "port/base/runtime_config.h"
 #include "port/frame_hooks.h"
+#include "render/frame_capture.h"
 #include "render/game_render_world.h"
+#include "tesk/src/tesk/libgpu_local.h"
 #include "port/scenario_local.h"
 #include "tests/data/asset_loader_fixture.h"
 #include "tests/support/test_environment.h"
@@ -105,6 +107,10 @@ protected:
     void SetUp() override
     {
         AssetLoaderTest::SetUp();
+        // Race frames clear their ordering tables as the program's GPU
+        // library does; the recorder leaves that slot empty, and a table
+        // never cleared keeps the links of a frame two frames old.
+        _gpucb.otc = tesk_otc;
         ResetGame();
         ScenarioResetForTests();
     }
@@ -420,8 +426,8 @@ TEST_F(DirectBootTest, TheRaceIsPublishedAsInstances)
         Select(c.mode, 0, 0, 1, kAutomaticCar, -1);
         ASSERT_EQ(Drive().steps.back(), kScenarioDirectBootInRace);
         GameRenderWorldResetForTests();
-        // The publications only: the frame capture stays off here.
-        ModernSetPresentationForTests(0, 1);
+        // The publications, with the frame capture walking every frame.
+        ModernSetPresentationForTests(1, 1);
         int raceFrames = 0, mirrorFrames = 0, rivalFrames = 0, trackFrames = 0;
         zvtest::StderrCapture quiet;
         for (int frame = 0; frame < kRaceFrames; frame++) {
@@ -458,6 +464,10 @@ TEST_F(DirectBootTest, TheRaceIsPublishedAsInstances)
             trackFrames += track ? 1 : 0;
         }
         quiet.take();
+        // The last frame's 2D layer reached the capture (its 3D went to the
+        // render world, as the modern presentation draws it).
+        EXPECT_GT(CaptureCurrent()->packetCount, 0);
+        EXPECT_GT(CaptureCurrent()->overflow[kCaptureSkipped3d], 0);
         ModernSetPresentationForTests(-1, -1);
         GameRenderWorldResetForTests();
         EXPECT_GT(raceFrames, kRaceFrames / 2);

@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zvtest {
 namespace {
@@ -113,15 +115,23 @@ TEST_F(CaptureTraceTest, TraceCountsCellsAndRangeOverflow)
         << trace;
 }
 
+// A folder that is not there, and a named pipe nobody reads: opening the
+// pipe for writing would wait for a reader for ever, holding the game.
 TEST_F(CaptureTraceTest, UnopenableTraceIsReportedOnceAndStaysOff)
 {
-    Store("diagnostics.scene_trace", "/nonexistent-folder/trace.txt");
-    CaptureResetForTests();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(CaptureActive(), 0);
-    EXPECT_EQ(CaptureActive(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "zorv-port: cannot open scene trace /nonexistent-folder/trace.txt\n");
+    const std::string pipe = TracePath() + ".pipe";
+    unlink(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string &path : {std::string("/nonexistent-folder/trace.txt"), pipe}) {
+        SCOPED_TRACE(path);
+        Store("diagnostics.scene_trace", path.c_str());
+        CaptureResetForTests();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(CaptureActive(), 0);
+        EXPECT_EQ(CaptureActive(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "zorv-port: cannot open scene trace " + path + "\n");
+    }
+    unlink(pipe.c_str());
 }
 
 TEST_F(CaptureTraceTest, UntouchedPublicationReportsOnlyThePeriodicMatch)

@@ -1,7 +1,7 @@
 // GPU objects for the backend and for the port's own GPU passes. Shaders
 // come from embedded code: SPIR-V with entry "main" when the device takes
-// it, else the Metal source with entry "main0"; null on failure, logged,
-// with SDL's error set. Textures are plain 2D, one level, one sample;
+// it, else the Metal source with entry "main0" (or the entry named by the
+// Entry form); null on failure, logged, with SDL's error set. Textures are plain 2D, one level, one sample;
 // samplers clamp on every axis with nearest mipmaps.
 #pragma once
 

@@ -1,0 +1,71 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// The native world's vertex program: placement, view transform, the depth
+// bias and the vertex fog.
+#define NATIVE_VARYING out
+#include "native_interface.glsl"
+#include "native_camera.glsl"
+#include "native_placement.glsl"
+
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec2 inUv;
+layout(location = 2) in uvec4 inColor;
+layout(location = 3) in vec3 inNormal;
+layout(location = 4) in vec4 inFog;
+layout(location = 6) in float inDepthBias;
+
+layout(std140, set = 1, binding = 1) uniform NativeInstance
+{
+    vec4 environmentLight; // rgb tint
+    vec4 properties;       // x lighting, y shadow reception, z u offset
+} instance;
+
+// The smaller of the legacy shift (a fixed share of the depth) and one
+// bounded by a quarter of the bias in world units, with the legacy sign.
+float NativeBiasedDepth(float d, float bias)
+{
+    float z = d * camera.projection.z + camera.projection.w;
+    float legacy = bias / 1048576.0 * d;
+    float world = bias * 0.25;
+    float bounded = (-camera.projection.w * world) / max(d + world, 1.0);
+    return z + sign(legacy) * min(abs(legacy), abs(bounded));
+}
+
+// Linear in 1 / depth between fog near and fog far.
+vec4 NativeVertexFog(vec4 fog)
+{
+    if (camera.fogColor.w > 0.0) {
+        return fog;
+    }
+    float weight = 0.0;
+    float f = -dot(camera.viewRow2.xyz, fog.xyz - camera.position.xyz);
+    if (fog.w > 0.0 && camera.fogRange.x > 0.0 && !isnan(f) && !isinf(f)) {
+        if (f >= camera.fogRange.y) {
+            weight = 1.0;
+        } else if (f > camera.fogRange.x) {
+            weight = clamp((camera.fogRange.z - 1.0 / f) / camera.fogRange.w, 0.0, 1.0);
+        }
+    }
+    return vec4(camera.fogColor.rgb, weight);
+}
+
+void main()
+{
+    vec3 p = inPosition;
+    vec3 n = inNormal;
+    vec4 fog = inFog;
+    NativePlace(p, n, fog);
+    vec3 relative = p - camera.position.xyz;
+    vec3 view = vec3(dot(camera.viewRow0.xyz, relative), dot(camera.viewRow1.xyz, relative),
+                     dot(camera.viewRow2.xyz, relative));
+    float d = -view.z;
+    gl_Position = vec4(view.x * camera.projection.x, view.y * camera.projection.y, NativeBiasedDepth(d, inDepthBias), d);
+    vUv = inUv + vec2(instance.properties.z, 0.0);
+    vColor = vec4(inColor) / 255.0;
+    vNormal = n;
+    vEnvironment = instance.environmentLight.xyz;
+    vShading = instance.properties.xy;
+    vViewDirection = camera.position.xyz - p;
+    vWorldPosition = p;
+    vFog = NativeVertexFog(fog);
+}

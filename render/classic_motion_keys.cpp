@@ -1,0 +1,236 @@
+// Identities of faces and packets across two captures, and the open-
+// addressed tables they are found in. A key hashes what makes a primitive
+// the same one in the next frame: its owner (the draw it belongs to, mapped
+// into the current capture, or its terrain cell's model), its model-space
+// vertices and, for packets, where it lies in its face's run of packets and
+// its texture words. Screen positions are left out: they are what moves.
+//
+// Keys are only ever compared with each other, so the fields are hashed
+// eight bytes at a time: a full pair hashes some eight million bytes, which a
+// byte-serial hash cannot get through in the preparation's budget. A face
+// and its packets share the hash of the owner and the vertices, worked out
+// once per face.
+#include "render/classic_motion_local.h"
+
+#include <string.h>
+
+namespace {
+
+constexpr uint64_t kKeySeed = 0xcbf29ce484222325ull;
+constexpr uint32_t kTerrainOwner = 0x80000000u;
+constexpr uint32_t kTerrainMix = 0x9E3779B1u;
+constexpr int32_t kTerrainGroupShift = 21; // 11 bits of the terrain owner's mix
+
+// The word indices of the texture words, by command bit gouraud; the
+// fourth is used by quads only.
+constexpr int32_t kTextureWords[2][4] = {{2, 4, 6, 8}, {2, 5, 8, 11}};
+
+// The four model-space vertices as they were captured, pads included.
+uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
+{
+    static_assert(sizeof(face->vertices) == 4 * sizeof(uint64_t));
+    for (int32_t k = 0; k < 4; k++) {
+        uint64_t word;
+        memcpy(&word, &face->vertices[k], sizeof(word));
+        key = MotionKeyStep(key, word);
+    }
+    return key;
+}
+
+// The owner of a face: its terrain cell's model, or its draw (for the
+// previous capture, the current capture's draw mapped to it), and the
+// owner's group: the draw, or a bucket of terrain owners. 0 when none.
+int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint32_t *out, uint16_t *group)
+{
+    if (face->ownerKind == 2) {
+        if (face->ownerIndex < 0 || face->ownerIndex >= s->terrainCount || face->ownerIndex >= kCaptureMaxTerrain) {
+            return 0;
+        }
+        const CaptureTerrain &t = s->terrain[face->ownerIndex];
+        const int32_t cells = t.cellCount < (int32_t)kCaptureMaxCells ? t.cellCount : (int32_t)kCaptureMaxCells;
+        if (face->cell < 0 || face->cell >= cells) {
+            return 0;
+        }
+        *out = kTerrainOwner | (uint32_t)(t.flags & 0xFF) << 24 | t.cells[face->cell].model;
+        *group = (uint16_t)(kCaptureMaxDraws + (*out * kTerrainMix >> kTerrainGroupShift));
+        return 1;
+    }
+    if (face->ownerKind > 1 || face->ownerIndex < 0 || face->ownerIndex >= MotionDrawCount(s)) {
+        return 0;
+    }
+    const int32_t draw = forPrev ? g_ClassicMotion.drawMap[face->ownerIndex] : face->ownerIndex;
+    if (draw < 0) {
+        return 0;
+    }
+    *out = (uint32_t)draw;
+    *group = (uint16_t)draw;
+    return 1;
+}
+
+} // namespace
+
+int32_t ClassicMotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
+{
+    return MotionPolygonCoordinates(packet, out);
+}
+
+namespace {
+
+// The owner hashed with the model-space vertices: the part of the key a
+// face shares with its packets; 0 when the face has no owner.
+uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group)
+{
+    uint32_t owner;
+    if (!OwnerKey(s, face, forPrev, &owner, group)) {
+        return 0;
+    }
+    const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, owner | (uint64_t)face->ownerKind << 32), face);
+    return base == 0 ? 1 : base;
+}
+
+uint64_t FaceKeyOf(uint64_t base, const CaptureFace *face)
+{
+    return MotionKeyFinish(MotionKeyStep(base, face->primitiveType));
+}
+
+// A packet's key from its source face's base.
+uint64_t PacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureClassicSource *source)
+{
+    const CapturePacket &p = *packet;
+    if (base == 0 || !MotionIs3dPolygon(&p) || source->size == 0) {
+        return 0;
+    }
+    const uint32_t command = MotionCommand(&p);
+    const int32_t quad = (command & kMotionCodeQuad) ? 1 : 0;
+    const int32_t gouraud = (command & kMotionCodeGouraud) ? 1 : 0;
+    const int32_t *texture = (command & kMotionCodeTextured) ? kTextureWords[gouraud] : nullptr;
+    // Every word the key reads must be there.
+    const int32_t needed = texture != nullptr ? texture[2 + quad] + 1 : gouraud ? 6 + 2 * quad : 4 + quad;
+    if (MotionWordCount(&p) < needed) {
+        return 0;
+    }
+    uint64_t key = MotionKeyStep(base, (uint32_t)source->offset | (uint64_t)(uint32_t)source->size << 32);
+    key = MotionKeyStep(key, p.table | command << 8);
+    if (texture != nullptr) {
+        key = MotionKeyStep(key, p.words[texture[0]] | (uint64_t)p.words[texture[1]] << 32);
+        key = MotionKeyStep(key, p.words[texture[2]] | (quad ? (uint64_t)p.words[texture[3]] << 32 : 0));
+    }
+    return MotionKeyFinish(key);
+}
+
+} // namespace
+
+uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t forPrev)
+{
+    uint16_t group;
+    if (face < 0 || face >= MotionFaceCount(s)) {
+        return 0;
+    }
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
+    return base == 0 ? 0 : FaceKeyOf(base, &s->faces[face]);
+}
+
+uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet,
+                                int32_t forPrev)
+{
+    if (packet < 0 || packet >= MotionPacketCount(s)) {
+        return 0;
+    }
+    const int32_t face = MotionSourceFace(s, sources, packet);
+    uint16_t group;
+    if (face < 0) {
+        return 0;
+    }
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
+    return PacketKeyOf(base, &s->packets[packet], &sources[packet]);
+}
+
+void MotionKeyFaces(const CaptureSnapshot *s, int32_t side)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t count = MotionFaceCount(s);
+    for (int32_t i = 0; i < count; i++) {
+        const CaptureFace &f = s->faces[i];
+        uint16_t group = kMotionNoGroup;
+        const uint64_t base = FaceBase(s, &f, side == kMotionPrev, &group);
+        m.faceBase[side][i] = base;
+        m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
+        m.keys[side][i] = base != 0 ? FaceKeyOf(base, &f) : 0;
+        if (side == kMotionPrev) {
+            // Vertex spaces of the face's packets: one per model draw, one
+            // for everything else.
+            const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < MotionDrawCount(s);
+            m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
+            m.faceCourse[i] = f.ownerKind != 0;
+        }
+    }
+}
+
+void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
+                     int32_t face)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    const uint64_t key =
+        face >= 0 ? PacketKeyOf(m.faceBase[side][face], &s->packets[packet], &sources[packet]) : 0;
+    m.keys[side][packet] = key;
+    m.packetGroup[side][packet] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
+}
+
+void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)
+{
+    int32_t *start = out->start;
+    memset(start, 0, (size_t)(groupCount + 1) * sizeof(start[0]));
+    int32_t runs = 0;
+    for (int32_t i = 0; i < count;) {
+        const int32_t first = i;
+        const uint16_t group = groups[i];
+        while (i < count && groups[i] == group) {
+            i++;
+        }
+        if (group != kMotionNoGroup) {
+            out->found[runs++] = {first, i, group};
+            start[group + 1]++;
+        }
+    }
+    for (int32_t g = 0; g < groupCount; g++) {
+        start[g + 1] += start[g];
+    }
+    // Placing a group's runs moves start[g] to the group's end, which is
+    // where the next group starts; shifted up one place, start[g] is again
+    // where group g starts.
+    for (int32_t r = 0; r < runs; r++) {
+        out->runs[start[out->found[r].group]++] = out->found[r];
+    }
+    memmove(start + 1, start, (size_t)groupCount * sizeof(start[0]));
+    start[0] = 0;
+}
+
+int32_t MotionGroupSize(const MotionGroups *groups, int32_t g)
+{
+    int32_t size = 0;
+    for (int32_t r = groups->start[g]; r < groups->start[g + 1]; r++) {
+        size += groups->runs[r].end - groups->runs[r].first;
+    }
+    return size;
+}
+
+void MotionTableBegin(int32_t entries)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    // A new stamp empties every slot; when the stamps run out, the table
+    // is emptied for real.
+    if (++m.stamp == 0) {
+        memset(m.slots, 0, sizeof(m.slots));
+        m.stamp = 1;
+    }
+    // A quarter full, so most probes end at the first slot; the table's
+    // whole size holds the most entries at half full.
+    constexpr uint32_t kSlots = sizeof(m.slots) / sizeof(m.slots[0]);
+    static_assert(kSlots >= 2 * kMotionVerticesMax);
+    uint32_t size = 16;
+    while (size < 4 * (uint32_t)entries && size < kSlots) {
+        size *= 2;
+    }
+    m.mask = size - 1;
+}
+

@@ -1,0 +1,253 @@
+// Classic motion's state, shared by its files (prepare, keys, draws,
+// components, moving); nothing outside classic motion includes this.
+#pragma once
+
+#include "render/classic_motion.h"
+
+#include <stdint.h>
+
+enum {
+    kMotionVerticesMax = kCaptureMaxPackets * 4,
+    // Keys are grouped by owner: a draw of the current capture, or a bucket
+    // of terrain owners. Vertices are grouped by vertex space.
+    kMotionKeyGroups = kCaptureMaxDraws * 2,
+    kMotionSpaces = kCaptureMaxDraws * 2 + 2,
+    kMotionGroupsMax = kMotionSpaces,
+    kMotionShared = -1,           // a key slot two entries share
+    kMotionContested = -2,        // a current packet two previous ones claim
+    kMotionFollowUnknown = 2,     // a matched packet's following, not worked out
+    kMotionPrev = 0,              // sides of the pair
+    kMotionCur = 1,
+    kMotionNoGroup = 0xFFFF,      // an entry without a key
+};
+
+constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
+constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
+
+// A slot is filled only when its stamp is the table's.
+struct MotionKeySlot {
+    uint64_t key;
+    int32_t index;
+    uint32_t stamp;
+};
+
+// A run of entries of one group, next to each other in a capture.
+struct MotionRun {
+    int32_t first, end;
+    int32_t group;
+};
+
+// One side's runs in order of their groups: the runs of group g are
+// runs[start[g] .. start[g + 1]). Captures keep a draw's entries together,
+// so a group is a run or a few.
+struct MotionGroups {
+    int32_t start[kMotionGroupsMax + 1];
+    MotionRun runs[kCaptureMaxFaces];
+    MotionRun found[kCaptureMaxFaces]; // in capture order
+};
+
+struct ClassicMotionState {
+    // The prepared pair; a new pair clears everything below.
+    const CaptureSnapshot *prev, *cur;
+    uint32_t prevFrame, curFrame;
+    int32_t prepared;
+    int32_t clean; // the tables hold no pair's results (zero at start: unknown)
+
+    int32_t packetMatch[kCaptureMaxPackets]; // previous packet -> current, -1
+    int32_t matchOwner[kCaptureMaxPackets];  // current packet -> previous, -1, contested
+    int32_t faceMatch[kCaptureMaxFaces];     // previous face -> current, -1
+    uint8_t faceProjectable[kCaptureMaxFaces];
+    int32_t sourceFace[kCaptureMaxPackets];  // per previous packet, -1
+    // Per previous packet, read once: a 3D polygon, its vertex count (0
+    // for no polygon) and screen points, and when matched its partner's
+    // points less its own (zeroed for unmatched packets before the
+    // components compare them).
+    uint8_t polygon3d[kCaptureMaxPackets];
+    uint8_t vertexCount[kCaptureMaxPackets];
+    int16_t points[kCaptureMaxPackets][4][2];
+    int16_t motion[kCaptureMaxPackets][4][2];
+    uint8_t followFace[kCaptureMaxPackets]; // 0, 1 or not worked out (matched)
+    uint8_t held[kCaptureMaxPackets];
+    int32_t drawMap[kCaptureMaxDraws];        // previous draw -> current, -1
+    int32_t reverseDrawMap[kCaptureMaxDraws]; // current draw -> previous, -1
+
+    // Per side and face, the key's part shared by the face and its packets
+    // (0 no owner) and the face's group; per previous face its vertex space
+    // (model draws) and whether it is a course face.
+    uint64_t faceBase[2][kCaptureMaxFaces];
+    uint16_t faceGroup[2][kCaptureMaxFaces];
+    uint16_t faceSpace[kCaptureMaxFaces];
+    uint8_t faceCourse[kCaptureMaxFaces];
+    // Per side the keys of faces, then of packets, and the packets' groups;
+    // per previous packet its vertex space (no group when no 3D polygon).
+    uint64_t keys[2][kCaptureMaxFaces];
+    uint16_t packetGroup[2][kCaptureMaxPackets];
+    uint16_t packetSpace[kCaptureMaxPackets];
+    MotionGroups grouped[2];
+
+    // One group's keys at a time: a table of mask + 1 slots, emptied for
+    // the next group by a new stamp, so a small group's table stays in
+    // the cache.
+    MotionKeySlot slots[kMotionVerticesMax * 2];
+    uint32_t mask;
+    uint32_t stamp;
+
+    int32_t parent[kCaptureMaxPackets]; // components
+    uint8_t componentHeld[kCaptureMaxPackets];
+
+    int32_t matchCount, faceMatchCount;
+    ClassicMotionStats stats;
+};
+
+extern ClassicMotionState g_ClassicMotion;
+
+// A capture's counts, read from a record that may come from a dump.
+inline int32_t MotionDrawCount(const CaptureSnapshot *s)
+{
+    return s->drawCount < 0 ? 0 : s->drawCount > kCaptureMaxDraws ? kCaptureMaxDraws : s->drawCount;
+}
+
+inline int32_t MotionPacketCount(const CaptureSnapshot *s)
+{
+    return s->packetCount < 0 ? 0 : s->packetCount > kCaptureMaxPackets ? kCaptureMaxPackets : s->packetCount;
+}
+
+inline int32_t MotionFaceCount(const CaptureSnapshot *s)
+{
+    return s->faceCount < 0 ? 0 : s->faceCount > kCaptureMaxFaces ? kCaptureMaxFaces : s->faceCount;
+}
+
+// A packet's source face when it names one of the capture's faces, else -1.
+inline int32_t MotionSourceFace(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t packet)
+{
+    const int32_t face = sources[packet].face;
+    return face >= 0 && face < MotionFaceCount(s) ? face : -1;
+}
+
+// GPU commands: polygons and their bits.
+constexpr uint32_t kMotionCodeTextured = 0x04;
+constexpr uint32_t kMotionCodeQuad = 0x08;
+constexpr uint32_t kMotionCodeGouraud = 0x10;
+constexpr uint32_t kMotionPolygonFirst = 0x20;
+constexpr uint32_t kMotionPolygonLast = 0x3F;
+
+inline uint32_t MotionCommand(const CapturePacket *p)
+{
+    return p->words[0] >> 24;
+}
+
+inline int32_t MotionIsPolygon(uint32_t command)
+{
+    return command >= kMotionPolygonFirst && command <= kMotionPolygonLast;
+}
+
+// A 3D packet with a polygon command.
+inline int32_t MotionIs3dPolygon(const CapturePacket *packet)
+{
+    return (packet->flags & kCapturePacket3d) != 0 && MotionIsPolygon(MotionCommand(packet));
+}
+
+// The word count a packet really has; a count beyond the record is none.
+inline int32_t MotionWordCount(const CapturePacket *p)
+{
+    return p->wordCount <= kCaptureMaxPacketWords ? p->wordCount : 0;
+}
+
+// ClassicMotionPolygonCoordinates, for the preparation's loops.
+inline int32_t MotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
+{
+    // The word indices of the xy words by command bits gouraud and
+    // textured; the fourth is used by quads only.
+    static constexpr int32_t kXyWords[4][4] = {{1, 2, 3, 4}, {1, 3, 5, 7}, {1, 3, 5, 7}, {1, 4, 7, 10}};
+    const uint32_t command = MotionCommand(packet);
+    if (!MotionIsPolygon(command)) {
+        return 0;
+    }
+    const int32_t count = (command & kMotionCodeQuad) ? 4 : 3;
+    const int32_t *xy = kXyWords[((command & kMotionCodeGouraud) ? 1 : 0) + ((command & kMotionCodeTextured) ? 2 : 0)];
+    if (MotionWordCount(packet) <= xy[count - 1]) {
+        return 0;
+    }
+    for (int32_t k = 0; k < count; k++) {
+        const uint32_t word = packet->words[xy[k]];
+        // Signed 11-bit fields, as the GPU reads them.
+        out->x[k] = (int32_t)(word << 21) >> 21;
+        out->y[k] = (int32_t)(word << 5) >> 21;
+    }
+    return count;
+}
+
+// Hashing of keys: a word at a time, then the finish (never 0).
+
+// One word into the key: a bijection of the key for every word and of the
+// word for every key, so keys differing in one word never meet.
+inline uint64_t MotionKeyStep(uint64_t key, uint64_t word)
+{
+    key = (key ^ word) * 0x9E3779B97F4A7C15ull;
+    return key ^ key >> 29;
+}
+
+// The final mix spreads every bit over the table slots' bits.
+inline uint64_t MotionKeyFinish(uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return key == 0 ? 1 : key;
+}
+
+// A side's keys (0 none) and groups (kMotionNoGroup without a key): of its
+// faces, with their bases for the packets (previous faces take their
+// draw through the draw map, and get their vertex spaces and course
+// flags); then of its packets through their source faces' bases (a
+// packet's source face given).
+void MotionKeyFaces(const CaptureSnapshot *s, int32_t side);
+void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
+                     int32_t face);
+
+// Puts a side's entries in runs in order of their groups (kMotionNoGroup
+// left out).
+void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount);
+// The entries in the runs of group g.
+int32_t MotionGroupSize(const MotionGroups *groups, int32_t g);
+// Empties the table for a group of at most `entries` keys (at most
+// kMotionVerticesMax).
+void MotionTableBegin(int32_t entries);
+
+constexpr uint64_t kMotionSlotMix = 0x9E3779B97F4A7C15ull;
+
+// The slot of `key`, or the empty slot it would take (its stamp not the
+// table's).
+inline MotionKeySlot *MotionTableSlot(uint64_t key)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    uint32_t slot = (uint32_t)(key * kMotionSlotMix >> 32) & m.mask;
+    while (m.slots[slot].stamp == m.stamp && m.slots[slot].key != key) {
+        slot = (slot + 1) & m.mask;
+    }
+    return &m.slots[slot];
+}
+
+// Inserting marks a key two entries share; a lookup finds the entry, -1
+// when missing or shared.
+inline void MotionTableInsert(uint64_t key, int32_t index)
+{
+    MotionKeySlot *slot = MotionTableSlot(key);
+    if (slot->stamp == g_ClassicMotion.stamp) {
+        slot->index = kMotionShared;
+        return;
+    }
+    *slot = {key, index, g_ClassicMotion.stamp};
+}
+
+inline int32_t MotionTableLookup(uint64_t key)
+{
+    const MotionKeySlot *slot = MotionTableSlot(key);
+    return slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
+}
+
+// Preparation steps after the gates.
+void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);
+void MotionJoinComponents(const CaptureSnapshot *prev);

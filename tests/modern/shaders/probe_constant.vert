@@ -1,0 +1,32 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// One triangle over the whole target at one depth, every output of the
+// native vertex program constant: the native fragment programs then see
+// exactly the values a test gives.
+#define NATIVE_VARYING out
+#include "native_interface.glsl"
+
+layout(std140, set = 1, binding = 0) uniform ProbeVaryings
+{
+    vec4 uvShading;   // uv, lighting, shadow reception
+    vec4 color;
+    vec4 normalDepth; // normal, window depth
+    vec4 fog;
+    vec4 environment;
+    vec4 viewDirection;
+    vec4 worldPosition;
+} probe;
+
+void main()
+{
+    const vec2 kPositions[3] = vec2[3](vec2(-1.0, -1.0), vec2(3.0, -1.0), vec2(-1.0, 3.0));
+    gl_Position = vec4(kPositions[gl_VertexIndex], probe.normalDepth.w, 1.0);
+    vUv = probe.uvShading.xy;
+    vShading = probe.uvShading.zw;
+    vColor = probe.color;
+    vNormal = probe.normalDepth.xyz;
+    vFog = probe.fog;
+    vEnvironment = probe.environment.xyz;
+    vViewDirection = probe.viewDirection.xyz;
+    vWorldPosition = probe.worldPosition.xyz;
+}
