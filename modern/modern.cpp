@@ -109,8 +109,11 @@ int ModernInit(const PortConfig *config)
         RuntimeConfigGet("video.classic_enhancements") == nullptr || RuntimeConfigEnabled("video.classic_enhancements");
     m.profileTiming = DiagnosticsEnabled("performance");
     m.profileTrace = DiagnosticsEnabled("performance_trace");
+    m.classicTrace = DiagnosticsEnabled("classic_trace");
+    ModernFrameProfileReset(&m.profile);
     m.skyOnly = DiagnosticsEnabled("sky_only");
     m.dumpWhileHidden = DiagnosticsEnabled("modern_dump");
+    m.dumpOffscreen = DiagnosticsEnabled("modern_dump_offscreen");
     m.fmvZoom = RuntimeConfigEnabled("video.fmv_zoom");
     if (m.config.modern == 1 && !ModernAssetsInit()) {
         StartClassicWithoutAssets();
@@ -225,27 +228,4 @@ void ModernOverlayDestroy(void)
     if (m.previousOverlayDestroy != nullptr) {
         m.previousOverlayDestroy();
     }
-}
-
-// The toggle key works on its press edge, read at every present.
-static void ReadToggleKeyPress(void)
-{
-    ModernRenderer &m = g_Modern;
-    int count = 0;
-    const bool *keys = SDL_GetKeyboardState(&count);
-    const int32_t held = keys != nullptr && m.toggleKey < count && keys[m.toggleKey] ? 1 : 0;
-    if (held && !m.toggleHeld) {
-        ModernToggle();
-    }
-    m.toggleHeld = held;
-}
-
-// The frame itself comes with the presented frame: until then video memory
-// is shown as it is.
-void ModernPresentSource(PresentSourceRecord *record)
-{
-    if (g_Modern.previousPresentSource != nullptr) {
-        g_Modern.previousPresentSource(record);
-    }
-    ReadToggleKeyPress();
 }

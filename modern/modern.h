@@ -50,3 +50,6 @@ void ModernSetDrawLimitsForTests(int32_t cullMarginX, int32_t depthLimit);
 // Tests: what ModernPresentationActive and ModernIsEnabled answer; a
 // negative value asks the renderer again.
 void ModernSetPresentationForTests(int32_t active, int32_t enabled);
+// Tests: ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME is read again at the next
+// submission (it is read once a run).
+void ModernRereadSubmitFailureForTests(void);

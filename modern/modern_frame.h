@@ -59,5 +59,45 @@ uint64_t ModernSampledVramCopies(void);
 // The movie picture cropped to fill the window, into the present record:
 // 1, or 0 when there is nothing to zoom.
 int ModernFmvZoomPresent(SDL_GPUDevice *device, SDL_Window *window, PresentSourceRecord *record);
+// Downloads the texture's top-left width x height and writes it as a
+// binary PPM (RGB, the alpha dropped): 1 written, 0 otherwise.
+int ModernWriteTexturePpm(SDL_GPUDevice *device, SDL_GPUTexture *texture, int32_t width, int32_t height,
+                          const char *path);
+
 // Releases the zoom texture with a device, else only forgets it.
 void ModernFmvZoomRelease(SDL_GPUDevice *device);
+
+// The frame profile: 120 rendered frames per window.
+enum {
+    kModernProfileWindow = 120,
+    kModernProfileP95 = 114, // the sorted interval taken as the 95th percentile
+};
+
+struct ModernFrameProfileSample {
+    uint64_t start, buildEnd, end; // ns: render begun, batches built, submitted
+    uint64_t prepareNs;            // the world's preparation before the render
+    uint32_t faces, vertices, batches;
+};
+
+struct ModernFrameProfile {
+    int32_t windowOpen;
+    uint32_t frames;
+    uint64_t windowStart, previousEnd, presentsAtStart;
+    uint64_t intervals[kModernProfileWindow];
+    uint64_t buildNs, submitNs, prepareNs;
+    uint64_t faces, vertices, batches;
+};
+
+// Means per frame and the window's rates; intervals in ms.
+struct ModernFrameProfileReport {
+    uint32_t frames;
+    double buildMs, submitMs, prepareMs, faces, vertices, batches;
+    double renderFps, p95Ms, maxMs, queuedFps;
+};
+
+void ModernFrameProfileReset(ModernFrameProfile *profile);
+// Adds one rendered frame; 1 with the report filled when it closed the
+// window (the next one starts at its end). presentedFrames is the
+// backend's running count of presents.
+int ModernFrameProfileAdd(ModernFrameProfile *profile, const ModernFrameProfileSample *sample,
+                          uint64_t presentedFrames, ModernFrameProfileReport *report);

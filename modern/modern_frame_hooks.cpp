@@ -132,19 +132,22 @@ void ModernFrameWaitTick(int32_t threshold)
     if (!ModernPresentationClockDue(&m.clock, now, interval)) {
         return;
     }
+    // The present source renders the frame and tells the clock.
     Tesk_VideoPresentIntermediate();
-    // Until the presented frame tells the clock itself, the tick does.
-    ModernPresentationClockPresented(&m.clock, now, interval);
     const uint64_t elapsed = SDL_GetTicksNS() - now;
     if (m.profileTiming && elapsed > kModernStallNs) {
         ReportStall(current, elapsed, flags);
     }
 }
 
-// The displayed target comes with the presented frame; until then the
-// renderer has no picture of its own to write.
 int ModernCaptureFrame(const char *path)
 {
-    (void)path;
-    return 0;
+    const ModernRenderer &m = g_Modern;
+    if (!m.initialised || !ModernRendererActive() || !m.resourcesReady || m.device == nullptr || path == nullptr ||
+        path[0] == '\0') {
+        return 0;
+    }
+    int32_t width = 0, height = 0;
+    SDL_GPUTexture *shown = ModernPresentedTexture(&width, &height);
+    return ModernWriteTexturePpm(m.device, shown, width, height, path);
 }

@@ -15,6 +15,7 @@ enum {
 };
 
 struct RenderWorld;
+struct RenderCamera;
 struct CaptureSnapshot;
 
 struct ModernRenderer {
@@ -26,9 +27,12 @@ struct ModernRenderer {
     int32_t classicEnhancements; // the classic presentation is the renderer's
     int32_t profileTiming;       // diagnostics.performance
     int32_t profileTrace;        // diagnostics.performance_trace
+    int32_t classicTrace;        // diagnostics.classic_trace
     int32_t skyOnly;             // diagnostics.sky_only
     int32_t markerCapture;       // diagnostics.marker_capture
     int32_t dumpWhileHidden;     // diagnostics.modern_dump
+    int32_t dumpOffscreen;       // diagnostics.modern_dump_offscreen
+    int32_t occludedReported;    // the window's last reported state
     int32_t fmvZoom;             // video.fmv_zoom
     int32_t resourcesReady;
     int32_t nativeGpuReady;
@@ -65,8 +69,16 @@ struct ModernRenderer {
     // current capture and the world whose sky it shows; none without.
     float classicFraction;
     const RenderWorld *classicSkyWorld;
+    const RenderCamera *presentationCamera; // the frame's shown sky, or null
+    int64_t incompleteReportedFrame = -1;   // the incomplete world's line, once a frame
+    int64_t classicTraceFrame = -1;         // the motion's trace line, once a frame
     int32_t submitFailureFrame; // the injected failure's frame, -1 none
     int32_t submitFailureRead;
+    // The frame profile (diagnostics.performance); the world's preparation
+    // time of the frame being rendered.
+    ModernFrameProfile profile;
+    uint64_t prepareNs;
+    int32_t frameTiming, frameTimingRead; // diagnostics.frame_timing, read once
 };
 
 extern ModernRenderer g_Modern;
@@ -89,5 +101,7 @@ void ModernReleaseDeviceWork(void);
 int32_t ModernRendererActive(void);
 // The native renderer's shadow tile for a shadows setting: 0, 1024, 2048.
 int32_t ModernShadowTile(int32_t shadows);
+// A rendered frame into the profile, with its start and batch-build end.
+void ModernProfileFrame(const CaptureSnapshot *capture, uint64_t start, uint64_t buildEnd);
 // The present interval for the current settings, reported when it changed.
 uint64_t ModernCurrentPresentInterval(void);

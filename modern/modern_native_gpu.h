@@ -6,6 +6,7 @@
 struct SDL_GPUCommandBuffer;
 struct SDL_GPUDevice;
 struct SDL_GPUTexture;
+struct RenderWorld;
 
 // textureFilter: 0 nearest, else linear; shadowTile: 0 (no shadows), 1024
 // or 2048. 1 ready, 0 failed.
@@ -15,6 +16,11 @@ void ModernNativeGpuShutdown(void);
 void ModernNativeGpuKeepDepth(int32_t keep);
 // Changes whenever the textures the native renderer draws with change.
 uint64_t ModernNativeGpuTextureRevision(void);
+// Makes the world ready to draw into a target of the given aspect
+// (width / height).
+void ModernNativeGpuPrepare(const RenderWorld *world, float aspect);
+// The world last prepared; null before any.
+const RenderWorld *ModernNativeGpuPreparedWorld(void);
 // The prepared world drawn into the target and its depth.
 void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth, int32_t x,
                          int32_t y, int32_t height);

@@ -26,6 +26,17 @@ uint64_t ModernNativeGpuTextureRevision(void)
     return TrackAssetIdentityRevision();
 }
 
+void ModernNativeGpuPrepare(const RenderWorld *world, float aspect)
+{
+    (void)world;
+    (void)aspect;
+}
+
+const RenderWorld *ModernNativeGpuPreparedWorld(void)
+{
+    return nullptr;
+}
+
 void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth, int32_t x,
                          int32_t y, int32_t height)
 {

@@ -2,14 +2,17 @@
 // upload of their vertices, the passes of the presentation in use over the
 // main target, and the submission, whose failure (real or injected for
 // tests) destroys the frame resources for the next present to rebuild.
+#include "modern/modern.h"
 #include "modern/modern_assets.h"
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
+#include "render/classic_motion.h"
 #include "render/frame_capture.h"
 #include "render/game_render_world.h"
 
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_gpu.h>
+#include <SDL3/SDL_timer.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,16 +37,51 @@ static const RenderCamera *PacketSkyCamera(const RenderCamera *shown)
     return &previous->camera;
 }
 
+// diagnostics.classic_trace: the motion's statistics once a capture frame,
+// and every rendered frame's fraction, counts and vertex hash.
+static void TraceClassicFrame(const CaptureSnapshot *capture)
+{
+    ModernRenderer &m = g_Modern;
+    if ((int64_t)capture->frame != m.classicTraceFrame) {
+        ClassicMotionStats stats;
+        ClassicMotionGetStats(&stats);
+        fprintf(stderr,
+                "classic-motion frame=%u scene=%d polygons=%d candidates=%d face_parents=%d moving=%d "
+                "course_polygons=%d course_moving=%d\n",
+                capture->frame, (int)capture->scene, stats.polygons, stats.candidates, stats.faceParents,
+                stats.moving, stats.coursePolygons, stats.courseMoving);
+        m.classicTraceFrame = capture->frame;
+    }
+    fprintf(stderr, "classic-frame frame=%u t=%.4f packets=%d matched=%d vertices=%d spans=%d xy_hash=%016llx\n",
+            capture->frame, (double)m.classicFraction, (int)capture->packetCount, ClassicMotionMatchCount(),
+            (int)m.batches.vertexCount, (int)m.batches.batchCount,
+            (unsigned long long)ModernOverlayXyHash(&m.batches));
+}
+
 static void ReplayCapture(const CaptureSnapshot *capture)
 {
     ModernRenderer &m = g_Modern;
     OverlayReplay replay = {&m.batches, m.size.logicalWidth, m.size.overscan, m.size.width, m.size.height,
                             m.enabled ? 0 : 1, -1, m.classicFraction, nullptr, nullptr};
-    if (!m.enabled && m.classicSkyWorld != nullptr && m.classicSkyWorld->hasCamera) {
-        replay.presentationCamera = &m.classicSkyWorld->camera;
+    // The sky is shown as the presented world's camera sees it: the world
+    // the native renderer prepared, or in the classic presentation the
+    // one interpolated for its sky.
+    const RenderWorld *shown = m.enabled ? ModernNativeGpuPreparedWorld() : m.classicSkyWorld;
+    if (shown != nullptr && shown->hasCamera) {
+        replay.presentationCamera = &shown->camera;
     }
+    m.presentationCamera = replay.presentationCamera;
     replay.packetCamera = PacketSkyCamera(replay.presentationCamera);
+    if (!m.enabled && m.config.fps != 0) {
+        const CaptureSnapshot *current = CaptureCurrent();
+        ClassicMotionPrepare(capture, CaptureClassicSources(capture), current, CaptureClassicSources(current));
+    } else if (!m.enabled) {
+        ClassicMotionReset();
+    }
     ModernReplayCapture(&replay, capture);
+    if (!m.enabled && m.classicTrace) {
+        TraceClassicFrame(capture);
+    }
 }
 
 static void BlitMirrorPanel(SDL_GPUCommandBuffer *cmd)
@@ -64,12 +102,19 @@ static void BlitMirrorPanel(SDL_GPUCommandBuffer *cmd)
     SDL_BlitGPUTexture(cmd, &blit);
 }
 
-static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &target)
+static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &target, uint32_t frame)
 {
     ModernRenderer &m = g_Modern;
     const float black[3] = {0, 0, 0};
-    ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMaskSky, 1, black, 0);
+    const RenderCamera *camera = m.presentationCamera;
+    const float sky[3] = {camera != nullptr ? camera->skyMiddle.x : 0.0f, camera != nullptr ? camera->skyMiddle.y : 0.0f,
+                          camera != nullptr ? camera->skyMiddle.z : 0.0f};
+    ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMaskSky, 1, sky, 0);
     ModernNativeGpuDraw(cmd, m.mainTarget, m.mainDepth, 0, 0, m.size.height);
+    if (!ModernNativeGpuWorldComplete() && (int64_t)frame != m.incompleteReportedFrame) {
+        fprintf(stderr, "zorv-port: incomplete native world at frame %u; legacy 3D fallback is disabled\n", frame);
+        m.incompleteReportedFrame = frame;
+    }
     if (m.skyOnly) {
         return;
     }
@@ -106,8 +151,14 @@ static bool InjectedFailure(uint32_t frame)
     return true;
 }
 
-static int Submit(SDL_GPUCommandBuffer *cmd, uint32_t frame)
+void ModernRereadSubmitFailureForTests(void)
 {
+    g_Modern.submitFailureRead = 0;
+}
+
+static int Submit(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture, uint64_t start, uint64_t buildEnd)
+{
+    const uint32_t frame = capture->frame;
     ModernRenderer &m = g_Modern;
     const char *error = nullptr;
     if (InjectedFailure(frame)) {
@@ -133,6 +184,7 @@ static int Submit(SDL_GPUCommandBuffer *cmd, uint32_t frame)
     if (m.enabled) {
         ModernNativeGpuSubmitted();
     }
+    ModernProfileFrame(capture, start, buildEnd);
     m.frameRendered = 1;
     return 1;
 }
@@ -146,7 +198,9 @@ int ModernRender(const CaptureSnapshot *capture)
     if (vram == nullptr) {
         return 0;
     }
+    const uint64_t start = m.profileTiming ? SDL_GetTicksNS() : 0;
     ReplayCapture(capture);
+    const uint64_t buildEnd = m.profileTiming ? SDL_GetTicksNS() : 0;
     SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(m.device);
     if (cmd == nullptr) {
         return 0;
@@ -157,12 +211,12 @@ int ModernRender(const CaptureSnapshot *capture)
     }
     const OverlayPassTarget target = {m.mainTarget, m.mainDepth, m.size.width, m.size.height, vram};
     if (m.enabled) {
-        ModernPasses(cmd, target);
+        ModernPasses(cmd, target, capture->frame);
     } else {
         const float black[3] = {0, 0, 0};
         ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMask2d, 1, black, 1);
     }
-    return Submit(cmd, capture->frame);
+    return Submit(cmd, capture, start, buildEnd);
 }
 
 // The post effects' targets come with them; until then the main target.

@@ -13,6 +13,7 @@
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
 
@@ -318,6 +319,8 @@ TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
         SCOPED_TRACE(row.name);
         Tesk_PresentSource_SDL3GPU(RecordPresent);
         Start(row.fps);
+        // The presented frame is the one before the current capture.
+        PublishCapture(kSceneRace, row.faces);
         PublishCapture(kSceneRace, row.faces);
         const int first = TickPresents(row.threshold);
         const int atOnce = TickPresents(row.threshold);
@@ -349,6 +352,7 @@ void AddPacket(CaptureSnapshot *c, std::vector<uint32_t> words)
 TEST_F(ModernFrontWindowTest, ClassicFrameAndAnInjectedSubmitFailure)
 {
     setenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME", "12", 1);
+    ModernRereadSubmitFailureForTests();
     Start(-1, 1.0f, kPortAspect4x3);
     {
         zvtest::StderrCapture log;
@@ -388,6 +392,16 @@ TEST_F(ModernFrontWindowTest, ClassicFrameAndAnInjectedSubmitFailure)
         }
     }
     EXPECT_EQ(wrong, 0);
+    // The capture writes the same picture, its alpha dropped.
+    zvtest::TempDir dir;
+    const std::string path = dir.sub("frame.ppm");
+    ASSERT_EQ(ModernCaptureFrame(path.c_str()), 1);
+    std::string expected = "P6\n320 240\n255\n";
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        expected.append((const char *)&pixels[i], 3);
+    }
+    EXPECT_TRUE(zvtest::ReadFile(path) == expected);
+    EXPECT_EQ(ModernCaptureFrame(""), 0);
 
     capture->frame = 12;
     {
@@ -405,6 +419,78 @@ TEST_F(ModernFrontWindowTest, ClassicFrameAndAnInjectedSubmitFailure)
     capture->frame = 12;
     EXPECT_EQ(ModernRender(capture.get()), 1) << "once a run";
     unsetenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME");
+}
+
+PresentSourceRecord s_record;
+// Over the renderer's source: what it answered at the last present.
+void KeepRecord(PresentSourceRecord *record)
+{
+    s_laterPrevious(record);
+    s_record = *record;
+}
+
+// One VSync's present; the record the renderer filled.
+PresentSourceRecord Present(void)
+{
+    s_record = PresentSourceRecord{};
+    Tesk_VideoVSync(0);
+    return s_record;
+}
+
+// The present decision at the game's rate, classic-enhanced at scale 1,
+// 4:3, on two published captures (the first is the presented one): a
+// frame with no 3D face and one captured without classic sources leave
+// video memory alone and make no frame resources; a 3D frame is rendered
+// once and its target handed over again while the logic frame stays.
+TEST_F(ModernFrontWindowTest, PresentDecisionOnPublishedCaptures)
+{
+    const struct {
+        const char *name;
+        int32_t faces;
+        bool sources;
+        bool rendered;
+    } rows[] = {
+        {"no 3D face", 0, true, false},
+        {"classic without sources", 3, false, false},
+        {"a 3D frame", 3, true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Store("diagnostics.performance", "1");
+        Store("diagnostics.performance_trace", "1");
+        Start(0, 1.0f, kPortAspect4x3);
+        s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
+        // A capture taken while the modern presentation draws has no
+        // classic sources.
+        ModernSetPresentationForTests(-1, row.sources ? -1 : 1);
+        PublishCapture(kSceneRace, row.faces);
+        PublishCapture(kSceneRace, row.faces);
+        ModernSetPresentationForTests(-1, -1);
+        zvtest::StderrCapture log;
+        const PresentSourceRecord first = Present();
+        const std::string firstLog = log.take();
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(ModernPresentedTexture(&w, &h) != nullptr, row.rendered) << "frame resources";
+        EXPECT_EQ(first.skip, 0);
+        if (!row.rendered) {
+            EXPECT_EQ(first.texture, nullptr);
+            EXPECT_EQ(firstLog.find("modern-frame"), std::string::npos) << firstLog;
+        } else {
+            EXPECT_NE(first.texture, nullptr);
+            EXPECT_EQ(first.width, 320u);
+            EXPECT_EQ(first.height, 240u);
+            EXPECT_FLOAT_EQ(first.aspect, 1.3333334f);
+            EXPECT_NE(firstLog.find("zorv-port: classic renderer target 320x240\n"), std::string::npos) << firstLog;
+            EXPECT_NE(firstLog.find("modern-frame frame="), std::string::npos) << firstLog;
+            const PresentSourceRecord again = Present();
+            EXPECT_EQ(again.texture, first.texture);
+            EXPECT_EQ(log.take().find("modern-frame"), std::string::npos) << "rendered once a logic frame";
+        }
+        Tesk_PresentSource_SDL3GPU(s_laterPrevious);
+        ModernShutdown();
+        CaptureResetForTests();
+        RuntimeConfigReset();
+    }
 }
 
 } // namespace

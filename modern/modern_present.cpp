@@ -1,0 +1,174 @@
+// The present source: at every present of the video backend, whether the
+// renderer leaves the video-memory picture alone, shows the zoomed movie,
+// or renders the previous logic frame's capture (moved toward the current
+// one at display rate) and hands over its target. The steps run in order;
+// each early return leaves the record as the previous source filled it.
+#include "modern/modern.h"
+#include "modern/modern_local.h"
+#include "modern/modern_native_gpu.h"
+#include "render/classic_motion.h"
+#include "render/frame_capture.h"
+#include "render/game_render_presentation.h"
+#include "render/game_render_world.h"
+
+#include <SDL3/SDL_gpu.h>
+#include <SDL3/SDL_keyboard.h>
+#include <SDL3/SDL_timer.h>
+#include <SDL3/SDL_video.h>
+
+#include <stdio.h>
+
+static const float kConsoleAspect = 1.3333334f;
+
+// The toggle key works on its press edge, read at every present.
+static void ReadToggleKeyPress(void)
+{
+    ModernRenderer &m = g_Modern;
+    int count = 0;
+    const bool *keys = SDL_GetKeyboardState(&count);
+    const int32_t held = keys != nullptr && m.toggleKey < count && keys[m.toggleKey] ? 1 : 0;
+    if (held && !m.toggleHeld) {
+        ModernToggle();
+    }
+    m.toggleHeld = held;
+}
+
+// After a switch to classic the presented capture may still be a modern
+// one: video memory is shown until a classic capture comes.
+static bool WaitingForClassic(void)
+{
+    ModernRenderer &m = g_Modern;
+    if (!m.waitingForClassic) {
+        return false;
+    }
+    if (m.frameRendered && CaptureClassicSources(CapturePrevious()) == nullptr) {
+        return true;
+    }
+    m.waitingForClassic = 0;
+    return false;
+}
+
+// A hidden window gets nothing drawn, and the GPU idles so no work queues
+// up; true when the present stops here.
+static bool Hidden(PresentSourceRecord *record)
+{
+    ModernRenderer &m = g_Modern;
+    const uint64_t flags = m.window != nullptr ? (uint64_t)SDL_GetWindowFlags(m.window) : 0;
+    const int32_t occluded = (flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 ? 1 : 0;
+    if (m.profileTiming && occluded != m.occludedReported) {
+        fprintf(stderr, "presentation-window frame=%u occluded=%d\n", CaptureCurrent()->frame, occluded);
+    }
+    m.occludedReported = occluded;
+    if (occluded || (m.dumpWhileHidden && m.dumpOffscreen)) {
+        record->skip = 1;
+        m.presentOffscreen = 1;
+        SDL_WaitForGPUIdle(m.device);
+        return occluded && !m.dumpWhileHidden;
+    }
+    m.presentOffscreen = 0;
+    return false;
+}
+
+static void Prepare(const RenderWorld *world)
+{
+    ModernRenderer &m = g_Modern;
+    const uint64_t start = m.profileTiming ? SDL_GetTicksNS() : 0;
+    ModernNativeGpuPrepare(world, (float)m.size.width / (float)m.size.height);
+    m.prepareNs = m.profileTiming ? SDL_GetTicksNS() - start : 0;
+}
+
+// Display rate: a frame when the clock says one is due, moved by the
+// fraction of the logic frame gone by.
+static bool RenderInterpolated(const CaptureSnapshot *presented, PresentSourceRecord *record)
+{
+    ModernRenderer &m = g_Modern;
+    const uint64_t now = SDL_GetTicksNS();
+    const uint64_t interval = ModernCurrentPresentInterval();
+    if (!ModernPresentationClockDue(&m.clock, now, interval)) {
+        record->skip = 1;
+        return false;
+    }
+    ModernPresentationClockObserveFrame(&m.clock, (int32_t)CaptureCurrent()->frame, now);
+    const float fraction = ModernPresentationClockFraction(&m.clock, now);
+    if (m.enabled) {
+        Prepare(GameRenderWorldPresentation(fraction));
+    } else {
+        m.classicFraction = fraction;
+        m.classicSkyWorld = GameRenderWorldPresentation(fraction);
+    }
+    if (!ModernRender(presented)) {
+        record->skip = 1;
+        return false;
+    }
+    ModernPresentationClockPresented(&m.clock, now, interval);
+    return true;
+}
+
+// The game's own rate: each logic frame rendered once, then shown again.
+static bool RenderOncePerFrame(const CaptureSnapshot *presented, PresentSourceRecord *record)
+{
+    ModernRenderer &m = g_Modern;
+    if ((int32_t)presented->frame == m.lastRenderedFrame) {
+        return true;
+    }
+    if (m.enabled) {
+        const RenderWorld *world = GameRenderWorldPrevious();
+        Prepare(world != nullptr ? world : GameRenderWorldCurrent());
+    } else {
+        m.classicFraction = 0.0f;
+        m.classicSkyWorld = nullptr;
+        ClassicMotionReset();
+    }
+    if (!ModernRender(presented)) {
+        record->skip = 1;
+        return false;
+    }
+    m.lastRenderedFrame = (int32_t)presented->frame;
+    return true;
+}
+
+void ModernPresentSource(PresentSourceRecord *record)
+{
+    ModernRenderer &m = g_Modern;
+    if (m.previousPresentSource != nullptr) {
+        m.previousPresentSource(record);
+    }
+    ReadToggleKeyPress();
+    if (WaitingForClassic() || !m.initialised || !ModernRendererActive() || m.device == nullptr) {
+        return;
+    }
+    record->displaySync = m.config.fps == -1 ? 1 : 0;
+    if (Hidden(record)) {
+        return;
+    }
+    const CaptureSnapshot *presented = CapturePrevious();
+    if (presented->faceCount <= 0 || !GameRenderWorldSceneHas3d(presented->scene)) {
+        ModernPresentationClockReset(&m.clock);
+        if (m.config.texture_filter) {
+            record->filter = 1;
+        }
+        ModernFmvZoomPresent(m.device, m.window, record);
+        return;
+    }
+    if (presented->displayHeight != 0 && presented->displayHeight != 240) {
+        ModernPresentationClockReset(&m.clock);
+        return;
+    }
+    if (!m.enabled && CaptureClassicSources(presented) == nullptr) {
+        return;
+    }
+    if (!m.resourcesReady && !ModernCreateFrameResources()) {
+        record->skip = 1;
+        return;
+    }
+    const bool interpolate = m.config.fps != 0 && GameRenderWorldSceneCanInterpolate(presented->scene, presented->timer);
+    if (!(interpolate ? RenderInterpolated(presented, record) : RenderOncePerFrame(presented, record))) {
+        return;
+    }
+    int32_t width = 0, height = 0;
+    record->texture = ModernPresentedTexture(&width, &height);
+    record->width = (uint32_t)width;
+    record->height = (uint32_t)height;
+    record->aspect = m.size.logicalWidth / 320.0f * kConsoleAspect;
+    record->filter = m.config.texture_filter != 0 ? 1 : 0;
+}
