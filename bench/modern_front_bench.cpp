@@ -1,5 +1,5 @@
 // The modern renderer's VSync-wait tick in a real window on the software
-// Vulkan driver, with a published capture of one 3D face in a race: the
+// Vulkan driver, with published captures of one 3D face in a race: the
 // tick's processor time per call when no present is due, less that of its
 // 100 us sleep alone ("cost_besides_sleep_us", target under 5 us), and the
 // display-rate presents its clock achieves per second at 60, 120 and 144
@@ -38,8 +38,11 @@ int QuietPrintf(const char *, ...)
     return 0;
 }
 
-// The renderer started at the frame rate, a race capture of one face
-// published.
+void PublishFace(void);
+
+// The renderer started at the frame rate (classic-enhanced at scale 1, so
+// the clock rather than the frame's pixels is measured), race captures of
+// one face published.
 bool StartRenderer(benchmark::State &state, int32_t fps)
 {
     if (!BenchStartWindow(state)) {
@@ -52,12 +55,27 @@ bool StartRenderer(benchmark::State &state, int32_t fps)
     PortConfig config;
     PortConfigDefaults(&config);
     config.modern = 0;
+    config.internal_scale = 1.0f;
     config.fps = fps;
     if (!ModernInit(&config)) {
         state.SkipWithError("the renderer did not start");
         return false;
     }
     GPU_printf = QuietPrintf;
+    // Two captures: the renderer presents the one before the current.
+    for (int capture = 0; capture < 2; capture++) {
+        PublishFace();
+    }
+    if (CapturePrevious()->faceCount != 1) {
+        state.SkipWithError("no face was captured");
+        return false;
+    }
+    return true;
+}
+
+// A race capture of one 3D face, published.
+void PublishFace(void)
+{
     ResetGraph(5);
     g_SceneId = kSceneRace;
     g_SceneTimer = 200;
@@ -80,11 +98,6 @@ bool StartRenderer(benchmark::State &state, int32_t fps)
     CaptureFace3D(&face);
     CaptureSubmitEnd();
     CaptureFrameEnd();
-    if (CaptureCurrent()->faceCount != 1) {
-        state.SkipWithError("no face was captured");
-        return false;
-    }
-    return true;
 }
 
 void StopRenderer(void)
