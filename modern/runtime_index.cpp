@@ -40,9 +40,8 @@ int32_t NextLine(LineCursor *cursor, Span *line)
         end++;
     }
     *line = Span{cursor->text + cursor->at, end - cursor->at};
-    if (end < cursor->length && cursor->text[end] == '\r' && end + 1 < cursor->length && cursor->text[end + 1] == '\n') {
-        end++;
-    }
+    const int32_t pair = end + 1 < cursor->length && cursor->text[end] == '\r' && cursor->text[end + 1] == '\n';
+    end += pair ? 1 : 0;
     cursor->at = end + 1;
     cursor->number++;
     return 1;
@@ -199,7 +198,8 @@ int32_t ValidateRows(const char *text, size_t length, uint32_t limit, RowParser<
             break;
         }
         if (count == room) {
-            RowKey *grown = room <= UINT32_MAX / 2 ? (RowKey *)realloc(keys, sizeof(RowKey) * 2 * (size_t)room) : nullptr;
+            RowKey *grown =
+                room <= UINT32_MAX / 2 ? (RowKey *)realloc(keys, sizeof(RowKey) * 2 * (size_t)room) : nullptr;
             if (!grown) {
                 free(keys);
                 return 0;

@@ -119,7 +119,8 @@ int32_t RuntimeMeshCacheResolve(RuntimeMeshCache *cache, int32_t asset, int32_t 
         return known->image ? 1 : 2;
     }
     RuntimeIndexRow row;
-    if (asset < 0 || kind < 0 || !RuntimeIndexFind(cache->index, cache->indexLength, (uint32_t)asset, (uint32_t)kind, &row)) {
+    if (asset < 0 || kind < 0 ||
+        !RuntimeIndexFind(cache->index, cache->indexLength, (uint32_t)asset, (uint32_t)kind, &row)) {
         return 0;
     }
     if (cache->count == cache->capacity || !cache->load) {

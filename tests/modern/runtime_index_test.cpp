@@ -82,8 +82,9 @@ TEST(RuntimeIndex, ValidatesWholeTextsAndReportsTheFirstBadLine)
 
 TEST(RuntimeIndex, FindGivesTheFirstMatchingRowsSpans)
 {
-    const std::string text = kHeader + "12 modl skipped unchecked\n12 course c.rmesh c.rmat\n12 model m/a.rmesh m.rmat\n"
-                                       "12 model later.rmesh later.rmat\n14 terrain ../bad x\n";
+    const std::string text = kHeader +
+                             "12 modl skipped unchecked\n12 course c.rmesh c.rmat\n12 model m/a.rmesh m.rmat\n"
+                             "12 model later.rmesh later.rmat\n14 terrain ../bad x\n";
     RuntimeIndexRow row;
     ASSERT_EQ(RuntimeIndexFind(text.data(), text.size(), 12, kAssetKindModel, &row), 1);
     EXPECT_EQ(std::string(row.meshPath, row.meshPathLength), "m/a.rmesh");

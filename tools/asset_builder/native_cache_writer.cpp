@@ -89,7 +89,8 @@ std::string NativeCacheIndexText(const NativeCacheFolder &folder)
 {
     std::string out = "# zorv-rmesh-index v" + std::to_string(folder.indexVersion) + folder.lineEnd;
     for (const NativeCacheRow &row : folder.rows) {
-        out += std::to_string(row.asset) + " " + row.kind + " " + row.meshPath + " " + row.materialPath + folder.lineEnd;
+        out += std::to_string(row.asset) + " " + row.kind + " " + row.meshPath + " " + row.materialPath;
+        out += folder.lineEnd;
     }
     return out;
 }
