@@ -179,8 +179,8 @@ TEST(RuntimeMeshCache, AWrittenFolderValidatesAndResolvesEveryMesh)
 {
     char folder[] = "/tmp/zv_native_cache_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    NativeCacheFolder spec;
-    spec.catalog = {{0, {"t/a.rgba"}}};
+    NativeCacheFolder content;
+    content.catalog = {{0, {"t/a.rgba"}}};
     for (uint32_t kind = 0; kind < kAssetKindCount; kind++) {
         NativeCacheRow row;
         row.asset = kind == kAssetKindModel ? 12 : 98;
@@ -188,20 +188,20 @@ TEST(RuntimeMeshCache, AWrittenFolderValidatesAndResolvesEveryMesh)
         row.meshPath = "meshes/" + row.kind + ".rmesh";
         row.materialPath = "materials/" + row.kind + ".rmat";
         row.mesh = Triangle();
-        spec.rows.push_back(row);
+        content.rows.push_back(row);
     }
-    spec.environment.push_back({98, 4, 2, "env/98.rgba"});
-    ASSERT_EQ(NativeCacheWrite(folder, spec), 1);
+    content.environment.push_back({98, 4, 2, "env/98.rgba"});
+    ASSERT_EQ(NativeCacheWrite(folder, content), 1);
 
     Files files;
     files.folder = folder;
-    const std::string index = NativeCacheIndexText(spec);
+    const std::string index = NativeCacheIndexText(content);
     uint32_t line = 99;
     ASSERT_EQ(RuntimeIndexValidate(index.data(), index.size(), &line), 1);
     RuntimeCachedMesh entries[kAssetKindCount] = {};
     RuntimeMeshCache cache;
     RuntimeMeshCacheInit(&cache, index.data(), index.size(), Load, Release, &files, entries, kAssetKindCount);
-    for (const NativeCacheRow &row : spec.rows) {
+    for (const NativeCacheRow &row : content.rows) {
         uint32_t kind = 0;
         while (row.kind != AssetKindIndexName(kind)) {
             kind++;

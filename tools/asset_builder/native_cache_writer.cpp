@@ -105,13 +105,13 @@ std::string NativeEnvironmentIndexText(const NativeCacheFolder &folder)
     return out;
 }
 
-int32_t NativeCacheWrite(const std::string &folder, const NativeCacheFolder &spec)
+int32_t NativeCacheWrite(const std::string &folder, const NativeCacheFolder &content)
 {
     mkdir(folder.c_str(), 0755);
-    const std::string index = NativeCacheIndexText(spec);
+    const std::string index = NativeCacheIndexText(content);
     int32_t ok = WriteFile(folder + "/runtime-index.txt", index.data(), index.size());
-    const std::string catalog = NativeCatalogText(spec.catalogVersion, spec.catalog);
-    for (const NativeCacheRow &row : spec.rows) {
+    const std::string catalog = NativeCatalogText(content.catalogVersion, content.catalog);
+    for (const NativeCacheRow &row : content.rows) {
         AssetBytes image = NativeCacheMeshImage(row.mesh);
         if (row.truncateMesh) {
             image.pop_back();
@@ -119,10 +119,10 @@ int32_t NativeCacheWrite(const std::string &folder, const NativeCacheFolder &spe
         ok = ok && (!row.writeMesh || WriteFile(folder + "/" + row.meshPath, image.data(), image.size()));
         ok = ok && WriteFile(folder + "/" + row.materialPath, catalog.data(), catalog.size());
     }
-    if (!spec.environment.empty()) {
-        const std::string environment = NativeEnvironmentIndexText(spec);
+    if (!content.environment.empty()) {
+        const std::string environment = NativeEnvironmentIndexText(content);
         ok = ok && WriteFile(folder + "/environment-index.txt", environment.data(), environment.size());
-        for (const NativeEnvironmentRow &row : spec.environment) {
+        for (const NativeEnvironmentRow &row : content.environment) {
             AssetBytes rgba((size_t)row.width * row.height * 4);
             for (size_t n = 0; n < rgba.size(); n++) {
                 rgba[n] = (uint8_t)(n * 7 + row.asset);

@@ -63,4 +63,4 @@ struct NativeCacheFolder {
 std::string NativeCacheIndexText(const NativeCacheFolder &folder);
 std::string NativeEnvironmentIndexText(const NativeCacheFolder &folder);
 // Writes everything under the folder (made when missing); 1 on success.
-int32_t NativeCacheWrite(const std::string &folder, const NativeCacheFolder &spec);
+int32_t NativeCacheWrite(const std::string &folder, const NativeCacheFolder &content);
