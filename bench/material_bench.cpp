@@ -4,7 +4,7 @@
 // decode they must stay under 0.1 of a frame per material.
 #include "modern/car_paint_texture.h"
 #include "modern/material_catalog.h"
-#include "tests/modern/material_catalog_writer.h"
+#include "tools/asset_builder/native_cache_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ BENCHMARK(BM_CarPaintApply)->Unit(benchmark::kMicrosecond);
 void BM_MaterialCatalogOpen(benchmark::State &state)
 {
     // Numbers written out of order, two variants and a secondary path each.
-    std::vector<zvtest::CatalogLineSpec> lines(kCatalogEntries);
+    std::vector<NativeCatalogLine> lines(kCatalogEntries);
     for (uint32_t i = 0; i < kCatalogEntries; i++) {
         lines[i].number = (i * 2654435761u) % 100000;
         const std::string name = "textures/track/m" + std::to_string(i);
@@ -57,7 +57,7 @@ void BM_MaterialCatalogOpen(benchmark::State &state)
         lines[i].secondary = "textures/track/g" + std::to_string(i) + ".png";
         lines[i].properties = "lit opaque 0.5 0 1 0.75 0.5 1 0 0 0.125";
     }
-    const std::string text = zvtest::WriteMaterialCatalog(6, lines);
+    const std::string text = NativeCatalogText(6, lines);
     RenderMaterialCatalog catalog = {};
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {

@@ -4,7 +4,7 @@
 #include "data/asset_path.h"
 #include "fuzz/fuzz_seeds.h"
 #include "modern/material_catalog.h"
-#include "tests/modern/material_catalog_writer.h"
+#include "tools/asset_builder/native_cache_writer.h"
 
 #include <stdlib.h>
 
@@ -14,13 +14,13 @@
 // blank lines, several variants and secondary paths.
 static void MakeSeeds(FuzzSeedSink *sink)
 {
-    const std::vector<zvtest::CatalogLineSpec> lines = {
+    const std::vector<NativeCatalogLine> lines = {
         {12, {"body.png", "body_alt.png"}, "glow/body.png", "lit opaque 0.5 0 1 1 1 1 0 0 0"},
         {3, {"wheel.png"}, "-", "unlit blend 0.25 0.5 0.125 0.375 1 0 1e-1 .75 0.0625"},
         {4294967295u, {"a/b/c.png", "d.png", "e.png"}, "-", "inherit auto 1 1 1 1 1 1 1 1 1"},
     };
     for (uint32_t version = 4; version <= 6; version++) {
-        std::string text = zvtest::WriteMaterialCatalog(version, lines) + "\n# comment\n";
+        std::string text = NativeCatalogText(version, lines) + "\n# comment\n";
         FuzzSeedAdd(sink, text.data(), text.size());
     }
 }

@@ -1,5 +1,8 @@
 #include "modern/native_shaders.h"
+#include "render/native_draw.h"
 #include "tesk/src/platform/gpu_shader.h"
+
+#include <stddef.h>
 
 #define NATIVE_SHADER_DATA(name)                                                                                      \
     extern const unsigned char name##_spv[];                                                                          \
@@ -47,15 +50,20 @@ static const NativeShaderRow kNativeShaders[kNativeShaderCount] = {
 };
 #undef NATIVE_SHADER_ROW
 
-static const SDL_GPUVertexAttribute kNativeAttributes[] = {
-    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},  {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
-    {2, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4, 20}, {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
-    {4, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4, 36}, {6, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT, 52},
+// Offsets from the vertex the draw building writes, so the two cannot drift.
+static_assert(kNativeVertexPitch == sizeof(RenderNativeVertex), "the native vertex's pitch");
+static constexpr SDL_GPUVertexAttribute kNativeAttributes[] = {
+    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, offsetof(RenderNativeVertex, position)},
+    {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, offsetof(RenderNativeVertex, uv)},
+    {2, 0, SDL_GPU_VERTEXELEMENTFORMAT_UBYTE4, offsetof(RenderNativeVertex, color)},
+    {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, offsetof(RenderNativeVertex, normal)},
+    {4, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4, offsetof(RenderNativeVertex, fog)},
+    {6, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT, offsetof(RenderNativeVertex, depthBias)},
 };
-static const SDL_GPUVertexAttribute kShadowAttributes[] = {
-    {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 0},
-    {1, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT2, 12},
-    {3, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT3, 24},
+static constexpr SDL_GPUVertexAttribute kShadowAttributes[] = {
+    kNativeAttributes[0],
+    kNativeAttributes[1],
+    kNativeAttributes[3],
 };
 
 const SDL_GPUVertexAttribute *ModernNativeVertexAttributes(int shadow, uint32_t *count)

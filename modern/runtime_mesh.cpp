@@ -191,12 +191,15 @@ int32_t RuntimeMeshVertex(const RuntimeMesh *mesh, uint32_t n, RuntimeVertex *ou
     memset(out, 0, sizeof(*out));
     if (mesh && mesh->vertices && n < mesh->vertexCount) {
         // Field by field: the callers read single fields right after, which
-        // a few wide moves would make wait on store forwarding.
+        // a few wide moves would make wait on store forwarding. Written out,
+        // as a loop here becomes two calls of memmove.
         const RuntimeVertex &from = mesh->vertices[n];
-        for (int32_t k = 0; k < 3; k++) {
-            out->position[k] = from.position[k];
-            out->normal[k] = from.normal[k];
-        }
+        out->position[0] = from.position[0];
+        out->position[1] = from.position[1];
+        out->position[2] = from.position[2];
+        out->normal[0] = from.normal[0];
+        out->normal[1] = from.normal[1];
+        out->normal[2] = from.normal[2];
         memcpy(out->color, from.color, sizeof(out->color));
         out->u = from.u;
         out->v = from.v;

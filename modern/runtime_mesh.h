@@ -90,3 +90,17 @@ int32_t RuntimeMeshBounds(const RuntimeMesh *mesh, uint32_t range, float centre[
 // Computes every range's bounds into the array (valid 0 where there are
 // none) and attaches it; 0 when capacity < rangeCount.
 int32_t RuntimeMeshPrepareBounds(RuntimeMesh *mesh, MeshRangeBounds *array, uint32_t capacity);
+
+// Whether the textured vertices the index list reaches bind the car's
+// materials (bit 25 of the word; textured: index bits 0..15 not 0xFFFF):
+// 1 all, 0 none (also with nothing textured or no indices), -1 mixed, an
+// unreadable index or vertex, or no view.
+int32_t RuntimeMeshCarBindings(const RuntimeMesh *mesh);
+// A new image (malloc'd, the caller frees it) that is the base with one
+// range's indices replaced by those of a one-range replacement image whose
+// vertices are appended. With a map, an appended textured vertex's index
+// bits 0..15 become map[index] (which must exist and be at most 0xFFFE) and
+// bit 25 is cleared. None, with out size 0, on any failure.
+uint8_t *RuntimeMeshReplace(const uint8_t *base, size_t baseSize, uint32_t range, const uint8_t *replacement,
+                            size_t replacementSize, const uint32_t *materialMap, uint32_t mapLength,
+                            size_t *outSize);

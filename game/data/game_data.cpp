@@ -795,3 +795,6 @@ const TachoLayout g_BuiltInTachoLayout = {
 // ---- Menu lighting (read by game/menu, InitMenuMode) ----
 const GteMatrix g_MenuColorMatrix = {{{819, 0, 192}, {819, 0, 192}, {819, 0, 192}}, {0, 0, 0}};
 const GteMatrix g_MenuLightMatrix = {{{3072, -6144, 6144}, {7094, -7094, -7094}, {-7094, -7094, -7094}}, {0, 0, 0}};
+
+// ---- Course labels of track asset ids (read by modern/asset_id) ----
+const char *const g_CourseLabels[kCourseLabelCount] = {"first", "second", "third", "fourth"};

@@ -175,3 +175,11 @@ extern const TachoLayout g_BuiltInTachoLayout;
 // track's own, so a car in the showroom looks as it does on the course.
 extern const GteMatrix g_MenuColorMatrix;
 extern const GteMatrix g_MenuLightMatrix;
+
+// ---- Course labels of track asset ids (read by modern/asset_id) ----
+// One word per course 0..3 that mods name a retail track by, followed by
+// its class digit ("track.second2.course"): lower-case letters only, so the
+// digit stays unambiguous, at most 14 characters. A lasting interface for
+// mod authors: never rename one.
+enum { kCourseLabelCount = 4, kCourseLabelMaxLength = 14 };
+extern const char *const g_CourseLabels[kCourseLabelCount];

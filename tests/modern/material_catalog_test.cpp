@@ -1,7 +1,7 @@
 // Material catalogs: which texts open and the entries they give, lookups of
 // texture variants, and that a refused text leaves the catalog as it was.
 #include "modern/material_catalog.h"
-#include "tests/modern/material_catalog_writer.h"
+#include "tools/asset_builder/native_cache_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST(MaterialCatalog, Texts)
 
 TEST(MaterialCatalog, FindsVariantsInItsOwnCopy)
 {
-    std::string text = zvtest::WriteMaterialCatalog(
+    std::string text = NativeCatalogText(
         6, {{7, {"x.png"}, "-", "unlit blend 0.5 0.25 1 0 0 1 0 0 0"},
             {5, {"a.png", "dir/b.png"}, "glow.png", "lit mask 0.125 1 0 1 0 0.5 1 1 1"}});
     RenderMaterialCatalog catalog = {};
@@ -126,9 +126,9 @@ TEST(MaterialCatalog, FindsVariantsInItsOwnCopy)
 
 TEST(MaterialCatalog, FailedReopenKeepsThePreviousEntries)
 {
-    const std::string first = zvtest::WriteMaterialCatalog(4, {{3, {"a.png"}}});
-    const std::string bad = zvtest::WriteMaterialCatalog(4, {{4, {"b.png"}}, {4, {"c.png"}}});
-    const std::string second = zvtest::WriteMaterialCatalog(4, {{4, {"b.png"}}});
+    const std::string first = NativeCatalogText(4, {{3, {"a.png"}}});
+    const std::string bad = NativeCatalogText(4, {{4, {"b.png"}}, {4, {"c.png"}}});
+    const std::string second = NativeCatalogText(4, {{4, {"b.png"}}});
     RenderMaterialCatalog catalog = {};
     ASSERT_EQ(RenderMaterialCatalogOpen(&catalog, first.data(), first.size()), 1);
     const char *copy = catalog.text;
@@ -149,7 +149,7 @@ TEST(MaterialCatalog, FailedReopenKeepsThePreviousEntries)
 TEST(MaterialCatalog, SizeLimit)
 {
     // Comment lines fill the text up to the limit exactly, then one byte more.
-    std::string text = zvtest::WriteMaterialCatalog(4, {{1, {"a.png"}}});
+    std::string text = NativeCatalogText(4, {{1, {"a.png"}}});
     text += "#" + std::string(kMaterialCatalogTextMax - text.size() - 3, 'x') + "\n";
     ASSERT_EQ(text.size(), (size_t)kMaterialCatalogTextMax - 1);
     for (int extra : {1, 2}) {
@@ -162,7 +162,7 @@ TEST(MaterialCatalog, SizeLimit)
 
 TEST(MaterialCatalog, ParseGivesSpansIntoTheCallersText)
 {
-    const std::string text = zvtest::WriteMaterialCatalog(5, {{2, {"a.png", "b.png"}, "s.png", ""}});
+    const std::string text = NativeCatalogText(5, {{2, {"a.png", "b.png"}, "s.png", ""}});
     RenderMaterial material;
     RenderMaterialDefault(&material);
     ASSERT_EQ(RenderMaterialParse(text.data(), text.size(), 2, 1, &material), 1);

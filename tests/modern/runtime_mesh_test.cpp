@@ -1,5 +1,6 @@
-// The runtime mesh view over images made by the format's encoders and
-// edited byte by byte: what opens, what is refused, and what the reads give.
+// The runtime mesh view: what the reads give over images made by the
+// format's encoders. What opens and what is refused is in
+// runtime_mesh_open_test.cpp, over images the asset builder writes.
 #include "modern/material_word.h"
 #include "modern/runtime_mesh.h"
 #include "tests/support/runtime_mesh_fixture.h"
@@ -12,73 +13,6 @@
 namespace {
 
 using zvfixture::MeshBuilder;
-
-// r ranges over 9 indices of three vertices, boundaries as given.
-std::vector<uint8_t> ImageWithBoundaries(const std::vector<uint32_t> &boundaries, uint32_t indexCount)
-{
-    MeshBuilder mesh;
-    for (int32_t k = 0; k < 3; k++) {
-        mesh.Vertex((float)k, 0, 0, 0, 1, 0, zvfixture::kFixtureWord0);
-    }
-    for (uint32_t k = 0; k < indexCount; k++) {
-        mesh.indices.push_back(k % 3);
-    }
-    mesh.boundaries = boundaries;
-    return mesh.Encode();
-}
-
-TEST(RuntimeMesh, OpensWhatChecksAndRefusesTheRest)
-{
-    struct Case {
-        const char *name;
-        std::vector<uint8_t> image;
-        int32_t opens;
-    };
-    std::vector<uint8_t> header(28, 0);
-    ASSERT_EQ(RuntimeMeshEncodeHeader(header.data(), header.size(), 0, 0, 0), 1);
-    std::vector<uint8_t> nanNormal = ImageWithBoundaries({0, 3}, 3);
-    const uint32_t nan = 0x7FC00000u;
-    LeWrite32(&nanNormal[32 + 16], nan); // vertex 0's normal y
-    std::vector<uint8_t> nanColour = ImageWithBoundaries({0, 3}, 3);
-    LeWrite32(&nanColour[32 + 24], nan);
-    std::vector<uint8_t> indexAtCount = ImageWithBoundaries({0, 3}, 3);
-    LeWrite32(&indexAtCount[32 + 120 + 8], 3); // index 2 = v
-    std::vector<uint8_t> version = header;
-    LeWrite32(&version[8], 2);
-    std::vector<uint8_t> magic = header;
-    magic[6] = '2';
-    std::vector<uint8_t> nonzeroFirst = header;
-    LeWrite32(&nonzeroFirst[24], 1);
-    const std::vector<uint8_t> whole = ImageWithBoundaries({0, 3}, 3);
-    std::vector<uint8_t> trailing = whole;
-    trailing.push_back(0xAB);
-    const Case cases[] = {
-        {"a 24-byte header", std::vector<uint8_t>(header.begin(), header.begin() + 24), 0},
-        {"28 bytes, b[0] 0", header, 1},
-        {"28 bytes, b[0] 1", nonzeroFirst, 0},
-        {"version 2", version, 0},
-        {"another magic", magic, 0},
-        {"{0, 3, 3, 9}", ImageWithBoundaries({0, 3, 3, 9}, 9), 1},
-        {"{0, 4, 9}", ImageWithBoundaries({0, 4, 9}, 9), 0},
-        {"{0, 6, 3}", ImageWithBoundaries({0, 6, 3}, 9), 0},
-        {"last boundary short of i", ImageWithBoundaries({0, 3, 6}, 9), 0},
-        {"no ranges but indices", ImageWithBoundaries({0}, 3), 0},
-        {"a NaN normal", nanNormal, 0},
-        {"a NaN pattern in the colour", nanColour, 1},
-        {"an index equal to v", indexAtCount, 0},
-        {"one byte short", std::vector<uint8_t>(whole.begin(), whole.end() - 1), 0},
-        {"a trailing byte", trailing, 1},
-    };
-    for (const Case &c : cases) {
-        RuntimeMesh mesh;
-        memset(&mesh, 0xCD, sizeof(mesh));
-        EXPECT_EQ(RuntimeMeshOpen(&mesh, c.image.data(), c.image.size()), c.opens) << c.name;
-        if (!c.opens) {
-            EXPECT_EQ(mesh.bytes, nullptr) << c.name;
-            EXPECT_EQ(mesh.rangeCount, 0u) << c.name;
-        }
-    }
-}
 
 TEST(RuntimeMesh, ReadsRangesVerticesAndIndicesInPlace)
 {
@@ -227,6 +161,9 @@ TEST(MaterialWord, IndexBiasAndTexture)
         {0xA0800004u, 4, -128, 1},       // animated, bias 0x80
         {0x00005001u, 0x5001, 0, 0},     // plain word: the word is the index
         {0x80000007u, 7, 0, 0},          // plain and animated
+        {0x22FE0009u, 9, -2, 1},         // car binding beside bit 29
+        {0x02000009u, 0x02000009, 0, 0}, // car binding in a plain word
+        {0xA2000001u, 1, 0, 1},          // animated car binding
     };
     for (const Case &c : cases) {
         EXPECT_EQ(MaterialWordIndex(c.word), c.index) << std::hex << c.word;
