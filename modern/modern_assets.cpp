@@ -71,6 +71,12 @@ uint32_t ModernAssetsCachedMeshCount(void)
     return 0;
 }
 
+const RuntimeMesh *ModernAssetsMeshLookup(const RenderInstance *instance)
+{
+    (void)instance;
+    return nullptr;
+}
+
 void ModernAssetsPrepareWorld(const RenderWorld *world)
 {
     (void)world;

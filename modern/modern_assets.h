@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
+struct RenderInstance;
 struct RenderWorld;
+struct RuntimeMesh;
 
 int NativeAssetImporterInit(void);
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output);
@@ -19,6 +21,8 @@ int ModernAssetsReady(void);
 // Changes whenever the source opens or closes, so caches of assets reload.
 uint64_t ModernAssetsGeneration(void);
 uint32_t ModernAssetsCachedMeshCount(void);
+// The mesh an instance draws with, or null.
+const RuntimeMesh *ModernAssetsMeshLookup(const RenderInstance *instance);
 // Decodes the materials of every instance of a published world ahead of
 // its drawing.
 void ModernAssetsPrepareWorld(const RenderWorld *world);

@@ -41,6 +41,9 @@ struct ModernRenderer {
     int32_t presentOffscreen;
     int32_t toggleKey; // SDL scancode
     int32_t toggleHeld;
+    int32_t markHeld, markCount; // the mark key's edge and its 1-based images
+    // The restart diagnostic: its settings, read once, and restarts made.
+    int32_t restartRead, restartCount, restartFrame, restartsMade;
     // Lent by the video backend; absent until it is up.
     SDL_Window *window;
     SDL_GPUDevice *device;
@@ -87,6 +90,12 @@ extern ModernRenderer g_Modern;
 void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device);
 void ModernPresentSource(PresentSourceRecord *record);
 void ModernOverlayDestroy(void);
+
+// The restart diagnostic at its frames: 0 when a restart failed and the
+// present is skipped.
+int32_t ModernPresentRestartCheck(void);
+// With marker capture on, an M press writes the shown frame.
+void ModernPresentMarkKey(void);
 
 // The targets, the replay's GPU objects and its batch arrays released.
 void ModernReleaseFrameTargets(void);

@@ -133,8 +133,16 @@ void ModernPresentSource(PresentSourceRecord *record)
     if (m.previousPresentSource != nullptr) {
         m.previousPresentSource(record);
     }
+    if (!ModernPresentRestartCheck()) {
+        record->skip = 1;
+        return;
+    }
     ReadToggleKeyPress();
-    if (WaitingForClassic() || !m.initialised || !ModernRendererActive() || m.device == nullptr) {
+    if (WaitingForClassic()) {
+        return;
+    }
+    ModernPresentMarkKey();
+    if (!m.initialised || !ModernRendererActive() || m.device == nullptr) {
         return;
     }
     record->displaySync = m.config.fps == -1 ? 1 : 0;

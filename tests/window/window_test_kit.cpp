@@ -7,6 +7,7 @@
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -201,6 +202,40 @@ XKeyboard::~XKeyboard()
     XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
     XSync(display, False);
     return ::testing::AssertionSuccess();
+}
+
+static unsigned long PlatformXWindow(void)
+{
+    SDL_Window *window = g_platform.window;
+    return window == nullptr ? 0
+                             : (unsigned long)SDL_GetNumberProperty(SDL_GetWindowProperties(window),
+                                                                    SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0);
+}
+
+XMinimised::XMinimised() : m_display(XOpenDisplay(nullptr))
+{
+    Display *display = (Display *)m_display;
+    const Window window = PlatformXWindow();
+    if (display == nullptr || window == 0) {
+        return;
+    }
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace, (const unsigned char *)&hidden, 1);
+    XSync(display, False);
+    m_window = window;
+}
+
+XMinimised::~XMinimised()
+{
+    Display *display = (Display *)m_display;
+    if (display == nullptr) {
+        return;
+    }
+    if (m_window != 0) {
+        XDeleteProperty(display, m_window, XInternAtom(display, "_NET_WM_STATE", False));
+    }
+    XCloseDisplay(display);
 }
 
 // A key press or release from the X server; a press first raises the

@@ -175,4 +175,19 @@ private:
     std::vector<unsigned long> m_down;
 };
 
+// The platform's window marked minimised as a window manager marks it
+// (_NET_WM_STATE_HIDDEN), for as long as this lives.
+class XMinimised {
+public:
+    XMinimised();
+    ~XMinimised();
+    XMinimised(const XMinimised &) = delete;
+    XMinimised &operator=(const XMinimised &) = delete;
+    bool marked(void) const { return m_window != 0; }
+
+private:
+    void *m_display;
+    unsigned long m_window = 0;
+};
+
 } // namespace zvwin

@@ -12,14 +12,20 @@
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
+#include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
+#include "game/camera/game_camera.h"
+#include "game/race/race_state.h"
 
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_gpu.h>
+#include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
+#include <X11/keysym.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -255,13 +261,18 @@ TEST_F(ModernFrontWindowTest, MovieZoomIsOffUnlessAsked)
     EXPECT_EQ(record.texture, nullptr);
 }
 
-// A published capture of the scene holding the given number of 3D faces.
-void PublishCapture(int32_t scene, int32_t faces)
+// A published capture of the scene holding the given number of 3D faces,
+// drawn into a display of the given height (0: the frame's own).
+void PublishCapture(int32_t scene, int32_t faces, int32_t displayHeight = 0)
 {
     ResetGraph(5);
     g_SceneId = scene;
     g_SceneTimer = 200;
     FrameContextBegin(1);
+    const int16_t ownHeight = g_DrawBuffer->draw.clip.h;
+    if (displayHeight != 0) {
+        g_DrawBuffer->draw.clip.h = (int16_t)displayHeight;
+    }
     CaptureFrameBegin();
     if (faces > 0) {
         GteShortVector vertex = {0, 0, 100, 0};
@@ -284,6 +295,7 @@ void PublishCapture(int32_t scene, int32_t faces)
         CaptureSubmitEnd();
     }
     CaptureFrameEnd();
+    g_DrawBuffer->draw.clip.h = ownHeight;
     ASSERT_EQ(CaptureCurrent()->faceCount, faces);
     ASSERT_EQ(CaptureCurrent()->scene, scene);
 }
@@ -437,22 +449,46 @@ PresentSourceRecord Present(void)
     return s_record;
 }
 
+// Pumps the window's events until the window manager's word that it is
+// minimised (or no longer) has come; false when it never does.
+bool WaitUntilMinimised(bool minimised)
+{
+    SDL_Window *window = nullptr;
+    Tesk_VideoGetPresentationDevice_SDL3GPU(&window, nullptr);
+    for (int i = 0; i < 200 && window != nullptr; i++) {
+        SDL_PumpEvents();
+        if (((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) == minimised) {
+            return true;
+        }
+        SDL_DelayNS(10000000);
+    }
+    return false;
+}
+
 // The present decision at the game's rate, classic-enhanced at scale 1,
 // 4:3, on two published captures (the first is the presented one): a
-// frame with no 3D face and one captured without classic sources leave
-// video memory alone and make no frame resources; a 3D frame is rendered
-// once and its target handed over again while the logic frame stays.
+// frame with no 3D face, one captured without classic sources and one of
+// a 480- or 256-line display leave video memory alone and make no frame
+// resources; a minimised window gets nothing presented; a 3D frame is
+// rendered once and its target handed over again while the logic frame
+// stays.
 TEST_F(ModernFrontWindowTest, PresentDecisionOnPublishedCaptures)
 {
+    enum Outcome { kUntouched, kSkipped, kRendered };
     const struct {
         const char *name;
         int32_t faces;
         bool sources;
-        bool rendered;
+        int32_t displayHeight;
+        bool minimised;
+        Outcome outcome;
     } rows[] = {
-        {"no 3D face", 0, true, false},
-        {"classic without sources", 3, false, false},
-        {"a 3D frame", 3, true, true},
+        {"no 3D face", 0, true, 0, false, kUntouched},
+        {"classic without sources", 3, false, 0, false, kUntouched},
+        {"a 480-line display", 3, true, 480, false, kUntouched},
+        {"a 256-line display", 3, true, 256, false, kUntouched},
+        {"a minimised window", 3, true, 0, true, kSkipped},
+        {"a 3D frame", 3, true, 0, false, kRendered},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -463,19 +499,31 @@ TEST_F(ModernFrontWindowTest, PresentDecisionOnPublishedCaptures)
         // A capture taken while the modern presentation draws has no
         // classic sources.
         ModernSetPresentationForTests(-1, row.sources ? -1 : 1);
-        PublishCapture(kSceneRace, row.faces);
-        PublishCapture(kSceneRace, row.faces);
+        PublishCapture(kSceneRace, row.faces, row.displayHeight);
+        PublishCapture(kSceneRace, row.faces, row.displayHeight);
         ModernSetPresentationForTests(-1, -1);
+        std::unique_ptr<XMinimised> minimised;
+        if (row.minimised) {
+            minimised = std::make_unique<XMinimised>();
+            ASSERT_TRUE(minimised->marked());
+            ASSERT_TRUE(WaitUntilMinimised(true)) << "the window never reported being minimised";
+        }
         zvtest::StderrCapture log;
         const PresentSourceRecord first = Present();
         const std::string firstLog = log.take();
         int32_t w = 0, h = 0;
-        EXPECT_EQ(ModernPresentedTexture(&w, &h) != nullptr, row.rendered) << "frame resources";
-        EXPECT_EQ(first.skip, 0);
-        if (!row.rendered) {
+        EXPECT_EQ(ModernPresentedTexture(&w, &h) != nullptr, row.outcome == kRendered) << "frame resources";
+        EXPECT_EQ(first.skip, row.outcome == kSkipped ? 1 : 0);
+        if (row.outcome != kRendered) {
             EXPECT_EQ(first.texture, nullptr);
             EXPECT_EQ(firstLog.find("modern-frame"), std::string::npos) << firstLog;
-        } else {
+        }
+        if (row.outcome == kSkipped) {
+            EXPECT_NE(firstLog.find(" occluded=1\n"), std::string::npos) << firstLog;
+            minimised.reset();
+            ASSERT_TRUE(WaitUntilMinimised(false)) << "the window stayed minimised";
+        }
+        if (row.outcome == kRendered) {
             EXPECT_NE(first.texture, nullptr);
             EXPECT_EQ(first.width, 320u);
             EXPECT_EQ(first.height, 240u);
@@ -491,6 +539,154 @@ TEST_F(ModernFrontWindowTest, PresentDecisionOnPublishedCaptures)
         CaptureResetForTests();
         RuntimeConfigReset();
     }
+}
+
+// Presents until the window's keyboard state shows the key as wanted (the
+// X server delivers asynchronously), then one more, which reads it.
+void PresentUntilKey(SDL_Scancode key, bool down)
+{
+    for (int i = 0; i < 200; i++) {
+        int count = 0;
+        const bool *state = SDL_GetKeyboardState(&count);
+        if ((key < count && state[key]) == down) {
+            break;
+        }
+        Present();
+    }
+    Present();
+}
+
+// A key pressed and released through the X server, each edge seen by a
+// present.
+void TapThroughPresents(XKeyboard *keys, unsigned long keysym, SDL_Scancode key)
+{
+    keys->Key(keysym, true);
+    PresentUntilKey(key, true);
+    keys->Key(keysym, false);
+    PresentUntilKey(key, false);
+}
+
+// The restart diagnostic at frames 100 and 160 (count 2): each restart is
+// reported, the frame is still rendered after it, and nothing restarts
+// between, before or after.
+TEST_F(ModernFrontWindowTest, RestartDiagnosticRestartsAtItsFrames)
+{
+    Store("diagnostics.renderer_restart_count", "2");
+    Store("diagnostics.renderer_restart_frame", "100");
+    Start(0, 1.0f, kPortAspect4x3);
+    s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
+    const char *kFirst = "zorv-port: modern presentation restart index=1 result=ok meshes=0 retained=1 device=1\n";
+    const char *kSecond = "zorv-port: modern presentation restart index=2 result=ok meshes=0 retained=1 device=1\n";
+    const struct {
+        int32_t frame;
+        const char *restart; // the line expected, or null for none
+    } steps[] = {{98, nullptr}, {99, nullptr}, {100, kFirst}, {159, nullptr}, {160, kSecond}, {220, nullptr}};
+    g_FrameCounter = 97;
+    PublishCapture(kSceneRace, 3);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.frame);
+        g_FrameCounter = step.frame;
+        PublishCapture(kSceneRace, 3);
+        zvtest::StderrCapture log;
+        const PresentSourceRecord record = Present();
+        const std::string text = log.take();
+        const size_t restart = text.find("presentation restart");
+        if (step.restart == nullptr) {
+            EXPECT_EQ(restart, std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(step.restart), std::string::npos) << text;
+            EXPECT_EQ(text.find("presentation restart", restart + 1), std::string::npos) << "once: " << text;
+        }
+        EXPECT_EQ(record.skip, 0);
+        EXPECT_NE(record.texture, nullptr) << "rendered after the restart too";
+    }
+    Tesk_PresentSource_SDL3GPU(s_laterPrevious);
+}
+
+// The mark key (M) through the X server: with marker capture on, a press
+// before any frame was rendered is reported and fails; a press after one
+// writes the shown frame as mark-02.ppm under the configuration folder.
+// Without marker capture the key does nothing.
+TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
+{
+    zvtest::TempDir home;
+    const std::string config = home.sub("config");
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    Store("diagnostics.marker_capture", "1");
+    Start(0, 1.0f, kPortAspect4x3);
+    s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
+    Draw_DisplayEnable(1); // the window is shown at the next present
+    PresentAndSettle();
+    XKeyboard keys;
+    ASSERT_TRUE(keys.FocusWindow());
+    g_SceneId = kSceneRace;
+    g_SceneTimer = 31;
+    g_CourseIndex = 5;
+    g_Camera.view = 1;
+    auto tap = [&keys](std::string *log) {
+        zvtest::StderrCapture capture;
+        TapThroughPresents(&keys, XK_m, SDL_SCANCODE_M);
+        *log = capture.take();
+    };
+    std::string log;
+    tap(&log);
+    EXPECT_NE(log.find("zorv-port: mark 1 scene=12 timer=31 course=5 "), std::string::npos) << log;
+    EXPECT_NE(log.find(" view=1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("zorv-port: mark 1 could not be written\n"), std::string::npos) << log;
+
+    PublishCapture(kSceneRace, 3);
+    PublishCapture(kSceneRace, 3);
+    const PresentSourceRecord rendered = Present();
+    ASSERT_NE(rendered.texture, nullptr);
+    tap(&log);
+    const std::string path = config + "/zorv-vekan/mark-02.ppm";
+    EXPECT_NE(log.find("zorv-port: mark 2 written to " + path + "\n"), std::string::npos) << log;
+    const std::string image = zvtest::ReadFile(path);
+    EXPECT_EQ(image.size(), strlen("P6\n320 240\n255\n") + 320u * 240u * 3u);
+    EXPECT_EQ(image.rfind("P6\n320 240\n255\n", 0), 0u);
+    Tesk_PresentSource_SDL3GPU(s_laterPrevious);
+    ModernShutdown();
+
+    RuntimeConfigReset();
+    Start(0, 1.0f, kPortAspect4x3);
+    tap(&log);
+    EXPECT_EQ(log.find("zorv-port: mark"), std::string::npos) << log;
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// F10 through the X server switches the modern presentation to the
+// classic one; a classic capture is then waited for: video memory is shown
+// while the presented capture was taken by the modern presentation, and
+// the first classic one is rendered.
+TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
+{
+    PortConfig config;
+    PortConfigDefaults(&config);
+    config.modern = 1;
+    config.fps = 0;
+    config.internal_scale = 1.0f;
+    config.aspect = kPortAspect4x3;
+    {
+        zvtest::StderrCapture quiet;
+        ASSERT_EQ(ModernInit(&config), 1);
+    }
+    s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
+    PublishCapture(kSceneRace, 3);
+    PublishCapture(kSceneRace, 3);
+    Draw_DisplayEnable(1);
+    ASSERT_NE(Present().texture, nullptr) << "the modern presentation draws";
+    XKeyboard keys;
+    ASSERT_TRUE(keys.FocusWindow());
+
+    zvtest::StderrCapture log;
+    TapThroughPresents(&keys, XK_F10, SDL_SCANCODE_F10);
+    EXPECT_NE(log.take().find("zorv-port: renderer switched to classic\n"), std::string::npos);
+    EXPECT_EQ(Present().texture, nullptr) << "the presented capture is the modern presentation's";
+    // Captures are taken as the classic presentation now draws.
+    PublishCapture(kSceneRace, 3);
+    PublishCapture(kSceneRace, 3);
+    EXPECT_NE(Present().texture, nullptr) << "a classic capture is rendered";
+    Tesk_PresentSource_SDL3GPU(s_laterPrevious);
 }
 
 } // namespace
