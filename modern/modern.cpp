@@ -167,6 +167,9 @@ void ModernShutdown(void)
     }
     StopPresentation();
     ModernAssetsShutdown();
+    // A new session reads the restart diagnostic's settings again.
+    m.restartRead = 0;
+    m.restartsMade = 0;
     if (RuntimeConfigEnabled("diagnostics.renderer_lifecycle")) {
         fprintf(stderr, "zorv-port: modern session shutdown assets_ready=%d meshes=%u\n", ModernAssetsReady(),
                 ModernAssetsCachedMeshCount());
