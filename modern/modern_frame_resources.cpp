@@ -59,6 +59,9 @@ int ModernCreateFrameResources(void)
     if (device == nullptr) {
         return 0;
     }
+    if (m.resourcesReady) {
+        return 1;
+    }
     m.size = ModernFrameSizeFor(m.config.internal_scale, m.config.aspect);
     const ModernFrameSize &s = m.size;
     m.mainTarget = ColourTarget(device, s.width, s.height);

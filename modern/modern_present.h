@@ -34,8 +34,8 @@ int ModernMirrorPanelBlit(int32_t panelY, const ModernFrameSize *size, ModernBli
 SDL_GPUTexture *ModernDisplayedTarget(int32_t grading, SDL_GPUTexture *graded, SDL_GPUGraphicsPipeline *gradingPipeline,
                                       int32_t post, SDL_GPUTexture *fxaa, SDL_GPUTexture *main);
 
-// Makes the frame resources for the renderer's settings: 1, or 0 with
-// everything destroyed again.
+// Makes the frame resources for the renderer's settings (kept when they
+// are ready): 1, or 0 with everything destroyed again.
 int ModernCreateFrameResources(void);
 // Records and submits one frame of the capture: 1 submitted, 0 not.
 int ModernRender(const CaptureSnapshot *capture);

@@ -433,6 +433,29 @@ TEST_F(ModernFrontWindowTest, ClassicFrameAndAnInjectedSubmitFailure)
     unsetenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME");
 }
 
+// Only a whole unsigned decimal number injects the failure: each of these
+// leaves frame 12 (and every other) submitting normally.
+TEST_F(ModernFrontWindowTest, MalformedSubmitFailureFramesNeverFire)
+{
+    const char *values[] = {"12x", "-1", " 12", "+12", "", "18446744073709551628", "4294967308"};
+    Start(-1, 1.0f, kPortAspect4x3);
+    auto capture = std::make_unique<CaptureSnapshot>();
+    AddPacket(capture.get(), {0x601E140A, 0, 240u << 16 | 320u});
+    for (const char *value : values) {
+        SCOPED_TRACE(value);
+        setenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME", value, 1);
+        ModernRereadSubmitFailureForTests();
+        zvtest::StderrCapture log;
+        ASSERT_EQ(ModernCreateFrameResources(), 1);
+        for (uint32_t frame : {12u, 0u, 4294967295u}) {
+            capture->frame = frame;
+            EXPECT_EQ(ModernRender(capture.get()), 1) << frame;
+        }
+        EXPECT_EQ(log.take().find("submit fail"), std::string::npos);
+    }
+    unsetenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME");
+}
+
 PresentSourceRecord s_record;
 // Over the renderer's source: what it answered at the last present.
 void KeepRecord(PresentSourceRecord *record)
