@@ -1116,6 +1116,50 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
     }
 }
 
+// A race entered by the scenario's direct boot, presented by the renderer
+// in a headless run: the classic presentation writes its frame (the target
+// at scale 4, 16:9) through capture.path, a picture of the race that is not
+// one colour; the modern presentation makes its target without a set-up
+// failure.
+TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
+{
+    const char *display = getenv("DISPLAY");
+    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
+    const std::vector<std::string> headless = HeadlessOnDisplay(display);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    zvtest::MakeDirectories(m_dir.sub("scenarios"));
+    const std::string scenario = m_dir.sub("scenarios") + "/race.ini";
+    zvtest::WriteFile(scenario, "[boot]\ndirect = 1\n[race]\ncourse = 2\nclass = 1\n");
+    const char kHeader[] = "P6\n1706 960\n255\n";
+    for (const char *renderer : {"classic", "modern"}) {
+        SCOPED_TRACE(renderer);
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        const std::string image = m_dir.sub("work") + "/" + renderer + ".ppm";
+        const MainCase run = {renderer,
+                              {"--set", "disc.image=" + disc.cuePath, "--scenario", scenario, "--set",
+                               std::string("video.renderer=") + renderer, "--set", "video.fps=logic", "--set",
+                               "stop.scene=12", "--set", "stop.timer=200", "--set",
+                               std::string("capture.path=") + renderer + ".ppm"},
+                              0, "game0 ok\n", {},
+                              {std::string("zorv-port: ") + renderer + " renderer target 1706x960",
+                               std::string("zorv-port: modern frame written to ") + renderer + ".ppm"},
+                              {"resource setup failed", "asset load failed"}, false};
+        Check(run, Run(run, ZV_PROGRAM_PATH, headless));
+        const std::string picture = zvtest::ReadFile(image);
+        ASSERT_EQ(picture.size(), strlen(kHeader) + 1706u * 960u * 3u);
+        EXPECT_EQ(picture.compare(0, strlen(kHeader), kHeader), 0);
+        if (strcmp(renderer, "classic") == 0) {
+            const std::string pixels = picture.substr(strlen(kHeader));
+            size_t differing = 0;
+            for (size_t i = 3; i < pixels.size(); i += 3) {
+                differing += pixels.compare(i, 3, pixels, 0, 3) != 0 ? 1 : 0;
+            }
+            EXPECT_GT(differing, 1706u * 960u / 10) << "the race's picture is nearly one colour";
+        }
+    }
+}
+
 // The scene trace of a race entered by the scenario's direct boot: after
 // the race's entering frame (2D only), every race frame records terrain and
 // its faces, and the intro camera's frames, which show the car, its model
