@@ -433,6 +433,38 @@ TEST_F(ModernFrontWindowTest, ClassicFrameAndAnInjectedSubmitFailure)
     unsetenv("ZORV_PORT_MODERN_FAIL_SUBMIT_FRAME");
 }
 
+// The widened HUD draws its left-anchored elements 53 units left of their
+// console place and its right-anchored ones 53 right, into the overscan
+// band of 16:9; the classic presentation at scale 1 (426 x 240) shows them
+// at round((x + 53.333344) x 426 / 426.6667): an element of the HUD's x 8
+// (drawn at -45) covers target columns 8..23, one of x 244 (drawn at 297)
+// columns 350..365.
+TEST_F(ModernFrontWindowTest, WidenedHudPacketsLandInTheOverscanBand)
+{
+    Start(-1, 1.0f, kPortAspect16x9);
+    {
+        zvtest::StderrCapture log;
+        ASSERT_EQ(ModernCreateFrameResources(), 1);
+        EXPECT_EQ(log.take(), "zorv-port: classic renderer target 426x240\n");
+    }
+    auto capture = std::make_unique<CaptureSnapshot>();
+    capture->frame = 3;
+    const uint32_t kRed = 0x600000FF;
+    AddPacket(capture.get(), {kRed, 100u << 16 | (uint16_t)-45, 8u << 16 | 16u});
+    AddPacket(capture.get(), {kRed, 100u << 16 | 297u, 8u << 16 | 16u});
+    ASSERT_EQ(ModernRender(capture.get()), 1);
+    int32_t w = 0, h = 0;
+    SDL_GPUTexture *target = ModernPresentedTexture(&w, &h);
+    ASSERT_EQ(w, 426);
+    const std::vector<uint8_t> row = zvgpu::ReadTextureRgba(target, 0, 104, 426, 1);
+    std::string shown, expected;
+    for (int32_t x = 0; x < 426; x++) {
+        shown += row[(size_t)x * 4] == 255 ? 'R' : (row[(size_t)x * 4] == 0 ? '.' : '?');
+        expected += (x >= 8 && x <= 23) || (x >= 350 && x <= 365) ? 'R' : '.';
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 // Only a whole unsigned decimal number injects the failure: each of these
 // leaves frame 12 (and every other) submitting normally.
 TEST_F(ModernFrontWindowTest, MalformedSubmitFailureFramesNeverFire)
