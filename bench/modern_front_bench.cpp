@@ -5,11 +5,11 @@
 // display-rate presents its clock achieves per second at 60, 120 and 144
 // frames a second ("rate_ratio", target within 2 % of 1). Then one classic
 // presentation frame at scale 4, 16:9, recorded and submitted from a capture
-// of a race's size (8,192 3D packets: flat, shaded and textured triangles
-// and quads across the screen, and a HUD of 300), a new logic frame each
-// time so video memory is sampled again: processor time per frame, target
-// under 2 ms.
+// of a race's size (8,192 packets: sprites, flat and shaded quads across
+// the screen), a new logic frame each time so video memory is sampled
+// again: processor time per frame, target under 2 ms.
 #include "bench/bench_stats.h"
+#include "bench/capture_packets_kit.h"
 #include "bench/bench_window.h"
 #include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
@@ -28,7 +28,6 @@
 #include <stdio.h>
 #include <time.h>
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -175,60 +174,6 @@ void BM_DisplayRatePresents(benchmark::State &state)
 }
 BENCHMARK(BM_DisplayRatePresents)->Arg(60)->Arg(120)->Arg(144)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-uint32_t Xy(int32_t x, int32_t y)
-{
-    return (uint32_t)(uint16_t)y << 16 | (uint16_t)x;
-}
-
-void AddPacket(CaptureSnapshot *c, std::initializer_list<uint32_t> words)
-{
-    CapturePacket &p = c->packets[c->packetCount++];
-    p = CapturePacket{};
-    p.skyTile = -1;
-    p.wordCount = (uint8_t)words.size();
-    int32_t i = 0;
-    for (uint32_t w : words) {
-        p.words[i++] = w;
-    }
-}
-
-// The world's packets in runs of four (flat triangle, shaded triangle,
-// textured quad, shaded quad), small and spread over the screen, then the
-// HUD's sprites and tiles.
-std::unique_ptr<CaptureSnapshot> RaceSizedCapture(void)
-{
-    auto c = std::make_unique<CaptureSnapshot>();
-    c->scene = kSceneRace;
-    for (int32_t i = 0; c->packetCount < 8192; i++) {
-        const int32_t x = (i * 37) % 300, y = (i * 13) % 220;
-        switch (i % 4) {
-        case 0:
-            AddPacket(c.get(), {0x20406080, Xy(x, y), Xy(x + 20, y), Xy(x, y + 14)});
-            break;
-        case 1:
-            AddPacket(c.get(), {0x30FF0000, Xy(x, y), 0x0000FF00, Xy(x + 18, y + 4), 0x000000FF, Xy(x + 4, y + 16)});
-            break;
-        case 2:
-            AddPacket(c.get(), {0x2C808080, Xy(x, y), 0x7800 << 16 | 0x0000, Xy(x + 16, y), 0x000A << 16 | 0x000F,
-                                Xy(x, y + 12), 0x0F00, Xy(x + 16, y + 12), 0x0F0F});
-            break;
-        default:
-            AddPacket(c.get(), {0x38203040, Xy(x, y), 0x00405060, Xy(x + 12, y), 0x00607080, Xy(x, y + 10),
-                                0x00102030, Xy(x + 12, y + 10)});
-            break;
-        }
-    }
-    for (int32_t i = 0; i < 300; i++) {
-        const int32_t x = (i * 29) % 300, y = (i * 11) % 220;
-        if (i % 2 == 0) {
-            AddPacket(c.get(), {0x64808080, Xy(x, y), 0x7800 << 16 | 0x0000, Xy(8, 8)});
-        } else {
-            AddPacket(c.get(), {0x60202020, Xy(x, y), Xy(12, 6)});
-        }
-    }
-    return c;
-}
-
 void BM_ClassicFrameAtScale4(benchmark::State &state)
 {
     if (!BenchStartWindow(state)) {
@@ -245,7 +190,8 @@ void BM_ClassicFrameAtScale4(benchmark::State &state)
         return;
     }
     GPU_printf = QuietPrintf;
-    std::unique_ptr<CaptureSnapshot> capture = RaceSizedCapture();
+    std::unique_ptr<CaptureSnapshot> capture = zvbench::MixedPacketCapture(8192);
+    capture->scene = kSceneRace;
     std::vector<double> cpu;
     uint32_t frame = 1;
     for (int i = 0; i < 10; i++) {

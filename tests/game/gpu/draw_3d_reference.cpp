@@ -105,4 +105,60 @@ void RefQuad(RefVram &ref, const Quad &q, const BatchVertex &vertex, int32_t hei
     }
 }
 
+// The four corners of a screen square from (x0, y0) to (x1, y1) at depth z
+// (corners top left, top right, bottom left, bottom right; turned round
+// when reversed), appended to a vertex table; the first index returned.
+uint16_t PutSquare(std::vector<AssetVertex> &table, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z,
+                   bool reversed)
+{
+    const uint16_t first = (uint16_t)table.size();
+    const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1};
+    for (int32_t k = 0; k < 4; k++) {
+        const int32_t c = reversed ? k ^ 1 : k;
+        // Screen point (x, y) at depth z from the centre (160, 120).
+        table.push_back({(int16_t)((xs[c & 1] - 160) * z / kDepth), (int16_t)((ys[c >> 1] - 120) * z / kDepth),
+                         (int16_t)z});
+    }
+    return first;
+}
+
+AssetBytes FaceRecord(uint16_t first, size_t size)
+{
+    AssetBytes face(size, 0);
+    for (uint32_t k = 0; k < 4; k++) {
+        face[2 * k] = (uint8_t)(first + k);
+        face[2 * k + 1] = (uint8_t)((first + k) >> 8);
+    }
+    return face;
+}
+
+void Put16(AssetBytes &face, size_t at, uint32_t value)
+{
+    face[at] = (uint8_t)value;
+    face[at + 1] = (uint8_t)(value >> 8);
+}
+
+// A model bank face of type 0 (colour at 8) or 1 (u, v and CLUT at 8, the
+// page at 14; u, v 0 .. 15).
+AssetBytes FlatFace(uint16_t first, uint8_t r, uint8_t g, uint8_t b)
+{
+    AssetBytes face = FaceRecord(first, 16);
+    face[8] = r, face[9] = g, face[10] = b;
+    return face;
+}
+// The texture words both kinds of face share, from at: u0 v0 and the CLUT,
+// u1 v1, the page, u2 v2, u3 v3, over texels (0, 0) .. (15, 15).
+void PutTexture(AssetBytes &face, size_t at, uint16_t clut)
+{
+    const uint32_t words[6] = {0x0000, clut, 0x000F, kPageWord, 0x0F00, 0x0F0F};
+    for (size_t k = 0; k < 6; k++) {
+        Put16(face, at + 2 * k, words[k]);
+    }
+}
+AssetBytes TexturedFace(uint16_t first, uint16_t clut)
+{
+    AssetBytes face = FaceRecord(first, 24);
+    PutTexture(face, 8, clut);
+    return face;
+}
 } // namespace zvgame

@@ -7,6 +7,7 @@
 
 #include "tesk/src/tesk/libgte.h"
 #include "tests/gpu/console_reference.h"
+#include "tools/asset_builder/asset_builder.h"
 
 #include <stdint.h>
 #include <vector>
@@ -17,6 +18,8 @@ namespace zvgame {
 // at (16 k, 480) paints colour k.
 constexpr int32_t kPageX = 640, kPageWord = 10;
 constexpr uint16_t kClutN = 480 * 64;
+// The display set-up's screen distance: one unit a pixel.
+constexpr int32_t kDepth = 320;
 
 // Loads a rectangle through the drawing queue and into the reference; the
 // queue reads the pixels when it runs, so it is waited for.
@@ -46,5 +49,21 @@ BatchVertex Textured(uint16_t clut, uint8_t r, uint8_t g, uint8_t b, bool dither
 // of each row, which the backend's correction draws) and whatever the
 // GPU's own rule covers besides.
 void RefQuad(zvgpu::RefVram &ref, const Quad &q, const BatchVertex &vertex, int32_t height);
+
+// Builder model faces over the page: the four corners of a screen square
+// from (x0, y0) to (x1, y1) at depth z (top left, top right, bottom left,
+// bottom right; turned round when reversed) appended to a vertex table,
+// the first index returned; a face record of that size naming four
+// vertices from first; a little-endian halfword; a model bank face of
+// type 0 (colour at 8); the texture words both kinds of face share from at
+// (u0 v0 and the CLUT, u1 v1, the page, u2 v2, u3 v3 over texels (0, 0) ..
+// (15, 15)); a model bank face of type 1 (raw texels).
+uint16_t PutSquare(std::vector<AssetVertex> &table, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z,
+                   bool reversed = false);
+AssetBytes FaceRecord(uint16_t first, size_t size);
+void Put16(AssetBytes &face, size_t at, uint32_t value);
+AssetBytes FlatFace(uint16_t first, uint8_t r, uint8_t g, uint8_t b);
+void PutTexture(AssetBytes &face, size_t at, uint16_t clut);
+AssetBytes TexturedFace(uint16_t first, uint16_t clut);
 
 } // namespace zvgame

@@ -31,7 +31,6 @@ namespace {
 using namespace zvgame;
 using namespace zvgpu;
 
-constexpr int32_t kDepth = 320; // the set-up's screen distance: one unit a pixel
 constexpr uint16_t kClutN1 = kClutN + 1;
 constexpr uint16_t kTexelN = Pixel(31, 20, 4), kTexelN1 = Pixel(3, 12, 30);
 
@@ -57,48 +56,6 @@ protected:
         WindowTest::TearDown();
     }
 };
-
-// The corners of a screen square at depth z (top left, top right, bottom
-// left, bottom right) appended to a vertex table; the first index.
-uint16_t PutSquare(std::vector<AssetVertex> &table, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z)
-{
-    const uint16_t first = (uint16_t)table.size();
-    const int32_t xs[2] = {x0, x1}, ys[2] = {y0, y1};
-    for (int32_t k = 0; k < 4; k++) {
-        table.push_back({(int16_t)((xs[k & 1] - 160) * z / kDepth), (int16_t)((ys[k >> 1] - 120) * z / kDepth),
-                         (int16_t)z});
-    }
-    return first;
-}
-
-AssetBytes Face(uint16_t first, size_t size)
-{
-    AssetBytes face(size, 0);
-    for (uint32_t k = 0; k < 4; k++) {
-        face[2 * k] = (uint8_t)(first + k);
-        face[2 * k + 1] = (uint8_t)((first + k) >> 8);
-    }
-    return face;
-}
-
-AssetBytes FlatFace(uint16_t first, uint8_t r, uint8_t g, uint8_t b)
-{
-    AssetBytes face = Face(first, 16);
-    face[8] = r, face[9] = g, face[10] = b;
-    return face;
-}
-
-// Raw texels (0, 0) .. (15, 15) of the page through the CLUT.
-AssetBytes TexturedFace(uint16_t first, uint16_t clut)
-{
-    AssetBytes face = Face(first, 24);
-    const uint32_t words[6] = {0x0000, clut, 0x000F, kPageWord, 0x0F00, 0x0F0F};
-    for (size_t k = 0; k < 6; k++) {
-        face[8 + 2 * k] = (uint8_t)words[k];
-        face[9 + 2 * k] = (uint8_t)(words[k] >> 8);
-    }
-    return face;
-}
 
 // Pixels whose 3 x 3 neighbourhood in the console's picture is one colour:
 // inside a face or a 2D shape, or on the background.
