@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     std::vector<uint8_t> car = AssetFuzzInput(data, size, s_car);
-    AssetFuzzAgree(IsValidCarModelAsset(car.data(), car.size()), InstallCarModelAsset(car.data(), car.size(), 1, 11));
+    AssetFuzzAgree(IsValidCarModelAsset(car.data(), car.size()),
+                   InstallCarModelAsset(car.data(), car.size(), 1, 11, kModelOwnerUnknown));
     CarBankGeometryEqual(s_car.data(), s_car.size(), car.data(), car.size(), 0);
     CarBankGeometryEqual(car.data(), car.size(), car.data(), car.size(), 1);
     ClearCarModelSlot(1);
