@@ -3,13 +3,7 @@
 #include <stdio.h>
 
 // The car catalog and car export tools stay stubs in this edition; the
-// importer and the exporters are stand-ins until native assets land.
-int NativeAssetImporterInit(void)
-{
-    fprintf(stderr, "zorv-port: native assets: live importer (no native asset cache)\n");
-    return 1;
-}
-
+// exporters are stand-ins until native assets land.
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output)
 {
     (void)bank;

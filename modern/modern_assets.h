@@ -1,9 +1,8 @@
-// Native assets: the live importer and the export tool modes.
+// Native assets: the export tool modes.
 #pragma once
 
 #include <stdint.h>
 
-int NativeAssetImporterInit(void);
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output);
 int ExportTrack(const char *source, int32_t bank, const char *outputDirectory);
 int ModernAssetsCarCatalog(void);
