@@ -45,6 +45,8 @@ protected:
         memset(g_NativeCourseModels, 0, sizeof(g_NativeCourseModels));
         g_CourseModelCount = 0;
         g_CourseModelOwner = kModelOwnerUnknown;
+        memset(g_NativeTerrainCells, 0, sizeof(g_NativeTerrainCells));
+        g_TerrainCellCount = 0;
         TrackAssetIdentitySet(-1);
     }
     const RuntimeMesh *Import(uint32_t asset, uint32_t kind)
@@ -288,8 +290,6 @@ TEST_F(NativeImporterTest, TerrainKeysSampleTheNextClutAndMarkTheVariant)
     const uint8_t wantGrey[4] = {128, 128, 128, 255}, wantColoured[4] = {40, 50, 60, 255};
     EXPECT_EQ(memcmp(grey.color, wantGrey, 4), 0);
     EXPECT_EQ(memcmp(coloured.color, wantColoured, 4), 0);
-    memset(g_NativeTerrainCells, 0, sizeof(g_NativeTerrainCells));
-    g_TerrainCellCount = 0;
 }
 
 TEST_F(NativeImporterTest, The2049thKeyFailsTheImport)
