@@ -14,8 +14,7 @@
 namespace {
 
 struct Write {
-    const MaterialKey *keys;
-    uint32_t keyCount;
+    const ImportScan *scan;
     uint32_t kind;
     uint8_t *image;
     RuntimeMeshImageLayout layout;
@@ -25,14 +24,29 @@ struct Write {
     uint32_t range;                   // current
 };
 
-int32_t FindKey(const MaterialKey *keys, uint32_t count, const MaterialKey *key)
+// Over the fields that make a key's identity.
+uint32_t KeyHash(const MaterialKey *key)
 {
-    for (uint32_t n = 0; n < count; n++) {
-        if (ImporterKeysSame(&keys[n], key)) {
-            return (int32_t)n;
+    constexpr uint32_t kGolden = 0x9E3779B1u;
+    uint32_t h = (key->page | (uint32_t)key->clut << 16) * kGolden;
+    h = (h ^ (key->clutVariant | (uint32_t)key->windowPresent << 8)) * kGolden;
+    if (key->windowPresent) {
+        h = (h ^ (key->windowWidthU | (uint32_t)key->windowWidthV << 16)) * kGolden;
+        h = (h ^ (key->windowOffsetU | (uint32_t)key->windowOffsetV << 16)) * kGolden;
+    }
+    return h >> (32 - kImporterKeySlotBits);
+}
+
+// The slot that holds the key, or the empty slot where it goes; the table
+// never fills (at most half its slots hold keys).
+uint32_t KeySlot(const ImportScan *scan, const MaterialKey *key)
+{
+    for (uint32_t slot = KeyHash(key);; slot = (slot + 1) & (kImporterKeySlots - 1)) {
+        const uint32_t held = scan->slots[slot];
+        if (held == 0 || ImporterKeysSame(&scan->keys[held - 1], key)) {
+            return slot;
         }
     }
-    return -1;
 }
 
 int32_t ScanFace(void *context, const ImportFace *face, uint32_t range)
@@ -45,15 +59,16 @@ int32_t ScanFace(void *context, const ImportFace *face, uint32_t range)
     if (!face->textured) {
         return 1;
     }
-    const int32_t found = FindKey(scan.keys, scan.keyCount, &face->key);
-    if (found >= 0) {
-        scan.keys[found].translucent |= face->key.translucent;
+    const uint32_t slot = KeySlot(&scan, &face->key);
+    if (scan.slots[slot] != 0) {
+        scan.keys[scan.slots[slot] - 1].translucent |= face->key.translucent;
         return 1;
     }
     if (scan.keyCount == kImporterKeyMax) {
         return 0;
     }
     scan.keys[scan.keyCount++] = face->key;
+    scan.slots[slot] = (uint16_t)scan.keyCount;
     return 1;
 }
 
@@ -79,7 +94,7 @@ int32_t WriteFace(void *context, const ImportFace *face, uint32_t range)
 {
     Write &write = *(Write *)context;
     int32_t idx = -1;
-    if (face->textured && (idx = FindKey(write.keys, write.keyCount, &face->key)) < 0) {
+    if (face->textured && (idx = (int32_t)write.scan->slots[KeySlot(write.scan, &face->key)] - 1) < 0) {
         return 0;
     }
     if (range >= write.rangeCount || range < write.range || write.vertexCount - write.vertices < 4 ||
@@ -158,6 +173,7 @@ int32_t ImporterScan(uint32_t kind, ImportScan *scan)
     scan->keyCount = 0;
     scan->faces = 0;
     scan->ranges = 0;
+    memset(scan->slots, 0, sizeof(scan->slots));
     return ImporterVisit(kind, ScanFace, scan, &scan->ranges) && scan->faces > 0 && scan->faces <= kImporterFaceMax;
 }
 
@@ -165,8 +181,7 @@ uint8_t *ImporterWrite(uint32_t kind, const ImportScan *scan, size_t *size)
 {
     Write write;
     memset(&write, 0, sizeof(write));
-    write.keys = scan->keys;
-    write.keyCount = scan->keyCount;
+    write.scan = scan;
     write.kind = kind;
     write.rangeCount = scan->ranges;
     write.vertexCount = 4 * scan->faces;
@@ -191,7 +206,8 @@ uint8_t *ImporterWrite(uint32_t kind, const ImportScan *scan, size_t *size)
 
 int32_t ImporterBuild(ImportedMeshEntry *entry, uint32_t kind, uint32_t *passes)
 {
-    ImportScan scan = {entry->keys, 0, 0, 0};
+    ImportScan scan;
+    scan.keys = entry->keys;
     (*passes)++;
     size_t size = 0;
     uint8_t *image = ImporterScan(kind, &scan) ? ImporterWrite(kind, &scan, &size) : nullptr;

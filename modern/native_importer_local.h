@@ -1,6 +1,6 @@
 // The live importer's own records: one face as both passes see it, the
-// face sources by kind and the two passes. Only the importer's files
-// include this.
+// face sources by kind and the two passes. Only the importer's files, its
+// tests and its benchmark include this.
 #pragma once
 
 #include "modern/native_importer.h"
@@ -12,6 +12,8 @@ enum : uint32_t {
     kImporterFaceLimit = 0x3FFFFFFFu, // the scan fails when the count reaches it
     kImporterFaceMax = 715827882,     // 6F indices fit in 32 bits
     kImporterGroupLimit = 65535,      // face groups read per model
+    kImporterKeySlotBits = 12,        // the key table: twice the keys
+    kImporterKeySlots = 1u << kImporterKeySlotBits,
 };
 
 struct ImportFace {
@@ -44,12 +46,14 @@ int32_t ImporterKeysSame(const MaterialKey *a, const MaterialKey *b);
 uint32_t ImporterMaterialWord(uint32_t kind, const ImportFace *face, int32_t idx);
 
 // What the scan pass found: faces, ranges and the keys (into the caller's
-// array of kImporterKeyMax).
+// array of kImporterKeyMax), with a hash table of them (key index + 1, 0
+// empty) that both passes look faces up in.
 struct ImportScan {
     MaterialKey *keys;
     uint32_t keyCount;
     uint32_t faces;
     uint32_t ranges;
+    uint16_t slots[kImporterKeySlots];
 };
 // 1 when the faces are 1..kImporterFaceMax and the keys fit.
 int32_t ImporterScan(uint32_t kind, ImportScan *scan);
