@@ -4,55 +4,21 @@
 // option-screen containers registered as their asset steps register them,
 // and the memory of failed imports.
 #include "data/asset_containers.h"
-#include "data/car_model.h"
-#include "data/model_assets.h"
 #include "data/track_pack.h"
-#include "game/track/track_world.h"
 #include "modern/asset_kind.h"
-#include "modern/native_importer.h"
-#include "render/game_render_world.h"
-#include "render/render_world.h"
+#include "tests/modern/native_importer_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/track_pack_builder.h"
 
 #include <gtest/gtest.h>
 
-#include <string.h>
 #include <vector>
 
 namespace {
 
-class NativeImporterIdentityTest : public ::testing::Test {
+class NativeImporterIdentityTest : public zvtest::ImporterTest {
 protected:
-    void SetUp() override
-    {
-        TrackAssetIdentitySet(-1);
-        NativeAssetImporterInit();
-    }
-    void TearDown() override
-    {
-        NativeAssetImporterShutdown();
-        ClearCarModelSlot(0);
-        ClearCarModelSlot(1);
-        for (int32_t slot = 0; slot < kModelBankSlots; slot++) {
-            ClearModelBank(slot);
-        }
-        memset(g_NativeCourseModels, 0, sizeof(g_NativeCourseModels));
-        g_CourseModelCount = 0;
-        g_CourseModelOwner = kModelOwnerUnknown;
-        memset(g_NativeTerrainCells, 0, sizeof(g_NativeTerrainCells));
-        g_TerrainCellCount = 0;
-        g_CarModelSlot = 0;
-        TrackAssetIdentitySet(-1);
-    }
-    static bool Imports(uint32_t asset, uint32_t kind)
-    {
-        RenderInstance instance;
-        memset(&instance, 0, sizeof(instance));
-        instance.assetId = asset;
-        instance.kind = kind;
-        return NativeAssetImporterFind(&instance) != nullptr;
-    }
+    static bool Imports(uint32_t asset, uint32_t kind) { return zvtest::ImporterMesh(asset, kind) != nullptr; }
     // A pack of the builder's blocks, kept alive while installed.
     void InstallPack(std::vector<uint8_t> &bytes, int32_t asset, std::vector<uint8_t> courses = {})
     {

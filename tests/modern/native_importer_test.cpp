@@ -2,15 +2,10 @@
 // model bank, course models and terrain cells built by the asset builder.
 // Expected vertices, indices, words and keys are worked by hand from the
 // face layouts and the records written here.
-#include "data/car_model.h"
-#include "data/model_assets.h"
 #include "data/track_pack.h"
-#include "game/track/track_world.h"
 #include "modern/asset_kind.h"
-#include "modern/native_importer.h"
 #include "modern/native_importer_local.h"
-#include "render/game_render_world.h"
-#include "render/render_world.h"
+#include "tests/modern/native_importer_fixture.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/terrain_builder.h"
 
@@ -21,43 +16,14 @@
 
 namespace {
 
-RenderInstance Instance(uint32_t asset, uint32_t kind)
-{
-    RenderInstance instance;
-    memset(&instance, 0, sizeof(instance));
-    instance.assetId = asset;
-    instance.kind = kind;
-    return instance;
-}
+using zvtest::ImporterInstance;
 
-class NativeImporterTest : public ::testing::Test {
+class NativeImporterTest : public zvtest::ImporterTest {
 protected:
-    void SetUp() override
-    {
-        TrackAssetIdentitySet(-1);
-        NativeAssetImporterInit();
-    }
-    void TearDown() override
-    {
-        NativeAssetImporterShutdown();
-        ClearCarModelSlot(0);
-        g_CarModelSlot = 0;
-        memset(g_NativeCourseModels, 0, sizeof(g_NativeCourseModels));
-        g_CourseModelCount = 0;
-        g_CourseModelOwner = kModelOwnerUnknown;
-        memset(g_NativeTerrainCells, 0, sizeof(g_NativeTerrainCells));
-        g_TerrainCellCount = 0;
-        TrackAssetIdentitySet(-1);
-    }
-    const RuntimeMesh *Import(uint32_t asset, uint32_t kind)
-    {
-        const RenderInstance instance = Instance(asset, kind);
-        const RuntimeCachedMesh *found = NativeAssetImporterFind(&instance);
-        return found ? &found->mesh : nullptr;
-    }
+    static const RuntimeMesh *Import(uint32_t asset, uint32_t kind) { return zvtest::ImporterMesh(asset, kind); }
     std::vector<MaterialKey> Keys(uint32_t asset, uint32_t kind)
     {
-        const RenderInstance instance = Instance(asset, kind);
+        const RenderInstance instance = ImporterInstance(asset, kind);
         std::vector<MaterialKey> keys;
         MaterialKey key;
         while (NativeAssetImporterMaterialKey(&instance, (uint32_t)keys.size(), &key)) {
@@ -254,7 +220,7 @@ TEST_F(NativeImporterTest, TranslucencyMergesAndWindowsFollowTheWord)
         EXPECT_EQ(keys[n].windowPresent, 0) << n;
         EXPECT_EQ(keys[n].translucent, 0) << n;
     }
-    const RenderInstance instance = Instance(90, kAssetKindCourse);
+    const RenderInstance instance = ImporterInstance(90, kAssetKindCourse);
     EXPECT_EQ(NativeAssetImporterMaterialSlot(&instance, 0x8, 0x10), -1); // translucent
     EXPECT_EQ(NativeAssetImporterMaterialSlot(&instance, 0x8, 0x12), 2);
 }
