@@ -5,9 +5,9 @@
 // missing before the count, a type outside the table, endless groups.
 #include "modern/native_importer_local.h"
 
+#include "data/car_model.h"
 #include "data/le_read.h"
 #include "data/model_assets.h"
-#include "data/car_model.h"
 #include "game/render/render_state.h"
 #include "game/track/track_world.h"
 #include "modern/asset_kind.h"
