@@ -209,13 +209,9 @@ TEST_F(NativeImporterTest, TranslucencyMergesAndWindowsFollowTheWord)
     ASSERT_NE(Import(90, kAssetKindCourse), nullptr);
     const std::vector<MaterialKey> keys = Keys(90, kAssetKindCourse);
     ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(keys[0].clut, 0x10);
-    EXPECT_EQ(keys[0].translucent, 1);
-    EXPECT_EQ(keys[0].windowPresent, 1);
-    EXPECT_EQ(keys[0].windowWidthU, 32);
-    EXPECT_EQ(keys[0].windowWidthV, 64);
-    EXPECT_EQ(keys[0].windowOffsetU, 32);
-    EXPECT_EQ(keys[0].windowOffsetV, 64);
+    // Page, CLUT, window widths and offsets, present, translucent.
+    const MaterialKey merged = {0x8, 0x10, 32, 64, 32, 64, 1, 1, 0, 0};
+    EXPECT_EQ(memcmp(&keys[0], &merged, sizeof(merged)), 0);
     for (uint32_t n = 1; n < 4; n++) {
         EXPECT_EQ(keys[n].windowPresent, 0) << n;
         EXPECT_EQ(keys[n].translucent, 0) << n;
