@@ -106,6 +106,22 @@ TEST_F(NativeImporterIdentityTest, AFailedImportWaitsForTheTrackToChange)
     EXPECT_EQ(NativeAssetImporterScanPassesForTests(), passes + 3);
 }
 
+TEST_F(NativeImporterIdentityTest, AFailedCarWaitsForTheCarSlotToChange)
+{
+    std::vector<AssetModel> empty(2); // models without faces
+    std::vector<uint8_t> hollow = AssetBuildCarModelAsset(AssetBuildModelBank(empty, 4));
+    ASSERT_EQ(InstallCarModelAsset(hollow.data(), hollow.size(), 0, -1, 16), 1);
+    const uint32_t passes = NativeAssetImporterScanPassesForTests();
+    EXPECT_FALSE(Imports(16, kAssetKindModel));
+    EXPECT_FALSE(Imports(16, kAssetKindModel));
+    EXPECT_EQ(NativeAssetImporterScanPassesForTests(), passes + 1);
+    m_car = AssetBuildCarModelAsset(AssetBuildMinimalModelBank());
+    ASSERT_EQ(InstallCarModelAsset(m_car.data(), m_car.size(), 1, -1, 16), 1);
+    g_CarModelSlot = 1;
+    EXPECT_TRUE(Imports(16, kAssetKindModel));
+    EXPECT_EQ(NativeAssetImporterScanPassesForTests(), passes + 2);
+}
+
 TEST_F(NativeImporterIdentityTest, The257thEntryIsRefused)
 {
     m_courses = AssetBuildMinimalCourseModels();
