@@ -27,7 +27,7 @@ void BM_DrawCars_ElevenClose(benchmark::State &state)
         rows[e] = TrackCarRowDefault(e);
     }
     static const std::vector<uint8_t> s_table = TrackBuildCarRenderTable(rows);
-    RegisterModelBank(s_bank.data(), s_bank.size(), kModelBankSlotTrackPrimary);
+    RegisterModelBank(s_bank.data(), s_bank.size(), kModelBankSlotTrackPrimary, kModelOwnerUnknown);
     const uint8_t *const savedTable = g_TrackRenderTable;
     g_TrackRenderTable = s_table.data();
 

@@ -46,7 +46,8 @@ void CarSelectFrame(void)
 static void BM_CarSelectWidgetsFrame(benchmark::State &state)
 {
     std::vector<uint8_t> car = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), 3);
-    if (InstallCarModelAsset(car.data(), car.size(), 0, 12) != 1 || ActivateShowroomCarModel(0) != 1) {
+    if (InstallCarModelAsset(car.data(), car.size(), 0, 12, kModelOwnerUnknown) != 1 ||
+        ActivateShowroomCarModel(0) != 1) {
         state.SkipWithError("the builder's car model was refused");
         return;
     }

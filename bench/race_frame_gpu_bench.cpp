@@ -105,7 +105,7 @@ void BM_RaceFrameGpuUnpaced(benchmark::State &state)
         return;
     }
     static const AssetBytes s_bank = TrackBuildCarBank(TrackCarBankDefault(true));
-    RegisterModelBank(s_bank.data(), s_bank.size(), kModelBankSlotTrackPrimary);
+    RegisterModelBank(s_bank.data(), s_bank.size(), kModelBankSlotTrackPrimary, kModelOwnerUnknown);
     EnterTimeAttackRace();
     if (g_SceneId != kSceneRace) {
         state.SkipWithError("the race was not entered");

@@ -36,6 +36,7 @@ void ClearInstallationsIn(const uint8_t *start, uint64_t size)
             PointsInto(g_NativeCourseModels[i].faces, start, size)) {
             memset(g_NativeCourseModels, 0, sizeof(g_NativeCourseModels));
             g_CourseModelCount = 0;
+            g_CourseModelOwner = kModelOwnerUnknown;
             break;
         }
     }

@@ -152,12 +152,13 @@ static int AssetLoadCarIntoSlot(int32_t car, int32_t stage, int32_t slot)
     }
     uint8_t *destination = g_CarModelBuffer + (size_t)slot * kCarModelSlotBytes;
     ClearCarModelSlot(slot);
-    const int32_t size = AssetStepLoad(kAssetCarModelBase + 2 * variant, destination, kCarModelSlotBytes);
+    const int32_t number = kAssetCarModelBase + 2 * variant;
+    const int32_t size = AssetStepLoad(number, destination, kCarModelSlotBytes);
     if (size < 0) {
         return 0;
     }
     CarCatalogApplyModelAvailability(car, stage, destination);
-    if (!InstallCarModelAsset(destination, (uint64_t)size, slot, car)) {
+    if (!InstallCarModelAsset(destination, (uint64_t)size, slot, car, number)) {
         return 0;
     }
     CarCatalogApplyModelAvailability(car, stage, g_CarModelSlots[slot]->header);
@@ -188,8 +189,9 @@ int32_t LoadCarSelectAssets(int32_t step)
             PortAssetRoomAt(container.image.bytes) < kCarSelectSlotsBytes) {
             return kAssetStepFailed;
         }
-        RegisterModelBank(container.modelBank.bytes, container.modelBank.size, kModelBankSlotCarSelect);
-        RegisterCourseModels(container.courseModels.bytes, container.courseModels.size);
+        RegisterModelBank(container.modelBank.bytes, container.modelBank.size, kModelBankSlotCarSelect,
+                          kModelOwnerFrontEnd);
+        RegisterCourseModels(container.courseModels.bytes, container.courseModels.size, kModelOwnerFrontEnd);
         UploadImageAsset(container.image.bytes, container.image.size);
         g_CarModelBuffer = container.image.bytes;
         g_ImageBlockBuffer = g_CarModelBuffer + kCarSelectSlotsBytes;
@@ -224,7 +226,8 @@ int32_t LoadOptionScreenAssets(int32_t step)
     const int32_t size = AssetStepLoad(kAssetOptionScreen, bytes, UINT64_MAX);
     OptionScreenContainer container;
     if (size < 0 || !OptionScreenContainerOpen(bytes, (uint64_t)size, &container) ||
-        !RegisterModelBank(container.modelBank.bytes, container.modelBank.size, kModelBankSlotOptionScreen)) {
+        !RegisterModelBank(container.modelBank.bytes, container.modelBank.size, kModelBankSlotOptionScreen,
+                           kModelOwnerFrontEnd)) {
         return kAssetStepFailed;
     }
     SelectModelBank(kModelBankSlotOptionScreen);

@@ -182,7 +182,7 @@ int32_t LoadCustomRivalPreviewAssets(int32_t step)
     const int32_t size = step == 2 ? AssetStepLoad(textures + 1, pack, UINT64_MAX) : -1;
     TrackPackBlock renderTable, primaryBank;
     if (size < 0 || !TrackPackPreviewBlocks(pack, (uint64_t)size, &renderTable, &primaryBank) ||
-        !RegisterModelBank(primaryBank.data, primaryBank.size, kModelBankSlotCustomPreview)) {
+        !RegisterModelBank(primaryBank.data, primaryBank.size, kModelBankSlotCustomPreview, textures + 1)) {
         return kAssetStepFailed;
     }
     s_previewRenderTable = renderTable.data;

@@ -74,13 +74,13 @@ int InstallSerializedCarModelSlot(uint8_t *asset, uint64_t size, int32_t slot)
     return 1;
 }
 
-int InstallCarModelAsset(uint8_t *asset, uint64_t size, int32_t slot, int32_t car)
+int InstallCarModelAsset(uint8_t *asset, uint64_t size, int32_t slot, int32_t car, int32_t owner)
 {
     if (!CarModelSlotValid(slot) || !IsValidCarModelAsset(asset, size)) {
         return 0;
     }
     const uint64_t bank = (uint64_t)CarModelBankSize(asset);
-    RegisterModelBank(asset + kCarModelBankOffset, bank, slot);
+    RegisterModelBank(asset + kCarModelBankOffset, bank, slot, owner);
     InstallSerializedCarModelSlot(asset, size, slot);
     uint8_t *image = asset + bank + kCarModelBankOffset;
     g_CarImageSlots[slot] = image;
@@ -158,7 +158,7 @@ static int CarModelReselectRelocated(void)
         !IsValidModelBankAsset(record->modelBank, (uint64_t)bank)) {
         return 0;
     }
-    RegisterModelBank(record->modelBank, (uint64_t)bank, 0);
+    RegisterModelBank(record->modelBank, (uint64_t)bank, 0, g_ModelBanks[0].owner);
     g_AssetLoadCursor = g_AssetBase + bank + kCarModelBankOffset;
     g_CarModelSlot = 0;
     return 1;
@@ -171,9 +171,11 @@ int RelocateCarModel(void)
     }
     uint8_t *asset = FindSerializedCarModelAsset(g_CarModelAsset);
     int32_t variant = -1;
+    int32_t owner = kModelOwnerUnknown;
     for (int32_t slot = 0; slot < kCarModelSlots; slot++) {
         if (g_CarModelAsset != nullptr && g_CarModelAsset == &s_NativeCarModelAssets[slot]) {
             variant = g_CarModelSlotAssetIndex[slot];
+            owner = g_ModelBanks[slot].owner;
         }
     }
     if (!IsValidSerializedCarModelAsset(asset, kCarModelSlotBytes)) {
@@ -193,7 +195,7 @@ int RelocateCarModel(void)
     uint8_t header[kCarHeaderBytes];
     memcpy(header, asset, sizeof(header));
     memmove(base, asset, moved);
-    RegisterModelBank(base + kCarModelBankOffset, bank, 0);
+    RegisterModelBank(base + kCarModelBankOffset, bank, 0, owner);
     PublishCarModelSlot(asset, header, base + kCarModelBankOffset, image, 0);
     g_AssetLoadCursor = base + moved;
     SelectCarModelSlot(0);

@@ -4,6 +4,7 @@
 // model-bank geometry that tells whether an override changed a model.
 #pragma once
 
+#include "data/model_assets.h"
 #include "tesk/src/tesk/libgpu.h"
 
 #include <stdint.h>
@@ -45,7 +46,9 @@ int IsValidSerializedCarModelAsset(const uint8_t *asset, uint64_t size);
 // The serialized rules and the model bank: what InstallCarModelAsset takes.
 int IsValidCarModelAsset(const uint8_t *asset, uint64_t size);
 int InstallSerializedCarModelSlot(uint8_t *asset, uint64_t size, int32_t slot);
-int InstallCarModelAsset(uint8_t *asset, uint64_t size, int32_t slot, int32_t car);
+// The owner is the asset number the car was loaded as (kModelOwnerUnknown
+// when not known), recorded with its model bank.
+int InstallCarModelAsset(uint8_t *asset, uint64_t size, int32_t slot, int32_t car, int32_t owner);
 int PublishCarModelSlot(uint8_t *asset, const uint8_t *header, const uint8_t *bank, uint8_t *image, int32_t slot);
 // Empties a slot and its model bank slot, before its memory is loaded over.
 void ClearCarModelSlot(int32_t slot);

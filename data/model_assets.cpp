@@ -9,6 +9,7 @@
 ModelBank g_ModelBanks[kModelBankSlots];
 NativeCourseModel g_NativeCourseModels[kCourseModelMax];
 int32_t g_CourseModelCount;
+int32_t g_CourseModelOwner = kModelOwnerUnknown;
 
 static const uint8_t k_ModelBankStrides[4] = {16, 24, 24, 32};
 static const uint8_t k_CourseFaceStrides[4] = {16, 28, 32, 32};
@@ -56,7 +57,7 @@ int IsValidModelBankAsset(const uint8_t *block, uint64_t size)
     return 1;
 }
 
-int RegisterModelBank(const uint8_t *block, uint64_t size, int32_t slot)
+int RegisterModelBank(const uint8_t *block, uint64_t size, int32_t slot, int32_t owner)
 {
     if (slot < 0 || slot >= kModelBankSlots || !IsValidModelBankAsset(block, size)) {
         return 0;
@@ -69,6 +70,7 @@ int RegisterModelBank(const uint8_t *block, uint64_t size, int32_t slot)
     for (uint32_t i = 0; i < kModelBankMaxModels; i++) {
         bank->models[i] = i < count ? block + LeRead32(block + 12 + 4 * i) : nullptr;
     }
+    bank->owner = owner;
     return 1;
 }
 
@@ -97,7 +99,7 @@ int IsValidCourseModelAsset(const uint8_t *block, uint64_t size)
     return 1;
 }
 
-int RegisterCourseModels(const uint8_t *block, uint64_t size)
+int RegisterCourseModels(const uint8_t *block, uint64_t size, int32_t owner)
 {
     if (!IsValidCourseModelAsset(block, size)) {
         return 0;
@@ -111,6 +113,7 @@ int RegisterCourseModels(const uint8_t *block, uint64_t size)
         g_NativeCourseModels[i].faces = block + LeRead32(row + 8);
     }
     g_CourseModelCount = (int32_t)count;
+    g_CourseModelOwner = owner;
     g_RenderState.courseModels = g_NativeCourseModels;
     return 1;
 }
@@ -123,7 +126,7 @@ int32_t CourseModelAssetCount(const uint8_t *block, uint64_t size)
 void ClearModelBank(int32_t slot)
 {
     if (slot >= 0 && slot < kModelBankSlots) {
-        memset(&g_ModelBanks[slot], 0, sizeof(g_ModelBanks[slot]));
+        g_ModelBanks[slot] = ModelBank{};
     }
 }
 

@@ -117,19 +117,19 @@ static const char *TrackPackCheck(const uint8_t *pack, uint64_t size, int32_t as
 // Installs a pack whose every block passed its check. A step fails only when
 // an installer disagrees with its validator; what was installed before it
 // then stays.
-static const char *TrackPackInstall(const TrackPackBlock *b, int32_t cameraSet)
+static const char *TrackPackInstall(const TrackPackBlock *b, int32_t assetNumber, int32_t cameraSet)
 {
     if (!SetEnvironmentScript(b[kTrackBlockEnvTimeline].data, b[kTrackBlockEnvTimeline].size)) {
         return "environment script install";
     }
-    if (!RegisterModelBank(b[kTrackBlockPrimaryModels].data, b[kTrackBlockPrimaryModels].size, 1)) {
+    if (!RegisterModelBank(b[kTrackBlockPrimaryModels].data, b[kTrackBlockPrimaryModels].size, 1, assetNumber)) {
         return "primary model bank install";
     }
     if (!InstallTrackPoints(b[kTrackBlockRoad].data, b[kTrackBlockRoad].size)) {
         return "track point install";
     }
-    if (!RegisterCourseModels(b[kTrackBlockCourseModels].data, b[kTrackBlockCourseModels].size) ||
-        !RegisterModelBank(b[kTrackBlockSecondaryModels].data, b[kTrackBlockSecondaryModels].size, 2) ||
+    if (!RegisterCourseModels(b[kTrackBlockCourseModels].data, b[kTrackBlockCourseModels].size, assetNumber) ||
+        !RegisterModelBank(b[kTrackBlockSecondaryModels].data, b[kTrackBlockSecondaryModels].size, 2, assetNumber) ||
         !InstallTerrainCellData(b[kTrackBlockTerrain].data, b[kTrackBlockTerrain].size)) {
         return "model or terrain install";
     }
@@ -158,7 +158,7 @@ int InstallTrackRuntimeAssetPack(const uint8_t *pack, uint64_t size, int32_t ass
     TrackPackBlock blocks[kTrackPackBlockCount];
     const char *reason = TrackPackCheck(pack, size, assetNumber, cameraSet, blocks);
     if (reason == nullptr) {
-        reason = TrackPackInstall(blocks, cameraSet);
+        reason = TrackPackInstall(blocks, assetNumber, cameraSet);
     }
     if (reason != nullptr) {
         if (DiagnosticsEnabled("asset_trace")) {

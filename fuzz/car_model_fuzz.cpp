@@ -1,8 +1,11 @@
 // Car model assets, car runtime packs and the geometry comparison: edits of
-// minimal assets ('R' first: the runtime pack) or raw bytes.
+// minimal assets ('R' first: the runtime pack) or raw bytes. An accepted car
+// model is imported as the car in its slot.
 #include "data/asset_install.h"
 #include "data/car_model.h"
 #include "fuzz/asset_fuzz_kit.h"
+#include "fuzz/importer_fuzz_kit.h"
+#include "modern/asset_kind.h"
 #include "tools/asset_builder/asset_builder.h"
 
 // Seeds: the builder's car model asset and car runtime pack, as they are
@@ -36,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     std::vector<uint8_t> car = AssetFuzzInput(data, size, s_car);
-    AssetFuzzAgree(IsValidCarModelAsset(car.data(), car.size()), InstallCarModelAsset(car.data(), car.size(), 1, 11));
+    const int valid = IsValidCarModelAsset(car.data(), car.size());
+    AssetFuzzAgree(valid, InstallCarModelAsset(car.data(), car.size(), 1, 11, 16));
+    if (valid) {
+        static const uint32_t s_kinds[] = {kAssetKindModel};
+        g_CarModelSlot = 1;
+        FuzzImportKinds(16, s_kinds, 1);
+    }
     CarBankGeometryEqual(s_car.data(), s_car.size(), car.data(), car.size(), 0);
     CarBankGeometryEqual(car.data(), car.size(), car.data(), car.size(), 1);
     ClearCarModelSlot(1);

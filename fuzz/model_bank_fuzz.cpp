@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } block = {exact.get(), blockSize};
     if (course) {
         AssetFuzzAgree(IsValidCourseModelAsset(block.data(), block.size()),
-                       RegisterCourseModels(block.data(), block.size()));
+                       RegisterCourseModels(block.data(), block.size(), kModelOwnerUnknown));
         for (int32_t i = 0; i < g_CourseModelCount; i++) {
             ModelFuzzInside(g_NativeCourseModels[i].vertices, block);
             ModelFuzzInside(g_NativeCourseModels[i].faces, block);
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const int valid = IsValidModelBankAsset(block.data(), block.size());
-    AssetFuzzAgree(valid, RegisterModelBank(block.data(), block.size(), 3));
+    AssetFuzzAgree(valid, RegisterModelBank(block.data(), block.size(), 3, kModelOwnerUnknown));
     if (valid) {
         ModelFuzzInside(g_ModelBanks[3].vertices, block);
         ModelFuzzInside(g_ModelBanks[3].normals, block);

@@ -165,7 +165,7 @@ void InstallModels(const uint8_t header[3])
 {
     for (int32_t slot = 0; slot < kCarModelSlots; slot++) {
         s_installed[slot] = s_models[slot];
-        if (!InstallCarModelAsset(s_installed[slot].data(), s_installed[slot].size(), slot, 12)) {
+        if (!InstallCarModelAsset(s_installed[slot].data(), s_installed[slot].size(), slot, 12, kModelOwnerUnknown)) {
             Fail("the builder's car model is refused", -1);
         }
         memcpy(g_CarModelSlots[slot]->header + 8, header, 3);

@@ -5,14 +5,17 @@
 // installer must agree on every pack. An accepted terrain is drawn: every
 // cell model in lists of 64 cells, from a camera on the ground and one above
 // it, looking ahead and pitched down, from the block in an allocation of
-// exactly its size, so a read past it trips the sanitizer.
+// exactly its size, so a read past it trips the sanitizer. An accepted pack
+// is imported too, every kind it installs.
 #include "data/le_read.h"
 #include "data/track_pack.h"
 #include "fuzz/fuzz_seeds.h"
 #include "fuzz/draw_fuzz_kit.h"
+#include "fuzz/importer_fuzz_kit.h"
 #include "game/draw/draw_terrain.h"
 #include "game/track/track_points.h"
 #include "game/track/track_world.h"
+#include "modern/asset_kind.h"
 #include "tools/asset_builder/track_pack_builder.h"
 
 #include <stddef.h>
@@ -52,6 +55,9 @@ static void CheckPack(const uint8_t *pack, size_t size)
         }
         if (valid != 0 && cameraSet == 0) {
             DrawInstalledTerrain();
+            static const uint32_t s_kinds[] = {kAssetKindCourse, kAssetKindTerrain, kAssetKindTrackModel1,
+                                               kAssetKindTrackModel2};
+            FuzzImportKinds(88, s_kinds, 4);
         }
     }
 }

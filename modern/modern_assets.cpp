@@ -3,14 +3,9 @@
 #include <stdio.h>
 
 // The car catalog and car export tools stay stubs in this edition; the
-// importer, the asset source and the exporters are stand-ins until native
-// assets land: the source opens with nothing in it.
+// asset source and the exporters are stand-ins until native assets land:
+// the source opens with nothing in it.
 static int s_assetsOpen;
-int NativeAssetImporterInit(void)
-{
-    fprintf(stderr, "zorv-port: native assets: live importer (no native asset cache)\n");
-    return 1;
-}
 
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output)
 {

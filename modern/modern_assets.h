@@ -1,5 +1,4 @@
-// Native assets: the live importer, the asset source and the export tool
-// modes.
+// Native assets: the asset source and the export tool modes.
 #pragma once
 
 #include <stdint.h>
@@ -8,7 +7,6 @@ struct RenderInstance;
 struct RenderWorld;
 struct RuntimeMesh;
 
-int NativeAssetImporterInit(void);
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output);
 int ExportTrack(const char *source, int32_t bank, const char *outputDirectory);
 int ModernAssetsCarCatalog(void);

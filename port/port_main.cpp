@@ -10,6 +10,7 @@
 #include "game/scene/main_loop.h"
 #include "modern/modern.h"
 #include "modern/modern_assets.h"
+#include "modern/native_importer.h"
 #include "port/base/diagnostic_log.h"
 #include "port/base/platform_paths.h"
 #include "port/base/port_config.h"

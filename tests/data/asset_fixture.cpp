@@ -154,6 +154,7 @@ RegistrySnapshot TakeRegistrySnapshot(void)
     SnapshotAdd(&snapshot, g_ModelBanks);
     SnapshotAdd(&snapshot, g_NativeCourseModels);
     SnapshotAdd(&snapshot, g_CourseModelCount);
+    SnapshotAdd(&snapshot, g_CourseModelOwner);
     SnapshotAdd(&snapshot, g_RenderState);
     SnapshotAdd(&snapshot, g_ModelBankCount);
     SnapshotAdd(&snapshot, g_TrackTextureShadow);
@@ -200,6 +201,7 @@ void ResetInstallations(void)
     }
     memset(g_NativeCourseModels, 0, sizeof(g_NativeCourseModels));
     g_CourseModelCount = 0;
+    g_CourseModelOwner = kModelOwnerUnknown;
     g_RenderState = RenderState{};
     g_ModelBankCount = 0;
     g_TrackTextureShadow = nullptr;

@@ -405,6 +405,11 @@ TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
     EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
     EXPECT_EQ(g_CarModelSlotAssetIndex[0], 8);
     EXPECT_EQ(g_ModelBanks[0].count, 2) << "car slot 0's model bank";
+    // Who registered them: the car's asset 10 + 2 × 8; the container is no
+    // car or track, its course previews no track's course models.
+    EXPECT_EQ(g_ModelBanks[0].owner, 26);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotCarSelect].owner, kModelOwnerFrontEnd);
+    EXPECT_EQ(g_CourseModelOwner, kModelOwnerFrontEnd);
     // The container sits at the music pack's sub-block; the car model buffer
     // at its image.
     const AssetBytes container = AssetBuildCarSelectContainer();
@@ -420,11 +425,13 @@ TEST_F(AssetLoaderTest, MusicSelectThenCarSelectAtItsSubBlock)
     EXPECT_EQ(Run(), 1);
     ASSERT_EQ(AssetLoadCompletedSuccessfully(), 1);
     EXPECT_EQ(g_CarModelSlotAssetIndex[1], 4);
+    EXPECT_EQ(g_ModelBanks[1].owner, 18);
     EXPECT_EQ(FindSerializedCarModelAsset(g_CarModelSlots[1]), g_CarModelBuffer + kCarModelSlotBytes);
     EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
     ASSERT_EQ(RequestUpgradedCarModel(1), 1);
     Run();
     EXPECT_EQ(g_CarModelSlotAssetIndex[1], 5);
+    EXPECT_EQ(g_ModelBanks[1].owner, 20);
 
     // A car past its last variant fails and leaves slot 1 empty.
     table.cars[12].tuneUpStage = 0;
@@ -452,6 +459,7 @@ TEST_F(AssetLoaderTest, OptionScreenSelectsItsModelBank)
     // The bank's head: 12 bytes, five model offsets, four vertices and four
     // normals of 8 bytes.
     EXPECT_EQ(g_ModelBanks[0].models[0], g_AssetBase + 4 + 96);
+    EXPECT_EQ(g_ModelBanks[0].owner, kModelOwnerFrontEnd) << "the controller models are no car";
     EXPECT_EQ(g_ImageBlockBuffer, g_AssetBase + h);
     EXPECT_EQ(g_ImageBlockSize, Size4(container) - h);
     const AssetLoadTransaction *result =

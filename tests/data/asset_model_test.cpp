@@ -80,7 +80,7 @@ TEST_F(AssetTest, ModelBankFieldsAtTheirLimits)
         {"last ending group given a face", 146, 2, 1, 0},
     };
     ExpectVerdicts(bank, cases, IsValidModelBankAsset,
-                   [](uint8_t *block, uint64_t size) { return RegisterModelBank(block, size, 3); });
+                   [](uint8_t *block, uint64_t size) { return RegisterModelBank(block, size, 3, kModelOwnerUnknown); });
     EXPECT_FALSE(IsValidModelBankAsset(bank.data(), 147)) << "last ending group cut short";
     EXPECT_FALSE(IsValidModelBankAsset(bank.data(), 11));
     EXPECT_FALSE(IsValidModelBankAsset(nullptr, 148));
@@ -94,7 +94,7 @@ TEST_F(AssetTest, ModelBankOf256ModelsFillsEveryPointer)
     }
     AssetModelBankLayout layout;
     AssetBytes bank = AssetBuildModelBank(models, 4, &layout);
-    ASSERT_TRUE(RegisterModelBank(bank.data(), bank.size(), 15));
+    ASSERT_TRUE(RegisterModelBank(bank.data(), bank.size(), 15, kModelOwnerUnknown));
     EXPECT_EQ(g_ModelBanks[15].count, 256);
     EXPECT_EQ(g_ModelBanks[15].models[255], bank.data() + layout.models[255]);
     LeWrite32(bank.data(), 257);
@@ -105,9 +105,9 @@ TEST_F(AssetTest, RegisterAndSelectModelBank)
 {
     AssetModelBankLayout layout;
     const AssetBytes bank = AssetBuildMinimalModelBank(&layout);
-    EXPECT_FALSE(RegisterModelBank(bank.data(), bank.size(), 16));
-    EXPECT_FALSE(RegisterModelBank(bank.data(), bank.size(), -1));
-    ASSERT_TRUE(RegisterModelBank(bank.data(), bank.size(), 2));
+    EXPECT_FALSE(RegisterModelBank(bank.data(), bank.size(), 16, kModelOwnerUnknown));
+    EXPECT_FALSE(RegisterModelBank(bank.data(), bank.size(), -1, kModelOwnerUnknown));
+    ASSERT_TRUE(RegisterModelBank(bank.data(), bank.size(), 2, kModelOwnerUnknown));
     const ModelBank &slot = g_ModelBanks[2];
     EXPECT_EQ(slot.count, 2);
     EXPECT_EQ(slot.vertices, bank.data() + 20);
@@ -130,7 +130,7 @@ TEST_F(AssetTest, RegisterAndSelectModelBank)
     // A rejected bank leaves the slot as it was.
     AssetBytes broken = bank;
     LeWrite32(broken.data(), 257);
-    EXPECT_FALSE(RegisterModelBank(broken.data(), broken.size(), 2));
+    EXPECT_FALSE(RegisterModelBank(broken.data(), broken.size(), 2, kModelOwnerUnknown));
     EXPECT_EQ(g_ModelBanks[2].models[0], bank.data() + 84);
 }
 
@@ -173,7 +173,8 @@ TEST_F(AssetTest, CourseModelFieldsAtTheirLimits)
         {"last group of 2 faces runs past the end", 214, 2, 2, 0},
         {"ending group given a face", 250, 2, 1, 0},
     };
-    ExpectVerdicts(block, cases, IsValidCourseModelAsset, RegisterCourseModels);
+    ExpectVerdicts(block, cases, IsValidCourseModelAsset,
+                   [](uint8_t *block, uint64_t size) { return RegisterCourseModels(block, size, kModelOwnerUnknown); });
     EXPECT_FALSE(IsValidCourseModelAsset(block.data(), 251));
     EXPECT_FALSE(IsValidCourseModelAsset(block.data(), 3));
     const uint8_t empty[4] = {};
@@ -183,7 +184,7 @@ TEST_F(AssetTest, CourseModelFieldsAtTheirLimits)
 TEST_F(AssetTest, RegisterCourseModelsFillsTheTable)
 {
     const AssetBytes block = AssetBuildMinimalCourseModels();
-    ASSERT_TRUE(RegisterCourseModels(block.data(), block.size()));
+    ASSERT_TRUE(RegisterCourseModels(block.data(), block.size(), kModelOwnerUnknown));
     EXPECT_EQ(g_CourseModelCount, 2);
     EXPECT_EQ(CourseModelAssetCount(block.data(), block.size()), 2);
     EXPECT_EQ(g_RenderState.courseModels, g_NativeCourseModels);
@@ -195,7 +196,7 @@ TEST_F(AssetTest, RegisterCourseModelsFillsTheTable)
 
     AssetBytes broken = block;
     LeWrite32(broken.data() + 8, 3);
-    EXPECT_FALSE(RegisterCourseModels(broken.data(), broken.size()));
+    EXPECT_FALSE(RegisterCourseModels(broken.data(), broken.size(), kModelOwnerUnknown));
     EXPECT_EQ(CourseModelAssetCount(broken.data(), broken.size()), 0);
     EXPECT_EQ(g_NativeCourseModels[1].faces, block.data() + 176);
     EXPECT_EQ(g_CourseModelCount, 2);

@@ -62,11 +62,15 @@ TEST_F(AssetRaceTest, RoundScreenThenRace)
     EXPECT_EQ(memcmp(g_CarSpecRuntime, BuildCarSpec(CarSpecBuilderDiscCar()).data(), sizeof g_CarSpecRuntime), 0)
         << "the builder's car specification";
     EXPECT_EQ(TrackAssetIdentityResolve(-1), 87 + 16 + 2 + 1);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotTrackPrimary].owner, 87 + 16 + 2 + 1);
+    EXPECT_EQ(g_ModelBanks[kModelBankSlotTrackSecondary].owner, 87 + 16 + 2 + 1);
+    EXPECT_EQ(g_CourseModelOwner, 87 + 16 + 2 + 1);
     ASSERT_NE(g_TrackTextureShadow, nullptr);
     EXPECT_EQ(g_AssetLoadCursor, g_TrackTextureShadow + kTrackTextureAreaBytes);
     EXPECT_NE(GpuLogText().find("L 768 256 4 2\nD\n"), std::string::npos) << "the runtime pack's image";
     EXPECT_NE(GpuLogText().find("S 576 256 448 256\n"), std::string::npos) << "the track texture read-back";
     EXPECT_EQ(g_CarModelSlots[0]->modelBank, g_AssetBase + 40) << "the relocated car survives";
+    EXPECT_EQ(g_ModelBanks[0].owner, 28) << "and keeps its owner: car 3's first model, asset 10 + 2 × 9";
     EXPECT_EQ(RequestRaceAssets(), 0);
 
     ASSERT_EQ(RequestTrackDataAssets(), 1);

@@ -41,39 +41,39 @@ static void Nothing(void)
 static void PreviousBank(void)
 {
     s_previousBank = AssetBuildMinimalModelBank();
-    RegisterModelBank(s_previousBank.data(), s_previousBank.size(), 1);
+    RegisterModelBank(s_previousBank.data(), s_previousBank.size(), 1, kModelOwnerUnknown);
     SelectModelBank(1);
 }
 
 static void RestoreBank(void)
 {
-    RegisterModelBank(s_previousBank.data(), s_previousBank.size(), 1);
+    RegisterModelBank(s_previousBank.data(), s_previousBank.size(), 1, kModelOwnerUnknown);
 }
 
 static void PreviousCourse(void)
 {
     s_previousCourse = AssetBuildMinimalCourseModels();
-    RegisterCourseModels(s_previousCourse.data(), s_previousCourse.size());
+    RegisterCourseModels(s_previousCourse.data(), s_previousCourse.size(), kModelOwnerUnknown);
 }
 
 static void RestoreCourse(void)
 {
-    RegisterCourseModels(s_previousCourse.data(), s_previousCourse.size());
+    RegisterCourseModels(s_previousCourse.data(), s_previousCourse.size(), kModelOwnerUnknown);
 }
 
 static void PreviousCars(void)
 {
     s_previousCar = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), 21);
     s_previousOtherCar = AssetBuildCarModelAsset(AssetBuildMinimalModelBank(), 22);
-    InstallCarModelAsset(s_previousOtherCar.data(), s_previousOtherCar.size(), 0, 11);
-    InstallCarModelAsset(s_previousCar.data(), s_previousCar.size(), 1, 11);
+    InstallCarModelAsset(s_previousOtherCar.data(), s_previousOtherCar.size(), 0, 11, kModelOwnerUnknown);
+    InstallCarModelAsset(s_previousCar.data(), s_previousCar.size(), 1, 11, kModelOwnerUnknown);
     g_CarModelSlotAssetIndex[1] = 4;
     SelectCarModelSlot(1);
 }
 
 static void RestoreCars(void)
 {
-    InstallCarModelAsset(s_previousCar.data(), s_previousCar.size(), 1, 11);
+    InstallCarModelAsset(s_previousCar.data(), s_previousCar.size(), 1, 11, kModelOwnerUnknown);
 }
 
 // An accepted pack changes only these (and the track asset revision, which
@@ -103,17 +103,17 @@ static int InstallPreview(uint8_t *asset, uint64_t size)
 
 static int InstallBank(uint8_t *asset, uint64_t size)
 {
-    return RegisterModelBank(asset, size, 1);
+    return RegisterModelBank(asset, size, 1, kModelOwnerUnknown);
 }
 
 static int InstallCourse(uint8_t *asset, uint64_t size)
 {
-    return RegisterCourseModels(asset, size);
+    return RegisterCourseModels(asset, size, kModelOwnerUnknown);
 }
 
 static int InstallCar(uint8_t *asset, uint64_t size)
 {
-    return InstallCarModelAsset(asset, size, 1, 11);
+    return InstallCarModelAsset(asset, size, 1, 11, kModelOwnerUnknown);
 }
 
 static AssetBytes PaletteChain(void)

@@ -65,7 +65,7 @@ TEST_F(AssetTest, CarModelAssetRules)
         mutant.resize((size_t)((int64_t)mutant.size() + c.sizeChange));
         EXPECT_EQ(IsValidSerializedCarModelAsset(mutant.data(), mutant.size()), c.serialized) << c.name;
         EXPECT_EQ(IsValidCarModelAsset(mutant.data(), mutant.size()), c.whole) << c.name;
-        EXPECT_EQ(InstallCarModelAsset(mutant.data(), mutant.size(), 1, 11), c.whole) << c.name;
+        EXPECT_EQ(InstallCarModelAsset(mutant.data(), mutant.size(), 1, 11, kModelOwnerUnknown), c.whole) << c.name;
         assettest::ResetInstallations();
     }
     EXPECT_FALSE(IsValidSerializedCarModelAsset(car.data(), 39));
@@ -74,9 +74,9 @@ TEST_F(AssetTest, CarModelAssetRules)
 TEST_F(AssetTest, InstallFillsTheSlotAndItsModelBank)
 {
     AssetBytes car = MinimalCar();
-    EXPECT_FALSE(InstallCarModelAsset(car.data(), car.size(), 2, 0));
-    EXPECT_FALSE(InstallCarModelAsset(car.data(), car.size(), -1, 0));
-    ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 1, 12));
+    EXPECT_FALSE(InstallCarModelAsset(car.data(), car.size(), 2, 0, kModelOwnerUnknown));
+    EXPECT_FALSE(InstallCarModelAsset(car.data(), car.size(), -1, 0, kModelOwnerUnknown));
+    ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 1, 12, kModelOwnerUnknown));
     ASSERT_NE(g_CarModelSlots[1], nullptr);
     EXPECT_EQ(memcmp(g_CarModelSlots[1]->header, car.data(), 32), 0);
     EXPECT_EQ(g_CarModelSlots[1]->modelBank, car.data() + 40);
@@ -106,7 +106,7 @@ TEST_F(AssetTest, BodyColoursOnlyForCarsZeroToNine)
     for (const auto &c : cases) {
         g_CarTable = c.withTable ? &table : nullptr;
         AssetBytes car = pristine;
-        ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 0, c.car)) << c.car;
+        ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 0, c.car, kModelOwnerUnknown)) << c.car;
         // Only the palette area, image words 14384 .. 15416, is written.
         const size_t image = 188, first = image + 2 * 14384, end = image + 2 * 15417;
         const bool changed = memcmp(car.data() + first, pristine.data() + first, end - first) != 0;
@@ -120,7 +120,7 @@ TEST_F(AssetTest, BodyColoursOnlyForCarsZeroToNine)
 TEST_F(AssetTest, SelectAndUploadSlots)
 {
     AssetBytes car = MinimalCar();
-    ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 0, 11));
+    ASSERT_TRUE(InstallCarModelAsset(car.data(), car.size(), 0, 11, kModelOwnerUnknown));
     SelectCarModelSlot(0);
     EXPECT_EQ(g_CarModelAsset, g_CarModelSlots[0]);
     SelectCarModelSlot(1); // empty: keeps the current car model
@@ -169,7 +169,7 @@ protected:
         area = AssetMemoryArea();
         asset = area + 0x40000;
         memcpy(asset, car.data(), car.size());
-        ASSERT_TRUE(InstallCarModelAsset(asset, car.size(), 1, 11));
+        ASSERT_TRUE(InstallCarModelAsset(asset, car.size(), 1, 11, 20)); // asset 10 + 2 × 5
         g_CarModelSlotAssetIndex[1] = 5;
         SelectCarModelSlot(1);
         g_CarModelSlot = 1;
@@ -194,6 +194,7 @@ TEST_F(RelocateTest, MovesHeaderAndBankToTheBase)
     EXPECT_EQ(g_ModelBanks[0].models[1], area + 40 + 108);
     EXPECT_EQ(g_AssetLoadCursor, area + 188);
     EXPECT_EQ(g_CarModelSlotAssetIndex[0], 5);
+    EXPECT_EQ(g_ModelBanks[0].owner, 20); // the importer takes it for car asset 20 only
     EXPECT_EQ(g_CarModelSlot, 0);
     // Race loads write from the cursor on: nothing of slot 0 points there.
     EXPECT_EQ(g_CarModelSlots[0]->image, nullptr);
@@ -230,7 +231,7 @@ TEST_F(RelocateTest, RefusesWhatItCannotMoveSafely)
     for (const auto &c : cases) {
         memcpy(asset, pristine.data(), pristine.size());
         assettest::ResetInstallations();
-        ASSERT_TRUE(InstallCarModelAsset(asset, car.size(), 1, 11));
+        ASSERT_TRUE(InstallCarModelAsset(asset, car.size(), 1, 11, kModelOwnerUnknown));
         SelectCarModelSlot(1);
         c.arrange(area, asset);
         const assettest::RegistrySnapshot before = assettest::TakeRegistrySnapshot();

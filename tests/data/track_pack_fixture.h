@@ -35,6 +35,7 @@ inline TrackInstallSnapshot TakeTrackInstallSnapshot(void)
     ZV_SNAPSHOT(b, g_ModelBanks);
     ZV_SNAPSHOT(b, g_NativeCourseModels);
     ZV_SNAPSHOT(b, g_CourseModelCount);
+    ZV_SNAPSHOT(b, g_CourseModelOwner);
     ZV_SNAPSHOT(b, g_RenderState);
     ZV_SNAPSHOT(b, g_TrackPoints);
     ZV_SNAPSHOT(b, g_TrackPointCount);

@@ -101,7 +101,7 @@ void CarDrawTest::TearDown()
 void CarDrawTest::UseBank(bool textured)
 {
     m_bank = TrackBuildCarBank(TrackCarBankDefault(textured), &m_vertices);
-    ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackPrimary), 1);
+    ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackPrimary, kModelOwnerUnknown), 1);
     SelectModelBank(kModelBankSlotTrackPrimary);
 }
 

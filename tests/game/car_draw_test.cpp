@@ -328,7 +328,7 @@ TEST_F(CarDrawTest, ABufferAFewBytesShortTakesNothing)
 // the model before.
 TEST_F(CarDrawTest, PlayerCarWheelModelsFollowTheTires)
 {
-    ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotOptionScreen), 1);
+    ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotOptionScreen, kModelOwnerUnknown), 1);
     SelectModelBank(kModelBankSlotOptionScreen);
     CarModelAsset asset{};
     const int16_t header[4] = {300, 20, 500, 16};
@@ -383,7 +383,7 @@ TEST_F(CarDrawTest, PlayerCarWheelModelsFollowTheTires)
 // selected afterwards; its model number and wheel angle are its own again.
 TEST_F(CarDrawTest, RacePlayerCarTakesTheRivalBodyOfACustomRace)
 {
-    ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotOptionScreen), 1);
+    ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotOptionScreen, kModelOwnerUnknown), 1);
     CarModelAsset asset{};
     g_CarModelAsset = &asset;
     CarState &car = g_PlayerCar;
@@ -426,7 +426,7 @@ TEST_F(CarDrawTest, RacePlayerCarTakesTheRivalBodyOfACustomRace)
 TEST_F(CarDrawTest, CustomRivalPreviewDrawsFromItsOwnBankAndTable)
 {
     const AssetBytes textured = TrackBuildCarBank(TrackCarBankDefault(true));
-    ASSERT_EQ(RegisterModelBank(textured.data(), textured.size(), kModelBankSlotCustomPreview), 1);
+    ASSERT_EQ(RegisterModelBank(textured.data(), textured.size(), kModelBankSlotCustomPreview, kModelOwnerUnknown), 1);
     std::vector<uint8_t> preview = m_table;
     preview[12 + 8 * 3 + 6] = 40; // entry 3's ride height
     AssetSetPreviewRenderTable(preview.data());

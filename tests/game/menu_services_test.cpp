@@ -63,8 +63,8 @@ TEST_F(MenuServicesTest, ShowroomTakesOnlyALoadedSlot)
     EXPECT_TRUE(s_uploads.empty());
     EXPECT_EQ(g_CarModelAsset, nullptr);
 
-    ASSERT_EQ(InstallCarModelAsset(car0.data(), car0.size(), 0, 12), 1);
-    ASSERT_EQ(InstallCarModelAsset(car1.data(), car1.size(), 1, 12), 1);
+    ASSERT_EQ(InstallCarModelAsset(car0.data(), car0.size(), 0, 12, kModelOwnerUnknown), 1);
+    ASSERT_EQ(InstallCarModelAsset(car1.data(), car1.size(), 1, 12, kModelOwnerUnknown), 1);
     const size_t image = car0.size() - 0x8000; // the 64 x 256 body image closes the asset
     const struct {
         int32_t slot;

@@ -216,7 +216,8 @@ static void AppendVertices(AssetBytes &bytes, uint32_t count, int32_t scale)
 }
 
 static AssetBytes BuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount,
-                                 const std::vector<AssetVertex> *placed, AssetModelBankLayout *layout)
+                                 const std::vector<AssetVertex> *placed, const std::vector<AssetVertex> *normals,
+                                 AssetModelBankLayout *layout)
 {
     static const uint32_t kStrides[4] = {16, 24, 24, 32};
     AssetModelBankLayout local;
@@ -229,7 +230,11 @@ static AssetBytes BuildModelBank(const std::vector<AssetModel> &models, uint32_t
         AppendVertices(bytes, vertexCount, 100);
     }
     local.normalTable = (uint32_t)bytes.size();
-    AppendVertices(bytes, vertexCount, 4096);
+    if (normals != nullptr && !normals->empty()) {
+        AppendPlacedVertices(bytes, *normals);
+    } else {
+        AppendVertices(bytes, vertexCount, 4096);
+    }
     AssetPut32(bytes, 4, local.vertexTable);
     AssetPut32(bytes, 8, local.normalTable);
     for (size_t i = 0; i < models.size(); i++) {
@@ -246,13 +251,13 @@ static AssetBytes BuildModelBank(const std::vector<AssetModel> &models, uint32_t
 AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount,
                                AssetModelBankLayout *layout)
 {
-    return BuildModelBank(models, vertexCount, nullptr, layout);
+    return BuildModelBank(models, vertexCount, nullptr, nullptr, layout);
 }
 
 AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, const std::vector<AssetVertex> &vertices,
-                               AssetModelBankLayout *layout)
+                               AssetModelBankLayout *layout, const std::vector<AssetVertex> &normals)
 {
-    return BuildModelBank(models, (uint32_t)vertices.size(), &vertices, layout);
+    return BuildModelBank(models, (uint32_t)vertices.size(), &vertices, &normals, layout);
 }
 
 AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout)
@@ -298,6 +303,37 @@ AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout)
     AssetModel second;
     second.groups = {{2, 1}, {3, 1}};
     return AssetBuildCourseModels({first, second}, layout);
+}
+
+AssetBytes AssetCourseFaceRecord(uint16_t type, const AssetCourseFace &face)
+{
+    static const uint32_t kStrides[4] = {16, 28, 32, 32};
+    AssetBytes bytes(type < 4 ? kStrides[type] : 16);
+    for (uint32_t k = 0; k < 4; k++) {
+        AssetPut16(bytes, 2 * k, face.vertices[k]);
+    }
+    bytes[8] = face.r;
+    bytes[9] = face.g;
+    bytes[10] = face.b;
+    if (type == 0) {
+        bytes[13] = (uint8_t)face.bias;
+        return bytes;
+    }
+    // u, v pairs at 12, 16, 20, 22; CLUT after the first, page after the second.
+    static const uint32_t kUv[4] = {12, 16, 20, 22};
+    for (uint32_t k = 0; k < 4; k++) {
+        bytes[kUv[k]] = face.uv[2 * k];
+        bytes[kUv[k] + 1] = face.uv[2 * k + 1];
+    }
+    AssetPut16(bytes, 14, face.clut);
+    AssetPut16(bytes, 18, face.page);
+    bytes[25] = (uint8_t)face.bias;
+    if (type >= 2) {
+        bytes[26] = face.columnBase;
+        bytes[27] = face.rowBase;
+        AssetPut32(bytes, 28, face.window);
+    }
+    return bytes;
 }
 
 AssetBytes AssetBuildCarModelAsset(const AssetBytes &bank, uint16_t seed)

@@ -94,9 +94,10 @@ struct AssetModelBankLayout {
 // the models, each ended by a group of count 0.
 AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, uint32_t vertexCount = 4,
                                AssetModelBankLayout *layout = nullptr);
-// The same with the vertex table placed (the normal table keeps the pattern).
+// The same with the vertex table placed, and the normal table too when
+// normals are given (as many as vertices; else it keeps the pattern).
 AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, const std::vector<AssetVertex> &vertices,
-                               AssetModelBankLayout *layout = nullptr);
+                               AssetModelBankLayout *layout = nullptr, const std::vector<AssetVertex> &normals = {});
 // Two models of one group each (types 0 and 3).
 AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout = nullptr);
 
@@ -107,6 +108,19 @@ struct AssetCourseModelLayout {
 AssetBytes AssetBuildCourseModels(const std::vector<AssetModel> &models, AssetCourseModelLayout *layout = nullptr);
 // Two models (types 0 and 1, then 2 and 3) of four vertices.
 AssetBytes AssetBuildMinimalCourseModels(AssetCourseModelLayout *layout = nullptr);
+// One course-model face, for a group's records: 16 bytes for type 0, 28
+// for type 1, 32 (with the level bases and the window word) for 2 and 3.
+struct AssetCourseFace {
+    uint16_t vertices[4] = {0, 1, 2, 3}; // top left, top right, bottom left, bottom right
+    uint8_t r = 0, g = 0, b = 0;
+    int8_t bias = 0;
+    uint8_t uv[8] = {}; // u0 v0 .. u3 v3
+    uint16_t clut = 0;
+    uint16_t page = 0;
+    uint8_t columnBase = 0, rowBase = 0;
+    uint32_t window = 0;
+};
+AssetBytes AssetCourseFaceRecord(uint16_t type, const AssetCourseFace &face);
 
 // A car model asset: 32-byte header (bank size at 24, availability byte 8
 // set to 1), bank and image offsets, the bank, then the 64 x 256 body

@@ -237,7 +237,7 @@ std::vector<uint8_t> TrackBuildRoadSized(uint32_t points)
     return block;
 }
 
-std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces)
+std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces, uint32_t cluts)
 {
     const uint32_t vertices = 256;
     uint32_t table = 8 + 4 * models; // offsets counted from 6144
@@ -258,6 +258,7 @@ std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces)
             for (uint32_t corner = 0; corner < 4; corner++) {
                 AssetPut16(block, 6144 + (size_t)at + 4 + 36 * f + 2 * corner, (f + corner) % vertices);
             }
+            AssetPut16(block, 6144 + (size_t)at + 4 + 36 * f + 10, (i * faces + f) % (cluts ? cluts : 1));
         }
     }
     return block;

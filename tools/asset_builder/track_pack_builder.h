@@ -30,9 +30,10 @@ std::vector<uint8_t> TrackBuildCameras(void); // 228 bytes: three lists of one c
 
 // Larger blocks for timing: a road of straight points of length 100, and a
 // terrain of the given cell models (at most 1023) of the given type-5 faces
-// each, with every grid cell using a model.
+// each, with every grid cell using a model; face n of the block (counted
+// over all models) takes CLUT word n % cluts.
 std::vector<uint8_t> TrackBuildRoadSized(uint32_t points);
-std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces);
+std::vector<uint8_t> TrackBuildTerrainSized(uint32_t models, uint32_t faces, uint32_t cluts = 1);
 
 // Joins eleven blocks behind the 44-byte header, with gap bytes of 0xA5
 // after each block (they belong to that block) so blocks can start at odd

@@ -324,7 +324,7 @@ TEST_F(OptionDrawTest, ControllerModelsGoToTheSecondTable)
         SCOPED_TRACE(testing::Message() << "type " << (int)c.type << " page " << c.page << " models " << c.models);
         const AssetBytes bytes = AssetBuildOptionScreenContainer(c.models);
         const uint32_t bankEnd = (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8;
-        ASSERT_EQ(RegisterModelBank(bytes.data() + 4, bankEnd - 4, kModelBankSlotOptionScreen), 1);
+        ASSERT_EQ(RegisterModelBank(bytes.data() + 4, bankEnd - 4, kModelBankSlotOptionScreen, kModelOwnerUnknown), 1);
         UseContext(1);
         g_PadType = c.type;
         g_GameMode = c.page;

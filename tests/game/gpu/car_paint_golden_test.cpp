@@ -97,7 +97,7 @@ TEST_F(GpuTest, APaintedCarDrawsInItsPaint)
     std::vector<AssetVertex> vertices;
     const int16_t header[4] = {0, 0, 0, 0};
     AssetBytes asset = AssetBuildCarModelAssetWithImage(CarBank(&vertices), header, BandedImage());
-    ASSERT_EQ(InstallCarModelAsset(asset.data(), asset.size(), 0, -1), 1);
+    ASSERT_EQ(InstallCarModelAsset(asset.data(), asset.size(), 0, -1, kModelOwnerUnknown), 1);
     SelectCarModelSlot(0);
     g_CarModelSlot = 0;
     SetPrimaryBodyColor(0);

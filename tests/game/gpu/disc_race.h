@@ -54,7 +54,7 @@ inline ::testing::AssertionResult EnterBuilderDiscRace(int32_t car, int32_t cour
     s_track = AssetBuildArchiveEntry(textures + 1);
     CarRuntimePack pack;
     if (!UploadImageAsset(s_round.data(), s_round.size()) ||
-        !InstallCarModelAsset(s_model.data(), s_model.size(), 0, -1) ||
+        !InstallCarModelAsset(s_model.data(), s_model.size(), 0, -1, kModelOwnerUnknown) ||
         !CarRuntimePackOpen(s_runtime.data(), s_runtime.size(), &pack) ||
         !UploadImageAsset(pack.images, pack.imageSize) ||
         !InstallTrackTextureAssetPack(s_textures.data(), s_textures.size()) ||

@@ -110,9 +110,9 @@ TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
                      {3, {CourseTexturedFace(single, 3, neutral, kClutN1, 0, 0)}}};
     const AssetBytes courses = AssetBuildCourseModels({course});
 
-    ASSERT_EQ(RegisterModelBank(bank.data(), bank.size(), kModelBankSlotCustomPreview), 1);
+    ASSERT_EQ(RegisterModelBank(bank.data(), bank.size(), kModelBankSlotCustomPreview, kModelOwnerUnknown), 1);
     SelectModelBank(kModelBankSlotCustomPreview);
-    ASSERT_EQ(RegisterCourseModels(courses.data(), courses.size()), 1);
+    ASSERT_EQ(RegisterCourseModels(courses.data(), courses.size(), kModelOwnerUnknown), 1);
     g_RenderState.courseModels = g_NativeCourseModels;
 
     FrameContext &context = BeginFrame(0);
