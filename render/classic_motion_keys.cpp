@@ -37,10 +37,14 @@ uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
     return key;
 }
 
-// The owner of a face: its terrain cell's model, or its draw (for the
-// previous capture, the current capture's draw mapped to it), and the
+// Whose owner a key takes: a face's own draw (current capture), the draw
+// the draw map gives it (previous capture), or none of the draw at all
+// (capture records, whose entries are matched one draw at a time).
+enum OwnerUse { kOwnerCur, kOwnerPrev, kOwnerMatch };
+
+// The owner of a face: its terrain cell's model, or its draw, and the
 // owner's group: the draw, or a bucket of terrain owners. 0 when none.
-int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint32_t *out, uint16_t *group)
+int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, OwnerUse use, uint32_t *out, uint16_t *group)
 {
     if (face->ownerKind == 2) {
         if (face->ownerIndex < 0 || face->ownerIndex >= s->terrainCount || face->ownerIndex >= kCaptureMaxTerrain) {
@@ -58,11 +62,11 @@ int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forP
     if (face->ownerKind > 1 || face->ownerIndex < 0 || face->ownerIndex >= MotionDrawCount(s)) {
         return 0;
     }
-    const int32_t draw = forPrev ? g_ClassicMotion.drawMap[face->ownerIndex] : face->ownerIndex;
+    const int32_t draw = use == kOwnerPrev ? g_ClassicMotion.drawMap[face->ownerIndex] : face->ownerIndex;
     if (draw < 0) {
         return 0;
     }
-    *out = (uint32_t)draw;
+    *out = use == kOwnerMatch ? 0 : (uint32_t)draw;
     *group = (uint16_t)draw;
     return 1;
 }
@@ -78,10 +82,10 @@ namespace {
 
 // The owner hashed with the model-space vertices: the part of the key a
 // face shares with its packets; 0 when the face has no owner.
-uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group)
+uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, OwnerUse use, uint16_t *group)
 {
     uint32_t owner;
-    if (!OwnerKey(s, face, forPrev, &owner, group)) {
+    if (!OwnerKey(s, face, use, &owner, group)) {
         return 0;
     }
     const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, owner | (uint64_t)face->ownerKind << 32), face);
@@ -126,7 +130,7 @@ uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t fo
     if (face < 0 || face >= MotionFaceCount(s)) {
         return 0;
     }
-    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev ? kOwnerPrev : kOwnerCur, &group);
     return base == 0 ? 0 : FaceKeyOf(base, &s->faces[face]);
 }
 
@@ -141,44 +145,63 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
     if (face < 0) {
         return 0;
     }
-    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev ? kOwnerPrev : kOwnerCur, &group);
     return PacketKeyOf(base, &s->packets[packet], &sources[packet]);
 }
 
-void MotionKeyFaces(const CaptureSnapshot *s, int32_t side)
+namespace {
+
+// A packet's polygon and its vertex space: its face's, split by table.
+void ReadPacket(MotionCapture *c, const CapturePacket &p, int32_t i)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = MotionFaceCount(s);
-    for (int32_t i = 0; i < count; i++) {
-        const CaptureFace &f = s->faces[i];
-        uint16_t group = kMotionNoGroup;
-        const uint64_t base = FaceBase(s, &f, side == kMotionPrev, &group);
-        m.faceBase[side][i] = base;
-        m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
-        m.keys[side][i] = base != 0 ? FaceKeyOf(base, &f) : 0;
-        if (side == kMotionPrev) {
-            // Vertex spaces of the face's packets: one per model draw, one
-            // for everything else.
-            const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < MotionDrawCount(s);
-            m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
-            m.faceCourse[i] = f.ownerKind != 0;
-        }
+    ClassicMotionPolygon own;
+    c->polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
+    c->vertexCount[i] = (uint8_t)MotionPolygonCoordinates(&p, &own);
+    const int32_t face = c->sourceFace[i];
+    const int32_t space = (face >= 0 ? c->faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
+    c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && c->vertexCount[i] > 0 ? space : kMotionNoGroup);
+    for (int32_t k = 0; k < 4; k++) {
+        c->points[i][k][0] = (int16_t)(k < c->vertexCount[i] ? own.x[k] : 0);
+        c->points[i][k][1] = (int16_t)(k < c->vertexCount[i] ? own.y[k] : 0);
     }
 }
 
-void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
-                     int32_t face)
+} // namespace
+
+void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    const uint64_t key =
-        face >= 0 ? PacketKeyOf(m.faceBase[side][face], &s->packets[packet], &sources[packet]) : 0;
-    m.keys[side][packet] = key;
-    m.packetGroup[side][packet] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
+    uint64_t *bases = g_ClassicMotion.faceBase;
+    const int32_t faces = MotionFaceCount(s);
+    for (int32_t i = 0; i < faces; i++) {
+        const CaptureFace &f = s->faces[i];
+        uint16_t group = kMotionNoGroup;
+        const uint64_t base = FaceBase(s, &f, kOwnerMatch, &group);
+        bases[i] = base;
+        c->faceGroup[i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
+        c->faceKey[i] = base != 0 ? FaceKeyOf(base, &f) : 0;
+        // Vertex spaces of the face's packets: one per model draw, one for
+        // everything else.
+        const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < MotionDrawCount(s);
+        c->faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
+        c->faceCourse[i] = f.ownerKind != 0;
+    }
+    const int32_t packets = MotionPacketCount(s);
+    for (int32_t j = 0; j < packets; j++) {
+        const int32_t face = MotionSourceFace(s, sources, j);
+        const uint64_t key = face >= 0 ? PacketKeyOf(bases[face], &s->packets[j], &sources[j]) : 0;
+        c->sourceFace[j] = face;
+        c->packetKey[j] = key;
+        c->packetGroup[j] = key != 0 ? c->faceGroup[face] : (uint16_t)kMotionNoGroup;
+        ReadPacket(c, s->packets[j], j);
+    }
+    MotionGroupEntries(&c->faceRuns, c->faceGroup, faces, kMotionKeyGroups);
+    MotionGroupEntries(&c->packetRuns, c->packetGroup, packets, kMotionKeyGroups);
 }
 
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)
 {
     int32_t *start = out->start;
+    MotionRun *found = g_ClassicMotion.found;
     memset(start, 0, (size_t)(groupCount + 1) * sizeof(start[0]));
     int32_t runs = 0;
     for (int32_t i = 0; i < count;) {
@@ -188,7 +211,7 @@ void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count
             i++;
         }
         if (group != kMotionNoGroup) {
-            out->found[runs++] = {first, i, group};
+            found[runs++] = {first, i, group};
             start[group + 1]++;
         }
     }
@@ -199,7 +222,7 @@ void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count
     // where the next group starts; shifted up one place, start[g] is again
     // where group g starts.
     for (int32_t r = 0; r < runs; r++) {
-        out->runs[start[out->found[r].group]++] = out->found[r];
+        out->runs[start[found[r].group]++] = found[r];
     }
     memmove(start + 1, start, (size_t)groupCount * sizeof(start[0]));
     start[0] = 0;

@@ -43,7 +43,62 @@ struct MotionRun {
 struct MotionGroups {
     int32_t start[kMotionGroupsMax + 1];
     MotionRun runs[kCaptureMaxFaces];
-    MotionRun found[kCaptureMaxFaces]; // in capture order
+};
+
+// A draw's world position, and its place in a capture's draws sorted by
+// identity and world x for the nearest-draw lookup.
+struct MotionDrawPoint {
+    int64_t p[3];
+};
+
+struct MotionDrawEntry {
+    uint64_t identity;
+    int64_t x;
+    int32_t draw;
+};
+
+// What one capture brings to every pair it is part of, worked out once: in
+// the game a capture is the current one of a pair and then the previous
+// one of the next. It stands for its capture while the capture's address,
+// its sources' address and its header (frame, scene, timer, counts) stay
+// the same; a capture is rewritten only for a new frame.
+struct MotionCapture {
+    const CaptureSnapshot *snapshot;
+    const CaptureClassicSource *sources;
+    uint32_t frame;
+    int32_t scene, timer, drawCount, terrainCount, faceCount, packetCount;
+    int32_t valid;
+    int32_t linked; // the vertex links below are worked out
+
+    // Faces and packets: keys (0 none), groups (their own draw, or a
+    // bucket of terrain owners; kMotionNoGroup without a key) and the
+    // entries in runs by group. The keys leave a draw face's draw out: a
+    // draw's entries are matched only with those of the draw it maps to.
+    uint64_t faceKey[kCaptureMaxFaces];
+    uint16_t faceGroup[kCaptureMaxFaces];
+    uint64_t packetKey[kCaptureMaxPackets];
+    uint16_t packetGroup[kCaptureMaxPackets];
+    MotionGroups faceRuns, packetRuns;
+    // Per face its packets' vertex space (model draws) and whether it is a
+    // course face.
+    uint16_t faceSpace[kCaptureMaxFaces];
+    uint8_t faceCourse[kCaptureMaxFaces];
+    // Per packet: its source face (-1), whether it is a 3D polygon, its
+    // vertex count (0 for no polygon), screen points and vertex space (no
+    // group when no 3D polygon).
+    int32_t sourceFace[kCaptureMaxPackets];
+    uint8_t polygon3d[kCaptureMaxPackets];
+    uint8_t vertexCount[kCaptureMaxPackets];
+    int16_t points[kCaptureMaxPackets][4][2];
+    uint16_t packetSpace[kCaptureMaxPackets];
+    // Draws' world points and the sorted draws.
+    MotionDrawPoint drawPoints[kCaptureMaxDraws];
+    MotionDrawEntry sortedDraws[kCaptureMaxDraws];
+    // Packets sharing a screen vertex in a vertex space: per packet vertex
+    // the vertex entry (packet << 2 | vertex) that had the point first, -1
+    // for the first; per packet the root of its component.
+    int32_t firstVertex[kCaptureMaxPackets][4];
+    int32_t root[kCaptureMaxPackets];
 };
 
 struct ClassicMotionState {
@@ -52,38 +107,30 @@ struct ClassicMotionState {
     uint32_t prevFrame, curFrame;
     int32_t prepared;
     int32_t clean; // the tables hold no pair's results (zero at start: unknown)
+    const MotionCapture *side[2]; // the pair's captures' records, null until matched
 
     int32_t packetMatch[kCaptureMaxPackets]; // previous packet -> current, -1
     int32_t matchOwner[kCaptureMaxPackets];  // current packet -> previous, -1, contested
     int32_t faceMatch[kCaptureMaxFaces];     // previous face -> current, -1
     uint8_t faceProjectable[kCaptureMaxFaces];
-    int32_t sourceFace[kCaptureMaxPackets];  // per previous packet, -1
-    // Per previous packet, read once: a 3D polygon, its vertex count (0
-    // for no polygon) and screen points, and when matched its partner's
-    // points less its own (zeroed for unmatched packets before the
-    // components compare them).
-    uint8_t polygon3d[kCaptureMaxPackets];
-    uint8_t vertexCount[kCaptureMaxPackets];
-    int16_t points[kCaptureMaxPackets][4][2];
+    // Per previous packet, when matched its partner's points less its own
+    // (zeroed for unmatched packets before the components compare them).
     int16_t motion[kCaptureMaxPackets][4][2];
     uint8_t followFace[kCaptureMaxPackets]; // 0, 1 or not worked out (matched)
     uint8_t held[kCaptureMaxPackets];
     int32_t drawMap[kCaptureMaxDraws];        // previous draw -> current, -1
     int32_t reverseDrawMap[kCaptureMaxDraws]; // current draw -> previous, -1
+    uint8_t componentHeld[kCaptureMaxPackets];
 
-    // Per side and face, the key's part shared by the face and its packets
-    // (0 no owner) and the face's group; per previous face its vertex space
-    // (model draws) and whether it is a course face.
-    uint64_t faceBase[2][kCaptureMaxFaces];
-    uint16_t faceGroup[2][kCaptureMaxFaces];
-    uint16_t faceSpace[kCaptureMaxFaces];
-    uint8_t faceCourse[kCaptureMaxFaces];
-    // Per side the keys of faces, then of packets, and the packets' groups;
-    // per previous packet its vertex space (no group when no 3D polygon).
-    uint64_t keys[2][kCaptureMaxFaces];
-    uint16_t packetGroup[2][kCaptureMaxPackets];
-    uint16_t packetSpace[kCaptureMaxPackets];
-    MotionGroups grouped[2];
+    // The records of the last two captures seen.
+    MotionCapture captures[2];
+
+    // Scratch of the capture records: face bases for their packets' keys,
+    // runs found in capture order, vertex spaces in runs, union-find.
+    uint64_t faceBase[kCaptureMaxFaces];
+    MotionRun found[kCaptureMaxFaces];
+    MotionGroups spaces;
+    int32_t parent[kCaptureMaxPackets];
 
     // One group's keys at a time: a table of mask + 1 slots, emptied for
     // the next group by a new stamp, so a small group's table stays in
@@ -91,9 +138,6 @@ struct ClassicMotionState {
     MotionKeySlot slots[kMotionVerticesMax * 2];
     uint32_t mask;
     uint32_t stamp;
-
-    int32_t parent[kCaptureMaxPackets]; // components
-    uint8_t componentHeld[kCaptureMaxPackets];
 
     int32_t matchCount, faceMatchCount;
     ClassicMotionStats stats;
@@ -198,14 +242,19 @@ inline uint64_t MotionKeyFinish(uint64_t key)
     return key == 0 ? 1 : key;
 }
 
-// A side's keys (0 none) and groups (kMotionNoGroup without a key): of its
-// faces, with their bases for the packets (previous faces take their
-// draw through the draw map, and get their vertex spaces and course
-// flags); then of its packets through their source faces' bases (a
-// packet's source face given).
-void MotionKeyFaces(const CaptureSnapshot *s, int32_t side);
-void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
-                     int32_t face);
+// The record that stands for a capture with its sources, or null.
+const MotionCapture *MotionCaptureFind(const CaptureSnapshot *s, const CaptureClassicSource *sources);
+// The record of a capture with its sources, reused when it stands for
+// them, else worked out again in the slot that `keep` does not use; its
+// vertex links only when `linked` is asked.
+const MotionCapture *MotionCaptureFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
+                                      const MotionCapture *keep, int32_t linked);
+// Forgets every capture record.
+void MotionCapturesForget(void);
+// A record's keys and groups, its draws' positions, and its vertex links.
+void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureClassicSource *sources);
+void MotionDrawsOfCapture(MotionCapture *c, const CaptureSnapshot *s);
+void MotionLinkVertices(MotionCapture *c);
 
 // Puts a side's entries in runs in order of their groups (kMotionNoGroup
 // left out).
@@ -249,5 +298,6 @@ inline int32_t MotionTableLookup(uint64_t key)
 }
 
 // Preparation steps after the gates.
-void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);
-void MotionJoinComponents(const CaptureSnapshot *prev);
+void MotionMapDraws(const MotionCapture *prev, const CaptureSnapshot *prevSnapshot, const MotionCapture *cur,
+                    const CaptureSnapshot *curSnapshot);
+void MotionJoinComponents(const MotionCapture *prev);
