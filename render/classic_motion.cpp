@@ -74,12 +74,15 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
 
 // Pairs up the two sides' entries group by group (a draw of the current
 // capture with the previous draw mapped to it, a bucket of terrain owners
-// with the same bucket): the current side's keys go into the table, the
-// previous side's are looked up; `found` is called for every previous
-// entry whose key one current entry alone has.
+// with the same bucket): `found` is called for every previous entry whose
+// key one current entry alone has. Consecutive frames mostly capture a
+// draw's faces and packets in the same order, so each previous entry is
+// first compared with the current entry at the same place, and looked up
+// in the current capture's index only when they differ; a group without
+// shared keys needs nothing more.
 template <typename Found>
-void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGroups &c, const uint64_t *curKeys,
-                 Found found)
+void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGroups &c, const MotionIndex &index,
+                 const uint64_t *curKeys, Found found)
 {
     const ClassicMotionState &m = g_ClassicMotion;
     for (int32_t g = 0; g < kMotionKeyGroups; g++) {
@@ -87,15 +90,16 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
         if (c.start[g] == c.start[g + 1] || pg < 0 || p.start[pg] == p.start[pg + 1]) {
             continue;
         }
-        MotionTableBegin(MotionGroupSize(&c, g));
-        for (int32_t r = c.start[g]; r < c.start[g + 1]; r++) {
-            for (int32_t j = c.runs[r].first; j < c.runs[r].end; j++) {
-                MotionTableInsert(curKeys[j], j);
-            }
-        }
+        // Places in one run of each side only.
+        const int32_t aligned = index.unique[g] && p.start[pg + 1] - p.start[pg] == 1 && c.start[g + 1] - c.start[g] == 1;
+        const MotionRun &cr = c.runs[c.start[g]];
         for (int32_t r = p.start[pg]; r < p.start[pg + 1]; r++) {
-            for (int32_t i = p.runs[r].first; i < p.runs[r].end; i++) {
-                const int32_t j = MotionTableLookup(prevKeys[i]);
+            const MotionRun &pr = p.runs[r];
+            for (int32_t i = pr.first; i < pr.end; i++) {
+                const int32_t place = cr.first + (i - pr.first);
+                const int32_t j = aligned && place < cr.end && curKeys[place] == prevKeys[i]
+                                      ? place
+                                      : MotionIndexLookup(&index, curKeys, g, prevKeys[i]);
                 if (j >= 0) {
                     found(i, j);
                 }
@@ -107,7 +111,7 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
 void MatchFaces(const MotionCapture *prev, const MotionCapture *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceKey, [&m](int32_t i, int32_t j) {
+    MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceIndex, cur->faceKey, [&m](int32_t i, int32_t j) {
         m.faceMatch[i] = j;
         m.faceProjectable[i] = 1;
         m.faceMatchCount++;
@@ -115,30 +119,26 @@ void MatchFaces(const MotionCapture *prev, const MotionCapture *cur)
 }
 
 // The same vertex count, every point on screen and none moved far; the
-// motion is kept for the match.
+// motion is kept for the match. Points past the count are zero on both
+// sides, so all four are compared.
 int32_t CloseEnough(const MotionCapture *prev, int32_t i, const MotionCapture *cur, int32_t j)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = prev->vertexCount[i];
-    if (cur->vertexCount[j] != count) {
+    if (cur->vertexCount[j] != prev->vertexCount[i] || !prev->onScreen[i] || !cur->onScreen[j]) {
         return 0;
     }
-    const int16_t(*a)[2] = prev->points[i];
-    const int16_t(*b)[2] = cur->points[j];
-    for (int32_t k = 0; k < count; k++) {
-        for (const int32_t v : {a[k][0], a[k][1], b[k][0], b[k][1]}) {
-            if (v < -kMotionCoordinateLimit || v > kMotionCoordinateLimit) {
-                return 0;
-            }
-        }
-        if (!WithinLimit(a[k][0], b[k][0], kMotionMoveLimit) || !WithinLimit(a[k][1], b[k][1], kMotionMoveLimit)) {
-            return 0;
-        }
+    const int16_t *a = &prev->points[i][0][0];
+    const int16_t *b = &cur->points[j][0][0];
+    int16_t motion[8];
+    int32_t far = 0;
+    for (int32_t n = 0; n < 8; n++) {
+        const int32_t d = b[n] - a[n];
+        far |= d > kMotionMoveLimit || d < -kMotionMoveLimit;
+        motion[n] = (int16_t)d;
     }
-    for (int32_t k = 0; k < count; k++) {
-        m.motion[i][k][0] = (int16_t)(b[k][0] - a[k][0]);
-        m.motion[i][k][1] = (int16_t)(b[k][1] - a[k][1]);
+    if (far) {
+        return 0;
     }
+    memcpy(g_ClassicMotion.motion[i], motion, sizeof(motion));
     return 1;
 }
 
@@ -160,7 +160,7 @@ void Claim(int32_t i, int32_t j)
 
 void MatchPackets(const MotionCapture *prev, const MotionCapture *cur)
 {
-    MatchGroups(prev->packetRuns, prev->packetKey, cur->packetRuns, cur->packetKey,
+    MatchGroups(prev->packetRuns, prev->packetKey, cur->packetRuns, cur->packetIndex, cur->packetKey,
                 [prev, cur](int32_t i, int32_t j) {
                     if (CloseEnough(prev, i, cur, j)) {
                         Claim(i, j);
@@ -202,8 +202,8 @@ void FollowFaces(const MotionCapture *prev, int32_t afterHolds)
 
 void CountStats(const MotionCapture *prev, int32_t candidates)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    ClassicMotionStats &s = m.stats;
+    const ClassicMotionState &m = g_ClassicMotion;
+    ClassicMotionStats s = {};
     for (int32_t i = 0; i < prev->packetCount; i++) {
         if (!prev->polygon3d[i]) {
             continue;
@@ -218,6 +218,7 @@ void CountStats(const MotionCapture *prev, int32_t candidates)
     }
     s.candidates = candidates;
     s.faceParents = m.faceMatchCount;
+    g_ClassicMotion.stats = s;
 }
 
 } // namespace

@@ -160,10 +160,15 @@ void ReadPacket(MotionCapture *c, const CapturePacket &p, int32_t i)
     const int32_t face = c->sourceFace[i];
     const int32_t space = (face >= 0 ? c->faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
     c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && c->vertexCount[i] > 0 ? space : kMotionNoGroup);
+    int32_t onScreen = 1;
     for (int32_t k = 0; k < 4; k++) {
-        c->points[i][k][0] = (int16_t)(k < c->vertexCount[i] ? own.x[k] : 0);
-        c->points[i][k][1] = (int16_t)(k < c->vertexCount[i] ? own.y[k] : 0);
+        const int32_t x = k < c->vertexCount[i] ? own.x[k] : 0, y = k < c->vertexCount[i] ? own.y[k] : 0;
+        onScreen &= x >= -kMotionCoordinateLimit && x <= kMotionCoordinateLimit && y >= -kMotionCoordinateLimit &&
+                    y <= kMotionCoordinateLimit;
+        c->points[i][k][0] = (int16_t)x;
+        c->points[i][k][1] = (int16_t)y;
     }
+    c->onScreen[i] = (uint8_t)onScreen;
 }
 
 } // namespace
@@ -196,6 +201,43 @@ void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureC
     }
     MotionGroupEntries(&c->faceRuns, c->faceGroup, faces, kMotionKeyGroups);
     MotionGroupEntries(&c->packetRuns, c->packetGroup, packets, kMotionKeyGroups);
+    MotionIndexBuild(&c->faceIndex, &c->faceRuns, c->faceKey);
+    MotionIndexBuild(&c->packetIndex, &c->packetRuns, c->packetKey);
+}
+
+void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys)
+{
+    uint32_t base = 0;
+    for (int32_t g = 0; g < kMotionKeyGroups; g++) {
+        const uint32_t count = (uint32_t)MotionGroupSize(groups, g);
+        uint32_t size = 16;
+        while (size < 2 * count) {
+            size *= 2;
+        }
+        index->base[g] = base;
+        index->mask[g] = size - 1;
+        index->unique[g] = 1;
+        if (count == 0) {
+            continue; // never looked in: only groups with entries are matched
+        }
+        int32_t *slots = index->slots + base;
+        memset(slots, 0, size * sizeof(slots[0]));
+        base += size;
+        for (int32_t r = groups->start[g]; r < groups->start[g + 1]; r++) {
+            for (int32_t j = groups->runs[r].first; j < groups->runs[r].end; j++) {
+                uint32_t slot = MotionIndexSlot(keys[j]) & index->mask[g];
+                while (slots[slot] != 0 && keys[(slots[slot] > 0 ? slots[slot] : -slots[slot]) - 1] != keys[j]) {
+                    slot = (slot + 1) & index->mask[g];
+                }
+                if (slots[slot] == 0) {
+                    slots[slot] = j + 1;
+                } else {
+                    slots[slot] = slots[slot] > 0 ? -slots[slot] : slots[slot];
+                    index->unique[g] = 0;
+                }
+            }
+        }
+    }
 }
 
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)

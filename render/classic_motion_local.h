@@ -13,7 +13,6 @@ enum {
     kMotionKeyGroups = kCaptureMaxDraws * 2,
     kMotionSpaces = kCaptureMaxDraws * 2 + 2,
     kMotionGroupsMax = kMotionSpaces,
-    kMotionShared = -1,           // a key slot two entries share
     kMotionContested = -2,        // a current packet two previous ones claim
     kMotionFollowUnknown = 2,     // a matched packet's following, not worked out
     kMotionPrev = 0,              // sides of the pair
@@ -57,6 +56,18 @@ struct MotionDrawEntry {
     int32_t draw;
 };
 
+// A capture's keys of one kind (faces or packets) found by group: group
+// g's slots are slots[base[g] .. base[g] + mask[g]], each 0 (empty), the
+// entry + 1, or minus that for a key two entries share (the first kept to
+// compare keys with). unique[g]: no key of the group is shared.
+struct MotionIndex {
+    uint32_t base[kMotionKeyGroups];
+    uint32_t mask[kMotionKeyGroups];
+    uint8_t unique[kMotionKeyGroups];
+    // Each group at most half full in a power of two of at least 16.
+    int32_t slots[4 * kCaptureMaxFaces + 16 * kMotionKeyGroups];
+};
+
 // What one capture brings to every pair it is part of, worked out once: in
 // the game a capture is the current one of a pair and then the previous
 // one of the next. It stands for its capture while the capture's address,
@@ -79,16 +90,19 @@ struct MotionCapture {
     uint64_t packetKey[kCaptureMaxPackets];
     uint16_t packetGroup[kCaptureMaxPackets];
     MotionGroups faceRuns, packetRuns;
+    MotionIndex faceIndex, packetIndex;
     // Per face its packets' vertex space (model draws) and whether it is a
     // course face.
     uint16_t faceSpace[kCaptureMaxFaces];
     uint8_t faceCourse[kCaptureMaxFaces];
     // Per packet: its source face (-1), whether it is a 3D polygon, its
-    // vertex count (0 for no polygon), screen points and vertex space (no
-    // group when no 3D polygon).
+    // vertex count (0 for no polygon), whether every point is on screen
+    // (within the coordinate limit), screen points (zero past the count)
+    // and vertex space (no group when no 3D polygon).
     int32_t sourceFace[kCaptureMaxPackets];
     uint8_t polygon3d[kCaptureMaxPackets];
     uint8_t vertexCount[kCaptureMaxPackets];
+    uint8_t onScreen[kCaptureMaxPackets];
     int16_t points[kCaptureMaxPackets][4][2];
     uint16_t packetSpace[kCaptureMaxPackets];
     // Draws' world points and the sorted draws.
@@ -256,6 +270,31 @@ void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureC
 void MotionDrawsOfCapture(MotionCapture *c, const CaptureSnapshot *s);
 void MotionLinkVertices(MotionCapture *c);
 
+// Fills an index with the entries in the groups' runs, and finds the
+// entry of a key in a group: -1 when missing or shared.
+void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys);
+
+inline uint32_t MotionIndexSlot(uint64_t key)
+{
+    return (uint32_t)(key >> 32); // keys are finished: every bit is mixed
+}
+
+inline int32_t MotionIndexLookup(const MotionIndex *index, const uint64_t *keys, int32_t group, uint64_t key)
+{
+    const int32_t *slots = index->slots + index->base[group];
+    const uint32_t mask = index->mask[group];
+    for (uint32_t slot = MotionIndexSlot(key) & mask;; slot = (slot + 1) & mask) {
+        const int32_t v = slots[slot];
+        if (v == 0) {
+            return -1;
+        }
+        const int32_t entry = (v > 0 ? v : -v) - 1;
+        if (keys[entry] == key) {
+            return v > 0 ? entry : -1;
+        }
+    }
+}
+
 // Puts a side's entries in runs in order of their groups (kMotionNoGroup
 // left out).
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount);
@@ -277,24 +316,6 @@ inline MotionKeySlot *MotionTableSlot(uint64_t key)
         slot = (slot + 1) & m.mask;
     }
     return &m.slots[slot];
-}
-
-// Inserting marks a key two entries share; a lookup finds the entry, -1
-// when missing or shared.
-inline void MotionTableInsert(uint64_t key, int32_t index)
-{
-    MotionKeySlot *slot = MotionTableSlot(key);
-    if (slot->stamp == g_ClassicMotion.stamp) {
-        slot->index = kMotionShared;
-        return;
-    }
-    *slot = {key, index, g_ClassicMotion.stamp};
-}
-
-inline int32_t MotionTableLookup(uint64_t key)
-{
-    const MotionKeySlot *slot = MotionTableSlot(key);
-    return slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
 }
 
 // Preparation steps after the gates.
