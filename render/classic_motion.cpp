@@ -129,11 +129,12 @@ int32_t CloseEnough(const MotionCapture *prev, int32_t i, const MotionCapture *c
     const int16_t *a = &prev->points[i][0][0];
     const int16_t *b = &cur->points[j][0][0];
     int16_t motion[8];
+    for (int32_t n = 0; n < 8; n++) {
+        motion[n] = (int16_t)(b[n] - a[n]);
+    }
     int32_t far = 0;
     for (int32_t n = 0; n < 8; n++) {
-        const int32_t d = b[n] - a[n];
-        far |= d > kMotionMoveLimit || d < -kMotionMoveLimit;
-        motion[n] = (int16_t)d;
+        far |= (uint16_t)(motion[n] + kMotionMoveLimit) > 2 * kMotionMoveLimit;
     }
     if (far) {
         return 0;

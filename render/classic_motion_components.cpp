@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
-constexpr int32_t kSpaceShift = 22;
 constexpr int32_t kXShift = 11;
 constexpr int32_t kVertexBits = 2; // a vertex entry: packet << 2 | vertex
 
@@ -63,8 +62,8 @@ void MotionLinkVertices(MotionCapture *c)
             for (int32_t i = spaces.runs[r].first; i < spaces.runs[r].end; i++) {
                 int32_t own = i; // its own root until its vertices join it to others
                 for (int32_t k = 0; k < c->vertexCount[i]; k++) {
-                    const uint64_t key = ((uint64_t)space << kSpaceShift |
-                                          (uint64_t)(c->points[i][k][1] + kCoordinateBias) |
+                    // One table per space: the point alone is the key.
+                    const uint64_t key = ((uint64_t)(c->points[i][k][1] + kCoordinateBias) |
                                           (uint64_t)(c->points[i][k][0] + kCoordinateBias) << kXShift) +
                                          1;
                     AddVertex(c, key, i, k, &own);

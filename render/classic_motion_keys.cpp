@@ -37,14 +37,10 @@ uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
     return key;
 }
 
-// Whose owner a key takes: a face's own draw (current capture), the draw
-// the draw map gives it (previous capture), or none of the draw at all
-// (capture records, whose entries are matched one draw at a time).
-enum OwnerUse { kOwnerCur, kOwnerPrev, kOwnerMatch };
-
-// The owner of a face: its terrain cell's model, or its draw, and the
+// The owner of a face: its terrain cell's model, or its draw (for the
+// previous capture, the current capture's draw mapped to it), and the
 // owner's group: the draw, or a bucket of terrain owners. 0 when none.
-int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, OwnerUse use, uint32_t *out, uint16_t *group)
+int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint32_t *out, uint16_t *group)
 {
     if (face->ownerKind == 2) {
         if (face->ownerIndex < 0 || face->ownerIndex >= s->terrainCount || face->ownerIndex >= kCaptureMaxTerrain) {
@@ -62,11 +58,11 @@ int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, OwnerUse use
     if (face->ownerKind > 1 || face->ownerIndex < 0 || face->ownerIndex >= MotionDrawCount(s)) {
         return 0;
     }
-    const int32_t draw = use == kOwnerPrev ? g_ClassicMotion.drawMap[face->ownerIndex] : face->ownerIndex;
+    const int32_t draw = forPrev ? g_ClassicMotion.drawMap[face->ownerIndex] : face->ownerIndex;
     if (draw < 0) {
         return 0;
     }
-    *out = use == kOwnerMatch ? 0 : (uint32_t)draw;
+    *out = (uint32_t)draw;
     *group = (uint16_t)draw;
     return 1;
 }
@@ -82,13 +78,21 @@ namespace {
 
 // The owner hashed with the model-space vertices: the part of the key a
 // face shares with its packets; 0 when the face has no owner.
-uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, OwnerUse use, uint16_t *group)
+uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint16_t *group)
 {
     uint32_t owner;
-    if (!OwnerKey(s, face, use, &owner, group)) {
+    if (!OwnerKey(s, face, forPrev, &owner, group)) {
         return 0;
     }
     const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, owner | (uint64_t)face->ownerKind << 32), face);
+    return base == 0 ? 1 : base;
+}
+
+// The base of a draw face in a capture's record: its draw left out, as the
+// record's entries are matched one draw at a time.
+uint64_t DrawFaceBase(const CaptureFace *face)
+{
+    const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, (uint64_t)face->ownerKind << 32), face);
     return base == 0 ? 1 : base;
 }
 
@@ -130,7 +134,7 @@ uint64_t ClassicMotionFaceKey(const CaptureSnapshot *s, int32_t face, int32_t fo
     if (face < 0 || face >= MotionFaceCount(s)) {
         return 0;
     }
-    const uint64_t base = FaceBase(s, &s->faces[face], forPrev ? kOwnerPrev : kOwnerCur, &group);
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
     return base == 0 ? 0 : FaceKeyOf(base, &s->faces[face]);
 }
 
@@ -145,7 +149,7 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
     if (face < 0) {
         return 0;
     }
-    const uint64_t base = FaceBase(s, &s->faces[face], forPrev ? kOwnerPrev : kOwnerCur, &group);
+    const uint64_t base = FaceBase(s, &s->faces[face], forPrev, &group);
     return PacketKeyOf(base, &s->packets[packet], &sources[packet]);
 }
 
@@ -154,21 +158,21 @@ namespace {
 // A packet's polygon and its vertex space: its face's, split by table.
 void ReadPacket(MotionCapture *c, const CapturePacket &p, int32_t i)
 {
-    ClassicMotionPolygon own;
+    ClassicMotionPolygon own = {};
+    const int32_t count = MotionPolygonCoordinates(&p, &own);
     c->polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
-    c->vertexCount[i] = (uint8_t)MotionPolygonCoordinates(&p, &own);
+    c->vertexCount[i] = (uint8_t)count;
     const int32_t face = c->sourceFace[i];
     const int32_t space = (face >= 0 ? c->faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
-    c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && c->vertexCount[i] > 0 ? space : kMotionNoGroup);
-    int32_t onScreen = 1;
+    c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && count > 0 ? space : kMotionNoGroup);
+    uint32_t off = 0; // a point beyond the limit
     for (int32_t k = 0; k < 4; k++) {
-        const int32_t x = k < c->vertexCount[i] ? own.x[k] : 0, y = k < c->vertexCount[i] ? own.y[k] : 0;
-        onScreen &= x >= -kMotionCoordinateLimit && x <= kMotionCoordinateLimit && y >= -kMotionCoordinateLimit &&
-                    y <= kMotionCoordinateLimit;
-        c->points[i][k][0] = (int16_t)x;
-        c->points[i][k][1] = (int16_t)y;
+        off |= (uint32_t)(own.x[k] + kMotionCoordinateLimit) > 2 * kMotionCoordinateLimit;
+        off |= (uint32_t)(own.y[k] + kMotionCoordinateLimit) > 2 * kMotionCoordinateLimit;
+        c->points[i][k][0] = (int16_t)own.x[k];
+        c->points[i][k][1] = (int16_t)own.y[k];
     }
-    c->onScreen[i] = (uint8_t)onScreen;
+    c->onScreen[i] = (uint8_t)!off;
 }
 
 } // namespace
@@ -176,23 +180,24 @@ void ReadPacket(MotionCapture *c, const CapturePacket &p, int32_t i)
 void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
     uint64_t *bases = g_ClassicMotion.faceBase;
-    const int32_t faces = MotionFaceCount(s);
+    const int32_t faces = MotionFaceCount(s), draws = MotionDrawCount(s);
     for (int32_t i = 0; i < faces; i++) {
         const CaptureFace &f = s->faces[i];
-        uint16_t group = kMotionNoGroup;
-        const uint64_t base = FaceBase(s, &f, kOwnerMatch, &group);
+        const int32_t drawFace = f.ownerKind <= 1 && f.ownerIndex >= 0 && f.ownerIndex < draws;
+        uint16_t group = drawFace ? (uint16_t)f.ownerIndex : (uint16_t)kMotionNoGroup;
+        const uint64_t base = drawFace ? DrawFaceBase(&f) : FaceBase(s, &f, 0, &group);
         bases[i] = base;
         c->faceGroup[i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
         c->faceKey[i] = base != 0 ? FaceKeyOf(base, &f) : 0;
         // Vertex spaces of the face's packets: one per model draw, one for
         // everything else.
-        const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < MotionDrawCount(s);
-        c->faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
+        c->faceSpace[i] = (uint16_t)(drawFace && f.ownerKind == 0 ? 2 * f.ownerIndex + 2 : 0);
         c->faceCourse[i] = f.ownerKind != 0;
     }
     const int32_t packets = MotionPacketCount(s);
     for (int32_t j = 0; j < packets; j++) {
-        const int32_t face = MotionSourceFace(s, sources, j);
+        const int32_t source = sources[j].face;
+        const int32_t face = source >= 0 && source < faces ? source : -1;
         const uint64_t key = face >= 0 ? PacketKeyOf(bases[face], &s->packets[j], &sources[j]) : 0;
         c->sourceFace[j] = face;
         c->packetKey[j] = key;
