@@ -1,10 +1,11 @@
 // Preparing a pair of captures: the gates that decide whether the two
 // frames can be moved between at all, then draws, faces and packets matched
-// by key, faces followed, components held, and the statistics. Keys are
-// matched one owner at a time (a draw, whose entries the captures keep
-// together, or a bucket of terrain owners) in a table small enough to stay
-// in the cache; a new stamp empties it, so a new pair costs what it uses,
-// not the table's size.
+// by key, faces followed, components held, and the statistics. What each
+// capture brings alone (keys, their index, polygons, shared vertices) is in
+// its record, worked out once and kept for the next pair; the pair's own
+// work is matching one owner at a time (a draw, whose entries the captures
+// keep together, or a bucket of terrain owners) and what follows from the
+// matches.
 #include "render/classic_motion_local.h"
 
 #include <initializer_list>

@@ -2,7 +2,9 @@
 // draw tears open. Packets are joined into components over shared vertices
 // (one vertex space per model draw and table, one for everything else in a
 // table); a component whose members disagree on a shared vertex's motion,
-// or that holds a packet that cannot move, is held still as a whole.
+// or that holds a packet that cannot move, is held still as a whole. Which
+// packets share a vertex depends on the previous capture alone and is kept
+// in its record; a pair only compares motions and marks holds.
 #include "render/classic_motion_local.h"
 
 #include <string.h>

@@ -9,7 +9,9 @@
 // eight bytes at a time: a full pair hashes some eight million bytes, which a
 // byte-serial hash cannot get through in the preparation's budget. A face
 // and its packets share the hash of the owner and the vertices, worked out
-// once per face.
+// once per face. A capture's record keys a draw's faces and packets without
+// the draw: they are only ever matched with the entries of the draw theirs
+// maps to.
 #include "render/classic_motion_local.h"
 
 #include <string.h>
