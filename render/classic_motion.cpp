@@ -92,7 +92,8 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
             continue;
         }
         // Places in one run of each side only.
-        const int32_t aligned = index.unique[g] && p.start[pg + 1] - p.start[pg] == 1 && c.start[g + 1] - c.start[g] == 1;
+        const int32_t aligned =
+            index.unique[g] && p.start[pg + 1] - p.start[pg] == 1 && c.start[g + 1] - c.start[g] == 1;
         const MotionRun &cr = c.runs[c.start[g]];
         for (int32_t r = p.start[pg]; r < p.start[pg + 1]; r++) {
             const MotionRun &pr = p.runs[r];
