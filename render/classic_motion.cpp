@@ -110,7 +110,7 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
     }
 }
 
-void MatchFaces(const MotionCapture *prev, const MotionCapture *cur)
+void MatchFaces(const MotionRecord *prev, const MotionRecord *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
     MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceIndex, cur->faceKey, [&m](int32_t i, int32_t j) {
@@ -123,7 +123,7 @@ void MatchFaces(const MotionCapture *prev, const MotionCapture *cur)
 // The same vertex count, every point on screen and none moved far; the
 // motion is kept for the match. Points past the count are zero on both
 // sides, so all four are compared.
-int32_t CloseEnough(const MotionCapture *prev, int32_t i, const MotionCapture *cur, int32_t j)
+int32_t CloseEnough(const MotionRecord *prev, int32_t i, const MotionRecord *cur, int32_t j)
 {
     if (cur->vertexCount[j] != prev->vertexCount[i] || !prev->onScreen[i] || !cur->onScreen[j]) {
         return 0;
@@ -161,7 +161,7 @@ void Claim(int32_t i, int32_t j)
     }
 }
 
-void MatchPackets(const MotionCapture *prev, const MotionCapture *cur)
+void MatchPackets(const MotionRecord *prev, const MotionRecord *cur)
 {
     MatchGroups(prev->packetRuns, prev->packetKey, cur->packetRuns, cur->packetIndex, cur->packetKey,
                 [prev, cur](int32_t i, int32_t j) {
@@ -172,7 +172,7 @@ void MatchPackets(const MotionCapture *prev, const MotionCapture *cur)
 }
 
 // Whether a 3D polygon can follow its matched face: every point inside it.
-uint8_t CanFollow(const MotionCapture *prev, int32_t i)
+uint8_t CanFollow(const MotionRecord *prev, int32_t i)
 {
     const ClassicMotionState &m = g_ClassicMotion;
     const int32_t face = prev->sourceFace[i];
@@ -191,7 +191,7 @@ uint8_t CanFollow(const MotionCapture *prev, int32_t i)
 // Following matters to a packet without a match, or to the statistics of
 // one whose match a hold takes away; packets that keep their match are
 // moved by it and never asked.
-void FollowFaces(const MotionCapture *prev, int32_t afterHolds)
+void FollowFaces(const MotionRecord *prev, int32_t afterHolds)
 {
     ClassicMotionState &m = g_ClassicMotion;
     for (int32_t i = 0; i < prev->packetCount; i++) {
@@ -203,7 +203,7 @@ void FollowFaces(const MotionCapture *prev, int32_t afterHolds)
     }
 }
 
-void CountStats(const MotionCapture *prev, int32_t candidates)
+void CountStats(const MotionRecord *prev, int32_t candidates)
 {
     const ClassicMotionState &m = g_ClassicMotion;
     ClassicMotionStats s = {};
@@ -229,7 +229,7 @@ void CountStats(const MotionCapture *prev, int32_t candidates)
 void ClassicMotionReset(void)
 {
     Clear();
-    MotionCapturesForget();
+    MotionRecordsForget();
 }
 
 void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources,
@@ -253,8 +253,8 @@ void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSourc
     }
     m.clean = 0;
     // The previous capture's record is usually the last pair's current one.
-    const MotionCapture *p = MotionCaptureFor(prev, prevSources, MotionCaptureFind(cur, curSources), 1);
-    const MotionCapture *c = MotionCaptureFor(cur, curSources, p, 0);
+    const MotionRecord *p = MotionRecordFor(prev, prevSources, MotionRecordFind(cur, curSources), 1);
+    const MotionRecord *c = MotionRecordFor(cur, curSources, p, 0);
     m.side[kMotionPrev] = p;
     m.side[kMotionCur] = c;
     MotionMapDraws(p, prev, c, cur);

@@ -28,7 +28,7 @@ int32_t Root(int32_t packet)
 // Links the vertex to the entry that had its key first, or makes it the
 // first; the vertex's packet, whose component's root is *own, joins that
 // entry's component.
-void AddVertex(MotionCapture *c, uint64_t key, int32_t packet, int32_t k, int32_t *own)
+void AddVertex(MotionRecord *c, uint64_t key, int32_t packet, int32_t k, int32_t *own)
 {
     ClassicMotionState &m = g_ClassicMotion;
     MotionKeySlot *slot = MotionTableSlot(key);
@@ -45,7 +45,7 @@ void AddVertex(MotionCapture *c, uint64_t key, int32_t packet, int32_t k, int32_
 
 } // namespace
 
-void MotionLinkVertices(MotionCapture *c)
+void MotionLinkVertices(MotionRecord *c)
 {
     ClassicMotionState &m = g_ClassicMotion;
     const int32_t count = c->packetCount;
@@ -83,7 +83,7 @@ void MotionLinkVertices(MotionCapture *c)
 // vertex disagree on its motion (none for unmatched packets): every entry
 // is compared with the first at its point, so which came first changes
 // nothing.
-void MotionJoinComponents(const MotionCapture *prev)
+void MotionJoinComponents(const MotionRecord *prev)
 {
     ClassicMotionState &m = g_ClassicMotion;
     const int32_t count = prev->packetCount;

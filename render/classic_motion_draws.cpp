@@ -94,8 +94,8 @@ int32_t Before(const DrawEntry &a, uint64_t identity, int64_t x)
 // NearestDraw for every draw of a over the sorted sides: only draws of the
 // same identity within the rival reach on x can be the nearest or its
 // rival. Taken in sorted order, the first of them only moves forward.
-void NearestSorted(const CaptureSnapshot *a, const MotionCapture &from, const CaptureSnapshot *b,
-                   const MotionCapture &to, int32_t *out)
+void NearestSorted(const CaptureSnapshot *a, const MotionRecord &from, const CaptureSnapshot *b,
+                   const MotionRecord &to, int32_t *out)
 {
     const DrawEntry *lo = to.sortedDraws, *end = to.sortedDraws + to.drawCount;
     for (int32_t n = 0; n < from.drawCount; n++) {
@@ -133,7 +133,7 @@ int32_t ClassicMotionNearestDraw(const CaptureSnapshot *a, int32_t draw, const C
     return Decide(near);
 }
 
-void MotionDrawsOfCapture(MotionCapture *c, const CaptureSnapshot *s)
+void MotionDrawsOfCapture(MotionRecord *c, const CaptureSnapshot *s)
 {
     const int32_t count = MotionDrawCount(s);
     for (int32_t i = 0; i < count; i++) {
@@ -144,7 +144,7 @@ void MotionDrawsOfCapture(MotionCapture *c, const CaptureSnapshot *s)
               [](const DrawEntry &a, const DrawEntry &b) { return Before(a, b.identity, b.x); });
 }
 
-void MotionMapDraws(const MotionCapture *prev, const CaptureSnapshot *prevSnapshot, const MotionCapture *cur,
+void MotionMapDraws(const MotionRecord *prev, const CaptureSnapshot *prevSnapshot, const MotionRecord *cur,
                     const CaptureSnapshot *curSnapshot)
 {
     ClassicMotionState &m = g_ClassicMotion;

@@ -158,7 +158,7 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
 namespace {
 
 // A packet's polygon and its vertex space: its face's, split by table.
-void ReadPacket(MotionCapture *c, const CapturePacket &p, int32_t i)
+void ReadPacket(MotionRecord *c, const CapturePacket &p, int32_t i)
 {
     ClassicMotionPolygon own = {};
     const int32_t count = MotionPolygonCoordinates(&p, &own);
@@ -179,7 +179,7 @@ void ReadPacket(MotionCapture *c, const CapturePacket &p, int32_t i)
 
 } // namespace
 
-void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
+void MotionKeyCapture(MotionRecord *c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
     uint64_t *bases = g_ClassicMotion.faceBase;
     const int32_t faces = MotionFaceCount(s), draws = MotionDrawCount(s);

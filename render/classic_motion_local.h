@@ -73,7 +73,7 @@ struct MotionIndex {
 // one of the next. It stands for its capture while the capture's address,
 // its sources' address and its header (frame, scene, timer, counts) stay
 // the same; a capture is rewritten only for a new frame.
-struct MotionCapture {
+struct MotionRecord {
     const CaptureSnapshot *snapshot;
     const CaptureClassicSource *sources;
     uint32_t frame;
@@ -121,7 +121,7 @@ struct ClassicMotionState {
     uint32_t prevFrame, curFrame;
     int32_t prepared;
     int32_t clean; // the tables hold no pair's results (zero at start: unknown)
-    const MotionCapture *side[2]; // the pair's captures' records, null until matched
+    const MotionRecord *side[2]; // the pair's captures' records, null until matched
 
     int32_t packetMatch[kCaptureMaxPackets]; // previous packet -> current, -1
     int32_t matchOwner[kCaptureMaxPackets];  // current packet -> previous, -1, contested
@@ -137,7 +137,7 @@ struct ClassicMotionState {
     uint8_t componentHeld[kCaptureMaxPackets];
 
     // The records of the last two captures seen.
-    MotionCapture captures[2];
+    MotionRecord records[2];
 
     // Scratch of the capture records: face bases for their packets' keys,
     // runs found in capture order, vertex spaces in runs, union-find.
@@ -146,9 +146,9 @@ struct ClassicMotionState {
     MotionGroups spaces;
     int32_t parent[kCaptureMaxPackets];
 
-    // One group's keys at a time: a table of mask + 1 slots, emptied for
-    // the next group by a new stamp, so a small group's table stays in
-    // the cache.
+    // The vertex links' table, one vertex space at a time: mask + 1 slots,
+    // emptied for the next space by a new stamp, so a small space's table
+    // stays in the cache.
     MotionKeySlot slots[kMotionVerticesMax * 2];
     uint32_t mask;
     uint32_t stamp;
@@ -257,18 +257,18 @@ inline uint64_t MotionKeyFinish(uint64_t key)
 }
 
 // The record that stands for a capture with its sources, or null.
-const MotionCapture *MotionCaptureFind(const CaptureSnapshot *s, const CaptureClassicSource *sources);
+const MotionRecord *MotionRecordFind(const CaptureSnapshot *s, const CaptureClassicSource *sources);
 // The record of a capture with its sources, reused when it stands for
 // them, else worked out again in the slot that `keep` does not use; its
 // vertex links only when `linked` is asked.
-const MotionCapture *MotionCaptureFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
-                                      const MotionCapture *keep, int32_t linked);
+const MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
+                                    const MotionRecord *keep, int32_t linked);
 // Forgets every capture record.
-void MotionCapturesForget(void);
+void MotionRecordsForget(void);
 // A record's keys and groups, its draws' positions, and its vertex links.
-void MotionKeyCapture(MotionCapture *c, const CaptureSnapshot *s, const CaptureClassicSource *sources);
-void MotionDrawsOfCapture(MotionCapture *c, const CaptureSnapshot *s);
-void MotionLinkVertices(MotionCapture *c);
+void MotionKeyCapture(MotionRecord *c, const CaptureSnapshot *s, const CaptureClassicSource *sources);
+void MotionDrawsOfCapture(MotionRecord *c, const CaptureSnapshot *s);
+void MotionLinkVertices(MotionRecord *c);
 
 // Fills an index with the entries in the groups' runs, and finds the
 // entry of a key in a group: -1 when missing or shared.
@@ -319,6 +319,6 @@ inline MotionKeySlot *MotionTableSlot(uint64_t key)
 }
 
 // Preparation steps after the gates.
-void MotionMapDraws(const MotionCapture *prev, const CaptureSnapshot *prevSnapshot, const MotionCapture *cur,
+void MotionMapDraws(const MotionRecord *prev, const CaptureSnapshot *prevSnapshot, const MotionRecord *cur,
                     const CaptureSnapshot *curSnapshot);
-void MotionJoinComponents(const MotionCapture *prev);
+void MotionJoinComponents(const MotionRecord *prev);

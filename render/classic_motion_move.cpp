@@ -105,7 +105,7 @@ int32_t ClassicMotionFaceCoordinates(int32_t face, float *xs, float *ys, int32_t
 int32_t ClassicMotionCoordinates(int32_t packet, float *xs, float *ys, float t)
 {
     const ClassicMotionState &m = g_ClassicMotion;
-    const MotionCapture *prev = m.side[kMotionPrev];
+    const MotionRecord *prev = m.side[kMotionPrev];
     if (!m.prepared || prev == nullptr || packet < 0 || packet >= prev->packetCount || m.held[packet] ||
         !isfinite(t)) {
         return 0;

@@ -7,16 +7,16 @@
 
 namespace {
 
-int32_t StandsFor(const MotionCapture &c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
+int32_t StandsFor(const MotionRecord &c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
     return c.valid && c.snapshot == s && c.sources == sources && c.frame == s->frame && c.scene == s->scene &&
            c.timer == s->timer && c.drawCount == MotionDrawCount(s) && c.terrainCount == s->terrainCount &&
            c.faceCount == MotionFaceCount(s) && c.packetCount == MotionPacketCount(s);
 }
 
-MotionCapture *Find(const CaptureSnapshot *s, const CaptureClassicSource *sources)
+MotionRecord *Find(const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
-    for (MotionCapture &c : g_ClassicMotion.captures) {
+    for (MotionRecord &c : g_ClassicMotion.records) {
         if (StandsFor(c, s, sources)) {
             return &c;
         }
@@ -26,18 +26,18 @@ MotionCapture *Find(const CaptureSnapshot *s, const CaptureClassicSource *source
 
 } // namespace
 
-const MotionCapture *MotionCaptureFind(const CaptureSnapshot *s, const CaptureClassicSource *sources)
+const MotionRecord *MotionRecordFind(const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
     return Find(s, sources);
 }
 
-const MotionCapture *MotionCaptureFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
-                                      const MotionCapture *keep, int32_t linked)
+const MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
+                                    const MotionRecord *keep, int32_t linked)
 {
-    MotionCapture *captures = g_ClassicMotion.captures;
-    MotionCapture *c = Find(s, sources);
+    MotionRecord *records = g_ClassicMotion.records;
+    MotionRecord *c = Find(s, sources);
     if (c == nullptr) {
-        c = keep == &captures[0] ? &captures[1] : &captures[0];
+        c = keep == &records[0] ? &records[1] : &records[0];
         c->valid = 0;
         c->linked = 0;
         c->snapshot = s;
@@ -59,9 +59,9 @@ const MotionCapture *MotionCaptureFor(const CaptureSnapshot *s, const CaptureCla
     return c;
 }
 
-void MotionCapturesForget(void)
+void MotionRecordsForget(void)
 {
-    for (MotionCapture &c : g_ClassicMotion.captures) {
+    for (MotionRecord &c : g_ClassicMotion.records) {
         c.valid = 0;
     }
 }
