@@ -3,9 +3,9 @@
 // 4 x 4 grid of textured gouraud quads cut from the first 16 faces (32,768
 // packets), every draw moved a little in the world and on screen as one,
 // so every face and every packet matches. The pair is prepared
-// once per logic frame: the benchmark alternates two current captures so
-// each preparation is a new pair and empties the last one's tables. Then
-// every packet is moved once per display frame. "frame_share" is the time
+// once per logic frame, as consecutive pairs (the previous capture was the
+// last pair's current one), and cold (nothing kept from the pair before).
+// Then every packet is moved once per display frame. "frame_share" is the time
 // over the 16.7 ms frame; the targets are below 2 ms a preparation (a
 // share under 0.12) and 0.5 ms for the moves (under 0.03).
 #include "render/classic_motion.h"
@@ -91,32 +91,47 @@ void Fill(Capture *capture, uint32_t frame, int32_t step)
     }
 }
 
-struct Pair {
-    Capture prev, cur[2];
-    Pair()
+// Two captures taking turns as the game's captures do: each preparation
+// pairs the last one (previous) with the other one given the next frame
+// number (current), so every pair is new and its current capture has not
+// been seen before.
+struct Chain {
+    Capture captures[2];
+    uint32_t frame = 101;
+    Chain()
     {
-        Fill(&prev, 100, 0);
-        Fill(&cur[0], 101, 3);
-        Fill(&cur[1], 101, 3);
+        Fill(&captures[0], 100, 0);
+        Fill(&captures[1], 101, 3);
     }
-    void Prepare(int32_t which)
+    // The next pair: the last current capture and the other one, as the
+    // next frame.
+    void Prepare()
     {
-        ClassicMotionPrepare(prev.snapshot.get(), prev.sources.data(), cur[which].snapshot.get(),
-                             cur[which].sources.data());
+        const Capture &prev = captures[(frame + 1) % 2];
+        Capture &cur = captures[frame % 2];
+        cur.snapshot->frame = frame;
+        cur.snapshot->timer = (int32_t)frame;
+        ClassicMotionPrepare(prev.snapshot.get(), prev.sources.data(), cur.snapshot.get(), cur.sources.data());
     }
+    void Advance() { frame++; }
 };
 
-void BM_ClassicMotionPrepare(benchmark::State &state)
+// Consecutive pairs: the previous capture's work is kept from the pair
+// before, where it was the current one. Cold: forgotten before every pair.
+void PrepareChain(benchmark::State &state, int32_t cold)
 {
-    static Pair pair;
+    static Chain chain;
     ClassicMotionReset();
-    int32_t which = 0;
+    chain.Prepare();
     double total = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        which ^= 1;
+        chain.Advance();
+        if (cold) {
+            ClassicMotionReset();
+        }
         const auto start = std::chrono::steady_clock::now();
-        pair.Prepare(which);
+        chain.Prepare();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames++;
     }
@@ -124,13 +139,25 @@ void BM_ClassicMotionPrepare(benchmark::State &state)
     state.counters["ms_per_frame"] = frames > 0 ? total / (double)frames * 1e3 : 0;
     state.counters["frame_share"] = frames > 0 ? total / (double)frames / kFrameSeconds : 0;
 }
+
+void BM_ClassicMotionPrepare(benchmark::State &state)
+{
+    PrepareChain(state, 0);
+}
 BENCHMARK(BM_ClassicMotionPrepare)->Unit(benchmark::kMicrosecond);
+
+void BM_ClassicMotionPrepareCold(benchmark::State &state)
+{
+    PrepareChain(state, 1);
+}
+BENCHMARK(BM_ClassicMotionPrepareCold)->Unit(benchmark::kMicrosecond);
 
 void BM_ClassicMotionCoordinates(benchmark::State &state)
 {
-    static Pair pair;
+    static Chain chain;
     ClassicMotionReset();
-    pair.Prepare(0);
+    chain.Prepare();
+    const CaptureSnapshot &prev = *chain.captures[0].snapshot;
     double total = 0;
     int64_t frames = 0;
     int64_t moved = 0;
@@ -138,7 +165,7 @@ void BM_ClassicMotionCoordinates(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < kCaptureMaxPackets; i++) {
             float xs[4], ys[4];
-            const uint32_t *words = pair.prev.snapshot->packets[i].words;
+            const uint32_t *words = prev.packets[i].words;
             for (int32_t k = 0; k < 4; k++) {
                 xs[k] = (float)(int16_t)(words[3 * k + 1] & 0xFFFF);
                 ys[k] = (float)(int16_t)(words[3 * k + 1] >> 16);

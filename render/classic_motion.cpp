@@ -1,10 +1,11 @@
 // Preparing a pair of captures: the gates that decide whether the two
 // frames can be moved between at all, then draws, faces and packets matched
-// by key, faces followed, components held, and the statistics. Keys are
-// matched one owner at a time (a draw, whose entries the captures keep
-// together, or a bucket of terrain owners) in a table small enough to stay
-// in the cache; a new stamp empties it, so a new pair costs what it uses,
-// not the table's size.
+// by key, faces followed, components held, and the statistics. What each
+// capture brings alone (keys, their index, polygons, shared vertices) is in
+// its record, worked out once and kept for the next pair; the pair's own
+// work is matching one owner at a time (a draw, whose entries the captures
+// keep together, or a bucket of terrain owners) and what follows from the
+// matches.
 #include "render/classic_motion_local.h"
 
 #include <initializer_list>
@@ -23,6 +24,7 @@ void Clear(void)
     m.prev = m.cur = nullptr;
     m.prevFrame = m.curFrame = 0;
     m.prepared = 0;
+    m.side[kMotionPrev] = m.side[kMotionCur] = nullptr;
     m.matchCount = m.faceMatchCount = 0;
     m.stats = {};
     if (m.clean) {
@@ -32,7 +34,6 @@ void Clear(void)
     memset(m.matchOwner, 0xFF, sizeof(m.matchOwner));
     memset(m.faceMatch, 0xFF, sizeof(m.faceMatch));
     memset(m.faceProjectable, 0, sizeof(m.faceProjectable));
-    memset(m.sourceFace, 0xFF, sizeof(m.sourceFace));
     memset(m.followFace, 0, sizeof(m.followFace));
     memset(m.held, 0, sizeof(m.held));
     memset(m.drawMap, 0xFF, sizeof(m.drawMap));
@@ -72,30 +73,35 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     return 1;
 }
 
-// Pairs up the two sides' entries group by group: the current side's keys
-// go into the table, the previous side's are looked up; `found` is called
-// for every previous entry whose key one current entry alone has.
+// Pairs up the two sides' entries group by group (a draw of the current
+// capture with the previous draw mapped to it, a bucket of terrain owners
+// with the same bucket): `found` is called for every previous entry whose
+// key one current entry alone has. Consecutive frames mostly capture a
+// draw's faces and packets in the same order, so each previous entry is
+// first compared with the current entry at the same place, and looked up
+// in the current capture's index only when they differ; a group without
+// shared keys needs nothing more.
 template <typename Found>
-void MatchGroups(const uint16_t *prevGroups, int32_t prevCount, const uint16_t *curGroups, int32_t curCount,
-                 Found found)
+void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGroups &c, const MotionIndex &index,
+                 const uint64_t *curKeys, Found found)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    MotionGroupEntries(&m.grouped[kMotionPrev], prevGroups, prevCount, kMotionKeyGroups);
-    MotionGroupEntries(&m.grouped[kMotionCur], curGroups, curCount, kMotionKeyGroups);
-    const MotionGroups &p = m.grouped[kMotionPrev], &c = m.grouped[kMotionCur];
+    const ClassicMotionState &m = g_ClassicMotion;
     for (int32_t g = 0; g < kMotionKeyGroups; g++) {
-        if (p.start[g] == p.start[g + 1] || c.start[g] == c.start[g + 1]) {
+        const int32_t pg = g < kCaptureMaxDraws ? m.reverseDrawMap[g] : g;
+        if (c.start[g] == c.start[g + 1] || pg < 0 || p.start[pg] == p.start[pg + 1]) {
             continue;
         }
-        MotionTableBegin(MotionGroupSize(&c, g));
-        for (int32_t r = c.start[g]; r < c.start[g + 1]; r++) {
-            for (int32_t j = c.runs[r].first; j < c.runs[r].end; j++) {
-                MotionTableInsert(m.keys[kMotionCur][j], j);
-            }
-        }
-        for (int32_t r = p.start[g]; r < p.start[g + 1]; r++) {
-            for (int32_t i = p.runs[r].first; i < p.runs[r].end; i++) {
-                const int32_t j = MotionTableLookup(m.keys[kMotionPrev][i]);
+        // Places in one run of each side only.
+        const int32_t aligned =
+            index.unique[g] && p.start[pg + 1] - p.start[pg] == 1 && c.start[g + 1] - c.start[g] == 1;
+        const MotionRun &cr = c.runs[c.start[g]];
+        for (int32_t r = p.start[pg]; r < p.start[pg + 1]; r++) {
+            const MotionRun &pr = p.runs[r];
+            for (int32_t i = pr.first; i < pr.end; i++) {
+                const int32_t place = cr.first + (i - pr.first);
+                const int32_t j = aligned && place < cr.end && curKeys[place] == prevKeys[i]
+                                      ? place
+                                      : MotionIndexLookup(&index, curKeys, g, prevKeys[i]);
                 if (j >= 0) {
                     found(i, j);
                 }
@@ -104,62 +110,38 @@ void MatchGroups(const uint16_t *prevGroups, int32_t prevCount, const uint16_t *
     }
 }
 
-void MatchFaces(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
+void MatchFaces(const MotionRecord *prev, const MotionRecord *cur)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    MotionKeyFaces(cur, kMotionCur);
-    MotionKeyFaces(prev, kMotionPrev);
-    MatchGroups(m.faceGroup[kMotionPrev], MotionFaceCount(prev), m.faceGroup[kMotionCur], MotionFaceCount(cur),
-                [&m](int32_t i, int32_t j) {
-                    m.faceMatch[i] = j;
-                    m.faceProjectable[i] = 1;
-                    m.faceMatchCount++;
-                });
-}
-
-// A previous packet's polygon, kept for the later steps and the moves, and
-// its vertex space: its face's, split by table.
-void ReadPacket(const CaptureSnapshot *prev, int32_t i)
-{
-    ClassicMotionState &m = g_ClassicMotion;
-    ClassicMotionPolygon own;
-    const CapturePacket &p = prev->packets[i];
-    m.polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
-    m.vertexCount[i] = (uint8_t)MotionPolygonCoordinates(&p, &own);
-    const int32_t face = m.sourceFace[i];
-    const int32_t space = (face >= 0 ? m.faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
-    m.packetSpace[i] = (uint16_t)(m.polygon3d[i] && m.vertexCount[i] > 0 ? space : kMotionNoGroup);
-    for (int32_t k = 0; k < 4; k++) {
-        m.points[i][k][0] = (int16_t)(k < m.vertexCount[i] ? own.x[k] : 0);
-        m.points[i][k][1] = (int16_t)(k < m.vertexCount[i] ? own.y[k] : 0);
-    }
+    MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceIndex, cur->faceKey, [&m](int32_t i, int32_t j) {
+        m.faceMatch[i] = j;
+        m.faceProjectable[i] = 1;
+        m.faceMatchCount++;
+    });
 }
 
 // The same vertex count, every point on screen and none moved far; the
-// motion is kept for the match.
-int32_t CloseEnough(int32_t i, const CapturePacket *b)
+// motion is kept for the match. Points past the count are zero on both
+// sides, so all four are compared.
+int32_t CloseEnough(const MotionRecord *prev, int32_t i, const MotionRecord *cur, int32_t j)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    ClassicMotionPolygon pb;
-    const int32_t count = m.vertexCount[i];
-    if (MotionPolygonCoordinates(b, &pb) != count) {
+    if (cur->vertexCount[j] != prev->vertexCount[i] || !prev->onScreen[i] || !cur->onScreen[j]) {
         return 0;
     }
-    for (int32_t k = 0; k < count; k++) {
-        const int32_t ax = m.points[i][k][0], ay = m.points[i][k][1];
-        for (const int32_t v : {ax, ay, pb.x[k], pb.y[k]}) {
-            if (v < -kMotionCoordinateLimit || v > kMotionCoordinateLimit) {
-                return 0;
-            }
-        }
-        if (!WithinLimit(ax, pb.x[k], kMotionMoveLimit) || !WithinLimit(ay, pb.y[k], kMotionMoveLimit)) {
-            return 0;
-        }
+    const int16_t *a = &prev->points[i][0][0];
+    const int16_t *b = &cur->points[j][0][0];
+    int16_t motion[8];
+    for (int32_t n = 0; n < 8; n++) {
+        motion[n] = (int16_t)(b[n] - a[n]);
     }
-    for (int32_t k = 0; k < count; k++) {
-        m.motion[i][k][0] = (int16_t)(pb.x[k] - m.points[i][k][0]);
-        m.motion[i][k][1] = (int16_t)(pb.y[k] - m.points[i][k][1]);
+    int32_t far = 0;
+    for (int32_t n = 0; n < 8; n++) {
+        far |= (uint16_t)(motion[n] + kMotionMoveLimit) > 2 * kMotionMoveLimit;
     }
+    if (far) {
+        return 0;
+    }
+    memcpy(g_ClassicMotion.motion[i], motion, sizeof(motion));
     return 1;
 }
 
@@ -179,39 +161,29 @@ void Claim(int32_t i, int32_t j)
     }
 }
 
-void MatchPackets(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources, const CaptureSnapshot *cur,
-                  const CaptureClassicSource *curSources)
+void MatchPackets(const MotionRecord *prev, const MotionRecord *cur)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    for (int32_t j = 0; j < MotionPacketCount(cur); j++) {
-        MotionKeyPacket(cur, curSources, kMotionCur, j, MotionSourceFace(cur, curSources, j));
-    }
-    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        m.sourceFace[i] = MotionSourceFace(prev, prevSources, i);
-        MotionKeyPacket(prev, prevSources, kMotionPrev, i, m.sourceFace[i]);
-        ReadPacket(prev, i);
-    }
-    MatchGroups(m.packetGroup[kMotionPrev], MotionPacketCount(prev), m.packetGroup[kMotionCur],
-                MotionPacketCount(cur), [cur](int32_t i, int32_t j) {
-                    if (CloseEnough(i, &cur->packets[j])) {
+    MatchGroups(prev->packetRuns, prev->packetKey, cur->packetRuns, cur->packetIndex, cur->packetKey,
+                [prev, cur](int32_t i, int32_t j) {
+                    if (CloseEnough(prev, i, cur, j)) {
                         Claim(i, j);
                     }
                 });
 }
 
 // Whether a 3D polygon can follow its matched face: every point inside it.
-uint8_t CanFollow(int32_t i)
+uint8_t CanFollow(const MotionRecord *prev, int32_t i)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    const int32_t face = m.sourceFace[i];
-    const int32_t count = m.vertexCount[i];
-    if (!m.polygon3d[i] || face < 0 || !m.faceProjectable[face] || count == 0) {
+    const ClassicMotionState &m = g_ClassicMotion;
+    const int32_t face = prev->sourceFace[i];
+    const int32_t count = prev->vertexCount[i];
+    if (!prev->polygon3d[i] || face < 0 || !m.faceProjectable[face] || count == 0) {
         return 0;
     }
     float xs[4], ys[4];
     for (int32_t k = 0; k < count; k++) {
-        xs[k] = m.points[i][k][0];
-        ys[k] = m.points[i][k][1];
+        xs[k] = prev->points[i][k][0];
+        ys[k] = prev->points[i][k][1];
     }
     return (uint8_t)ClassicMotionFaceCoordinates(face, xs, ys, count, 0.0f);
 }
@@ -219,28 +191,28 @@ uint8_t CanFollow(int32_t i)
 // Following matters to a packet without a match, or to the statistics of
 // one whose match a hold takes away; packets that keep their match are
 // moved by it and never asked.
-void FollowFaces(const CaptureSnapshot *prev, int32_t afterHolds)
+void FollowFaces(const MotionRecord *prev, int32_t afterHolds)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
+    for (int32_t i = 0; i < prev->packetCount; i++) {
         if (afterHolds ? m.held[i] && m.followFace[i] == kMotionFollowUnknown : m.packetMatch[i] < 0) {
-            m.followFace[i] = CanFollow(i);
+            m.followFace[i] = CanFollow(prev, i);
         } else if (!afterHolds) {
             m.followFace[i] = kMotionFollowUnknown;
         }
     }
 }
 
-void CountStats(const CaptureSnapshot *prev, int32_t candidates)
+void CountStats(const MotionRecord *prev, int32_t candidates)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    ClassicMotionStats &s = m.stats;
-    for (int32_t i = 0; i < MotionPacketCount(prev); i++) {
-        if (!m.polygon3d[i]) {
+    const ClassicMotionState &m = g_ClassicMotion;
+    ClassicMotionStats s = {};
+    for (int32_t i = 0; i < prev->packetCount; i++) {
+        if (!prev->polygon3d[i]) {
             continue;
         }
-        const int32_t face = m.sourceFace[i];
-        const int32_t course = face >= 0 && m.faceCourse[face];
+        const int32_t face = prev->sourceFace[i];
+        const int32_t course = face >= 0 && prev->faceCourse[face];
         const int32_t moving = m.packetMatch[i] >= 0 || m.followFace[i];
         s.polygons++;
         s.coursePolygons += course;
@@ -249,6 +221,7 @@ void CountStats(const CaptureSnapshot *prev, int32_t candidates)
     }
     s.candidates = candidates;
     s.faceParents = m.faceMatchCount;
+    g_ClassicMotion.stats = s;
 }
 
 } // namespace
@@ -256,6 +229,7 @@ void CountStats(const CaptureSnapshot *prev, int32_t candidates)
 void ClassicMotionReset(void)
 {
     Clear();
+    MotionRecordsForget();
 }
 
 void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSource *prevSources,
@@ -278,14 +252,19 @@ void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSourc
         return;
     }
     m.clean = 0;
-    MotionMapDraws(prev, cur);
-    MatchFaces(prev, cur);
-    MatchPackets(prev, prevSources, cur, curSources);
+    // The previous capture's record is usually the last pair's current one.
+    const MotionRecord *p = MotionRecordFor(prev, prevSources, MotionRecordFind(cur, curSources), 1);
+    const MotionRecord *c = MotionRecordFor(cur, curSources, p, 0);
+    m.side[kMotionPrev] = p;
+    m.side[kMotionCur] = c;
+    MotionMapDraws(p, prev, c, cur);
+    MatchFaces(p, c);
+    MatchPackets(p, c);
     const int32_t candidates = m.matchCount;
-    FollowFaces(prev, 0);
-    MotionJoinComponents(prev);
-    FollowFaces(prev, 1);
-    CountStats(prev, candidates);
+    FollowFaces(p, 0);
+    MotionJoinComponents(p);
+    FollowFaces(p, 1);
+    CountStats(p, candidates);
 }
 
 int32_t ClassicMotionMatchCount(void)

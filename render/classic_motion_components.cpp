@@ -2,7 +2,9 @@
 // draw tears open. Packets are joined into components over shared vertices
 // (one vertex space per model draw and table, one for everything else in a
 // table); a component whose members disagree on a shared vertex's motion,
-// or that holds a packet that cannot move, is held still as a whole.
+// or that holds a packet that cannot move, is held still as a whole. Which
+// packets share a vertex depends on the previous capture alone and is kept
+// in its record; a pair only compares motions and marks holds.
 #include "render/classic_motion_local.h"
 
 #include <string.h>
@@ -10,7 +12,6 @@
 namespace {
 
 constexpr int32_t kCoordinateBias = 1024; // signed 11-bit to 0..2047
-constexpr int32_t kSpaceShift = 22;
 constexpr int32_t kXShift = 11;
 constexpr int32_t kVertexBits = 2; // a vertex entry: packet << 2 | vertex
 
@@ -24,44 +25,36 @@ int32_t Root(int32_t packet)
     return packet;
 }
 
-// Joins the vertex's packet, whose component's root is *own, into the
-// component of the packet that brought the vertex's key first, or makes it
-// the first. Which packet comes first changes nothing: a component ends up
-// held when any member was, or when the packets at any one vertex disagree
-// on its motion (none for unmatched packets).
-void AddVertex(uint64_t key, int32_t packet, int32_t k, int32_t *own)
+// Links the vertex to the entry that had its key first, or makes it the
+// first; the vertex's packet, whose component's root is *own, joins that
+// entry's component.
+void AddVertex(MotionRecord *c, uint64_t key, int32_t packet, int32_t k, int32_t *own)
 {
     ClassicMotionState &m = g_ClassicMotion;
     MotionKeySlot *slot = MotionTableSlot(key);
     if (slot->stamp != m.stamp) {
         *slot = {key, packet << kVertexBits | k, m.stamp};
+        c->firstVertex[packet][k] = -1;
         return;
     }
-    const int32_t first = slot->index >> kVertexBits;
-    const int16_t *motion = m.motion[first][slot->index & ((1 << kVertexBits) - 1)];
-    const int32_t differs = motion[0] != m.motion[packet][k][0] || motion[1] != m.motion[packet][k][1];
-    const int32_t root = Root(first);
-    m.componentHeld[root] |= m.componentHeld[*own] | (uint8_t)differs;
+    c->firstVertex[packet][k] = slot->index;
+    const int32_t root = Root(slot->index >> kVertexBits);
     m.parent[*own] = root;
     *own = root;
 }
 
 } // namespace
 
-void MotionJoinComponents(const CaptureSnapshot *prev)
+void MotionLinkVertices(MotionRecord *c)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = MotionPacketCount(prev);
+    const int32_t count = c->packetCount;
     for (int32_t i = 0; i < count; i++) {
         m.parent[i] = i;
-        m.componentHeld[i] = m.packetMatch[i] < 0 && !m.followFace[i];
-        if (m.packetMatch[i] < 0) {
-            memset(m.motion[i], 0, sizeof(m.motion[i])); // moved by nothing
-        }
     }
     // One vertex space at a time: vertices of different spaces never meet.
-    MotionGroups &spaces = m.grouped[kMotionPrev];
-    MotionGroupEntries(&spaces, m.packetSpace, count, kMotionSpaces);
+    MotionGroups &spaces = m.spaces;
+    MotionGroupEntries(&spaces, c->packetSpace, count, kMotionSpaces);
     for (int32_t space = 0; space < kMotionSpaces; space++) {
         if (spaces.start[space] == spaces.start[space + 1]) {
             continue;
@@ -70,19 +63,54 @@ void MotionJoinComponents(const CaptureSnapshot *prev)
         for (int32_t r = spaces.start[space]; r < spaces.start[space + 1]; r++) {
             for (int32_t i = spaces.runs[r].first; i < spaces.runs[r].end; i++) {
                 int32_t own = i; // its own root until its vertices join it to others
-                for (int32_t k = 0; k < m.vertexCount[i]; k++) {
-                    const uint64_t key = ((uint64_t)space << kSpaceShift |
-                                          (uint64_t)(m.points[i][k][1] + kCoordinateBias) |
-                                          (uint64_t)(m.points[i][k][0] + kCoordinateBias) << kXShift) +
+                for (int32_t k = 0; k < c->vertexCount[i]; k++) {
+                    // One table per space: the point alone is the key.
+                    const uint64_t key = ((uint64_t)(c->points[i][k][1] + kCoordinateBias) |
+                                          (uint64_t)(c->points[i][k][0] + kCoordinateBias) << kXShift) +
                                          1;
-                    AddVertex(key, i, k, &own);
+                    AddVertex(c, key, i, k, &own);
                 }
             }
         }
     }
+    for (int32_t i = 0; i < count; i++) {
+        c->root[i] = Root(i);
+    }
+    c->linked = 1;
+}
+
+// A component is held when any member was, or when the packets at any one
+// vertex disagree on its motion (none for unmatched packets): every entry
+// is compared with the first at its point, so which came first changes
+// nothing.
+void MotionJoinComponents(const MotionRecord *prev)
+{
+    ClassicMotionState &m = g_ClassicMotion;
+    const int32_t count = prev->packetCount;
+    memset(m.componentHeld, 0, (size_t)count);
+    for (int32_t i = 0; i < count; i++) {
+        if (m.packetMatch[i] < 0) {
+            memset(m.motion[i], 0, sizeof(m.motion[i])); // moved by nothing
+            m.componentHeld[prev->root[i]] |= (uint8_t)!m.followFace[i];
+        }
+    }
+    for (int32_t i = 0; i < count; i++) {
+        if (prev->packetSpace[i] == kMotionNoGroup) {
+            continue;
+        }
+        uint8_t differs = 0;
+        for (int32_t k = 0; k < prev->vertexCount[i]; k++) {
+            const int32_t first = prev->firstVertex[i][k];
+            if (first >= 0) {
+                const int16_t *motion = m.motion[first >> kVertexBits][first & ((1 << kVertexBits) - 1)];
+                differs |= (uint8_t)(motion[0] != m.motion[i][k][0] || motion[1] != m.motion[i][k][1]);
+            }
+        }
+        m.componentHeld[prev->root[i]] |= differs;
+    }
     // Held components keep every member still.
     for (int32_t i = 0; i < count; i++) {
-        if (m.componentHeld[Root(i)]) {
+        if (m.componentHeld[prev->root[i]]) {
             if (m.packetMatch[i] >= 0) {
                 m.packetMatch[i] = -1;
                 m.matchCount--;

@@ -21,24 +21,8 @@ constexpr int64_t kFar = INT64_MAX;
 constexpr int32_t kTranslation = 5; // control registers 5..7
 constexpr int32_t kViewShift = 14;
 
-struct DrawPoint {
-    int64_t p[3];
-};
-
-// A draw of one capture, sorted by identity and world x for the lookup.
-struct DrawEntry {
-    uint64_t identity;
-    int64_t x;
-    int32_t draw;
-};
-
-struct Side {
-    DrawPoint points[kCaptureMaxDraws];
-    DrawEntry sorted[kCaptureMaxDraws];
-    int32_t count;
-};
-
-Side s_sides[2];
+using DrawPoint = MotionDrawPoint;
+using DrawEntry = MotionDrawEntry;
 
 DrawPoint WorldPoint(const CaptureSnapshot *s, const CaptureDraw &d)
 {
@@ -107,35 +91,24 @@ int32_t Before(const DrawEntry &a, uint64_t identity, int64_t x)
     return a.identity != identity ? a.identity < identity : a.x < x;
 }
 
-void BuildSide(Side *side, const CaptureSnapshot *s)
-{
-    side->count = MotionDrawCount(s);
-    for (int32_t i = 0; i < side->count; i++) {
-        side->points[i] = WorldPoint(s, s->draws[i]);
-        side->sorted[i] = {Identity(s->draws[i]), side->points[i].p[0], i};
-    }
-    std::sort(side->sorted, side->sorted + side->count,
-              [](const DrawEntry &a, const DrawEntry &b) { return Before(a, b.identity, b.x); });
-}
-
 // NearestDraw for every draw of a over the sorted sides: only draws of the
 // same identity within the rival reach on x can be the nearest or its
 // rival. Taken in sorted order, the first of them only moves forward.
-void NearestSorted(const CaptureSnapshot *a, const Side &from, const CaptureSnapshot *b, const Side &to,
-                   int32_t *out)
+void NearestSorted(const CaptureSnapshot *a, const MotionRecord &from, const CaptureSnapshot *b,
+                   const MotionRecord &to, int32_t *out)
 {
-    const DrawEntry *lo = to.sorted, *end = to.sorted + to.count;
-    for (int32_t n = 0; n < from.count; n++) {
-        const DrawEntry &e = from.sorted[n];
+    const DrawEntry *lo = to.sortedDraws, *end = to.sortedDraws + to.drawCount;
+    for (int32_t n = 0; n < from.drawCount; n++) {
+        const DrawEntry &e = from.sortedDraws[n];
         const CaptureDraw &d = a->draws[e.draw];
-        const DrawPoint &point = from.points[e.draw];
+        const DrawPoint &point = from.drawPoints[e.draw];
         while (lo < end && Before(*lo, e.identity, e.x - kRivalReach)) {
             lo++;
         }
         Nearest near;
         for (const DrawEntry *it = lo; it < end && it->identity == e.identity && it->x <= e.x + kRivalReach; it++) {
             if (SameModel(d, b->draws[it->draw])) {
-                Consider(&near, Distance2(point, to.points[it->draw]), it->draw);
+                Consider(&near, Distance2(point, to.drawPoints[it->draw]), it->draw);
             }
         }
         out[e.draw] = Decide(near);
@@ -160,20 +133,30 @@ int32_t ClassicMotionNearestDraw(const CaptureSnapshot *a, int32_t draw, const C
     return Decide(near);
 }
 
-void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
+void MotionDrawsOfCapture(MotionRecord *c, const CaptureSnapshot *s)
+{
+    const int32_t count = MotionDrawCount(s);
+    for (int32_t i = 0; i < count; i++) {
+        c->drawPoints[i] = WorldPoint(s, s->draws[i]);
+        c->sortedDraws[i] = {Identity(s->draws[i]), c->drawPoints[i].p[0], i};
+    }
+    std::sort(c->sortedDraws, c->sortedDraws + count,
+              [](const DrawEntry &a, const DrawEntry &b) { return Before(a, b.identity, b.x); });
+}
+
+void MotionMapDraws(const MotionRecord *prev, const CaptureSnapshot *prevSnapshot, const MotionRecord *cur,
+                    const CaptureSnapshot *curSnapshot)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    BuildSide(&s_sides[0], prev);
-    BuildSide(&s_sides[1], cur);
-    NearestSorted(prev, s_sides[0], cur, s_sides[1], m.drawMap);
-    NearestSorted(cur, s_sides[1], prev, s_sides[0], m.reverseDrawMap);
+    NearestSorted(prevSnapshot, *prev, curSnapshot, *cur, m.drawMap);
+    NearestSorted(curSnapshot, *cur, prevSnapshot, *prev, m.reverseDrawMap);
     // Mutual pairs only.
-    for (int32_t i = 0; i < s_sides[0].count; i++) {
+    for (int32_t i = 0; i < prev->drawCount; i++) {
         if (m.drawMap[i] >= 0 && m.reverseDrawMap[m.drawMap[i]] != i) {
             m.drawMap[i] = -1;
         }
     }
-    for (int32_t j = 0; j < s_sides[1].count; j++) {
+    for (int32_t j = 0; j < cur->drawCount; j++) {
         if (m.reverseDrawMap[j] >= 0 && m.drawMap[m.reverseDrawMap[j]] != j) {
             m.reverseDrawMap[j] = -1;
         }

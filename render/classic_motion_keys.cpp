@@ -9,7 +9,9 @@
 // eight bytes at a time: a full pair hashes some eight million bytes, which a
 // byte-serial hash cannot get through in the preparation's budget. A face
 // and its packets share the hash of the owner and the vertices, worked out
-// once per face.
+// once per face. A capture's record keys a draw's faces and packets without
+// the draw: they are only ever matched with the entries of the draw theirs
+// maps to.
 #include "render/classic_motion_local.h"
 
 #include <string.h>
@@ -88,6 +90,14 @@ uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t for
     return base == 0 ? 1 : base;
 }
 
+// The base of a draw face in a capture's record: its draw left out, as the
+// record's entries are matched one draw at a time.
+uint64_t DrawFaceBase(const CaptureFace *face)
+{
+    const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, (uint64_t)face->ownerKind << 32), face);
+    return base == 0 ? 1 : base;
+}
+
 uint64_t FaceKeyOf(uint64_t base, const CaptureFace *face)
 {
     return MotionKeyFinish(MotionKeyStep(base, face->primitiveType));
@@ -145,40 +155,102 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *s, const CaptureClassicSo
     return PacketKeyOf(base, &s->packets[packet], &sources[packet]);
 }
 
-void MotionKeyFaces(const CaptureSnapshot *s, int32_t side)
+namespace {
+
+// A packet's polygon and its vertex space: its face's, split by table.
+void ReadPacket(MotionRecord *c, const CapturePacket &p, int32_t i)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    const int32_t count = MotionFaceCount(s);
-    for (int32_t i = 0; i < count; i++) {
-        const CaptureFace &f = s->faces[i];
-        uint16_t group = kMotionNoGroup;
-        const uint64_t base = FaceBase(s, &f, side == kMotionPrev, &group);
-        m.faceBase[side][i] = base;
-        m.faceGroup[side][i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
-        m.keys[side][i] = base != 0 ? FaceKeyOf(base, &f) : 0;
-        if (side == kMotionPrev) {
-            // Vertex spaces of the face's packets: one per model draw, one
-            // for everything else.
-            const int32_t model = f.ownerKind == 0 && f.ownerIndex >= 0 && f.ownerIndex < MotionDrawCount(s);
-            m.faceSpace[i] = (uint16_t)(model ? 2 * f.ownerIndex + 2 : 0);
-            m.faceCourse[i] = f.ownerKind != 0;
-        }
+    ClassicMotionPolygon own = {};
+    const int32_t count = MotionPolygonCoordinates(&p, &own);
+    c->polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
+    c->vertexCount[i] = (uint8_t)count;
+    const int32_t face = c->sourceFace[i];
+    const int32_t space = (face >= 0 ? c->faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
+    c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && count > 0 ? space : kMotionNoGroup);
+    uint32_t off = 0; // a point beyond the limit
+    for (int32_t k = 0; k < 4; k++) {
+        off |= (uint32_t)(own.x[k] + kMotionCoordinateLimit) > 2 * kMotionCoordinateLimit;
+        off |= (uint32_t)(own.y[k] + kMotionCoordinateLimit) > 2 * kMotionCoordinateLimit;
+        c->points[i][k][0] = (int16_t)own.x[k];
+        c->points[i][k][1] = (int16_t)own.y[k];
     }
+    c->onScreen[i] = (uint8_t)!off;
 }
 
-void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
-                     int32_t face)
+} // namespace
+
+void MotionKeyCapture(MotionRecord *c, const CaptureSnapshot *s, const CaptureClassicSource *sources)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    const uint64_t key =
-        face >= 0 ? PacketKeyOf(m.faceBase[side][face], &s->packets[packet], &sources[packet]) : 0;
-    m.keys[side][packet] = key;
-    m.packetGroup[side][packet] = key != 0 ? m.faceGroup[side][face] : (uint16_t)kMotionNoGroup;
+    uint64_t *bases = g_ClassicMotion.faceBase;
+    const int32_t faces = MotionFaceCount(s), draws = MotionDrawCount(s);
+    for (int32_t i = 0; i < faces; i++) {
+        const CaptureFace &f = s->faces[i];
+        const int32_t drawFace = f.ownerKind <= 1 && f.ownerIndex >= 0 && f.ownerIndex < draws;
+        uint16_t group = drawFace ? (uint16_t)f.ownerIndex : (uint16_t)kMotionNoGroup;
+        const uint64_t base = drawFace ? DrawFaceBase(&f) : FaceBase(s, &f, 0, &group);
+        bases[i] = base;
+        c->faceGroup[i] = base != 0 ? group : (uint16_t)kMotionNoGroup;
+        c->faceKey[i] = base != 0 ? FaceKeyOf(base, &f) : 0;
+        // Vertex spaces of the face's packets: one per model draw, one for
+        // everything else.
+        c->faceSpace[i] = (uint16_t)(drawFace && f.ownerKind == 0 ? 2 * f.ownerIndex + 2 : 0);
+        c->faceCourse[i] = f.ownerKind != 0;
+    }
+    const int32_t packets = MotionPacketCount(s);
+    for (int32_t j = 0; j < packets; j++) {
+        const int32_t source = sources[j].face;
+        const int32_t face = source >= 0 && source < faces ? source : -1;
+        const uint64_t key = face >= 0 ? PacketKeyOf(bases[face], &s->packets[j], &sources[j]) : 0;
+        c->sourceFace[j] = face;
+        c->packetKey[j] = key;
+        c->packetGroup[j] = key != 0 ? c->faceGroup[face] : (uint16_t)kMotionNoGroup;
+        ReadPacket(c, s->packets[j], j);
+    }
+    MotionGroupEntries(&c->faceRuns, c->faceGroup, faces, kMotionKeyGroups);
+    MotionGroupEntries(&c->packetRuns, c->packetGroup, packets, kMotionKeyGroups);
+    MotionIndexBuild(&c->faceIndex, &c->faceRuns, c->faceKey);
+    MotionIndexBuild(&c->packetIndex, &c->packetRuns, c->packetKey);
+}
+
+void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys)
+{
+    uint32_t base = 0;
+    for (int32_t g = 0; g < kMotionKeyGroups; g++) {
+        const uint32_t count = (uint32_t)MotionGroupSize(groups, g);
+        uint32_t size = 16;
+        while (size < 2 * count) {
+            size *= 2;
+        }
+        index->base[g] = base;
+        index->mask[g] = size - 1;
+        index->unique[g] = 1;
+        if (count == 0) {
+            continue; // never looked in: only groups with entries are matched
+        }
+        int32_t *slots = index->slots + base;
+        memset(slots, 0, size * sizeof(slots[0]));
+        base += size;
+        for (int32_t r = groups->start[g]; r < groups->start[g + 1]; r++) {
+            for (int32_t j = groups->runs[r].first; j < groups->runs[r].end; j++) {
+                uint32_t slot = MotionIndexSlot(keys[j]) & index->mask[g];
+                while (slots[slot] != 0 && keys[(slots[slot] > 0 ? slots[slot] : -slots[slot]) - 1] != keys[j]) {
+                    slot = (slot + 1) & index->mask[g];
+                }
+                if (slots[slot] == 0) {
+                    slots[slot] = j + 1;
+                } else {
+                    slots[slot] = slots[slot] > 0 ? -slots[slot] : slots[slot];
+                    index->unique[g] = 0;
+                }
+            }
+        }
+    }
 }
 
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)
 {
     int32_t *start = out->start;
+    MotionRun *found = g_ClassicMotion.found;
     memset(start, 0, (size_t)(groupCount + 1) * sizeof(start[0]));
     int32_t runs = 0;
     for (int32_t i = 0; i < count;) {
@@ -188,7 +260,7 @@ void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count
             i++;
         }
         if (group != kMotionNoGroup) {
-            out->found[runs++] = {first, i, group};
+            found[runs++] = {first, i, group};
             start[group + 1]++;
         }
     }
@@ -199,7 +271,7 @@ void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count
     // where the next group starts; shifted up one place, start[g] is again
     // where group g starts.
     for (int32_t r = 0; r < runs; r++) {
-        out->runs[start[out->found[r].group]++] = out->found[r];
+        out->runs[start[found[r].group]++] = found[r];
     }
     memmove(start + 1, start, (size_t)groupCount * sizeof(start[0]));
     start[0] = 0;

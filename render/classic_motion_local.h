@@ -13,7 +13,6 @@ enum {
     kMotionKeyGroups = kCaptureMaxDraws * 2,
     kMotionSpaces = kCaptureMaxDraws * 2 + 2,
     kMotionGroupsMax = kMotionSpaces,
-    kMotionShared = -1,           // a key slot two entries share
     kMotionContested = -2,        // a current packet two previous ones claim
     kMotionFollowUnknown = 2,     // a matched packet's following, not worked out
     kMotionPrev = 0,              // sides of the pair
@@ -43,7 +42,77 @@ struct MotionRun {
 struct MotionGroups {
     int32_t start[kMotionGroupsMax + 1];
     MotionRun runs[kCaptureMaxFaces];
-    MotionRun found[kCaptureMaxFaces]; // in capture order
+};
+
+// A draw's world position, and its place in a capture's draws sorted by
+// identity and world x for the nearest-draw lookup.
+struct MotionDrawPoint {
+    int64_t p[3];
+};
+
+struct MotionDrawEntry {
+    uint64_t identity;
+    int64_t x;
+    int32_t draw;
+};
+
+// A capture's keys of one kind (faces or packets) found by group: group
+// g's slots are slots[base[g] .. base[g] + mask[g]], each 0 (empty), the
+// entry + 1, or minus that for a key two entries share (the first kept to
+// compare keys with). unique[g]: no key of the group is shared.
+struct MotionIndex {
+    uint32_t base[kMotionKeyGroups];
+    uint32_t mask[kMotionKeyGroups];
+    uint8_t unique[kMotionKeyGroups];
+    // Each group at most half full in a power of two of at least 16.
+    int32_t slots[4 * kCaptureMaxFaces + 16 * kMotionKeyGroups];
+};
+
+// What one capture brings to every pair it is part of, worked out once: in
+// the game a capture is the current one of a pair and then the previous
+// one of the next. It stands for its capture while the capture's address,
+// its sources' address and its header (frame, scene, timer, counts) stay
+// the same; a capture is rewritten only for a new frame.
+struct MotionRecord {
+    const CaptureSnapshot *snapshot;
+    const CaptureClassicSource *sources;
+    uint32_t frame;
+    int32_t scene, timer, drawCount, terrainCount, faceCount, packetCount;
+    int32_t valid;
+    int32_t linked; // the vertex links below are worked out
+
+    // Faces and packets: keys (0 none), groups (their own draw, or a
+    // bucket of terrain owners; kMotionNoGroup without a key) and the
+    // entries in runs by group. The keys leave a draw face's draw out: a
+    // draw's entries are matched only with those of the draw it maps to.
+    uint64_t faceKey[kCaptureMaxFaces];
+    uint16_t faceGroup[kCaptureMaxFaces];
+    uint64_t packetKey[kCaptureMaxPackets];
+    uint16_t packetGroup[kCaptureMaxPackets];
+    MotionGroups faceRuns, packetRuns;
+    MotionIndex faceIndex, packetIndex;
+    // Per face its packets' vertex space (model draws) and whether it is a
+    // course face.
+    uint16_t faceSpace[kCaptureMaxFaces];
+    uint8_t faceCourse[kCaptureMaxFaces];
+    // Per packet: its source face (-1), whether it is a 3D polygon, its
+    // vertex count (0 for no polygon), whether every point is on screen
+    // (within the coordinate limit), screen points (zero past the count)
+    // and vertex space (no group when no 3D polygon).
+    int32_t sourceFace[kCaptureMaxPackets];
+    uint8_t polygon3d[kCaptureMaxPackets];
+    uint8_t vertexCount[kCaptureMaxPackets];
+    uint8_t onScreen[kCaptureMaxPackets];
+    int16_t points[kCaptureMaxPackets][4][2];
+    uint16_t packetSpace[kCaptureMaxPackets];
+    // Draws' world points and the sorted draws.
+    MotionDrawPoint drawPoints[kCaptureMaxDraws];
+    MotionDrawEntry sortedDraws[kCaptureMaxDraws];
+    // Packets sharing a screen vertex in a vertex space: per packet vertex
+    // the vertex entry (packet << 2 | vertex) that had the point first, -1
+    // for the first; per packet the root of its component.
+    int32_t firstVertex[kCaptureMaxPackets][4];
+    int32_t root[kCaptureMaxPackets];
 };
 
 struct ClassicMotionState {
@@ -52,48 +121,37 @@ struct ClassicMotionState {
     uint32_t prevFrame, curFrame;
     int32_t prepared;
     int32_t clean; // the tables hold no pair's results (zero at start: unknown)
+    const MotionRecord *side[2]; // the pair's captures' records, null until matched
 
     int32_t packetMatch[kCaptureMaxPackets]; // previous packet -> current, -1
     int32_t matchOwner[kCaptureMaxPackets];  // current packet -> previous, -1, contested
     int32_t faceMatch[kCaptureMaxFaces];     // previous face -> current, -1
     uint8_t faceProjectable[kCaptureMaxFaces];
-    int32_t sourceFace[kCaptureMaxPackets];  // per previous packet, -1
-    // Per previous packet, read once: a 3D polygon, its vertex count (0
-    // for no polygon) and screen points, and when matched its partner's
-    // points less its own (zeroed for unmatched packets before the
-    // components compare them).
-    uint8_t polygon3d[kCaptureMaxPackets];
-    uint8_t vertexCount[kCaptureMaxPackets];
-    int16_t points[kCaptureMaxPackets][4][2];
+    // Per previous packet, when matched its partner's points less its own
+    // (zeroed for unmatched packets before the components compare them).
     int16_t motion[kCaptureMaxPackets][4][2];
     uint8_t followFace[kCaptureMaxPackets]; // 0, 1 or not worked out (matched)
     uint8_t held[kCaptureMaxPackets];
     int32_t drawMap[kCaptureMaxDraws];        // previous draw -> current, -1
     int32_t reverseDrawMap[kCaptureMaxDraws]; // current draw -> previous, -1
+    uint8_t componentHeld[kCaptureMaxPackets];
 
-    // Per side and face, the key's part shared by the face and its packets
-    // (0 no owner) and the face's group; per previous face its vertex space
-    // (model draws) and whether it is a course face.
-    uint64_t faceBase[2][kCaptureMaxFaces];
-    uint16_t faceGroup[2][kCaptureMaxFaces];
-    uint16_t faceSpace[kCaptureMaxFaces];
-    uint8_t faceCourse[kCaptureMaxFaces];
-    // Per side the keys of faces, then of packets, and the packets' groups;
-    // per previous packet its vertex space (no group when no 3D polygon).
-    uint64_t keys[2][kCaptureMaxFaces];
-    uint16_t packetGroup[2][kCaptureMaxPackets];
-    uint16_t packetSpace[kCaptureMaxPackets];
-    MotionGroups grouped[2];
+    // The records of the last two captures seen.
+    MotionRecord records[2];
 
-    // One group's keys at a time: a table of mask + 1 slots, emptied for
-    // the next group by a new stamp, so a small group's table stays in
-    // the cache.
+    // Scratch of the capture records: face bases for their packets' keys,
+    // runs found in capture order, vertex spaces in runs, union-find.
+    uint64_t faceBase[kCaptureMaxFaces];
+    MotionRun found[kCaptureMaxFaces];
+    MotionGroups spaces;
+    int32_t parent[kCaptureMaxPackets];
+
+    // The vertex links' table, one vertex space at a time: mask + 1 slots,
+    // emptied for the next space by a new stamp, so a small space's table
+    // stays in the cache.
     MotionKeySlot slots[kMotionVerticesMax * 2];
     uint32_t mask;
     uint32_t stamp;
-
-    int32_t parent[kCaptureMaxPackets]; // components
-    uint8_t componentHeld[kCaptureMaxPackets];
 
     int32_t matchCount, faceMatchCount;
     ClassicMotionStats stats;
@@ -198,14 +256,44 @@ inline uint64_t MotionKeyFinish(uint64_t key)
     return key == 0 ? 1 : key;
 }
 
-// A side's keys (0 none) and groups (kMotionNoGroup without a key): of its
-// faces, with their bases for the packets (previous faces take their
-// draw through the draw map, and get their vertex spaces and course
-// flags); then of its packets through their source faces' bases (a
-// packet's source face given).
-void MotionKeyFaces(const CaptureSnapshot *s, int32_t side);
-void MotionKeyPacket(const CaptureSnapshot *s, const CaptureClassicSource *sources, int32_t side, int32_t packet,
-                     int32_t face);
+// The record that stands for a capture with its sources, or null.
+const MotionRecord *MotionRecordFind(const CaptureSnapshot *s, const CaptureClassicSource *sources);
+// The record of a capture with its sources, reused when it stands for
+// them, else worked out again in the slot that `keep` does not use; its
+// vertex links only when `linked` is asked.
+const MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
+                                    const MotionRecord *keep, int32_t linked);
+// Forgets every capture record.
+void MotionRecordsForget(void);
+// A record's keys and groups, its draws' positions, and its vertex links.
+void MotionKeyCapture(MotionRecord *c, const CaptureSnapshot *s, const CaptureClassicSource *sources);
+void MotionDrawsOfCapture(MotionRecord *c, const CaptureSnapshot *s);
+void MotionLinkVertices(MotionRecord *c);
+
+// Fills an index with the entries in the groups' runs, and finds the
+// entry of a key in a group: -1 when missing or shared.
+void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys);
+
+inline uint32_t MotionIndexSlot(uint64_t key)
+{
+    return (uint32_t)(key >> 32); // keys are finished: every bit is mixed
+}
+
+inline int32_t MotionIndexLookup(const MotionIndex *index, const uint64_t *keys, int32_t group, uint64_t key)
+{
+    const int32_t *slots = index->slots + index->base[group];
+    const uint32_t mask = index->mask[group];
+    for (uint32_t slot = MotionIndexSlot(key) & mask;; slot = (slot + 1) & mask) {
+        const int32_t v = slots[slot];
+        if (v == 0) {
+            return -1;
+        }
+        const int32_t entry = (v > 0 ? v : -v) - 1;
+        if (keys[entry] == key) {
+            return v > 0 ? entry : -1;
+        }
+    }
+}
 
 // Puts a side's entries in runs in order of their groups (kMotionNoGroup
 // left out).
@@ -230,24 +318,7 @@ inline MotionKeySlot *MotionTableSlot(uint64_t key)
     return &m.slots[slot];
 }
 
-// Inserting marks a key two entries share; a lookup finds the entry, -1
-// when missing or shared.
-inline void MotionTableInsert(uint64_t key, int32_t index)
-{
-    MotionKeySlot *slot = MotionTableSlot(key);
-    if (slot->stamp == g_ClassicMotion.stamp) {
-        slot->index = kMotionShared;
-        return;
-    }
-    *slot = {key, index, g_ClassicMotion.stamp};
-}
-
-inline int32_t MotionTableLookup(uint64_t key)
-{
-    const MotionKeySlot *slot = MotionTableSlot(key);
-    return slot->stamp == g_ClassicMotion.stamp ? slot->index : -1;
-}
-
 // Preparation steps after the gates.
-void MotionMapDraws(const CaptureSnapshot *prev, const CaptureSnapshot *cur);
-void MotionJoinComponents(const CaptureSnapshot *prev);
+void MotionMapDraws(const MotionRecord *prev, const CaptureSnapshot *prevSnapshot, const MotionRecord *cur,
+                    const CaptureSnapshot *curSnapshot);
+void MotionJoinComponents(const MotionRecord *prev);

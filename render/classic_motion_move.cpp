@@ -105,12 +105,14 @@ int32_t ClassicMotionFaceCoordinates(int32_t face, float *xs, float *ys, int32_t
 int32_t ClassicMotionCoordinates(int32_t packet, float *xs, float *ys, float t)
 {
     const ClassicMotionState &m = g_ClassicMotion;
-    if (!m.prepared || packet < 0 || packet >= MotionPacketCount(m.prev) || m.held[packet] || !isfinite(t)) {
+    const MotionRecord *prev = m.side[kMotionPrev];
+    if (!m.prepared || prev == nullptr || packet < 0 || packet >= prev->packetCount || m.held[packet] ||
+        !isfinite(t)) {
         return 0;
     }
     t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
     // The partner's vertex count was checked when the pair was prepared.
-    const int32_t count = m.vertexCount[packet];
+    const int32_t count = prev->vertexCount[packet];
     if (m.packetMatch[packet] >= 0) {
         for (int32_t k = 0; k < count; k++) {
             xs[k] += (float)m.motion[packet][k][0] * t;
@@ -123,14 +125,14 @@ int32_t ClassicMotionCoordinates(int32_t packet, float *xs, float *ys, float t)
     }
     // The face's points are in the capture's screen space; the given ones
     // may carry the draw offset.
-    const float dx = xs[0] - (float)m.points[packet][0][0];
-    const float dy = ys[0] - (float)m.points[packet][0][1];
+    const float dx = xs[0] - (float)prev->points[packet][0][0];
+    const float dy = ys[0] - (float)prev->points[packet][0][1];
     float lx[4], ly[4];
     for (int32_t k = 0; k < count; k++) {
         lx[k] = xs[k] - dx;
         ly[k] = ys[k] - dy;
     }
-    if (!ClassicMotionFaceCoordinates(m.sourceFace[packet], lx, ly, count, t)) {
+    if (!ClassicMotionFaceCoordinates(prev->sourceFace[packet], lx, ly, count, t)) {
         return 0;
     }
     for (int32_t k = 0; k < count; k++) {

@@ -4,6 +4,9 @@
 // (textured; the first carries the palette, the second the page).
 #include "tests/render/classic_motion_builder.h"
 
+#include <algorithm>
+#include <string.h>
+
 namespace zvtest {
 namespace {
 
@@ -24,6 +27,14 @@ uint32_t Xy(MotionPoint p)
 MotionCapture::MotionCapture(uint32_t frame)
     : m_snapshot(std::make_unique<CaptureSnapshot>()), m_sources(kCaptureMaxPackets, CaptureClassicSource{-1, 0, 0})
 {
+    Rewrite(frame);
+}
+
+void MotionCapture::Rewrite(uint32_t frame)
+{
+    memset(m_snapshot.get(), 0, sizeof(CaptureSnapshot)); // too large for a temporary
+    std::fill(m_sources.begin(), m_sources.end(), CaptureClassicSource{-1, 0, 0});
+    m_points.clear();
     CaptureSnapshot &s = *m_snapshot;
     s.frame = frame;
     s.scene = 12;

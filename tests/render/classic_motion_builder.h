@@ -31,6 +31,9 @@ enum : uint32_t {
 class MotionCapture {
 public:
     explicit MotionCapture(uint32_t frame);
+    // Empties the capture in place for another frame, as the capture's
+    // rotation reuses its buffers.
+    void Rewrite(uint32_t frame);
     CaptureSnapshot *operator->() { return m_snapshot.get(); }
     const CaptureSnapshot *Snapshot() const { return m_snapshot.get(); }
     const CaptureClassicSource *Sources() const { return m_sources.data(); }
