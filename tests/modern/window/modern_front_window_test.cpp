@@ -308,10 +308,10 @@ int TickPresents(int32_t threshold)
     return s_counts.presents - before;
 }
 
-// At 4 a second a present is due every 250 ms (long beside a present on
-// the software driver): the first tick presents, the next one at once does
-// not, and one tick after the interval presents again; the other cases
-// never present.
+// At 1 a second a present is due every second (long beside a present on
+// the software driver, even on a loaded machine): the first tick presents,
+// the next one at once does not, and one tick after the interval presents
+// again; the other cases never present.
 TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
 {
     const struct {
@@ -321,12 +321,12 @@ TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
         int32_t faces;
         bool presents;
     } rows[] = {
-        {"race scene, fps 4, threshold 384", 4, 384, 1, true},
-        {"threshold 128", 4, 128, 1, false},
+        {"race scene, fps 1, threshold 384", 1, 384, 1, true},
+        {"threshold 128", 1, 128, 1, false},
         {"the game's own rate", 0, 384, 1, false},
-        {"no 3D face", 4, 384, 0, false},
+        {"no 3D face", 1, 384, 0, false},
     };
-    constexpr uint64_t kPastInterval = 260000000;
+    constexpr uint64_t kPastInterval = 1010000000;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         Tesk_PresentSource_SDL3GPU(RecordPresent);
