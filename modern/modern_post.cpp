@@ -168,6 +168,8 @@ static int Enable(SDL_GPUTexture **target, SDL_GPUGraphicsPipeline **pipeline, M
     SetupSize(&width, &height);
     if (device == nullptr) {
         SDL_SetError("no GPU device");
+    } else if (width <= 0 || height <= 0) {
+        SDL_SetError("target size %dx%d", (int)width, (int)height); // SDL checks sizes only when debugging
     } else {
         if (s_post.linearSampler == nullptr) {
             s_post.linearSampler = Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_LINEAR);

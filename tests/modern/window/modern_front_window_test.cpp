@@ -86,6 +86,10 @@ protected:
         config.fps = fps;
         config.internal_scale = scale;
         config.aspect = aspect;
+        // The replay's own picture, at its own cost: FXAA and grading
+        // have tests of their own.
+        config.post = 0;
+        config.grading = 0;
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernInit(&config), 1);
     }
