@@ -102,15 +102,6 @@ void RecordFrame(const PostFrame &f, SDL_GPUCommandBuffer *cmd, Effect effect)
     }
 }
 
-void SubmitAndWait(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd)
-{
-    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-    if (fence != nullptr) {
-        SDL_WaitForGPUFences(device, true, &fence, 1);
-        SDL_ReleaseGPUFence(device, fence);
-    }
-}
-
 void BM_PostEffectGpu(benchmark::State &state)
 {
     if (!BenchStartGpuDevice(state)) {
@@ -126,14 +117,14 @@ void BM_PostEffectGpu(benchmark::State &state)
     // The first frame compiles the pipelines' code on a software driver.
     SDL_GPUCommandBuffer *first = SDL_AcquireGPUCommandBuffer(f.device);
     RecordFrame(f, first, effect);
-    SubmitAndWait(f.device, first);
+    BenchSubmitAndWait(f.device, first);
     double total = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(f.device);
         RecordFrame(f, cmd, effect);
-        SubmitAndWait(f.device, cmd);
+        BenchSubmitAndWait(f.device, cmd);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         frames++;
     }

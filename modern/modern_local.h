@@ -88,7 +88,8 @@ void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device);
 void ModernPresentSource(PresentSourceRecord *record);
 void ModernOverlayDestroy(void);
 
-// The targets, the replay's GPU objects and its batch arrays released.
+// The targets, the replay's GPU objects, its batch arrays and the post
+// effects' objects released.
 void ModernReleaseFrameTargets(void);
 // Releases what the frame resources hold and clears the renderer's frame
 // state; the next present that needs them makes them again.

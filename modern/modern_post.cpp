@@ -6,40 +6,26 @@
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_post.h"
+#include "modern/shader_code.h"
 #include "tesk/src/platform/gpu_shader.h"
 
 #include <SDL3/SDL_error.h>
 
 #include <stdio.h>
 
-#define ZV_SHADER(name)                                                                                        \
-    extern const unsigned char name##_spv[];                                                                   \
-    extern const uint32_t name##_spv_len;                                                                      \
-    extern const unsigned char name##_msl[];                                                                   \
-    extern const uint32_t name##_msl_len;
-ZV_SHADER(post_vert)
-ZV_SHADER(post_frag)
-ZV_SHADER(composite_frag)
-ZV_SHADER(ssao_frag)
-ZV_SHADER(ssao_blur_frag)
-#undef ZV_SHADER
+MODERN_SHADER_DATA(post_vert)
+MODERN_SHADER_DATA(post_frag)
+MODERN_SHADER_DATA(composite_frag)
+MODERN_SHADER_DATA(ssao_frag)
+MODERN_SHADER_DATA(ssao_blur_frag)
 
-struct PostCode {
-    const unsigned char *spirv;
-    const uint32_t *spirvSize;
-    const unsigned char *msl;
-    const uint32_t *mslSize;
-    const char *entry;
-    uint32_t samplers, uniforms;
-};
-
-static const PostCode kPrograms[kModernProgramCount] = {
-    {post_frag_spv, &post_frag_spv_len, post_frag_msl, &post_frag_msl_len, "fs_post", 1, 0},
-    {composite_frag_spv, &composite_frag_spv_len, composite_frag_msl, &composite_frag_msl_len, "fs_composite", 1,
-     0},
-    {ssao_frag_spv, &ssao_frag_spv_len, ssao_frag_msl, &ssao_frag_msl_len, "fs_ssao", 1, 1},
-    {ssao_blur_frag_spv, &ssao_blur_frag_spv_len, ssao_blur_frag_msl, &ssao_blur_frag_msl_len, "fs_ssao_blur", 2,
-     1},
+static const ModernShaderCode kVertex = MODERN_SHADER_ROW(post_vert, "vs_post", VERTEX, 0, 0);
+// In ModernPostProgram order.
+static const ModernShaderCode kPrograms[kModernProgramCount] = {
+    MODERN_SHADER_ROW(post_frag, "fs_post", FRAGMENT, 1, 0),
+    MODERN_SHADER_ROW(composite_frag, "fs_composite", FRAGMENT, 1, 0),
+    MODERN_SHADER_ROW(ssao_frag, "fs_ssao", FRAGMENT, 1, 1),
+    MODERN_SHADER_ROW(ssao_blur_frag, "fs_ssao_blur", FRAGMENT, 2, 1),
 };
 
 static ModernPostObjects s_post;
@@ -47,18 +33,14 @@ static int32_t s_failNextSetup;
 
 SDL_GPUShader *ModernCreatePostVertexShader(SDL_GPUDevice *device)
 {
-    return Tesk_CreateShaderEntry_SDL3GPU(device, post_vert_spv, post_vert_spv_len, post_vert_msl, post_vert_msl_len,
-                                          "vs_post", SDL_GPU_SHADERSTAGE_VERTEX, 0, 0);
+    return ModernShaderCodeCreate(device, kVertex);
 }
 
 SDL_GPUGraphicsPipeline *ModernCreateFullscreenPipelineWith(SDL_GPUDevice *device, SDL_GPUShader *vertex,
                                                             ModernPostProgram program, SDL_GPUTextureFormat format,
                                                             const SDL_GPUColorTargetBlendState *blend)
 {
-    const PostCode &code = kPrograms[program];
-    SDL_GPUShader *fragment =
-        Tesk_CreateShaderEntry_SDL3GPU(device, code.spirv, *code.spirvSize, code.msl, *code.mslSize, code.entry,
-                                       SDL_GPU_SHADERSTAGE_FRAGMENT, code.samplers, code.uniforms);
+    SDL_GPUShader *fragment = ModernShaderCodeCreate(device, kPrograms[program]);
     if (vertex == nullptr || fragment == nullptr) {
         if (fragment != nullptr) {
             SDL_ReleaseGPUShader(device, fragment);
@@ -225,19 +207,28 @@ int ModernEnableSsao(void)
     return made;
 }
 
+// FXAA or grading switched to on: made; to off: its target and pipeline
+// released.
+static void SwitchFullscreen(int32_t on, int32_t *setting, int (*enable)(void), SDL_GPUTexture **target,
+                             SDL_GPUGraphicsPipeline **pipeline)
+{
+    if (on == *setting) {
+        return;
+    }
+    *setting = on;
+    if (g_Modern.resourcesReady && on) {
+        enable();
+    } else if (g_Modern.resourcesReady) {
+        ReleaseTexture(target);
+        ReleasePipeline(pipeline);
+    }
+}
+
 void ModernPostApplySwitches(int32_t post, int32_t ssao, int32_t grading)
 {
     ModernRenderer &m = g_Modern;
     const int32_t ready = m.resourcesReady;
-    if (post != m.config.post) {
-        m.config.post = post;
-        if (ready && post) {
-            ModernEnablePost();
-        } else if (ready) {
-            ReleaseTexture(&s_post.fxaaTarget);
-            ReleasePipeline(&s_post.fxaaPipeline);
-        }
-    }
+    SwitchFullscreen(post, &m.config.post, ModernEnablePost, &s_post.fxaaTarget, &s_post.fxaaPipeline);
     if (ssao != m.config.ssao) {
         m.config.ssao = ssao;
         if (ready && ssao) {
@@ -247,15 +238,8 @@ void ModernPostApplySwitches(int32_t post, int32_t ssao, int32_t grading)
             ModernSsaoDestroy();
         }
     }
-    if (grading != m.config.grading) {
-        m.config.grading = grading;
-        if (ready && grading) {
-            ModernEnableGrading();
-        } else if (ready) {
-            ReleaseTexture(&s_post.gradedTarget);
-            ReleasePipeline(&s_post.gradingPipeline);
-        }
-    }
+    SwitchFullscreen(grading, &m.config.grading, ModernEnableGrading, &s_post.gradedTarget,
+                     &s_post.gradingPipeline);
     if (ready && !m.config.post && !m.config.grading) {
         ReleaseLinearSampler();
     }

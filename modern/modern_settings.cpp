@@ -141,6 +141,13 @@ static PortConfig Checked(const PortConfig &pending, const PortConfig &current)
     return p;
 }
 
+// Post, ambient occlusion and grading change without a restart; the frame
+// resources follow the fields when they are made.
+static void ApplyLiveSwitches(const PortConfig &p)
+{
+    ModernPostApplySwitches(p.post, p.ssao, p.grading);
+}
+
 int ModernApplyConfig(const PortConfig *pending)
 {
     ModernRenderer &m = g_Modern;
@@ -166,8 +173,7 @@ int ModernApplyConfig(const PortConfig *pending)
             return 0;
         }
     } else {
-        // Post, ambient occlusion and grading change without a restart.
-        ModernPostApplySwitches(p.post, p.ssao, p.grading);
+        ApplyLiveSwitches(p);
     }
     PortConfigSetActive(&m.config);
     if ((p.modern == 1 ? 1 : 0) != m.enabled) {
