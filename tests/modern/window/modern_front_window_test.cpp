@@ -15,6 +15,7 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
+#include "tests/modern/window/modern_window_kit.h"
 #include "tests/window/window_test_kit.h"
 
 #include <SDL3/SDL_gpu.h>
@@ -31,6 +32,7 @@
 namespace {
 
 using namespace zvwin;
+using zvmodern::AddPacket;
 
 struct HookCounts {
     int presents, inits, destroys, laterPresents;
@@ -57,26 +59,12 @@ void LaterPresent(PresentSourceRecord *record)
     s_laterPrevious(record);
 }
 
-class ModernFrontWindowTest : public WindowTest {
+class ModernFrontWindowTest : public zvmodern::ModernWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        RuntimeConfigReset();
-        PortConfigResetForTests();
-        CaptureResetForTests();
+        ModernWindowTest::SetUp();
         s_counts = {};
-    }
-    void TearDown() override
-    {
-        {
-            zvtest::StderrCapture quiet;
-            ModernShutdown();
-        }
-        CaptureResetForTests();
-        PortConfigResetForTests();
-        RuntimeConfigReset();
-        WindowTest::TearDown();
     }
     static void Start(int32_t fps = -1, float scale = 4.0f, int32_t aspect = kPortAspect16x9)
     {
@@ -336,17 +324,6 @@ TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
         zvtest::StderrCapture quiet;
         ModernShutdown();
         CaptureResetForTests();
-    }
-}
-
-void AddPacket(CaptureSnapshot *c, std::vector<uint32_t> words)
-{
-    CapturePacket &p = c->packets[c->packetCount++];
-    p = CapturePacket{};
-    p.skyTile = -1;
-    p.wordCount = (uint8_t)words.size();
-    for (size_t i = 0; i < words.size(); i++) {
-        p.words[i] = words[i];
     }
 }
 

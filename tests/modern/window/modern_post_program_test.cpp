@@ -3,13 +3,13 @@
 // game's rate, scale 1, 4:3, its last frame written at a fixed race frame:
 // with grading on, the picture is the one without effects passed through
 // the grading formula, and no effect failed to set up.
+#include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
 
-#include <math.h>
 #include <stdlib.h>
 
 #include <string>
@@ -25,16 +25,6 @@ std::string PpmPixels(const std::string &file, int width, int height)
         return "";
     }
     return file.substr(header.size());
-}
-
-// One channel through the grading formula: saturation 1.16 about the luma,
-// contrast 1.04 about mid grey, clamped.
-int Graded(const unsigned char *rgb, int channel)
-{
-    const double luma = (0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]) / 255.0;
-    double c = luma + (rgb[channel] / 255.0 - luma) * 1.16;
-    c = (c - 0.5) * 1.04 + 0.5;
-    return (int)lround(fmin(fmax(c, 0.0), 1.0) * 255.0);
 }
 
 TEST(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
@@ -80,7 +70,7 @@ TEST(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
     for (size_t i = 0; i < pictures[0].size(); i += 3) {
         coloured += plain[i] != plain[0] || plain[i + 1] != plain[1] || plain[i + 2] != plain[2] ? 1 : 0;
         for (int c = 0; c < 3; c++) {
-            wrong += abs(graded[i + c] - Graded(&plain[i], c)) > 1 ? 1 : 0;
+            wrong += abs(graded[i + c] - zvmodern::GradedChannel(&plain[i], c)) > 1 ? 1 : 0;
         }
     }
     EXPECT_GT(coloured, 1000) << "the race frame is a picture, not one colour";

@@ -11,13 +11,13 @@
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
 #include "tests/gpu/gpu_test_kit.h"
+#include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
 
 #include <SDL3/SDL_gpu.h>
 
-#include <math.h>
 #include <stdlib.h>
 
 #include <memory>
@@ -27,27 +27,10 @@
 namespace {
 
 using namespace zvwin;
+using zvmodern::AddPacket;
 
-class ModernPostWindowTest : public WindowTest {
+class ModernPostWindowTest : public zvmodern::ModernWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        RuntimeConfigReset();
-        PortConfigResetForTests();
-        CaptureResetForTests();
-    }
-    void TearDown() override
-    {
-        {
-            zvtest::StderrCapture quiet;
-            ModernShutdown();
-        }
-        CaptureResetForTests();
-        PortConfigResetForTests();
-        RuntimeConfigReset();
-        WindowTest::TearDown();
-    }
     // The classic enhanced presentation at scale 1, 4:3 (a 320 x 240
     // target), its frame resources made.
     static void Start(int32_t post, int32_t ssao, int32_t grading)
@@ -164,27 +147,6 @@ TEST_F(ModernPostWindowTest, AFailedSetupTurnsItsSettingOff)
     EXPECT_EQ(ModernSsaoCreate(nullptr, nullptr, 320, 240), 0) << "no device";
 }
 
-void AddPacket(CaptureSnapshot *c, std::vector<uint32_t> words)
-{
-    CapturePacket &p = c->packets[c->packetCount++];
-    p = CapturePacket{};
-    p.skyTile = -1;
-    p.wordCount = (uint8_t)words.size();
-    for (size_t i = 0; i < words.size(); i++) {
-        p.words[i] = words[i];
-    }
-}
-
-// One channel through the grading formula: saturation 1.16 about the luma,
-// contrast 1.04 about mid grey, clamped.
-uint8_t Graded(const uint8_t *rgb, int channel)
-{
-    const double luma = (0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2]) / 255.0;
-    double c = luma + (rgb[channel] / 255.0 - luma) * 1.16;
-    c = (c - 0.5) * 1.04 + 0.5;
-    return (uint8_t)lround(fmin(fmax(c, 0.0), 1.0) * 255.0);
-}
-
 // A full-screen tile and a sprite of varied texels, rendered ungraded and
 // then graded: the second picture is the first through the formula, within
 // one step, and opaque; the frame capture writes the graded picture.
@@ -219,7 +181,7 @@ TEST_F(ModernPostWindowTest, AGradedFrameIsItsUngradedFrameThroughTheFormula)
     int wrong = 0;
     for (size_t i = 0; i < after.size(); i += 4) {
         for (int c = 0; c < 3; c++) {
-            wrong += abs((int)after[i + c] - (int)Graded(&before[i], c)) > 1 ? 1 : 0;
+            wrong += abs((int)after[i + c] - zvmodern::GradedChannel(&before[i], c)) > 1 ? 1 : 0;
         }
         wrong += after[i + 3] != 255 ? 1 : 0;
     }
