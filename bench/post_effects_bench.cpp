@@ -43,7 +43,7 @@ bool Create(PostFrame *f, Effect effect, float scale)
                                             SDL_GPU_TEXTUREFORMAT_D32_FLOAT);
     f->target = Tesk_CreateTexture2D_SDL3GPU(f->device, (uint32_t)size.width, (uint32_t)size.height, colour,
                                              SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
-    f->linear = Tesk_CreateClampSampler_SDL3GPU(f->device, SDL_GPU_FILTER_LINEAR);
+    f->linear = ModernCreatePostSampler(f->device);
     if (effect == kFxaa || effect == kGrading) {
         f->pipeline = ModernCreateFullscreenPipeline(f->device, effect == kFxaa ? kModernProgramFxaa
                                                                                 : kModernProgramGrading);

@@ -1,8 +1,7 @@
 // FXAA and grading: full-screen passes over the finished picture, from the
 // main target into the FXAA target and from that (or the main target) into
-// the graded target, both sampled through one linear, edge-clamped sampler
-// (a repeating one would pull the opposite border into the edge pixels).
-// Also the full-screen programs and passes that occlusion shares.
+// the graded target, both sampled through one linear, edge-clamped
+// sampler. Also the full-screen programs and passes that occlusion shares.
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_post.h"
@@ -34,6 +33,11 @@ static int32_t s_failNextSetup;
 SDL_GPUShader *ModernCreatePostVertexShader(SDL_GPUDevice *device)
 {
     return ModernShaderCodeCreate(device, kVertex);
+}
+
+SDL_GPUSampler *ModernCreatePostSampler(SDL_GPUDevice *device)
+{
+    return Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_LINEAR);
 }
 
 SDL_GPUGraphicsPipeline *ModernCreateFullscreenPipelineWith(SDL_GPUDevice *device, SDL_GPUShader *vertex,
@@ -154,7 +158,7 @@ static int Enable(SDL_GPUTexture **target, SDL_GPUGraphicsPipeline **pipeline, M
         SDL_SetError("target size %dx%d", (int)width, (int)height); // SDL checks sizes only when debugging
     } else {
         if (s_post.linearSampler == nullptr) {
-            s_post.linearSampler = Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_LINEAR);
+            s_post.linearSampler = ModernCreatePostSampler(device);
         }
         if (s_post.linearSampler != nullptr && *target == nullptr) {
             *target = Tesk_CreateTexture2D_SDL3GPU(device, (uint32_t)width, (uint32_t)height,

@@ -27,6 +27,9 @@ SDL_GPUGraphicsPipeline *ModernCreateFullscreenPipelineWith(SDL_GPUDevice *devic
                                                             const SDL_GPUColorTargetBlendState *blend);
 // The same into RGBA8, unblended, with a vertex program of its own.
 SDL_GPUGraphicsPipeline *ModernCreateFullscreenPipeline(SDL_GPUDevice *device, ModernPostProgram program);
+// The sampler FXAA and grading read through: linear, clamped to the edge
+// (repeating would pull the opposite border into the edge pixels).
+SDL_GPUSampler *ModernCreatePostSampler(SDL_GPUDevice *device);
 // One render pass drawing the full-screen triangle into the target, its
 // contents loaded or left undefined, with the samplers bound from slot 0
 // and the fragment uniforms (none when bytes is 0).

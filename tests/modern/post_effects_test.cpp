@@ -5,7 +5,6 @@
 // blends, alpha and the clamped border survive), and ambient occlusion of
 // depths drawn by the native vertex program with a known camera.
 #include "modern/modern_post.h"
-#include "tesk/src/platform/gpu_shader.h"
 #include "tests/modern/native_shader_kit.h"
 
 #include <SDL3/SDL_error.h>
@@ -53,7 +52,7 @@ protected:
         }
         post_.push_back(pipeline);
         if (linear_ == nullptr) {
-            linear_ = Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_LINEAR);
+            linear_ = ModernCreatePostSampler(device);
         }
         SDL_GPUTexture *source = Texture(kW, kH, picture);
         SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kW, kH);
