@@ -2,6 +2,7 @@
 
 #include "tesk/src/platform/sdl3_gpu_local.h"
 
+#include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_hints.h>
 
 #include <stdlib.h>
@@ -17,4 +18,13 @@ bool BenchStartGpuDevice(benchmark::State &state)
         return false;
     }
     return true;
+}
+
+void BenchSubmitAndWait(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd)
+{
+    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
+    if (fence != nullptr) {
+        SDL_WaitForGPUFences(device, true, &fence, 1);
+        SDL_ReleaseGPUFence(device, fence);
+    }
 }

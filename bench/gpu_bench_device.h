@@ -6,3 +6,8 @@
 #include <benchmark/benchmark.h>
 
 bool BenchStartGpuDevice(benchmark::State &state);
+
+struct SDL_GPUDevice;
+struct SDL_GPUCommandBuffer;
+// Submits the commands and waits until the device has run them.
+void BenchSubmitAndWait(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd);

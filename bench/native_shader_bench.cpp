@@ -48,15 +48,6 @@ struct NativePass {
     SDL_GPUBuffer *vertices = nullptr;
 };
 
-void Submit(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd)
-{
-    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-    if (fence != nullptr) {
-        SDL_WaitForGPUFences(device, true, &fence, 1);
-        SDL_ReleaseGPUFence(device, fence);
-    }
-}
-
 // The full-target triangle (depth 10) and a patterned texture, uploaded;
 // the atlas cleared to depth 0.6 so that about half the lookups shadow.
 bool Upload(NativePass *p)
@@ -105,7 +96,7 @@ bool Upload(NativePass *p)
     clear.load_op = SDL_GPU_LOADOP_CLEAR;
     clear.store_op = SDL_GPU_STOREOP_STORE;
     SDL_EndGPURenderPass(SDL_BeginGPURenderPass(cmd, nullptr, 0, &clear));
-    Submit(p->device, cmd);
+    BenchSubmitAndWait(p->device, cmd);
     SDL_ReleaseGPUTransferBuffer(p->device, staging);
     return true;
 }
@@ -245,7 +236,7 @@ void DrawPass(const NativePass &p, const PassInputs &in)
     SDL_BindGPUFragmentSamplers(pass, 0, samplers, 2);
     SDL_DrawGPUPrimitives(pass, 3, 1, 0, 0);
     SDL_EndGPURenderPass(pass);
-    Submit(p.device, cmd);
+    BenchSubmitAndWait(p.device, cmd);
 }
 
 void BM_NativeTexturedPass(benchmark::State &state)

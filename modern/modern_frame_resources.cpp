@@ -5,6 +5,7 @@
 // the next present tries again.
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
+#include "modern/modern_post.h"
 #include "port/base/runtime_config.h"
 #include "tesk/src/platform/gpu_shader.h"
 
@@ -78,6 +79,16 @@ int ModernCreateFrameResources(void)
         return 0;
     }
     m.nativeGpuReady = m.enabled;
+    // Each effect turns itself off when it cannot be made; the frame goes on.
+    if (m.config.post) {
+        ModernEnablePost();
+    }
+    if (m.config.ssao) {
+        ModernEnableSsao();
+    }
+    if (m.config.grading) {
+        ModernEnableGrading();
+    }
     if (!Complete(m)) {
         Fail();
         return 0;
@@ -106,4 +117,5 @@ void ModernReleaseFrameTargets(void)
     }
     ModernOverlayGpuRelease(device, &m.overlay);
     ModernOverlayBatchesRelease(&m.batches);
+    ModernPostRelease();
 }

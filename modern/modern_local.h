@@ -97,7 +97,8 @@ int32_t ModernPresentRestartCheck(void);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
 
-// The targets, the replay's GPU objects and its batch arrays released.
+// The targets, the replay's GPU objects, its batch arrays and the post
+// effects' objects released.
 void ModernReleaseFrameTargets(void);
 // Releases what the frame resources hold and clears the renderer's frame
 // state; the next present that needs them makes them again.

@@ -14,6 +14,9 @@ int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t sh
 void ModernNativeGpuShutdown(void);
 // Whether the main view's depth target is kept for ambient occlusion.
 void ModernNativeGpuKeepDepth(int32_t keep);
+// The prepared world's main camera's projection terms (x scale, y scale,
+// depth scale, depth offset): 1, or 0 without a prepared camera.
+int ModernNativeGpuMainView(float projection[4]);
 // Changes whenever the textures the native renderer draws with change.
 uint64_t ModernNativeGpuTextureRevision(void);
 // Makes the world ready to draw into a target of the given aspect

@@ -21,6 +21,12 @@ void ModernNativeGpuKeepDepth(int32_t keep)
     (void)keep;
 }
 
+int ModernNativeGpuMainView(float projection[4])
+{
+    (void)projection;
+    return 0;
+}
+
 uint64_t ModernNativeGpuTextureRevision(void)
 {
     return TrackAssetIdentityRevision();

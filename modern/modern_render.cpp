@@ -6,6 +6,7 @@
 #include "modern/modern_assets.h"
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
+#include "modern/modern_post.h"
 #include "render/classic_motion.h"
 #include "render/frame_capture.h"
 #include "render/game_render_world.h"
@@ -111,6 +112,10 @@ static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &tar
                           camera != nullptr ? camera->skyMiddle.z : 0.0f};
     ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMaskSky, 1, sky, 0);
     ModernNativeGpuDraw(cmd, m.mainTarget, m.mainDepth, 0, 0, m.size.height);
+    float projection[4];
+    if (m.config.ssao && ModernSsaoReady() && ModernNativeGpuMainView(projection)) {
+        ModernSsaoApply(cmd, m.mainTarget, m.mainDepth, projection);
+    }
     if (!ModernNativeGpuWorldComplete() && (int64_t)frame != m.incompleteReportedFrame) {
         fprintf(stderr, "zorv-port: incomplete native world at frame %u; legacy 3D fallback is disabled\n", frame);
         m.incompleteReportedFrame = frame;
@@ -216,16 +221,17 @@ int ModernRender(const CaptureSnapshot *capture)
         const float black[3] = {0, 0, 0};
         ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMask2d, 1, black, 1);
     }
+    ModernPostPasses(cmd);
     return Submit(cmd, capture, start, buildEnd);
 }
 
-// The post effects' targets come with them; until then the main target.
 SDL_GPUTexture *ModernPresentedTexture(int32_t *width, int32_t *height)
 {
     const ModernRenderer &m = g_Modern;
+    const ModernPostObjects *post = ModernPostState();
     *width = m.size.width;
     *height = m.size.height;
-    return m.resourcesReady ? ModernDisplayedTarget(m.config.grading, nullptr, nullptr, m.config.post, nullptr,
-                                                    m.mainTarget)
+    return m.resourcesReady ? ModernDisplayedTarget(m.config.grading, post->gradedTarget, post->gradingPipeline,
+                                                    m.config.post, post->fxaaTarget, m.mainTarget)
                             : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "modern/modern_assets.h"
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
+#include "modern/modern_post.h"
 #include "render/classic_motion.h"
 
 #include <math.h>
@@ -103,6 +104,9 @@ void ModernToggle(void)
             fprintf(stderr, "zorv-port: renderer switch to modern refused: native GPU setup failed\n");
             return;
         }
+        if (m.resourcesReady && !m.nativeGpuReady) {
+            ModernNativeGpuKeepDepth(m.config.ssao && ModernSsaoReady());
+        }
         m.nativeGpuReady = 1;
         m.enabled = 1;
         m.waitingForClassic = 0;
@@ -141,9 +145,7 @@ static PortConfig Checked(const PortConfig &pending, const PortConfig &current)
 // resources follow the fields when they are made.
 static void ApplyLiveSwitches(const PortConfig &p)
 {
-    g_Modern.config.post = p.post;
-    g_Modern.config.ssao = p.ssao;
-    g_Modern.config.grading = p.grading;
+    ModernPostApplySwitches(p.post, p.ssao, p.grading);
 }
 
 int ModernApplyConfig(const PortConfig *pending)

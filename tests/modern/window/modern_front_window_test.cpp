@@ -16,6 +16,7 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
+#include "tests/modern/window/modern_window_kit.h"
 #include "tests/window/window_test_kit.h"
 #include "game/camera/game_camera.h"
 #include "game/race/race_state.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using namespace zvwin;
+using zvmodern::AddPacket;
 
 struct HookCounts {
     int presents, inits, destroys, laterPresents;
@@ -63,26 +65,12 @@ void LaterPresent(PresentSourceRecord *record)
     s_laterPrevious(record);
 }
 
-class ModernFrontWindowTest : public WindowTest {
+class ModernFrontWindowTest : public zvmodern::ModernWindowTest {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        RuntimeConfigReset();
-        PortConfigResetForTests();
-        CaptureResetForTests();
+        ModernWindowTest::SetUp();
         s_counts = {};
-    }
-    void TearDown() override
-    {
-        {
-            zvtest::StderrCapture quiet;
-            ModernShutdown();
-        }
-        CaptureResetForTests();
-        PortConfigResetForTests();
-        RuntimeConfigReset();
-        WindowTest::TearDown();
     }
     static void Start(int32_t fps = -1, float scale = 4.0f, int32_t aspect = kPortAspect16x9)
     {
@@ -92,6 +80,10 @@ protected:
         config.fps = fps;
         config.internal_scale = scale;
         config.aspect = aspect;
+        // The replay's own picture, at its own cost: FXAA and grading
+        // have tests of their own.
+        config.post = 0;
+        config.grading = 0;
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernInit(&config), 1);
     }
@@ -344,17 +336,6 @@ TEST_F(ModernFrontWindowTest, TheVSyncWaitPresentsOncePerDueInterval)
         zvtest::StderrCapture quiet;
         ModernShutdown();
         CaptureResetForTests();
-    }
-}
-
-void AddPacket(CaptureSnapshot *c, std::vector<uint32_t> words)
-{
-    CapturePacket &p = c->packets[c->packetCount++];
-    p = CapturePacket{};
-    p.skyTile = -1;
-    p.wordCount = (uint8_t)words.size();
-    for (size_t i = 0; i < words.size(); i++) {
-        p.words[i] = words[i];
     }
 }
 
