@@ -83,6 +83,8 @@ TEST_F(CrossPresentationTest, ClassicReplayShowsTheConsolesPicture)
     config.fps = 0;
     config.internal_scale = 1.0f;
     config.aspect = kPortAspect4x3;
+    config.post = 0; // the replay's own pixels, not FXAA's or the grading's
+    config.grading = 0;
     {
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernInit(&config), 1);
