@@ -1,6 +1,10 @@
 #include "modern/modern_assets.h"
 
+#include "modern/rgba_image.h"
+
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 // The car catalog and car export tools stay stubs in this edition; the
 // asset source and the exporters are stand-ins until native assets land:
@@ -75,4 +79,12 @@ const RuntimeMesh *ModernAssetsMeshLookup(const RenderInstance *instance)
 void ModernAssetsPrepareWorld(const RenderWorld *world)
 {
     (void)world;
+}
+
+void ModernAssetsFreeMaterialImage(RgbaImage *image)
+{
+    if (image) {
+        free(image->pixels);
+        memset(image, 0, sizeof(*image));
+    }
 }
