@@ -43,7 +43,8 @@ const char kRawCarFailure[] = "Invalid raw car bank or part; output unchanged\n"
 // The whole of a regular file of at most kExportFileMax bytes, or null.
 uint8_t *ReadRegularFile(const char *path, uint64_t *size)
 {
-    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    // Not blocking: a FIFO given as the file must not hang the tool.
+    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     struct stat st;
     if (fd < 0) {
         return nullptr;

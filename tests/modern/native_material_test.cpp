@@ -64,18 +64,6 @@ TEST(ImportPaletteIndexTest, NibblesBytesAndOtherDepths)
     EXPECT_EQ(ImportPaletteIndex(vram.data(), 0x0011, 6, 256), 0u); // row 513
 }
 
-// A type-1 (textured) model face of the car bank with this CLUT and page.
-AssetBytes CarFace(uint16_t clut, uint16_t page)
-{
-    AssetBytes face(24, 0);
-    for (uint32_t k = 0; k < 4; k++) {
-        AssetPut16(face, 2 * k, k);
-    }
-    AssetPut16(face, 10, clut);
-    AssetPut16(face, 14, page);
-    return face;
-}
-
 constexpr uint16_t Clut(uint32_t x, uint32_t y)
 {
     return (uint16_t)(y << 6 | x / 16);
@@ -88,7 +76,7 @@ protected:
     {
         AssetModel model;
         for (const auto &key : keys) {
-            model.groups.push_back(AssetFaceGroup(1, {CarFace(key.first, key.second)}));
+            model.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace(key.first, key.second)}));
         }
         m_car = AssetBuildCarModelAsset(AssetBuildModelBank({model}));
         ASSERT_EQ(InstallCarModelAsset(m_car.data(), m_car.size(), 0, -1, 10), 1);
@@ -170,7 +158,7 @@ TEST_F(NativeMaterialTest, TheVariantByteMovesTheClutByKind)
     const Rgba red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
     InstallCar({{clut, 0x0004}});
     AssetModel model;
-    model.groups.push_back(AssetFaceGroup(1, {CarFace(clut, 0x0004)}));
+    model.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace(clut, 0x0004)}));
     m_bank = AssetBuildModelBank({model});
     ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackPrimary, 90), 1);
     ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackSecondary, 90), 1);
@@ -221,7 +209,7 @@ TEST_F(NativeMaterialTest, KindsPickTheSnapshotPageFromTheVariantByteOrTheWanted
     PutShadow(640, 0, 0x03E0);
     const Rgba live = {255, 0, 0, 255}, shadow = {0, 255, 0, 255};
     AssetModel model;
-    model.groups.push_back(AssetFaceGroup(1, {CarFace(0, 0x011A)}));
+    model.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace(0, 0x011A)}));
     m_bank = AssetBuildModelBank({model});
     ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackPrimary, 90), 1);
     AssetCourseFace course;
@@ -305,7 +293,7 @@ TEST_F(NativeMaterialTest, PropertiesByKindAndTheGlowOfTranslucentCourseKeys)
 {
     InstallCar({{0, 0x0100}});
     AssetModel bankModel;
-    bankModel.groups.push_back(AssetFaceGroup(1, {CarFace(0, 0x0100)}));
+    bankModel.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace(0, 0x0100)}));
     m_bank = AssetBuildModelBank({bankModel});
     ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackPrimary, 90), 1);
     ASSERT_EQ(RegisterModelBank(m_bank.data(), m_bank.size(), kModelBankSlotTrackSecondary, 90), 1);

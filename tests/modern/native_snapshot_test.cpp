@@ -130,9 +130,7 @@ TEST_F(NativeSnapshotTest, VariantRowsFollowThePageFlags)
 TEST_F(NativeSnapshotTest, TheImporterRereadsForANewRevisionOrACarImageUpload)
 {
     AssetModel model;
-    AssetBytes face(24, 0);
-    AssetPut16(face, 14, 0x0100);
-    model.groups.push_back(AssetFaceGroup(1, {face}));
+    model.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace(0, 0x0100)}));
     AssetBytes bank = AssetBuildModelBank({model});
     AssetBytes car = AssetBuildCarModelAsset(bank);
     ASSERT_EQ(InstallCarModelAsset(car.data(), car.size(), 0, -1, 10), 1);
@@ -211,6 +209,41 @@ TEST_F(NativeSnapshotTest, TheSkyPageExpandsThroughTheLayoutIntoGrey)
     TrackAssetIdentityInvalidate();
     EXPECT_EQ(NativeAssetImporterLoadSky(0, &layout, &blank.image), 0);
     EXPECT_EQ(blank.image.pixels, nullptr);
+}
+
+// Team name (id 15343 = 239 << 6 | 47: CLUT at (752, 239)) from the 12 x 8
+// rectangle at (642, 55), pasted from x 8; team logo (id 30721 = 480 << 6 |
+// 1: CLUT at (16, 480)) from the 16 x 64 rectangle at (656, 48), pasted
+// from x 64. Four texels a halfword, low nibble first, rows kept.
+TEST_F(NativeSnapshotTest, PlayerMarkingsPasteTheTeamTexturesThroughTheirPalettes)
+{
+    const uint16_t colours[4] = {0x001F, 0x03E0, 0x7C00, 0x7FFF};
+    for (uint32_t n = 0; n < 4; n++) {
+        m_vram.put(752 + n, 239, colours[n]);
+        m_vram.put(16 + n, 480, colours[3 - n]);
+    }
+    m_vram.put(642, 55, 0x3210);
+    m_vram.put(671, 111, 0x0123);
+    std::vector<uint8_t> pixels(0x40000, 7);
+    RgbaImage image = {pixels.data(), 0x40000, 256, 256};
+    ASSERT_EQ(NativeAssetImporterApplyPlayerMarkings(15343, &image), 1);
+    ASSERT_EQ(NativeAssetImporterApplyPlayerMarkings(30721, &image), 1);
+    const uint8_t *name = &pixels[4 * (55 * 256 + 8)], *logo = &pixels[4 * (111 * 256 + 64 + 60)];
+    for (uint32_t n = 0; n < 4; n++) {
+        uint8_t want[4];
+        ImportTexelRgba(colours[n], want);
+        EXPECT_EQ(memcmp(name + 4 * n, want, 4), 0) << "name texel " << n;
+        EXPECT_EQ(memcmp(logo + 4 * n, want, 4), 0) << "logo texel " << n;
+    }
+    // Row 55's next halfword is 0: index 0 of the name's CLUT, red.
+    EXPECT_EQ(pixels[4 * (55 * 256 + 12)], 255);
+    EXPECT_EQ(pixels[4 * (55 * 256 + 56)], 7); // past the name's 48 texels
+    EXPECT_EQ(pixels[4 * (54 * 256 + 8)], 7);  // above it
+    std::vector<uint8_t> before = pixels;
+    EXPECT_EQ(NativeAssetImporterApplyPlayerMarkings(15344, &image), 0);
+    image.width = 128;
+    EXPECT_EQ(NativeAssetImporterApplyPlayerMarkings(15343, &image), 0);
+    EXPECT_EQ(pixels, before);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "data/asset_install.h"
 #include "game/track/track_texture_swap.h"
+#include "modern/modern_assets.h"
 #include "modern/native_importer_textures.h"
 #include "modern/render_material.h"
 #include "tests/modern/native_importer_fixture.h"
@@ -35,7 +36,7 @@ struct CraftedVram {
 // A decoded image, freed with the test.
 struct DecodedImage {
     RgbaImage image{};
-    ~DecodedImage() { free(image.pixels); }
+    ~DecodedImage() { ModernAssetsFreeMaterialImage(&image); }
     const uint8_t *at(uint32_t x, uint32_t y) const { return image.pixels + 4 * ((size_t)y * image.width + x); }
 };
 

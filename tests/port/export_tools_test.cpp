@@ -118,25 +118,13 @@ TEST_F(ExportToolsTest, TrackExportIntoAFolderHoldingACourseMeshFailsAndLeavesIt
     EXPECT_EQ(Run({"tools.track_export=track.bin"}).status, 1);
 }
 
-// A textured (type-1) model face with this CLUT and page.
-AssetBytes TexturedFace(uint16_t clut, uint16_t page)
-{
-    AssetBytes face(24, 0);
-    for (uint32_t k = 0; k < 4; k++) {
-        AssetPut16(face, 2 * k, k);
-    }
-    AssetPut16(face, 10, clut);
-    AssetPut16(face, 14, page);
-    return face;
-}
-
 // Model 1: a textured face (CLUT 0x3A2C, page 0x88) and an untextured one:
 // part 1 is 12 indices, so 12 vertices, six of them bound to the car.
 TEST_F(ExportToolsTest, RawCarExportWritesTheOnePartBoundToTheCar)
 {
     AssetModel plain, part;
     plain.groups = {AssetFaceGroup(0, 1)};
-    part.groups = {AssetFaceGroup(1, {TexturedFace(0x3A2C, 0x88)}), AssetFaceGroup(0, 1)};
+    part.groups = {AssetFaceGroup(1, {AssetTexturedModelFace(0x3A2C, 0x88)}), AssetFaceGroup(0, 1)};
     Write("car.bin", AssetBuildCarModelAsset(AssetBuildModelBank({plain, part})));
     const ChildResult result = Run({"tools.car_raw=car.bin", "tools.car_output=part.rmesh", "tools.car_part=1"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -168,7 +156,7 @@ TEST_F(ExportToolsTest, RawCarExportRefusals)
     // 65 keys in part 0: the last one's index, 64, is more than a car binds.
     AssetModel many;
     for (uint16_t n = 0; n < 65; n++) {
-        many.groups.push_back(AssetFaceGroup(1, {TexturedFace(n, 0x88)}));
+        many.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace(n, 0x88)}));
     }
     Write("many.bin", AssetBuildCarModelAsset(AssetBuildModelBank({many})));
     ChildResult result = Run({"tools.car_raw=many.bin", "tools.car_output=many.rmesh"});
@@ -178,7 +166,7 @@ TEST_F(ExportToolsTest, RawCarExportRefusals)
 
     // An odd bank fails before the file is read: silently.
     AssetModel one;
-    one.groups = {AssetFaceGroup(1, {TexturedFace(1, 0x88)})};
+    one.groups = {AssetFaceGroup(1, {AssetTexturedModelFace(1, 0x88)})};
     Write("car.bin", AssetBuildCarModelAsset(AssetBuildModelBank({one})));
     result = Run({"tools.car_raw=car.bin", "tools.car_output=odd.rmesh", "tools.car_bank=11"});
     EXPECT_EQ(result.status, 1);

@@ -9,6 +9,7 @@
 #include "game/car/car_paint.h"
 #include "game/track/track_world.h"
 #include "modern/asset_kind.h"
+#include "modern/modern_assets.h"
 #include "modern/native_importer_textures.h"
 #include "modern/render_material.h"
 #include "render/game_render_world.h"
@@ -73,7 +74,7 @@ protected:
         }
         std::vector<Rgba> texels(256 * 256);
         memcpy(texels.data(), image.pixels, image.size);
-        free(image.pixels);
+        ModernAssetsFreeMaterialImage(&image);
         return texels;
     }
 };
@@ -85,15 +86,6 @@ RenderInstance Instance(uint32_t asset, uint32_t kind)
     instance.assetId = asset;
     instance.kind = kind;
     return instance;
-}
-
-// A textured (type-1) car model face with this CLUT and page.
-AssetBytes CarFace(uint16_t clut, uint16_t page)
-{
-    AssetBytes face(24, 0);
-    AssetPut16(face, 10, clut);
-    AssetPut16(face, 14, page);
-    return face;
 }
 
 // The builder's pack puts a 4 x 2 direct-colour image of seed 5 at (960, 0)
@@ -112,7 +104,7 @@ TEST_F(NativeTextureGpuTest, TheBuildersTexturePackDecodesIntoTheBuildersPixels)
     AssetBytes courses = AssetBuildCourseModels({courseModel});
     ASSERT_EQ(RegisterCourseModels(courses.data(), courses.size(), kModelOwnerUnknown), 1);
     AssetModel carModel;
-    carModel.groups.push_back(AssetFaceGroup(1, {CarFace((uint16_t)(500 << 6 | 576 / 16), 0x0019)}));
+    carModel.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace((uint16_t)(500 << 6 | 576 / 16), 0x0019)}));
     AssetBytes car = AssetBuildCarModelAsset(AssetBuildModelBank({carModel}));
     ASSERT_EQ(InstallCarModelAsset(car.data(), car.size(), 0, -1, 10), 1);
     g_CarModelSlot = 0;
@@ -151,7 +143,7 @@ TEST_F(NativeTextureGpuTest, ModernAndClassicPaintAgreeOnEveryPaletteEntry)
     }
     AssetModel model;
     for (uint32_t row = kFirstRow; row < kFirstRow + kRows; row++) {
-        model.groups.push_back(AssetFaceGroup(1, {CarFace((uint16_t)(row << 6 | 704 / 16), 0x0088)}));
+        model.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace((uint16_t)(row << 6 | 704 / 16), 0x0088)}));
     }
     const int16_t header[4] = {0, 0, 0, 0};
     const struct {

@@ -116,7 +116,7 @@ TEST_F(CrossPresentationTest, ClassicReplayShowsTheConsolesPicture)
     model.groups = {{0, {FlatFace(near, 44, 60, 244), FlatFace(far, 28, 220, 92)}},
                     {1, {TexturedFace(onN, kClutN), TexturedFace(onN1, kClutN1)}}};
     const AssetBytes bank = AssetBuildModelBank({model}, vertices);
-    ASSERT_EQ(RegisterModelBank(bank.data(), bank.size(), kModelBankSlotCustomPreview), 1);
+    ASSERT_EQ(RegisterModelBank(bank.data(), bank.size(), kModelBankSlotCustomPreview, kModelOwnerUnknown), 1);
     SelectModelBank(kModelBankSlotCustomPreview);
 
     g_SceneId = 12;
