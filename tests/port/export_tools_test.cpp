@@ -141,10 +141,10 @@ TEST_F(ExportToolsTest, RawCarExportWritesTheOnePartBoundToTheCar)
         ASSERT_TRUE(RuntimeMeshVertex(&mesh, n, &vertex));
         ASSERT_TRUE(RuntimeMeshIndex(&mesh, n, &index));
         EXPECT_EQ(index, n);
-        // Textured (bit 29) with key 0 and bound (bit 25); untextured faces
-        // keep the all-ones word.
+        // A car face's word is its key index, here 0, now with bit 25;
+        // untextured faces keep the all-ones word.
         const bool textured = (vertex.material & 0xFFFFu) != 0xFFFFu;
-        EXPECT_EQ(vertex.material, textured ? 0x22000000u : 0xFFFFFFFFu) << n;
+        EXPECT_EQ(vertex.material, textured ? 0x02000000u : 0xFFFFFFFFu) << n;
         bound += textured;
     }
     EXPECT_EQ(bound, 6u);
