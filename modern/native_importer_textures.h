@@ -18,14 +18,14 @@ enum : uint32_t {
     kImportVramTexels = kVramWidthPixels * kVramHeightPixels, // 0x80000
     kImportImageSide = 256,
     kImportImageBytes = kImportImageSide * kImportImageSide * 4, // 0x40000
-    kImportSkyWidth = 512,
-    kImportSkyHeight = 256,
-    kImportSkyBytes = kImportSkyWidth * kImportSkyHeight * 4, // 0x80000
+    kImportSkyWidth = kSkyLayoutColumns * kSkyTileWidth,  // 512
+    kImportSkyHeight = kSkyLayoutRows * kSkyTileHeight,   // 256
+    kImportSkyBytes = kSkyAtlasBytes,                     // 0x80000
     kImportSkyPage = 0x18,   // 4-bit texels at x 512, y 256
     kImportSkyClut = 0x798E, // x 224, y 486
 };
 
-// Copies texels 16-bit texels of video memory; 1 when it did.
+// Copies the first `texels` 16-bit texels of video memory; 1 when it did.
 typedef int32_t (*TrackTextureReadFn)(void *context, uint16_t *destination, uint64_t texels);
 
 // What a snapshot reads: video memory through the callback, and the track
