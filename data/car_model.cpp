@@ -22,6 +22,7 @@ int32_t g_CarModelSlotAssetIndex[kCarModelSlots] = {-1, -1};
 CarModelAsset *g_CarModelAsset;
 int32_t g_CarModelSlot;
 RECT g_CarImageRect = {704, 0, 64, 256};
+uint32_t g_CarImageUploads;
 
 static int CarModelSlotValid(int32_t slot)
 {
@@ -141,6 +142,7 @@ void UploadCarImage(int32_t slot)
         return;
     }
     LoadImage(&g_CarImageRect, g_CarImageSlots[slot]);
+    g_CarImageUploads++;
 }
 
 // Relocated already: slot 0 is current, its bank sits at the asset base and

@@ -41,6 +41,9 @@ extern int32_t g_CarModelSlotAssetIndex[kCarModelSlots];
 extern CarModelAsset *g_CarModelAsset;
 extern int32_t g_CarModelSlot;
 extern RECT g_CarImageRect;
+// Counts the uploads of UploadCarImage, so copies of video memory taken
+// before one know the car image changed.
+extern uint32_t g_CarImageUploads;
 
 int IsValidSerializedCarModelAsset(const uint8_t *asset, uint64_t size);
 // The serialized rules and the model bank: what InstallCarModelAsset takes.

@@ -1,29 +1,15 @@
 #include "modern/modern_assets.h"
 
+#include "modern/rgba_image.h"
+
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 // The car catalog and car export tools stay stubs in this edition; the
-// asset source and the exporters are stand-ins until native assets land:
-// the source opens with nothing in it.
+// asset source is a stand-in until native assets land: it opens with
+// nothing in it.
 static int s_assetsOpen;
-
-int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output)
-{
-    (void)bank;
-    (void)rival;
-    (void)part;
-    (void)output;
-    fprintf(stderr, "zorv-port: cannot export car %s: the exporter is not available yet\n", source);
-    return 0;
-}
-
-int ExportTrack(const char *source, int32_t bank, const char *outputDirectory)
-{
-    (void)bank;
-    (void)outputDirectory;
-    fprintf(stderr, "zorv-port: cannot export track %s: the exporter is not available yet\n", source);
-    return 0;
-}
 
 int ModernAssetsCarCatalog(void)
 {
@@ -75,4 +61,12 @@ const RuntimeMesh *ModernAssetsMeshLookup(const RenderInstance *instance)
 void ModernAssetsPrepareWorld(const RenderWorld *world)
 {
     (void)world;
+}
+
+void ModernAssetsFreeMaterialImage(RgbaImage *image)
+{
+    if (image) {
+        free(image->pixels);
+        memset(image, 0, sizeof(*image));
+    }
 }

@@ -6,10 +6,13 @@
 struct RenderInstance;
 struct RenderWorld;
 struct RuntimeMesh;
+struct RgbaImage;
 
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output);
 int ExportTrack(const char *source, int32_t bank, const char *outputDirectory);
 int ModernAssetsCarCatalog(void);
+// Frees a decoded image and empties the record.
+void ModernAssetsFreeMaterialImage(RgbaImage *image);
 int ModernAssetsExportCar(const char *name, const char *output);
 
 // The native asset source: 1 when one is open afterwards.

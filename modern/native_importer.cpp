@@ -145,6 +145,7 @@ int NativeAssetImporterInit(void)
 
 void NativeAssetImporterShutdown(void)
 {
+    ImporterTexturesShutdown();
     for (uint32_t n = 0; n < s_importer.count; n++) {
         RuntimeCachedMeshRelease(&s_importer.entries[n].mesh);
         free(s_importer.entries[n].keys);

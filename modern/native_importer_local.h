@@ -62,3 +62,18 @@ uint8_t *ImporterWrite(uint32_t kind, const ImportScan *scan, size_t *size);
 // Both passes into an entry whose keys are allocated: 1 with the mesh
 // adopted, 0 with the entry's mesh empty. passes counts scans.
 int32_t ImporterBuild(ImportedMeshEntry *entry, uint32_t kind, uint32_t *passes);
+
+struct TrackTextureGeneration;
+// The importer's own snapshot for the current track revision: the base
+// (page -1) or a variant; a decode that follows the car image rereads after
+// a car image upload.
+const uint16_t *ImporterTexturesAcquire(int32_t page, int32_t followCarImage);
+TrackTextureGeneration *ImporterTexturesRetain(void);
+void ImporterTexturesShutdown(void);
+// A texel of a video-memory copy; 0 outside it.
+uint16_t ImportVramTexel(const uint16_t *vram, uint32_t x, uint32_t y);
+// A 256 x 256 RGBA decode of a page through a CLUT (or direct colour), the
+// key's window applied when given; codes (optional) get the car paint code
+// of each palette texel.
+void ImportDecodePage(const uint16_t *vram, uint32_t page, uint32_t clut, const MaterialKey *window, uint8_t *rgba,
+                      uint8_t *codes);

@@ -260,6 +260,17 @@ AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, const std:
     return BuildModelBank(models, (uint32_t)vertices.size(), &vertices, &normals, layout);
 }
 
+AssetBytes AssetTexturedModelFace(uint16_t clut, uint16_t page)
+{
+    AssetBytes face(24, 0);
+    for (uint32_t k = 0; k < 4; k++) {
+        AssetPut16(face, 2 * k, k);
+    }
+    AssetPut16(face, 10, clut);
+    AssetPut16(face, 14, page);
+    return face;
+}
+
 AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout)
 {
     AssetModel first;

@@ -100,6 +100,9 @@ AssetBytes AssetBuildModelBank(const std::vector<AssetModel> &models, const std:
                                AssetModelBankLayout *layout = nullptr, const std::vector<AssetVertex> &normals = {});
 // Two models of one group each (types 0 and 3).
 AssetBytes AssetBuildMinimalModelBank(AssetModelBankLayout *layout = nullptr);
+// A textured (type-1) model-bank face over vertices 0..3 with these CLUT and
+// page words, its texture coordinates and bias 0.
+AssetBytes AssetTexturedModelFace(uint16_t clut, uint16_t page);
 
 struct AssetCourseModelLayout {
     std::vector<uint32_t> vertexTables;
