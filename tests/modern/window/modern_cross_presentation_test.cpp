@@ -18,8 +18,8 @@
 #include "render/frame_capture.h"
 #include "tests/game/gpu/draw_3d_reference.h"
 #include "tests/game/gpu/frame_draw.h"
+#include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/test_environment.h"
-#include "tests/window/window_test_kit.h"
 #include "tools/asset_builder/asset_builder.h"
 
 #include <memory>
@@ -34,26 +34,12 @@ using namespace zvgpu;
 constexpr uint16_t kClutN1 = kClutN + 1;
 constexpr uint16_t kTexelN = Pixel(31, 20, 4), kTexelN1 = Pixel(3, 12, 30);
 
-class CrossPresentationTest : public zvwin::WindowTest {
+class CrossPresentationTest : public zvmodern::ModernWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        RuntimeConfigReset();
-        PortConfigResetForTests();
-        CaptureResetForTests();
-    }
     void TearDown() override
     {
-        {
-            zvtest::StderrCapture quiet;
-            ModernShutdown();
-        }
         EndFrame();
-        CaptureResetForTests();
-        PortConfigResetForTests();
-        RuntimeConfigReset();
-        WindowTest::TearDown();
+        ModernWindowTest::TearDown();
     }
 };
 
