@@ -94,6 +94,8 @@ void ModernOverlayDestroy(void);
 // The restart diagnostic at its frames: 0 when a restart failed and the
 // present is skipped.
 int32_t ModernPresentRestartCheck(void);
+// 1 on the press edge of the key (an SDL scancode), its state kept in held.
+int32_t ModernKeyPressed(int32_t scancode, int32_t *held);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
 

@@ -2,20 +2,18 @@
 // blend (destination plus or minus a premultiplied source), drawing over
 // the main target with its depth attached but never tested or written.
 #include "modern/modern_overlay.h"
+#include "modern/shader_code.h"
 #include "tesk/src/platform/gpu_shader.h"
 
 #include <SDL3/SDL_gpu.h>
 
 #include <string.h>
 
-extern const unsigned char modern_vert_spv[];
-extern const uint32_t modern_vert_spv_len;
-extern const unsigned char modern_vert_msl[];
-extern const uint32_t modern_vert_msl_len;
-extern const unsigned char modern_frag_spv[];
-extern const uint32_t modern_frag_spv_len;
-extern const unsigned char modern_frag_msl[];
-extern const uint32_t modern_frag_msl_len;
+MODERN_SHADER_DATA(modern_vert)
+MODERN_SHADER_DATA(modern_frag)
+
+static const ModernShaderCode kOverlayVertex = MODERN_SHADER_ROW(modern_vert, "vs_main", VERTEX, 0, 0);
+static const ModernShaderCode kOverlayFragment = MODERN_SHADER_ROW(modern_frag, "fs_main", FRAGMENT, 1, 0);
 
 static const SDL_GPUVertexAttribute kOverlayAttributes[] = {
     {0, 0, SDL_GPU_VERTEXELEMENTFORMAT_FLOAT4, 0},
@@ -78,12 +76,8 @@ void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu)
 int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vertexBytes)
 {
     *gpu = OverlayGpu{};
-    SDL_GPUShader *vertex =
-        Tesk_CreateShaderEntry_SDL3GPU(device, modern_vert_spv, modern_vert_spv_len, modern_vert_msl,
-                                       modern_vert_msl_len, "vs_main", SDL_GPU_SHADERSTAGE_VERTEX, 0, 0);
-    SDL_GPUShader *fragment =
-        Tesk_CreateShaderEntry_SDL3GPU(device, modern_frag_spv, modern_frag_spv_len, modern_frag_msl,
-                                       modern_frag_msl_len, "fs_main", SDL_GPU_SHADERSTAGE_FRAGMENT, 1, 0);
+    SDL_GPUShader *vertex = ModernShaderCodeCreate(device, kOverlayVertex);
+    SDL_GPUShader *fragment = ModernShaderCodeCreate(device, kOverlayFragment);
     if (vertex != nullptr && fragment != nullptr) {
         gpu->pipelines[kOverlayPipelineNormal] = CreatePipeline(device, vertex, fragment, false);
         gpu->pipelines[kOverlayPipelineSubtractive] = CreatePipeline(device, vertex, fragment, true);

@@ -20,17 +20,22 @@
 
 static const float kConsoleAspect = 1.3333334f;
 
+int32_t ModernKeyPressed(int32_t scancode, int32_t *held)
+{
+    int count = 0;
+    const bool *keys = SDL_GetKeyboardState(&count);
+    const int32_t now = keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] ? 1 : 0;
+    const int32_t pressed = now && !*held;
+    *held = now;
+    return pressed;
+}
+
 // The toggle key works on its press edge, read at every present.
 static void ReadToggleKeyPress(void)
 {
-    ModernRenderer &m = g_Modern;
-    int count = 0;
-    const bool *keys = SDL_GetKeyboardState(&count);
-    const int32_t held = keys != nullptr && m.toggleKey < count && keys[m.toggleKey] ? 1 : 0;
-    if (held && !m.toggleHeld) {
+    if (ModernKeyPressed(g_Modern.toggleKey, &g_Modern.toggleHeld)) {
         ModernToggle();
     }
-    m.toggleHeld = held;
 }
 
 // After a switch to classic the presented capture may still be a modern

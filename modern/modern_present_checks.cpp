@@ -91,12 +91,7 @@ void ModernPresentMarkKey(void)
     if (!m.markerCapture) {
         return;
     }
-    int count = 0;
-    const bool *keys = SDL_GetKeyboardState(&count);
-    const int32_t held = keys != nullptr && SDL_SCANCODE_M < count && keys[SDL_SCANCODE_M] ? 1 : 0;
-    const int32_t pressed = held && !m.markHeld;
-    m.markHeld = held;
-    if (!pressed) {
+    if (!ModernKeyPressed(SDL_SCANCODE_M, &m.markHeld)) {
         return;
     }
     const int32_t mark = ++m.markCount;

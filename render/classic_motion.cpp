@@ -112,8 +112,8 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
 
 void MatchFaces(const MotionRecord *prev, const MotionRecord *cur)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceIndex, cur->faceKey, [&m](int32_t i, int32_t j) {
+    MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceIndex, cur->faceKey, [](int32_t i, int32_t j) {
+        ClassicMotionState &m = g_ClassicMotion;
         m.faceMatch[i] = j;
         m.faceProjectable[i] = 1;
         m.faceMatchCount++;
