@@ -73,17 +73,41 @@ int32_t PassesGates(const CaptureSnapshot *prev, const CaptureSnapshot *cur)
     return 1;
 }
 
+// Whether group g of the current capture has the keys of group pg of the
+// previous one place by place (one run each, of one length): then each
+// previous entry's key is at its place, and the two groups' keys are the
+// same keys, so whether any is shared is known for both once it is known
+// for either.
+int32_t SameKeysByPlace(const MotionGroups &p, int32_t pg, const uint64_t *prevKeys, const MotionGroups &c, int32_t g,
+                        const uint64_t *curKeys)
+{
+    if (p.start[pg + 1] - p.start[pg] != 1 || c.start[g + 1] - c.start[g] != 1) {
+        return 0;
+    }
+    const MotionRun &pr = p.runs[p.start[pg]], &cr = c.runs[c.start[g]];
+    const int32_t n = pr.end - pr.first;
+    if (n != cr.end - cr.first) {
+        return 0;
+    }
+    int32_t k = 0;
+    while (k < n && prevKeys[pr.first + k] == curKeys[cr.first + k]) {
+        k++;
+    }
+    return k == n;
+}
+
 // Pairs up the two sides' entries group by group (a draw of the current
 // capture with the previous draw mapped to it, a bucket of terrain owners
 // with the same bucket): `found` is called for every previous entry whose
 // key one current entry alone has. Consecutive frames mostly capture a
-// draw's faces and packets in the same order, so each previous entry is
-// first compared with the current entry at the same place, and looked up
-// in the current capture's index only when they differ; a group without
-// shared keys needs nothing more.
+// draw's faces and packets alike and in the same order, so a group with
+// the previous group's keys in the same places, none shared, pairs them
+// place by place; only the other groups fill their slots in the current
+// capture's index, and even there each previous entry is first compared
+// with the current entry at the same place.
 template <typename Found>
-void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGroups &c, const MotionIndex &index,
-                 const uint64_t *curKeys, Found found)
+void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, MotionIndex &prevIndex, const MotionGroups &c,
+                 const uint64_t *curKeys, MotionIndex &index, Found found)
 {
     const ClassicMotionState &m = g_ClassicMotion;
     for (int32_t g = 0; g < kMotionKeyGroups; g++) {
@@ -91,10 +115,27 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
         if (c.start[g] == c.start[g + 1] || pg < 0 || p.start[pg] == p.start[pg + 1]) {
             continue;
         }
-        // Places in one run of each side only.
-        const int32_t aligned =
-            index.unique[g] && p.start[pg + 1] - p.start[pg] == 1 && c.start[g + 1] - c.start[g] == 1;
         const MotionRun &cr = c.runs[c.start[g]];
+        if (!index.filled[g] && SameKeysByPlace(p, pg, prevKeys, c, g, curKeys)) {
+            if (index.unique[g] == kMotionUniqueUnknown) {
+                index.unique[g] = prevIndex.unique[pg];
+            } else if (prevIndex.unique[pg] == kMotionUniqueUnknown) {
+                prevIndex.unique[pg] = index.unique[g];
+            }
+            if (index.unique[g] == kMotionUnique) {
+                const MotionRun &pr = p.runs[p.start[pg]];
+                for (int32_t i = pr.first; i < pr.end; i++) {
+                    found(i, cr.first + (i - pr.first));
+                }
+                continue;
+            }
+        }
+        if (!index.filled[g]) {
+            MotionIndexFill(&index, &c, curKeys, g);
+        }
+        // Places in one run of each side only.
+        const int32_t aligned = index.unique[g] == kMotionUnique && p.start[pg + 1] - p.start[pg] == 1 &&
+                                c.start[g + 1] - c.start[g] == 1;
         for (int32_t r = p.start[pg]; r < p.start[pg + 1]; r++) {
             const MotionRun &pr = p.runs[r];
             for (int32_t i = pr.first; i < pr.end; i++) {
@@ -110,14 +151,15 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, const MotionGr
     }
 }
 
-void MatchFaces(const MotionRecord *prev, const MotionRecord *cur)
+void MatchFaces(MotionRecord *prev, MotionRecord *cur)
 {
-    MatchGroups(prev->faceRuns, prev->faceKey, cur->faceRuns, cur->faceIndex, cur->faceKey, [](int32_t i, int32_t j) {
-        ClassicMotionState &m = g_ClassicMotion;
-        m.faceMatch[i] = j;
-        m.faceProjectable[i] = 1;
-        m.faceMatchCount++;
-    });
+    MatchGroups(prev->faceRuns, prev->faceKey, prev->faceIndex, cur->faceRuns, cur->faceKey, cur->faceIndex,
+                [](int32_t i, int32_t j) {
+                    ClassicMotionState &m = g_ClassicMotion;
+                    m.faceMatch[i] = j;
+                    m.faceProjectable[i] = 1;
+                    m.faceMatchCount++;
+                });
 }
 
 // The same vertex count, every point on screen and none moved far; the
@@ -161,9 +203,10 @@ void Claim(int32_t i, int32_t j)
     }
 }
 
-void MatchPackets(const MotionRecord *prev, const MotionRecord *cur)
+void MatchPackets(MotionRecord *prev, MotionRecord *cur)
 {
-    MatchGroups(prev->packetRuns, prev->packetKey, cur->packetRuns, cur->packetIndex, cur->packetKey,
+    MatchGroups(prev->packetRuns, prev->packetKey, prev->packetIndex, cur->packetRuns, cur->packetKey,
+                cur->packetIndex,
                 [prev, cur](int32_t i, int32_t j) {
                     if (CloseEnough(prev, i, cur, j)) {
                         Claim(i, j);
@@ -253,8 +296,8 @@ void ClassicMotionPrepare(const CaptureSnapshot *prev, const CaptureClassicSourc
     }
     m.clean = 0;
     // The previous capture's record is usually the last pair's current one.
-    const MotionRecord *p = MotionRecordFor(prev, prevSources, MotionRecordFind(cur, curSources), 1);
-    const MotionRecord *c = MotionRecordFor(cur, curSources, p, 0);
+    MotionRecord *p = MotionRecordFor(prev, prevSources, MotionRecordFind(cur, curSources), 1);
+    MotionRecord *c = MotionRecordFor(cur, curSources, p, 0);
     m.side[kMotionPrev] = p;
     m.side[kMotionCur] = c;
     MotionMapDraws(p, prev, c, cur);

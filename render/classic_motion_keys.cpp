@@ -208,11 +208,11 @@ void MotionKeyCapture(MotionRecord *c, const CaptureSnapshot *s, const CaptureCl
     }
     MotionGroupEntries(&c->faceRuns, c->faceGroup, faces, kMotionKeyGroups);
     MotionGroupEntries(&c->packetRuns, c->packetGroup, packets, kMotionKeyGroups);
-    MotionIndexBuild(&c->faceIndex, &c->faceRuns, c->faceKey);
-    MotionIndexBuild(&c->packetIndex, &c->packetRuns, c->packetKey);
+    MotionIndexLayout(&c->faceIndex, &c->faceRuns);
+    MotionIndexLayout(&c->packetIndex, &c->packetRuns);
 }
 
-void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys)
+void MotionIndexLayout(MotionIndex *index, const MotionGroups *groups)
 {
     uint32_t base = 0;
     for (int32_t g = 0; g < kMotionKeyGroups; g++) {
@@ -223,28 +223,34 @@ void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint
         }
         index->base[g] = base;
         index->mask[g] = size - 1;
-        index->unique[g] = 1;
-        if (count == 0) {
-            continue; // never looked in: only groups with entries are matched
-        }
-        int32_t *slots = index->slots + base;
-        memset(slots, 0, size * sizeof(slots[0]));
-        base += size;
-        for (int32_t r = groups->start[g]; r < groups->start[g + 1]; r++) {
-            for (int32_t j = groups->runs[r].first; j < groups->runs[r].end; j++) {
-                uint32_t slot = MotionIndexSlot(keys[j]) & index->mask[g];
-                while (slots[slot] != 0 && keys[(slots[slot] > 0 ? slots[slot] : -slots[slot]) - 1] != keys[j]) {
-                    slot = (slot + 1) & index->mask[g];
-                }
-                if (slots[slot] == 0) {
-                    slots[slot] = j + 1;
-                } else {
-                    slots[slot] = slots[slot] > 0 ? -slots[slot] : slots[slot];
-                    index->unique[g] = 0;
-                }
+        index->unique[g] = kMotionUniqueUnknown;
+        index->filled[g] = 0;
+        base += count == 0 ? 0 : size; // only groups with entries are looked in
+    }
+}
+
+void MotionIndexFill(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys, int32_t g)
+{
+    int32_t *slots = index->slots + index->base[g];
+    const uint32_t mask = index->mask[g];
+    memset(slots, 0, (mask + 1) * sizeof(slots[0]));
+    uint8_t unique = kMotionUnique;
+    for (int32_t r = groups->start[g]; r < groups->start[g + 1]; r++) {
+        for (int32_t j = groups->runs[r].first; j < groups->runs[r].end; j++) {
+            uint32_t slot = MotionIndexSlot(keys[j]) & mask;
+            while (slots[slot] != 0 && keys[(slots[slot] > 0 ? slots[slot] : -slots[slot]) - 1] != keys[j]) {
+                slot = (slot + 1) & mask;
+            }
+            if (slots[slot] == 0) {
+                slots[slot] = j + 1;
+            } else {
+                slots[slot] = slots[slot] > 0 ? -slots[slot] : slots[slot];
+                unique = kMotionShared;
             }
         }
     }
+    index->unique[g] = unique;
+    index->filled[g] = 1;
 }
 
 void MotionGroupEntries(MotionGroups *out, const uint16_t *groups, int32_t count, int32_t groupCount)

@@ -59,11 +59,21 @@ struct MotionDrawEntry {
 // A capture's keys of one kind (faces or packets) found by group: group
 // g's slots are slots[base[g] .. base[g] + mask[g]], each 0 (empty), the
 // entry + 1, or minus that for a key two entries share (the first kept to
-// compare keys with). unique[g]: no key of the group is shared.
+// compare keys with). A group's slots are filled only when a pair looks
+// in them (filled[g]). unique[g]: whether no key of the group is shared,
+// or not known yet; it is known without the slots when the group has, place
+// by place, the keys of a group whose answer is known.
+enum : uint8_t {
+    kMotionShared = 0,
+    kMotionUnique = 1,
+    kMotionUniqueUnknown = 2,
+};
+
 struct MotionIndex {
     uint32_t base[kMotionKeyGroups];
     uint32_t mask[kMotionKeyGroups];
     uint8_t unique[kMotionKeyGroups];
+    uint8_t filled[kMotionKeyGroups];
     // Each group at most half full in a power of two of at least 16.
     int32_t slots[4 * kCaptureMaxFaces + 16 * kMotionKeyGroups];
 };
@@ -261,18 +271,21 @@ const MotionRecord *MotionRecordFind(const CaptureSnapshot *s, const CaptureClas
 // The record of a capture with its sources, reused when it stands for
 // them, else worked out again in the slot that `keep` does not use; its
 // vertex links only when `linked` is asked.
-const MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
-                                    const MotionRecord *keep, int32_t linked);
+MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
+                              const MotionRecord *keep, int32_t linked);
 // Forgets every capture record.
 void MotionRecordsForget(void);
-// A record's keys and groups, its draws' positions, and its vertex links.
+// A record's keys and groups (their index laid out, not filled), its
+// draws' positions, and its vertex links.
 void MotionKeyCapture(MotionRecord *c, const CaptureSnapshot *s, const CaptureClassicSource *sources);
 void MotionDrawsOfCapture(MotionRecord *c, const CaptureSnapshot *s);
 void MotionLinkVertices(MotionRecord *c);
 
-// Fills an index with the entries in the groups' runs, and finds the
-// entry of a key in a group: -1 when missing or shared.
-void MotionIndexBuild(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys);
+// Lays out an index for the groups' runs, no group filled; fills one group
+// with its entries' keys; finds the entry of a key in a filled group: -1
+// when missing or shared.
+void MotionIndexLayout(MotionIndex *index, const MotionGroups *groups);
+void MotionIndexFill(MotionIndex *index, const MotionGroups *groups, const uint64_t *keys, int32_t group);
 
 inline uint32_t MotionIndexSlot(uint64_t key)
 {

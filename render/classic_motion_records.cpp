@@ -31,8 +31,8 @@ const MotionRecord *MotionRecordFind(const CaptureSnapshot *s, const CaptureClas
     return Find(s, sources);
 }
 
-const MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
-                                    const MotionRecord *keep, int32_t linked)
+MotionRecord *MotionRecordFor(const CaptureSnapshot *s, const CaptureClassicSource *sources,
+                              const MotionRecord *keep, int32_t linked)
 {
     MotionRecord *records = g_ClassicMotion.records;
     MotionRecord *c = Find(s, sources);

@@ -26,7 +26,8 @@ std::vector<MotionPoint> Square(MotionPoint corner, int32_t size)
 // some leaving the screen); a draw missing every seventh frame; faces
 // culled at random, so a draw's faces are not always in the same places;
 // one face's packet only in even frames (it follows its face otherwise);
-// a packet doubled now and then; a course-model draw and terrain faces.
+// a packet doubled now and then; draws captured alike in every frame; a
+// course-model draw and terrain faces.
 void Fill(MotionCapture &c, uint32_t frame)
 {
     std::mt19937 layout(77);    // the same in every frame
@@ -54,6 +55,21 @@ void Fill(MotionCapture &c, uint32_t frame)
             }
             c.Packet(face, kMotionGT4, quad);
             if (q == 4 && random() % 3 == 0) {
+                c.Packet(face, kMotionGT4, quad);
+            }
+        }
+    }
+    // Two draws captured whole in every frame, so their faces and packets
+    // are the same place by place from pair to pair, one with a packet
+    // doubled in every frame (its group's keys are shared).
+    for (int32_t s = 0; s < 2; s++) {
+        const int32_t draw = c.Draw(4 + s, 300000 + s * 20000 + 5 * n, 0, 3000);
+        for (int32_t q = 0; q < kQuads; q++) {
+            const std::vector<MotionPoint> quad =
+                Square({-100 + s * 200 + 6 * n + q % 3 * kQuadSize, 100 - 2 * n + q / 3 * kQuadSize}, kQuadSize);
+            const int32_t face = c.Face(0, draw, 100 + s * 8 + q, quad);
+            c.Packet(face, kMotionGT4, quad);
+            if (s == 1 && q == 2) {
                 c.Packet(face, kMotionGT4, quad);
             }
         }
