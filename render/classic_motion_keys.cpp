@@ -6,10 +6,12 @@
 // its texture words. Screen positions are left out: they are what moves.
 //
 // Keys are only ever compared with each other, so the fields are hashed
-// eight bytes at a time: a full pair hashes some eight million bytes, which a
-// byte-serial hash cannot get through in the preparation's budget. A face
-// and its packets share the hash of the owner and the vertices, worked out
-// once per face. A capture's record keys a draw's faces and packets without
+// sixteen bytes at a time, each pair of words folded by one wide product,
+// and the products of one key are independent of each other but for the
+// last: a capture's keys hash some four million bytes, which neither a
+// byte-serial hash nor a chain of one multiply per word gets through in the
+// preparation's budget. A face and its packets share the hash of the owner
+// and the vertices, worked out once per face. A capture's record keys a draw's faces and packets without
 // the draw: they are only ever matched with the entries of the draw theirs
 // maps to.
 #include "render/classic_motion_local.h"
@@ -18,7 +20,14 @@
 
 namespace {
 
-constexpr uint64_t kKeySeed = 0xcbf29ce484222325ull;
+// Each word is mixed with its own lane's constant before it is folded, so
+// words in different places hash apart; the constants' top 16 bits are not
+// zero, so a vertex word (its pad zero) never makes a factor zero.
+constexpr uint64_t kLane[10] = {
+    0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull, 0x589965cc75374cc3ull,
+    0x1d8e4e27c47d124full, 0xcbf29ce484222325ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
+    0x165667b19e3779f9ull, 0xd6e8feb86659fd93ull,
+};
 constexpr uint32_t kTerrainOwner = 0x80000000u;
 constexpr uint32_t kTerrainMix = 0x9E3779B1u;
 constexpr int32_t kTerrainGroupShift = 21; // 11 bits of the terrain owner's mix
@@ -27,16 +36,22 @@ constexpr int32_t kTerrainGroupShift = 21; // 11 bits of the terrain owner's mix
 // fourth is used by quads only.
 constexpr int32_t kTextureWords[2][4] = {{2, 4, 6, 8}, {2, 5, 8, 11}};
 
-// The four model-space vertices as they were captured, pads included.
-uint64_t KeyVertices(uint64_t key, const CaptureFace *face)
+// Two words folded: the high and low halves of their 128-bit product.
+inline uint64_t Fold(uint64_t a, uint64_t b)
 {
-    static_assert(sizeof(face->vertices) == 4 * sizeof(uint64_t));
-    for (int32_t k = 0; k < 4; k++) {
-        uint64_t word;
-        memcpy(&word, &face->vertices[k], sizeof(word));
-        key = MotionKeyStep(key, word);
-    }
-    return key;
+    const unsigned __int128 product = (unsigned __int128)a * b;
+    return (uint64_t)product ^ (uint64_t)(product >> 64);
+}
+
+// The owner word with the four model-space vertices as they were captured,
+// pads included; never 0.
+uint64_t KeyVertices(uint64_t owner, const CaptureFace *face)
+{
+    uint64_t w[4];
+    static_assert(sizeof(face->vertices) == sizeof(w));
+    memcpy(w, face->vertices, sizeof(w));
+    const uint64_t base = Fold(w[0] ^ kLane[0], w[1] ^ kLane[1]) ^ Fold(w[2] ^ kLane[2], w[3] ^ owner ^ kLane[3]);
+    return base == 0 ? 1 : base;
 }
 
 // The owner of a face: its terrain cell's model, or its draw (for the
@@ -86,21 +101,24 @@ uint64_t FaceBase(const CaptureSnapshot *s, const CaptureFace *face, int32_t for
     if (!OwnerKey(s, face, forPrev, &owner, group)) {
         return 0;
     }
-    const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, owner | (uint64_t)face->ownerKind << 32), face);
-    return base == 0 ? 1 : base;
+    return KeyVertices(owner | (uint64_t)face->ownerKind << 32, face);
 }
 
 // The base of a draw face in a capture's record: its draw left out, as the
 // record's entries are matched one draw at a time.
 uint64_t DrawFaceBase(const CaptureFace *face)
 {
-    const uint64_t base = KeyVertices(MotionKeyStep(kKeySeed, (uint64_t)face->ownerKind << 32), face);
-    return base == 0 ? 1 : base;
+    return KeyVertices((uint64_t)face->ownerKind << 32, face);
+}
+
+uint64_t NonZero(uint64_t key)
+{
+    return key == 0 ? 1 : key;
 }
 
 uint64_t FaceKeyOf(uint64_t base, const CaptureFace *face)
 {
-    return MotionKeyFinish(MotionKeyStep(base, face->primitiveType));
+    return NonZero(Fold(base ^ kLane[4], face->primitiveType ^ kLane[5]));
 }
 
 // A packet's key from its source face's base.
@@ -119,13 +137,14 @@ uint64_t PacketKeyOf(uint64_t base, const CapturePacket *packet, const CaptureCl
     if (MotionWordCount(&p) < needed) {
         return 0;
     }
-    uint64_t key = MotionKeyStep(base, (uint32_t)source->offset | (uint64_t)(uint32_t)source->size << 32);
-    key = MotionKeyStep(key, p.table | command << 8);
+    const uint64_t run = (uint32_t)source->offset | (uint64_t)(uint32_t)source->size << 32;
+    uint64_t texels[2] = {0, 0};
     if (texture != nullptr) {
-        key = MotionKeyStep(key, p.words[texture[0]] | (uint64_t)p.words[texture[1]] << 32);
-        key = MotionKeyStep(key, p.words[texture[2]] | (quad ? (uint64_t)p.words[texture[3]] << 32 : 0));
+        texels[0] = p.words[texture[0]] | (uint64_t)p.words[texture[1]] << 32;
+        texels[1] = p.words[texture[2]] | (quad ? (uint64_t)p.words[texture[3]] << 32 : 0);
     }
-    return MotionKeyFinish(key);
+    return NonZero(Fold(base ^ run ^ kLane[6], (p.table | command << 8) ^ kLane[7]) ^
+                   Fold(texels[0] ^ kLane[8], texels[1] ^ kLane[9]));
 }
 
 } // namespace
