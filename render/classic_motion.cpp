@@ -170,20 +170,21 @@ int32_t CloseEnough(const MotionRecord *prev, int32_t i, const MotionRecord *cur
     if (cur->vertexCount[j] != prev->vertexCount[i] || !prev->onScreen[i] || !cur->onScreen[j]) {
         return 0;
     }
-    const int16_t *a = &prev->points[i][0][0];
-    const int16_t *b = &cur->points[j][0][0];
-    int16_t motion[8];
-    for (int32_t n = 0; n < 8; n++) {
-        motion[n] = (int16_t)(b[n] - a[n]);
-    }
-    int32_t far = 0;
-    for (int32_t n = 0; n < 8; n++) {
-        far |= (uint16_t)(motion[n] + kMotionMoveLimit) > 2 * kMotionMoveLimit;
-    }
-    if (far) {
+    // All eight coordinates at once (points are 11-bit: no difference
+    // overflows).
+    using Lanes = int16_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Lanes) == sizeof(prev->points[i]));
+    Lanes a, b;
+    memcpy(&a, prev->points[i], sizeof(a));
+    memcpy(&b, cur->points[j], sizeof(b));
+    const Lanes motion = b - a;
+    const Lanes far = (motion > (int16_t)kMotionMoveLimit) | (motion < (int16_t)-kMotionMoveLimit);
+    uint64_t any[2];
+    memcpy(any, &far, sizeof(any));
+    if ((any[0] | any[1]) != 0) {
         return 0;
     }
-    memcpy(g_ClassicMotion.motion[i], motion, sizeof(motion));
+    memcpy(g_ClassicMotion.motion[i], &motion, sizeof(motion));
     return 1;
 }
 
