@@ -38,7 +38,14 @@ void AddVertex(MotionRecord *c, uint64_t key, int32_t packet, int32_t k, int32_t
         return;
     }
     c->firstVertex[packet][k] = slot->index;
-    const int32_t root = Root(slot->index >> kVertexBits);
+    // *own stays a root while its packet's vertices are added, so an entry
+    // whose packet hangs right under it is in its component already: most
+    // shared vertices are met again from the same neighbours.
+    const int32_t other = slot->index >> kVertexBits;
+    if (m.parent[other] == *own) {
+        return;
+    }
+    const int32_t root = Root(other);
     m.parent[*own] = root;
     *own = root;
 }
