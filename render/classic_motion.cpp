@@ -172,13 +172,12 @@ int32_t CloseEnough(const MotionRecord *prev, int32_t i, const MotionRecord *cur
     }
     // All eight coordinates at once (points are 11-bit: no difference
     // overflows).
-    using Lanes = int16_t __attribute__((vector_size(16)));
-    static_assert(sizeof(Lanes) == sizeof(prev->points[i]));
-    Lanes a, b;
+    static_assert(sizeof(MotionLanes) == sizeof(prev->points[i]));
+    MotionLanes a, b;
     memcpy(&a, prev->points[i], sizeof(a));
     memcpy(&b, cur->points[j], sizeof(b));
-    const Lanes motion = b - a;
-    const Lanes far = (motion > (int16_t)kMotionMoveLimit) | (motion < (int16_t)-kMotionMoveLimit);
+    const MotionLanes motion = b - a;
+    const MotionLanes far = (motion > (int16_t)kMotionMoveLimit) | (motion < (int16_t)-kMotionMoveLimit);
     uint64_t any[2];
     memcpy(any, &far, sizeof(any));
     if ((any[0] | any[1]) != 0) {

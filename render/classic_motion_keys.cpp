@@ -179,21 +179,24 @@ namespace {
 // A packet's polygon and its vertex space: its face's, split by table.
 void ReadPacket(MotionRecord *c, const CapturePacket &p, int32_t i)
 {
-    ClassicMotionPolygon own = {};
-    const int32_t count = MotionPolygonCoordinates(&p, &own);
+    uint32_t xy[4];
+    const int32_t count = MotionPolygonXyWords(&p, xy);
     c->polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
     c->vertexCount[i] = (uint8_t)count;
     const int32_t face = c->sourceFace[i];
     const int32_t space = (face >= 0 ? c->faceSpace[face] : 0) + (p.table == 1 ? 1 : 0);
     c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && count > 0 ? space : kMotionNoGroup);
-    uint32_t off = 0; // a point beyond the limit
-    for (int32_t k = 0; k < 4; k++) {
-        off |= (uint32_t)(own.x[k] + kMotionCoordinateLimit) > 2 * kMotionCoordinateLimit;
-        off |= (uint32_t)(own.y[k] + kMotionCoordinateLimit) > 2 * kMotionCoordinateLimit;
-        c->points[i][k][0] = (int16_t)own.x[k];
-        c->points[i][k][1] = (int16_t)own.y[k];
-    }
-    c->onScreen[i] = (uint8_t)!off;
+    // An xy word's halves are x and y, each a signed 11-bit field in its
+    // low bits: all eight are sign-extended at once, in the points' order.
+    MotionUnsignedLanes words;
+    static_assert(sizeof(words) == sizeof(xy) && sizeof(words) == sizeof(c->points[i]));
+    memcpy(&words, xy, sizeof(words));
+    const MotionLanes points = (MotionLanes)(words << 5) >> 5;
+    const MotionLanes off = (points > (int16_t)kMotionCoordinateLimit) | (points < (int16_t)-kMotionCoordinateLimit);
+    uint64_t any[2];
+    memcpy(any, &off, sizeof(any));
+    memcpy(c->points[i], &points, sizeof(points));
+    c->onScreen[i] = (uint8_t)((any[0] | any[1]) == 0);
 }
 
 } // namespace

@@ -221,29 +221,45 @@ inline int32_t MotionWordCount(const CapturePacket *p)
     return p->wordCount <= kCaptureMaxPacketWords ? p->wordCount : 0;
 }
 
-// ClassicMotionPolygonCoordinates, for the preparation's loops.
-inline int32_t MotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
+// A polygon packet's xy words (zero past its vertex count) and its vertex
+// count; 0 for any other packet or one with too few words.
+inline int32_t MotionPolygonXyWords(const CapturePacket *packet, uint32_t xy[4])
 {
     // The word indices of the xy words by command bits gouraud and
     // textured; the fourth is used by quads only.
     static constexpr int32_t kXyWords[4][4] = {{1, 2, 3, 4}, {1, 3, 5, 7}, {1, 3, 5, 7}, {1, 4, 7, 10}};
     const uint32_t command = MotionCommand(packet);
+    xy[0] = xy[1] = xy[2] = xy[3] = 0;
     if (!MotionIsPolygon(command)) {
         return 0;
     }
     const int32_t count = (command & kMotionCodeQuad) ? 4 : 3;
-    const int32_t *xy = kXyWords[((command & kMotionCodeGouraud) ? 1 : 0) + ((command & kMotionCodeTextured) ? 2 : 0)];
-    if (MotionWordCount(packet) <= xy[count - 1]) {
+    const int32_t *words = kXyWords[((command & kMotionCodeGouraud) ? 1 : 0) + ((command & kMotionCodeTextured) ? 2 : 0)];
+    if (MotionWordCount(packet) <= words[count - 1]) {
         return 0;
     }
     for (int32_t k = 0; k < count; k++) {
-        const uint32_t word = packet->words[xy[k]];
-        // Signed 11-bit fields, as the GPU reads them.
-        out->x[k] = (int32_t)(word << 21) >> 21;
-        out->y[k] = (int32_t)(word << 5) >> 21;
+        xy[k] = packet->words[words[k]];
     }
     return count;
 }
+
+// ClassicMotionPolygonCoordinates, for the preparation's loops.
+inline int32_t MotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
+{
+    uint32_t xy[4];
+    const int32_t count = MotionPolygonXyWords(packet, xy);
+    for (int32_t k = 0; k < count; k++) {
+        // Signed 11-bit fields, as the GPU reads them.
+        out->x[k] = (int32_t)(xy[k] << 21) >> 21;
+        out->y[k] = (int32_t)(xy[k] << 5) >> 21;
+    }
+    return count;
+}
+
+// Eight 16-bit lanes: a packet's four screen points, x and y.
+using MotionLanes = int16_t __attribute__((vector_size(16)));
+using MotionUnsignedLanes = uint16_t __attribute__((vector_size(16)));
 
 // Hashing of keys: a word at a time, then the finish (never 0).
 
