@@ -89,7 +89,9 @@ void MotionLinkVertices(MotionRecord *c)
 // A component is held when any member was, or when the packets at any one
 // vertex disagree on its motion (none for unmatched packets): every entry
 // is compared with the first at its point, so which came first changes
-// nothing.
+// nothing. The first entry at a point is never of a later packet (a space's
+// packets were linked in capture order), so one pass settles each packet's
+// motion before any later packet compares with it.
 void MotionJoinComponents(const MotionRecord *prev)
 {
     ClassicMotionState &m = g_ClassicMotion;
@@ -100,17 +102,20 @@ void MotionJoinComponents(const MotionRecord *prev)
             memset(m.motion[i], 0, sizeof(m.motion[i])); // moved by nothing
             m.componentHeld[prev->root[i]] |= (uint8_t)!m.followFace[i];
         }
-    }
-    for (int32_t i = 0; i < count; i++) {
         if (prev->packetSpace[i] == kMotionNoGroup) {
             continue;
         }
+        // A vertex's motion, dx and dy, compared as one word.
+        uint32_t own[4];
+        static_assert(sizeof(own) == sizeof(m.motion[i]));
+        memcpy(own, m.motion[i], sizeof(own));
         uint8_t differs = 0;
         for (int32_t k = 0; k < prev->vertexCount[i]; k++) {
             const int32_t first = prev->firstVertex[i][k];
             if (first >= 0) {
-                const int16_t *motion = m.motion[first >> kVertexBits][first & ((1 << kVertexBits) - 1)];
-                differs |= (uint8_t)(motion[0] != m.motion[i][k][0] || motion[1] != m.motion[i][k][1]);
+                uint32_t motion;
+                memcpy(&motion, m.motion[first >> kVertexBits][first & ((1 << kVertexBits) - 1)], sizeof(motion));
+                differs |= (uint8_t)(motion != own[k]);
             }
         }
         m.componentHeld[prev->root[i]] |= differs;
