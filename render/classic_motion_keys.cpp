@@ -8,12 +8,12 @@
 // Keys are only ever compared with each other, so the fields are hashed
 // sixteen bytes at a time, each pair of words folded by one wide product,
 // and the products of one key are independent of each other but for the
-// last: a capture's keys hash some four million bytes, which neither a
+// last: a capture's keys hash some three million bytes, which neither a
 // byte-serial hash nor a chain of one multiply per word gets through in the
 // preparation's budget. A face and its packets share the hash of the owner
-// and the vertices, worked out once per face. A capture's record keys a draw's faces and packets without
-// the draw: they are only ever matched with the entries of the draw theirs
-// maps to.
+// and the vertices, worked out once per face. A capture's record keys a
+// draw's faces and packets without the draw: they are only ever matched
+// with the entries of the draw theirs maps to.
 #include "render/classic_motion_local.h"
 
 #include <string.h>
