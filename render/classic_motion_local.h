@@ -234,7 +234,8 @@ inline int32_t MotionPolygonXyWords(const CapturePacket *packet, uint32_t xy[4])
         return 0;
     }
     const int32_t count = (command & kMotionCodeQuad) ? 4 : 3;
-    const int32_t *words = kXyWords[((command & kMotionCodeGouraud) ? 1 : 0) + ((command & kMotionCodeTextured) ? 2 : 0)];
+    const int32_t shape = ((command & kMotionCodeGouraud) ? 1 : 0) + ((command & kMotionCodeTextured) ? 2 : 0);
+    const int32_t *words = kXyWords[shape];
     if (MotionWordCount(packet) <= words[count - 1]) {
         return 0;
     }
