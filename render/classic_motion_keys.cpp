@@ -179,8 +179,8 @@ namespace {
 // A packet's polygon and its vertex space: its face's, split by table.
 void ReadPacket(MotionRecord *c, const CapturePacket &p, int32_t i)
 {
-    uint32_t xy[4];
-    const int32_t count = MotionPolygonXyWords(&p, xy);
+    MotionWords xy;
+    const int32_t count = MotionPolygonXyWords(&p, &xy);
     c->polygon3d[i] = (uint8_t)MotionIs3dPolygon(&p);
     c->vertexCount[i] = (uint8_t)count;
     const int32_t face = c->sourceFace[i];
@@ -188,10 +188,8 @@ void ReadPacket(MotionRecord *c, const CapturePacket &p, int32_t i)
     c->packetSpace[i] = (uint16_t)(c->polygon3d[i] && count > 0 ? space : kMotionNoGroup);
     // An xy word's halves are x and y, each a signed 11-bit field in its
     // low bits: all eight are sign-extended at once, in the points' order.
-    MotionUnsignedLanes words;
-    static_assert(sizeof(words) == sizeof(xy) && sizeof(words) == sizeof(c->points[i]));
-    memcpy(&words, xy, sizeof(words));
-    const MotionLanes points = (MotionLanes)(words << 5) >> 5;
+    static_assert(sizeof(xy) == sizeof(c->points[i]));
+    const MotionLanes points = (MotionLanes)((MotionUnsignedLanes)xy << 5) >> 5;
     const MotionLanes off = (points > (int16_t)kMotionCoordinateLimit) | (points < (int16_t)-kMotionCoordinateLimit);
     uint64_t any[2];
     memcpy(any, &off, sizeof(any));

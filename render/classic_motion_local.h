@@ -221,15 +221,23 @@ inline int32_t MotionWordCount(const CapturePacket *p)
     return p->wordCount <= kCaptureMaxPacketWords ? p->wordCount : 0;
 }
 
+// Eight 16-bit lanes: a packet's four screen points, x and y; and the
+// four 32-bit words they are read from.
+using MotionLanes = int16_t __attribute__((vector_size(16)));
+using MotionUnsignedLanes = uint16_t __attribute__((vector_size(16)));
+using MotionWords = uint32_t __attribute__((vector_size(16)));
+
 // A polygon packet's xy words (zero past its vertex count) and its vertex
-// count; 0 for any other packet or one with too few words.
-inline int32_t MotionPolygonXyWords(const CapturePacket *packet, uint32_t xy[4])
+// count; 0 for any other packet or one with too few words. The words are
+// gathered straight into a vector: built up in memory a word at a time,
+// they would be read back before the writes could be forwarded.
+inline int32_t MotionPolygonXyWords(const CapturePacket *packet, MotionWords *xy)
 {
     // The word indices of the xy words by command bits gouraud and
     // textured; the fourth is used by quads only.
     static constexpr int32_t kXyWords[4][4] = {{1, 2, 3, 4}, {1, 3, 5, 7}, {1, 3, 5, 7}, {1, 4, 7, 10}};
     const uint32_t command = MotionCommand(packet);
-    xy[0] = xy[1] = xy[2] = xy[3] = 0;
+    *xy = MotionWords{0, 0, 0, 0};
     if (!MotionIsPolygon(command)) {
         return 0;
     }
@@ -239,17 +247,16 @@ inline int32_t MotionPolygonXyWords(const CapturePacket *packet, uint32_t xy[4])
     if (MotionWordCount(packet) <= words[count - 1]) {
         return 0;
     }
-    for (int32_t k = 0; k < count; k++) {
-        xy[k] = packet->words[words[k]];
-    }
+    const uint32_t *w = packet->words;
+    *xy = MotionWords{w[words[0]], w[words[1]], w[words[2]], count == 4 ? w[words[3]] : 0u};
     return count;
 }
 
 // ClassicMotionPolygonCoordinates, for the preparation's loops.
 inline int32_t MotionPolygonCoordinates(const CapturePacket *packet, ClassicMotionPolygon *out)
 {
-    uint32_t xy[4];
-    const int32_t count = MotionPolygonXyWords(packet, xy);
+    MotionWords xy;
+    const int32_t count = MotionPolygonXyWords(packet, &xy);
     for (int32_t k = 0; k < count; k++) {
         // Signed 11-bit fields, as the GPU reads them.
         out->x[k] = (int32_t)(xy[k] << 21) >> 21;
@@ -257,10 +264,6 @@ inline int32_t MotionPolygonCoordinates(const CapturePacket *packet, ClassicMoti
     }
     return count;
 }
-
-// Eight 16-bit lanes: a packet's four screen points, x and y.
-using MotionLanes = int16_t __attribute__((vector_size(16)));
-using MotionUnsignedLanes = uint16_t __attribute__((vector_size(16)));
 
 // Hashing of keys: a word at a time, then the finish (never 0).
 
