@@ -28,20 +28,21 @@ int32_t Root(int32_t packet)
 // Links the vertex to the entry that had its key first, or makes it the
 // first; the vertex's packet, whose component's root is *own, joins that
 // entry's component.
-void AddVertex(MotionRecord *c, uint64_t key, int32_t packet, int32_t k, int32_t *own)
+void AddVertex(MotionRecord *c, uint32_t key, int32_t packet, int32_t k, int32_t *own)
 {
     ClassicMotionState &m = g_ClassicMotion;
-    MotionKeySlot *slot = MotionTableSlot(key);
-    if (slot->stamp != m.stamp) {
-        *slot = {key, packet << kVertexBits | k, m.stamp};
+    const uint32_t slot = MotionTableSlot(key);
+    if (m.tags[slot] != MotionTableTag(key)) {
+        m.tags[slot] = MotionTableTag(key);
+        m.entries[slot] = packet << kVertexBits | k;
         c->firstVertex[packet][k] = -1;
         return;
     }
-    c->firstVertex[packet][k] = slot->index;
+    c->firstVertex[packet][k] = m.entries[slot];
     // *own stays a root while its packet's vertices are added, so an entry
     // whose packet hangs right under it is in its component already: most
     // shared vertices are met again from the same neighbours.
-    const int32_t other = slot->index >> kVertexBits;
+    const int32_t other = m.entries[slot] >> kVertexBits;
     if (m.parent[other] == *own) {
         return;
     }
@@ -72,8 +73,8 @@ void MotionLinkVertices(MotionRecord *c)
                 int32_t own = i; // its own root until its vertices join it to others
                 for (int32_t k = 0; k < c->vertexCount[i]; k++) {
                     // One table per space: the point alone is the key.
-                    const uint64_t key = ((uint64_t)(c->points[i][k][1] + kCoordinateBias) |
-                                          (uint64_t)(c->points[i][k][0] + kCoordinateBias) << kXShift) +
+                    const uint32_t key = ((uint32_t)(c->points[i][k][1] + kCoordinateBias) |
+                                          (uint32_t)(c->points[i][k][0] + kCoordinateBias) << kXShift) +
                                          1;
                     AddVertex(c, key, i, k, &own);
                 }

@@ -318,12 +318,12 @@ void MotionTableBegin(int32_t entries)
     // A new stamp empties every slot; when the stamps run out, the table
     // is emptied for real.
     if (++m.stamp == 0) {
-        memset(m.slots, 0, sizeof(m.slots));
+        memset(m.tags, 0, sizeof(m.tags));
         m.stamp = 1;
     }
     // A quarter full, so most probes end at the first slot; the table's
     // whole size holds the most entries at half full.
-    constexpr uint32_t kSlots = sizeof(m.slots) / sizeof(m.slots[0]);
+    constexpr uint32_t kSlots = sizeof(m.tags) / sizeof(m.tags[0]);
     static_assert(kSlots >= 2 * kMotionVerticesMax);
     uint32_t size = 16;
     while (size < 4 * (uint32_t)entries && size < kSlots) {

@@ -23,13 +23,6 @@ enum {
 constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
 constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
 
-// A slot is filled only when its stamp is the table's.
-struct MotionKeySlot {
-    uint64_t key;
-    int32_t index;
-    uint32_t stamp;
-};
-
 // A run of entries of one group, next to each other in a capture.
 struct MotionRun {
     int32_t first, end;
@@ -158,8 +151,11 @@ struct ClassicMotionState {
 
     // The vertex links' table, one vertex space at a time: mask + 1 slots,
     // emptied for the next space by a new stamp, so a small space's table
-    // stays in the cache.
-    MotionKeySlot slots[kMotionVerticesMax * 2];
+    // stays in the cache. A slot's tag is the stamp (high half) and the key
+    // (low half): a slot is filled only when its stamp is the table's, and
+    // one comparison finds a key there.
+    uint64_t tags[kMotionVerticesMax * 2];
+    int32_t entries[kMotionVerticesMax * 2];
     uint32_t mask;
     uint32_t stamp;
 
@@ -339,16 +335,23 @@ void MotionTableBegin(int32_t entries);
 
 constexpr uint64_t kMotionSlotMix = 0x9E3779B97F4A7C15ull;
 
+// The tag of `key` in the table as it stands.
+inline uint64_t MotionTableTag(uint32_t key)
+{
+    return (uint64_t)g_ClassicMotion.stamp << 32 | key;
+}
+
 // The slot of `key`, or the empty slot it would take (its stamp not the
 // table's).
-inline MotionKeySlot *MotionTableSlot(uint64_t key)
+inline uint32_t MotionTableSlot(uint32_t key)
 {
-    ClassicMotionState &m = g_ClassicMotion;
-    uint32_t slot = (uint32_t)(key * kMotionSlotMix >> 32) & m.mask;
-    while (m.slots[slot].stamp == m.stamp && m.slots[slot].key != key) {
+    const ClassicMotionState &m = g_ClassicMotion;
+    const uint64_t tag = MotionTableTag(key);
+    uint32_t slot = (uint32_t)((uint64_t)key * kMotionSlotMix >> 32) & m.mask;
+    while (m.tags[slot] != tag && (uint32_t)(m.tags[slot] >> 32) == m.stamp) {
         slot = (slot + 1) & m.mask;
     }
-    return &m.slots[slot];
+    return slot;
 }
 
 // Preparation steps after the gates.
