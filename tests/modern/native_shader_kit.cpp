@@ -409,6 +409,25 @@ std::vector<float> NativeShaderTest::ReadDepth(SDL_GPUTexture *texture, uint32_t
     return values;
 }
 
+NativeShadowCamera FacingShadowCamera()
+{
+    return {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.25f, 0.5f}};
+}
+
+std::vector<TestVertex> CoveringTriangle(float z, float u, float v)
+{
+    std::vector<TestVertex> triangle(3, TestVertex{});
+    const float corners[3][2] = {{-10, -10}, {30, -10}, {-10, 30}};
+    for (int i = 0; i < 3; i++) {
+        triangle[i].position[0] = corners[i][0];
+        triangle[i].position[1] = corners[i][1];
+        triangle[i].position[2] = z;
+        triangle[i].uv[0] = u;
+        triangle[i].uv[1] = v;
+    }
+    return triangle;
+}
+
 NativeCamera StraightCamera(const float position[3], float sx, float sy, float nearPlane, float farPlane)
 {
     NativeCamera camera = {};

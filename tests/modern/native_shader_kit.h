@@ -147,6 +147,13 @@ private:
                                   uint32_t texelBytes, uint32_t level = 0);
 };
 
+// A shadow camera at the origin looking down -z with projection (0.5, 0.5,
+// 0.25, 0.5): a caster at z writes depth -z x 0.25 + 0.5.
+NativeShadowCamera FacingShadowCamera();
+// A triangle at z that covers the whole target in front of that camera,
+// every vertex with texture coordinates (u, v).
+std::vector<TestVertex> CoveringTriangle(float z, float u = 0.0f, float v = 0.0f);
+
 // A camera at position looking down -z with no rotation, projection scales
 // sx, sy and the depth terms of near and far; fog off unless set.
 NativeCamera StraightCamera(const float position[3], float sx, float sy, float nearPlane, float farPlane);
