@@ -72,6 +72,7 @@ struct ModernNativeGpuState {
     uint32_t pendingUploadCount;
     uint32_t textureWarmCursor;
     uint64_t loadSpentNs; // this draw set's time loading new keys
+    uint64_t lastLoadNs;  // the last load's time: what the next is expected to take
 };
 
 extern ModernNativeGpuState g_NativeGpu;

@@ -1,8 +1,9 @@
 // Loading a span's texture into the cache: the asset layer's material and
 // image, fitted, mip-mapped from premultiplied colour, and uploaded in a
 // copy pass of the frame's command buffer. Staging buffers wait for the
-// frame's submission. A draw set stops loading new keys once its loads
-// took the budget; their spans are skipped until a later frame loads them.
+// frame's submission. A draw set stops loading new keys before its loads
+// would pass the budget; their spans are skipped until a later frame loads
+// them.
 #include "modern/modern_assets.h"
 #include "modern/modern_native_local.h"
 #include "modern/rgba_image.h"
@@ -252,12 +253,15 @@ void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *
         }
         return;
     }
-    if (n.loadSpentNs >= kTextureLoadBudgetNs) {
+    // The next load is taken to cost what the last one did, so a set stays
+    // within the budget unless its first load alone does not.
+    if (n.loadSpentNs != 0 && n.loadSpentNs + n.lastLoadNs > kTextureLoadBudgetNs) {
         return;
     }
     const uint64_t start = s_clock();
     RgbaImage image = {};
     LoadInto(cmd, key, image, start);
     ModernAssetsFreeMaterialImage(&image);
-    n.loadSpentNs += s_clock() - start;
+    n.lastLoadNs = s_clock() - start;
+    n.loadSpentNs += n.lastLoadNs;
 }

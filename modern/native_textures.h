@@ -19,7 +19,7 @@ enum : uint32_t {
     kTextureIndexSlots = 4096,
     kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
     kTextureLargestSide = 4096,     // larger images are halved until they fit
-    kTextureLoadBudgetNs = 2000000, // loading of new keys stops for the draw set after this
+    kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
 };
 
 // 16 bytes, compared as four 32-bit words.
@@ -77,7 +77,8 @@ struct ModernNativeTexture {
 
 // Makes sure the span's texture is cached: loads, mip-maps and uploads it
 // in a copy pass of cmd unless it is cached, untextured, the cache or the
-// staging list is full, or this draw set's load budget is spent.
+// staging list is full, or the load would pass this draw set's budget
+// (taking it to cost what the last load did; the set's first always runs).
 void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span);
 // A new draw set: its load budget starts afresh.
 void ModernNativeTextureBudgetStart(void);

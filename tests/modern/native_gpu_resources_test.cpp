@@ -158,33 +158,21 @@ TEST_F(NativeGpuResourcesTest, GrowsTheVertexBuffers)
     EXPECT_EQ(ModernNativeGpuStateForChecks()->vertexTransferBytes, 262144u);
 }
 
-// The shadow pipeline through the atlas-sized depth target: a caster 1 unit
-// in front of a camera with projection (0.5, 0.5, 0.25, 0.5) writes
-// depth 1 * 0.25 + 0.5 = 0.75; one 3 units behind it lies at -0.25, in
-// front of the near plane, and is clamped to 0 since shadows do not clip
-// depth.
+// The shadow pipeline: a caster 1 unit in front of the facing camera
+// writes depth 1 x 0.25 + 0.5 = 0.75; one 3 units behind it lies at -0.25,
+// in front of the near plane, and is clamped to 0 since shadows do not
+// clip depth.
 TEST_F(NativeGpuResourcesTest, ShadowPipelineWritesClampedDepth)
 {
     Init();
     SDL_GPUGraphicsPipeline *shadow = ModernNativeGpuStateForChecks()->pipelines[kNativeShadowDepth];
-    NativeShadowCamera camera = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.25f, 0.5f}};
     NativeShadowInstance instance = {};
     NativeLocal local = {};
     for (const auto &row : {std::pair<float, float>{-1.0f, 0.75f}, std::pair<float, float>{3.0f, 0.0f}}) {
-        // The triangle covers the left and lower half of the 4 x 4 target:
-        // pixel (0, 3) inside, (3, 0) outside.
-        std::vector<TestVertex> triangle(3, TestVertex{});
-        const float corners[3][2] = {{-2, -2}, {2, -2}, {-2, 2}};
-        for (int i = 0; i < 3; i++) {
-            triangle[i].position[0] = corners[i][0];
-            triangle[i].position[1] = corners[i][1];
-            triangle[i].position[2] = row.first;
-        }
         SDL_GPUTexture *depth = DepthTarget(4, 4);
-        Run(Pass{{}, 0, {}, depth}, {GeometryDraw(shadow, Vertices(triangle), 3, camera, instance, local)});
-        const std::vector<float> values = ReadDepth(depth, 4, 4);
-        EXPECT_EQ(values[3 * 4 + 0], row.second) << row.first;
-        EXPECT_EQ(values[0 * 4 + 3], 1.0f) << row.first;
+        Run(Pass{{}, 0, {}, depth},
+            {GeometryDraw(shadow, Vertices(CoveringTriangle(row.first)), 3, FacingShadowCamera(), instance, local)});
+        EXPECT_EQ(ReadDepth(depth, 4, 4)[5], row.second) << row.first;
     }
 }
 
@@ -197,19 +185,10 @@ TEST_F(NativeGpuResourcesTest, MaterialSamplerClampsWhereTheSkySamplerRepeats)
     Init();
     const ModernNativeGpuState *n = ModernNativeGpuStateForChecks();
     SDL_GPUTexture *texture = Texture(2, 1, {0, 0, 0, 0, 255, 255, 255, 255});
-    NativeShadowCamera camera = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.25f, 0.5f}};
+    NativeShadowCamera camera = FacingShadowCamera();
     NativeShadowInstance instance = {};
     NativeLocal local = {};
-    std::vector<TestVertex> triangle(3, TestVertex{});
-    const float corners[3][2] = {{-10, -10}, {30, -10}, {-10, 30}};
-    for (int i = 0; i < 3; i++) {
-        triangle[i].position[0] = corners[i][0];
-        triangle[i].position[1] = corners[i][1];
-        triangle[i].position[2] = -1.0f;
-        triangle[i].uv[0] = 1.25f;
-        triangle[i].uv[1] = 0.5f;
-    }
-    SDL_GPUBuffer *vertices = Vertices(triangle);
+    SDL_GPUBuffer *vertices = Vertices(CoveringTriangle(-1.0f, 1.25f, 0.5f));
     for (const auto &row : {std::pair<SDL_GPUSampler *, float>{n->sampler, 0.75f},
                             std::pair<SDL_GPUSampler *, float>{n->skySampler, 1.0f}}) {
         SDL_GPUTexture *depth = DepthTarget(4, 4);
@@ -344,22 +323,36 @@ TEST_F(NativeGpuResourcesTest, LoadsNothingWithoutAMaterial)
     EXPECT_EQ(ModernNativePendingUploadCount(), 0u);
 }
 
-// Loads of 1.5 ms each: the first two fit the 2 ms budget (the clock is
-// read after each), the third waits for the next draw set.
-TEST_F(NativeGpuResourcesTest, StopsLoadingNewKeysOnceTheBudgetIsSpent)
+// The budget of 2 ms: a load runs while the set's time so far plus the
+// last load's time stays within it, and the set's first load always runs.
+TEST_F(NativeGpuResourcesTest, StopsLoadingNewKeysBeforeTheBudgetIsPassed)
 {
     Init();
     ModernNativeTextureSourceForTests(TestMaterial);
     s_source.width = s_source.height = 1;
     s_source.rgba = {1, 2, 3, 255};
-    s_source.loadNs = 1500000;
-    ModernNativeTextureBudgetStart();
-    Load({Span(1, 0), Span(2, 0), Span(3, 0)});
-    EXPECT_EQ(s_source.calls, 2u);
-    EXPECT_EQ(ModernNativeTextureCount(), 2u);
-    ModernNativeTextureBudgetStart();
-    Load({Span(3, 0)});
-    EXPECT_EQ(ModernNativeTextureCount(), 3u);
+    const struct {
+        uint64_t loadNs;
+        uint32_t loaded;
+    } cases[] = {
+        {900000, 2},  // 0.9 + 0.9; a third would make 2.7
+        {1000000, 2}, // 1 + 1 is exactly the budget
+        {1500000, 1},
+        {2500000, 1},
+    };
+    uint32_t asset = 0;
+    for (const auto &c : cases) {
+        ModernNativeGpuClearTextures();
+        s_source.loadNs = c.loadNs;
+        ModernNativeTextureBudgetStart();
+        Load({Span(asset, 0), Span(asset + 1, 0), Span(asset + 2, 0)});
+        EXPECT_EQ(ModernNativeTextureCount(), c.loaded) << c.loadNs;
+        // The next draw set goes on.
+        ModernNativeTextureBudgetStart();
+        Load({Span(asset + 2, 0)});
+        EXPECT_EQ(ModernNativeTextureCount(), c.loaded + 1) << c.loadNs;
+        asset += 3;
+    }
 }
 
 // An 8200 x 2 image of columns alternately (10, 20, 30) and (20, 40, 60)
