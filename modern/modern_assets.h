@@ -27,3 +27,11 @@ const RuntimeMesh *ModernAssetsMeshLookup(const RenderInstance *instance);
 // Decodes the materials of every instance of a published world ahead of
 // its drawing.
 void ModernAssetsPrepareWorld(const RenderWorld *world);
+
+// A span's material and texture for (instance, material number, variant):
+// the variant wins over the instance's texture mode; paths are copied into
+// the caller's buffer (texture path first, secondary at half way). 1 loaded.
+enum { kModernMaterialPathBytes = 2048 };
+struct RenderMaterial;
+int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                             RenderMaterial *outMaterial, RgbaImage *outImage, char paths[kModernMaterialPathBytes]);

@@ -1,26 +1,10 @@
 #include "modern/modern_native_gpu.h"
 
+#include "modern/native_textures.h"
 #include "render/game_render_world.h"
 
-// Stand-in until the native GPU renderer lands: it makes and draws
-// nothing, always answers ready and complete, and has no mirror picture.
-int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t shadowTile)
-{
-    (void)device;
-    (void)textureFilter;
-    (void)shadowTile;
-    return 1;
-}
-
-void ModernNativeGpuShutdown(void)
-{
-}
-
-void ModernNativeGpuKeepDepth(int32_t keep)
-{
-    (void)keep;
-}
-
+// Stand-in until world preparation and drawing land: nothing is prepared
+// or drawn, the world is always complete, and there is no mirror picture.
 int ModernNativeGpuMainView(float projection[4])
 {
     (void)projection;
@@ -78,4 +62,5 @@ int32_t ModernNativeGpuMirrorPanelY(void)
 
 void ModernNativeGpuSubmitted(void)
 {
+    ModernNativeReleasePendingUploads();
 }

@@ -15,7 +15,7 @@ TEST_F(NativeShadowDepthTest, ProjectsCastersOrthographically)
     SDL_GPUGraphicsPipeline *pipeline = Pipeline({Shader(kNativeShaderShadowVertex), Shader(kNativeShaderShadow),
                                                   kInputShadow, SDL_GPU_TEXTUREFORMAT_INVALID, 0, kBlendOff, true,
                                                   true, true});
-    NativeShadowCamera camera = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.25f, 0.5f}};
+    NativeShadowCamera camera = FacingShadowCamera();
     NativeShadowInstance instance = {};
     struct Row {
         const char *name;
@@ -31,13 +31,7 @@ TEST_F(NativeShadowDepthTest, ProjectsCastersOrthographically)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<TestVertex> triangle(3, TestVertex{});
-        const float corners[3][2] = {{-10, -10}, {30, -10}, {-10, 30}};
-        for (int i = 0; i < 3; i++) {
-            triangle[i].position[0] = corners[i][0];
-            triangle[i].position[1] = corners[i][1];
-            triangle[i].position[2] = row.z;
-        }
+        std::vector<TestVertex> triangle = CoveringTriangle(row.z);
         SDL_GPUTexture *depth = DepthTarget(kShadeSide, kShadeSide);
         Draw draw = GeometryDraw(pipeline, Vertices(triangle), 3, camera, instance, row.local);
         Pass pass = {{}, 0, {}, depth};
@@ -87,18 +81,9 @@ TEST_F(NativeShadowDepthTest, MovesMaskedLookupsByTheUvOffset)
                                                   SDL_GPU_TEXTUREFORMAT_INVALID, 0, kBlendOff, true, true, true});
     SDL_GPUSampler *sampler = Sampler(SDL_GPU_FILTER_NEAREST, SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE);
     SDL_GPUTexture *texture = Texture(2, 1, {0, 0, 0, 0, 255, 255, 255, 255});
-    NativeShadowCamera camera = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.25f, 0.5f}};
+    NativeShadowCamera camera = FacingShadowCamera();
     NativeLocal local = {};
-    std::vector<TestVertex> triangle(3, TestVertex{});
-    const float corners[3][2] = {{-10, -10}, {30, -10}, {-10, 30}};
-    for (int i = 0; i < 3; i++) {
-        triangle[i].position[0] = corners[i][0];
-        triangle[i].position[1] = corners[i][1];
-        triangle[i].position[2] = -1.0f;
-        triangle[i].uv[0] = 0.25f;
-        triangle[i].uv[1] = 0.5f;
-    }
-    SDL_GPUBuffer *vertices = Vertices(triangle);
+    SDL_GPUBuffer *vertices = Vertices(CoveringTriangle(-1.0f, 0.25f, 0.5f));
     for (float offset : {0.0f, 0.5f}) {
         SCOPED_TRACE(offset);
         NativeShadowInstance instance = {{offset, 0, 0, 0}};

@@ -352,7 +352,7 @@ void NativeShaderTest::DrawSky(SDL_GPUTexture *target, SDL_GPUTextureFormat form
 }
 
 std::vector<uint8_t> NativeShaderTest::Download(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w,
-                                                uint32_t h, uint32_t texelBytes)
+                                                uint32_t h, uint32_t texelBytes, uint32_t level)
 {
     std::vector<uint8_t> bytes((size_t)w * h * texelBytes);
     SDL_GPUTransferBufferCreateInfo info = {SDL_GPU_TRANSFERBUFFERUSAGE_DOWNLOAD, (uint32_t)bytes.size(), 0};
@@ -365,6 +365,7 @@ std::vector<uint8_t> NativeShaderTest::Download(SDL_GPUTexture *texture, uint32_
     SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
     SDL_GPUTextureRegion region = {};
     region.texture = texture;
+    region.mip_level = level;
     region.x = x;
     region.y = y;
     region.w = w;
@@ -395,9 +396,9 @@ std::vector<float> NativeShaderTest::ReadFloat4(SDL_GPUTexture *texture, uint32_
     return values;
 }
 
-std::vector<uint8_t> NativeShaderTest::ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h)
+std::vector<uint8_t> NativeShaderTest::ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h, uint32_t level)
 {
-    return Download(texture, 0, 0, w, h, 4);
+    return Download(texture, 0, 0, w, h, 4, level);
 }
 
 std::vector<float> NativeShaderTest::ReadDepth(SDL_GPUTexture *texture, uint32_t w, uint32_t h)
@@ -406,6 +407,25 @@ std::vector<float> NativeShaderTest::ReadDepth(SDL_GPUTexture *texture, uint32_t
     std::vector<float> values(bytes.size() / 4);
     memcpy(values.data(), bytes.data(), bytes.size());
     return values;
+}
+
+NativeShadowCamera FacingShadowCamera()
+{
+    return {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.25f, 0.5f}};
+}
+
+std::vector<TestVertex> CoveringTriangle(float z, float u, float v)
+{
+    std::vector<TestVertex> triangle(3, TestVertex{});
+    const float corners[3][2] = {{-10, -10}, {30, -10}, {-10, 30}};
+    for (int i = 0; i < 3; i++) {
+        triangle[i].position[0] = corners[i][0];
+        triangle[i].position[1] = corners[i][1];
+        triangle[i].position[2] = z;
+        triangle[i].uv[0] = u;
+        triangle[i].uv[1] = v;
+    }
+    return triangle;
 }
 
 NativeCamera StraightCamera(const float position[3], float sx, float sy, float nearPlane, float farPlane)

@@ -130,7 +130,8 @@ protected:
     void DrawSky(SDL_GPUTexture *target, SDL_GPUTextureFormat format, const NativeCamera &camera,
                  const NativeSkyColors &sky, SDL_GPUTexture *panorama);
     std::vector<float> ReadFloat4(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
-    std::vector<uint8_t> ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h);
+    // Level `level` of an RGBA8 texture, w x h being that level's size.
+    std::vector<uint8_t> ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h, uint32_t level = 0);
     std::vector<float> ReadDepth(SDL_GPUTexture *texture, uint32_t w, uint32_t h);
 
 private:
@@ -143,8 +144,15 @@ private:
     std::vector<SDL_GPUBuffer *> buffers_;
     SDL_GPUTexture *SampledTexture(SDL_GPUTextureFormat format, uint32_t w, uint32_t h, const void *bytes, uint32_t size);
     std::vector<uint8_t> Download(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                                  uint32_t texelBytes);
+                                  uint32_t texelBytes, uint32_t level = 0);
 };
+
+// A shadow camera at the origin looking down -z with projection (0.5, 0.5,
+// 0.25, 0.5): a caster at z writes depth -z x 0.25 + 0.5.
+NativeShadowCamera FacingShadowCamera();
+// A triangle at z that covers the whole target in front of that camera,
+// every vertex with texture coordinates (u, v).
+std::vector<TestVertex> CoveringTriangle(float z, float u = 0.0f, float v = 0.0f);
 
 // A camera at position looking down -z with no rotation, projection scales
 // sx, sy and the depth terms of near and far; fog off unless set.

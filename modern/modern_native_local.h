@@ -1,0 +1,102 @@
+// The native GPU renderer's own state, shared by its files (resources,
+// pipelines, buffers, texture cache) and read by its checks.
+#pragma once
+
+#include "modern/native_textures.h"
+#include "render/native_draw.h"
+
+#include <SDL3/SDL_gpu.h>
+
+#include <stdint.h>
+
+struct RenderNativeMeshTemplateCache;
+
+enum ModernNativePipeline {
+    kNativeTexturedOpaque,
+    kNativeTexturedTransparent,
+    kNativeTexturedOpaqueDecal,
+    kNativeTexturedTransparentDecal,
+    kNativeColorOpaque,
+    kNativeColorOpaqueDecal,
+    kNativeSky,
+    kNativeShadowDepth,
+    kNativeShadowMasked,
+    kNativeLampGlow,
+    kNativePipelineCount,
+};
+
+enum : uint32_t {
+    kNativeVertexCapacity = 2000000, // 1,000,000 for the main view and casters, as many for the mirror
+    kNativeSpanCapacity = 32768,     // spans of each view
+    kNativeBufferStartBytes = 65536,
+    kNativeBufferMaxBytes = kNativeVertexCapacity * (uint32_t)sizeof(RenderNativeVertex),
+    kNativeWorldIndexBytes = 8000000,
+    kNativeGeometryLimit = 512,
+    kNativeWorldVertexLimit = 1000000,
+};
+
+struct ModernNativeGpuState {
+    SDL_GPUDevice *device; // the front end's, borrowed
+    int32_t ready;
+    SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount];
+    SDL_GPUSampler *sampler; // material textures
+    SDL_GPUSampler *skySampler;
+    SDL_GPUSampler *shadowSampler;
+    SDL_GPUTexture *shadowTexture; // 2 x 2 cascade tiles
+    int32_t shadowTile;            // one tile's side; 0 shadows off
+    SDL_GPUBuffer *vertexBuffer;
+    uint32_t vertexBufferBytes;
+    SDL_GPUTransferBuffer *vertexTransfer;
+    uint32_t vertexTransferBytes;
+    SDL_GPUBuffer *worldIndexBuffer; // only with a world vertex limit
+    int32_t worldGeometryUploaded;   // cleared when the vertex buffer is replaced
+    RenderNativeVertex *vertices;
+    RenderNativeDraw *spans;
+    RenderNativeDraw *mirrorSpans;
+    RenderNativeMeshTemplateCache *meshTemplates;
+
+    // Settings fixed at initialisation.
+    int32_t textureFilter;
+    int32_t cpuFogReference;
+    int32_t cpuGeometryReference; // templates off
+    int32_t residentGeometryEnabled;
+    int32_t residentGeometryLimit;
+    int32_t worldVertexLimit; // 0: no world index buffer
+    int32_t performanceTrace;
+    int32_t keepMainDepth;
+
+    // Texture cache: an entry's number is its key's position in the index.
+    ModernNativeTexture textures[kTextureCacheCapacity];
+    ModernTextureIndex textureIndex;
+    SDL_GPUTransferBuffer *pendingUploads[kTextureCacheCapacity];
+    uint32_t pendingUploadCount;
+    uint32_t textureWarmCursor;
+    uint64_t loadSpentNs; // this draw set's time loading new keys
+    uint64_t lastLoadNs;  // the last load's time: what the next is expected to take
+};
+
+extern ModernNativeGpuState g_NativeGpu;
+const ModernNativeGpuState *ModernNativeGpuStateForChecks(void);
+
+// The settings fixed at initialisation, read into g_NativeGpu; prints the
+// fog line.
+void ModernNativeReadSettings(void);
+
+// The ten pipelines for the device; null where one cannot be made.
+void ModernNativeCreatePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount]);
+void ModernNativeReleasePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount]);
+
+// The size a buffer of `current` bytes grows to for `required`: doubling
+// from 65,536, and the maximum in place of a doubling past half of it; 0
+// above the maximum.
+uint32_t ModernNativeGrowSize(uint32_t current, uint32_t required);
+// 1 when the vertex buffer holds at least bytes (grown as needed).
+int ModernNativeReserveVertices(uint32_t bytes);
+// A pointer into the staging buffer mapped with cycling, holding at least
+// bytes; null for 0, above the maximum, or when it cannot be made.
+void *ModernNativeMapVertexUpload(uint32_t bytes);
+// The starting buffers, and the world index buffer with a world vertex
+// limit; 0 when one cannot be made.
+int ModernNativeCreateBuffers(void);
+// Releases the buffers.
+void ModernNativeReleaseBuffers(SDL_GPUDevice *device);

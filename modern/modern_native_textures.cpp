@@ -1,0 +1,267 @@
+// Loading a span's texture into the cache: the asset layer's material and
+// image, fitted, mip-mapped from premultiplied colour, and uploaded in a
+// copy pass of the frame's command buffer. Staging buffers wait for the
+// frame's submission. A draw set stops loading new keys before its loads
+// would pass the budget; their spans are skipped until a later frame loads
+// them.
+#include "modern/modern_assets.h"
+#include "modern/modern_native_local.h"
+#include "modern/rgba_image.h"
+#include "render/render_world.h"
+
+#include <SDL3/SDL_timer.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static ModernNativeMaterialSource s_source = ModernAssetsLoadMaterial;
+static uint64_t (*s_clock)(void) = SDL_GetTicksNS;
+static int32_t s_fullReported; // once per run
+
+void ModernNativeTextureSourceForTests(ModernNativeMaterialSource source)
+{
+    s_source = source != nullptr ? source : ModernAssetsLoadMaterial;
+}
+
+void ModernNativeTextureClockForTests(uint64_t (*clock)(void))
+{
+    s_clock = clock != nullptr ? clock : SDL_GetTicksNS;
+}
+
+void ModernNativeTextureBudgetStart(void)
+{
+    g_NativeGpu.loadSpentNs = 0;
+}
+
+const ModernNativeTexture *ModernNativeTextureFind(const RenderNativeDraw *span)
+{
+    const TextureCacheKey key = ModernTextureKeyFromSpan(span);
+    const int32_t entry = ModernTextureIndexFind(&g_NativeGpu.textureIndex, &key);
+    return entry < 0 ? nullptr : &g_NativeGpu.textures[entry];
+}
+
+uint32_t ModernNativeTextureCount(void)
+{
+    return g_NativeGpu.textureIndex.count;
+}
+
+uint32_t ModernNativePendingUploadCount(void)
+{
+    return g_NativeGpu.pendingUploadCount;
+}
+
+void ModernNativeReleasePendingUploads(void)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    for (uint32_t i = 0; i < n.pendingUploadCount; i++) {
+        SDL_ReleaseGPUTransferBuffer(n.device, n.pendingUploads[i]);
+        n.pendingUploads[i] = nullptr;
+    }
+    n.pendingUploadCount = 0;
+}
+
+void ModernNativeGpuClearTextures(void)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    if (n.device != nullptr) {
+        for (uint32_t i = 0; i < n.textureIndex.count; i++) {
+            SDL_ReleaseGPUTexture(n.device, n.textures[i].texture);
+        }
+        SDL_WaitForGPUIdle(n.device);
+        ModernNativeReleasePendingUploads();
+    }
+    memset(n.textures, 0, sizeof(n.textures));
+    ModernTextureIndexClear(&n.textureIndex);
+    n.textureWarmCursor = 0;
+}
+
+static uint64_t Fnv1a(const uint8_t *bytes, uint64_t size)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint64_t i = 0; i < size; i++) {
+        h = (h ^ bytes[i]) * 0x100000001B3ull;
+    }
+    return h;
+}
+
+static uint32_t Blended(const RenderMaterial &material, const RgbaImage &image)
+{
+    if (material.alphaMode != kMaterialAlphaAuto) {
+        return material.alphaMode == kMaterialAlphaBlend;
+    }
+    for (uint64_t i = 3; i < image.size; i += 4) {
+        if (image.pixels[i] != 0 && image.pixels[i] != 255) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static SDL_GPUTexture *CreateTexture(SDL_GPUDevice *device, uint32_t width, uint32_t height, uint32_t levels)
+{
+    SDL_GPUTextureCreateInfo info = {};
+    info.type = SDL_GPU_TEXTURETYPE_2D;
+    info.format = SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM;
+    info.usage = SDL_GPU_TEXTUREUSAGE_SAMPLER;
+    info.width = width;
+    info.height = height;
+    info.layer_count_or_depth = 1;
+    info.num_levels = levels;
+    info.sample_count = SDL_GPU_SAMPLECOUNT_1;
+    return SDL_CreateGPUTexture(device, &info);
+}
+
+// A staging buffer holding the chain, its levels copied into the texture in
+// one copy pass; null (nothing left behind) on failure.
+static SDL_GPUTransferBuffer *Upload(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *texture, const uint8_t *chain,
+                                     uint32_t chainSize, uint32_t width, uint32_t height, uint32_t levels)
+{
+    SDL_GPUDevice *device = g_NativeGpu.device;
+    SDL_GPUTransferBufferCreateInfo info = {};
+    info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD;
+    info.size = chainSize;
+    SDL_GPUTransferBuffer *staging = SDL_CreateGPUTransferBuffer(device, &info);
+    void *mapped = staging != nullptr ? SDL_MapGPUTransferBuffer(device, staging, false) : nullptr;
+    if (mapped == nullptr) {
+        if (staging != nullptr) {
+            SDL_ReleaseGPUTransferBuffer(device, staging);
+        }
+        return nullptr;
+    }
+    memcpy(mapped, chain, chainSize);
+    SDL_UnmapGPUTransferBuffer(device, staging);
+    SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
+    if (copy == nullptr) {
+        SDL_ReleaseGPUTransferBuffer(device, staging);
+        return nullptr;
+    }
+    for (uint32_t level = 0; level < levels; level++) {
+        SDL_GPUTextureTransferInfo source = {};
+        source.transfer_buffer = staging;
+        source.offset = (uint32_t)TextureMipLevelOffsetRGBA8(width, height, level);
+        source.pixels_per_row = SDL_max(width >> level, 1u);
+        source.rows_per_layer = SDL_max(height >> level, 1u);
+        SDL_GPUTextureRegion region = {};
+        region.texture = texture;
+        region.mip_level = level;
+        region.w = source.pixels_per_row;
+        region.h = source.rows_per_layer;
+        region.d = 1;
+        SDL_UploadToGPUTexture(copy, &source, &region, false);
+    }
+    SDL_EndGPUCopyPass(copy);
+    return staging;
+}
+
+// The instance the asset layer resolves the material for, made from the
+// span alone: its variant wins over the instance's texture mode anyway.
+static RenderInstance SpanInstance(const TextureCacheKey &key)
+{
+    RenderInstance instance = {};
+    instance.assetId = key.assetKey;
+    instance.kind = key.assetSet;
+    instance.textureMode = key.variant;
+    instance.hasPaint = key.paint;
+    instance.paint0 = key.paint1;
+    instance.paint1 = key.paint2;
+    instance.pass = 0;
+    return instance;
+}
+
+static void Trace(const TextureCacheKey &key, uint64_t start, uint64_t loaded, uint64_t mipped, uint64_t uploaded,
+                  uint64_t bytes, const RgbaImage &image)
+{
+    fprintf(stderr,
+            "modern-texture asset=%u set=%u material=%u variant=%u load_ms=%.3f mip_ms=%.3f upload_ms=%.3f "
+            "bytes=%zu rgba_hash=%016llx\n",
+            key.assetKey, key.assetSet, key.material, key.variant, (double)(loaded - start) / 1e6,
+            (double)(mipped - loaded) / 1e6, (double)(uploaded - mipped) / 1e6, (size_t)bytes,
+            (unsigned long long)Fnv1a(image.pixels, image.size));
+}
+
+static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, RgbaImage &image, uint64_t start)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    const RenderInstance instance = SpanInstance(key);
+    RenderMaterial material;
+    char paths[kModernMaterialPathBytes];
+    if (!s_source(&instance, key.material, key.variant, &material, &image, paths)) {
+        return;
+    }
+    const uint64_t loaded = s_clock();
+    if (image.pixels == nullptr || image.width == 0 || image.height == 0 ||
+        image.size != (uint64_t)image.width * image.height * 4) {
+        return;
+    }
+    const uint32_t blended = Blended(material, image);
+    uint32_t width = image.width, height = image.height;
+    TextureHalveToFitRGBA8(image.pixels, &width, &height, kTextureLargestSide);
+    const uint32_t levels = TextureMipLevelCount(width, height, kTextureUploadLevels);
+    const uint64_t chainSize = TextureMipChainSizeRGBA8(width, height, levels);
+    if (chainSize == 0 || chainSize > UINT32_MAX) {
+        return;
+    }
+    uint8_t *chain = (uint8_t *)malloc(chainSize);
+    if (chain == nullptr || !TextureBuildMipChainRGBA8(image.pixels, width, height, levels, chain, chainSize)) {
+        free(chain);
+        return;
+    }
+    const uint64_t mipped = s_clock();
+    SDL_GPUTexture *texture = CreateTexture(n.device, width, height, levels);
+    SDL_GPUTransferBuffer *staging =
+        texture != nullptr ? Upload(cmd, texture, chain, (uint32_t)chainSize, width, height, levels) : nullptr;
+    free(chain);
+    if (staging == nullptr) {
+        if (texture != nullptr) {
+            SDL_ReleaseGPUTexture(n.device, texture);
+        }
+        return;
+    }
+    n.pendingUploads[n.pendingUploadCount++] = staging;
+    ModernNativeTexture &entry = n.textures[n.textureIndex.count];
+    entry.key = key;
+    entry.material = material;
+    entry.material.texture = MaterialText{};
+    entry.material.secondaryTexture = MaterialText{};
+    entry.blended = blended;
+    entry.width = width;
+    entry.height = height;
+    entry.levels = levels;
+    entry.texture = texture;
+    ModernTextureIndexInsert(&n.textureIndex, &key);
+    if (n.performanceTrace) {
+        Trace(key, start, loaded, mipped, s_clock(), chainSize, image);
+    }
+}
+
+void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    if (!n.ready || cmd == nullptr || span->material == -1) {
+        return;
+    }
+    const TextureCacheKey key = ModernTextureKeyFromSpan(span);
+    if (ModernTextureIndexFind(&n.textureIndex, &key) >= 0 || n.pendingUploadCount >= kTextureCacheCapacity) {
+        return;
+    }
+    if (n.textureIndex.count >= kTextureCacheCapacity) {
+        if (!s_fullReported) {
+            fprintf(stderr, "zorv-port: native texture cache full at %u; further materials will not be drawn\n",
+                    kTextureCacheCapacity);
+            s_fullReported = 1;
+        }
+        return;
+    }
+    // The next load is taken to cost what the last one did, so a set stays
+    // within the budget unless its first load alone does not.
+    if (n.loadSpentNs != 0 && n.loadSpentNs + n.lastLoadNs > kTextureLoadBudgetNs) {
+        return;
+    }
+    const uint64_t start = s_clock();
+    RgbaImage image = {};
+    LoadInto(cmd, key, image, start);
+    ModernAssetsFreeMaterialImage(&image);
+    n.lastLoadNs = s_clock() - start;
+    n.loadSpentNs += n.lastLoadNs;
+}

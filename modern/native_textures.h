@@ -1,0 +1,100 @@
+// The native renderer's texture cache: the key a span's texture is known
+// by, the index that finds a key's cache entry, the RGBA8 mip chains the
+// textures are uploaded with, and the loading of a span's texture. The
+// index and mip helpers are plain CPU code, shared with the diagnostics.
+#pragma once
+
+#include "modern/render_material.h"
+
+#include <stdint.h>
+
+struct RenderInstance;
+struct RenderNativeDraw;
+struct RgbaImage;
+struct SDL_GPUCommandBuffer;
+struct SDL_GPUTexture;
+
+enum : uint32_t {
+    kTextureCacheCapacity = 2048, // entries, and staging buffers waiting for a submission
+    kTextureIndexSlots = 4096,
+    kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
+    kTextureLargestSide = 4096,     // larger images are halved until they fit
+    kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
+};
+
+// 16 bytes, compared as four 32-bit words.
+struct TextureCacheKey {
+    uint32_t assetKey;
+    uint32_t material;
+    uint32_t assetSet;
+    uint8_t variant, paint, paint1, paint2;
+};
+static_assert(sizeof(TextureCacheKey) == 16, "four words");
+
+TextureCacheKey ModernTextureKeyFromSpan(const RenderNativeDraw *span);
+uint32_t ModernTextureKeyHash(const TextureCacheKey *key);
+int ModernTextureKeyEqual(const TextureCacheKey *a, const TextureCacheKey *b);
+
+// Keys in insertion order (a key's position is its cache entry number) and
+// an open-addressed slot table: 0 empty, else position + 1.
+struct ModernTextureIndex {
+    TextureCacheKey keys[kTextureCacheCapacity];
+    uint16_t slots[kTextureIndexSlots];
+    uint32_t count;
+};
+
+// The key's position, or -1.
+int32_t ModernTextureIndexFind(const ModernTextureIndex *index, const TextureCacheKey *key);
+// 1 inserted or already present (its position kept); 0 when full.
+int ModernTextureIndexInsert(ModernTextureIndex *index, const TextureCacheKey *key);
+void ModernTextureIndexClear(ModernTextureIndex *index);
+
+// Mip chains: levels one after another, level 0 first, four bytes a texel;
+// each level halves both sides (never below 1). Level 0 is premultiplied
+// by alpha; each further level is the rounded mean of its source block.
+uint32_t TextureMipLevelCount(uint32_t width, uint32_t height, uint32_t maximum);
+// -1 on a zero side or overflow.
+int64_t TextureMipLevelOffsetRGBA8(uint32_t width, uint32_t height, uint32_t level);
+// 0 on a zero side, zero levels or overflow.
+uint64_t TextureMipChainSizeRGBA8(uint32_t width, uint32_t height, uint32_t levels);
+// 1 built; 0 on bad arguments, more levels than the image has, or a
+// destination too small.
+int TextureBuildMipChainRGBA8(const uint8_t *rgba, uint32_t width, uint32_t height, uint32_t levels,
+                              uint8_t *destination, uint64_t destinationSize);
+// Halves the straight-alpha image in place by the level rule until neither
+// side exceeds largest; sides are updated.
+void TextureHalveToFitRGBA8(uint8_t *rgba, uint32_t *width, uint32_t *height, uint32_t largest);
+
+// One cached texture: the span identity it was loaded for, its material
+// (paths cleared), whether it needs the blended pipelines, and the upload.
+struct ModernNativeTexture {
+    TextureCacheKey key;
+    RenderMaterial material;
+    uint32_t blended;
+    uint32_t width, height, levels;
+    SDL_GPUTexture *texture;
+};
+
+// Makes sure the span's texture is cached: loads, mip-maps and uploads it
+// in a copy pass of cmd unless it is cached, untextured, the cache or the
+// staging list is full, or the load would pass this draw set's budget
+// (taking it to cost what the last load did; the set's first always runs).
+void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span);
+// A new draw set: its load budget starts afresh.
+void ModernNativeTextureBudgetStart(void);
+// The cached entry of a span, or null.
+const ModernNativeTexture *ModernNativeTextureFind(const RenderNativeDraw *span);
+uint32_t ModernNativeTextureCount(void);
+uint32_t ModernNativePendingUploadCount(void);
+// After the command buffer with the uploads was submitted.
+void ModernNativeReleasePendingUploads(void);
+// Releases every cached texture and staging buffer (waiting for the device)
+// and empties the cache.
+void ModernNativeGpuClearTextures(void);
+
+// Test seams: the material source in place of the asset layer's, and the
+// clock the load budget reads; null restores the real one.
+typedef int (*ModernNativeMaterialSource)(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                                          RenderMaterial *outMaterial, RgbaImage *outImage, char *paths);
+void ModernNativeTextureSourceForTests(ModernNativeMaterialSource source);
+void ModernNativeTextureClockForTests(uint64_t (*clock)(void));
