@@ -26,10 +26,17 @@ enum : int32_t {
     kModernMarkerProbeMax = 1000, // marker-0..999-info.txt are probed
 };
 
+// printf into out: 1 when the whole text fits, else 0 (a name that does
+// not fit names nothing).
+int ModernPathFormat(char *out, size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));
 // Bytes into path: exclusive creates it (an existing file fails), else it
 // is replaced through a temporary beside it. 1 written whole, 0 with
 // nothing left behind.
 int ModernWriteFileBytes(const char *path, const void *data, size_t size, int32_t exclusive);
+// width x height pixels of pixelBytes (3 or 4; RGB first, the rest
+// dropped) as a binary PPM, written like ModernWriteFileBytes.
+int ModernWritePpm(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
+                   int32_t exclusive);
 
 // The texture's top-left width x height downloaded and written in a
 // format (kModernImage*), replacing the path or created exclusively: 1, or

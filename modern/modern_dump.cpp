@@ -4,13 +4,10 @@
 // prepared world and its draw spans. The settings are read once; dumps are
 // replaced whole, since a later dump may write the same names again.
 #include "modern/modern_local.h"
-#include "modern/modern_native_gpu.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 static const int32_t kDumpSettingMax = 2147483647;
 static const int32_t kPrepareRepeatMax = 10000;
@@ -25,49 +22,6 @@ struct DumpState {
 };
 
 static DumpState s_dump;
-
-FILE *ModernTextOpen(ModernText *text)
-{
-    *text = ModernText{};
-    text->file = open_memstream(&text->data, &text->size);
-    return text->file;
-}
-
-int ModernTextWrite(ModernText *text, const char *path, int32_t exclusive)
-{
-    int ok = 0;
-    if (text->file != nullptr) {
-        const bool clean = fflush(text->file) == 0 && !ferror(text->file);
-        ok = fclose(text->file) == 0 && clean && ModernWriteFileBytes(path, text->data, text->size, exclusive);
-    }
-    free(text->data);
-    *text = ModernText{};
-    return ok;
-}
-
-int ModernWriteWorldFile(const char *path, const RenderWorld *world, int32_t exclusive)
-{
-    RenderWorldSnapshot snapshot = {*world, nullptr};
-    if (!exclusive) {
-        return RenderWorldSnapshotWrite(path, &snapshot);
-    }
-    // Written whole beside it, then linked in: link never replaces a file.
-    char part[kModernMarkerPathSize + 8];
-    const int length = snprintf(part, sizeof(part), "%s.part", path);
-    if (length <= 0 || (size_t)length >= sizeof(part) || !RenderWorldSnapshotWrite(part, &snapshot)) {
-        return 0;
-    }
-    const int linked = link(part, path) == 0;
-    unlink(part);
-    return linked;
-}
-
-// name := the dump path with a suffix; false when it does not fit.
-static bool DumpName(char *out, const char *format, const char *path)
-{
-    const int length = snprintf(out, kModernDumpPathSize, format, path);
-    return length > 0 && length < kModernDumpPathSize;
-}
 
 // The draw dump formed in memory and written; 1 when both worked.
 static int WriteDrawDump(const char *path)
@@ -84,8 +38,7 @@ static void ReadDumpSettings(DumpState *d)
     d->lastFrame = -1;
     const char *path = RuntimeConfigGet("diagnostics.modern_dump");
     if (path != nullptr && path[0] != '\0') {
-        const int length = snprintf(d->path, sizeof(d->path), "%s", path);
-        if (length <= 0 || (size_t)length >= sizeof(d->path)) {
+        if (!ModernPathFormat(d->path, sizeof(d->path), "%s", path)) {
             fprintf(stderr, "zorv-port: modern dump path longer than %d characters; no dumps\n",
                     kModernDumpPathSize - 1);
             d->path[0] = '\0';
@@ -105,8 +58,7 @@ static void PeriodicDump(DumpState *d, const CaptureSnapshot *capture, const Mod
         return;
     }
     char path[kModernDumpPathSize];
-    int length = snprintf(path, sizeof(path), "%s-%06u.ppm", d->path, capture->frame);
-    if (length <= 0 || (size_t)length >= sizeof(path) ||
+    if (!ModernPathFormat(path, sizeof(path), "%s-%06u.ppm", d->path, capture->frame) ||
         !ModernWriteTexturePpm(context->device, context->target, context->width, context->height, path)) {
         return;
     }
@@ -114,13 +66,12 @@ static void PeriodicDump(DumpState *d, const CaptureSnapshot *capture, const Mod
     if (!d->info) {
         return;
     }
-    length = snprintf(path, sizeof(path), "%s-%06u.info.txt", d->path, capture->frame);
+    const int fits = ModernPathFormat(path, sizeof(path), "%s-%06u.info.txt", d->path, capture->frame);
     ModernText text;
     FILE *file = ModernTextOpen(&text);
     const int formed = file != nullptr && ModernWriteSceneInfoWorld(file, capture, context->width, context->height,
                                                                     context->fps, 1, context->logicalWidth,
                                                                     context->world);
-    const int fits = length > 0 && (size_t)length < sizeof(path);
     if (!(ModernTextWrite(&text, fits && formed ? path : nullptr, 0) && formed && fits)) {
         fprintf(stderr, "zorv-port: cannot save dump info: %s\n", path);
     }
@@ -133,14 +84,14 @@ static void OneShotDump(DumpState *d, const CaptureSnapshot *capture, const Mode
     }
     char path[kModernDumpPathSize];
     if (d->withScene) {
-        if (DumpName(path, "%s.scene.bin", d->path)) {
+        if (ModernPathFormat(path, sizeof(path), "%s.scene.bin", d->path)) {
             ModernWriteFileBytes(path, capture, sizeof(CaptureSnapshot), 0);
         }
         if (context->world != nullptr) {
-            if (!DumpName(path, "%s.world.bin", d->path) || !ModernWriteWorldFile(path, context->world, 0)) {
+            if (!ModernPathFormat(path, sizeof(path), "%s.world.bin", d->path) || !ModernWriteWorldFile(path, context->world, 0)) {
                 fprintf(stderr, "zorv-port: render-world dump failed: %s\n", path);
             }
-            if (!DumpName(path, "%s.draws.txt", d->path) || !WriteDrawDump(path)) {
+            if (!ModernPathFormat(path, sizeof(path), "%s.draws.txt", d->path) || !WriteDrawDump(path)) {
                 fprintf(stderr, "zorv-port: draw dump failed: %s\n", path);
             }
         }
@@ -150,7 +101,7 @@ static void OneShotDump(DumpState *d, const CaptureSnapshot *capture, const Mode
         if (!ModernNativeGpuBenchmarkPrepare(repeat)) {
             fprintf(stderr, "zorv-port: live preparation benchmark refused (requires complete world and disabled "
                             "performance/asset traces)\n");
-        } else if (d->withScene && (!DumpName(path, "%s.restored.draws.txt", d->path) || !WriteDrawDump(path))) {
+        } else if (d->withScene && (!ModernPathFormat(path, sizeof(path), "%s.restored.draws.txt", d->path) || !WriteDrawDump(path))) {
             fprintf(stderr, "zorv-port: draw dump failed: %s\n", path);
         }
     }

@@ -121,7 +121,7 @@ void ModernFrameWaitTick(int32_t threshold)
         return;
     }
     const uint64_t flags = WindowFlags();
-    if ((flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 && !m.dumpWhileHidden) {
+    if ((flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 && !m.modernDump) {
         return;
     }
     if (threshold < kFrameSyncOnePerTwo || current->faceCount <= 0) {

@@ -103,8 +103,7 @@ void ModernHistoryRecord(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *captu
 static bool RingPath(char *out, size_t size, const char *directory, int32_t position, uint32_t frame,
                      const char *suffix)
 {
-    const int length = snprintf(out, size, "%s/ring-%02d-f%u-%s", directory, (int)position, frame, suffix);
-    return length > 0 && (size_t)length < size;
+    return ModernPathFormat(out, size, "%s/ring-%02d-f%u-%s", directory, (int)position, frame, suffix);
 }
 
 static void DumpBanks(const TrackTextureGeneration *generation, const char *directory, int32_t position,
@@ -126,9 +125,8 @@ static void DumpBanks(const TrackTextureGeneration *generation, const char *dire
     }
 }
 
-void ModernHistoryDump(const ModernFrameHistory *history, const char *directory)
+void ModernHistoryDump(SDL_GPUDevice *device, const ModernFrameHistory *history, const char *directory)
 {
-    const ModernRenderer &m = g_Modern;
     int32_t dumped = 0;
     for (int32_t position = 0; position < kModernHistorySlots; position++) {
         const int32_t slot = (history->next + position) % kModernHistorySlots;
@@ -138,7 +136,7 @@ void ModernHistoryDump(const ModernFrameHistory *history, const char *directory)
         const uint32_t frame = history->frames[slot];
         char path[kModernMarkerPathSize];
         if (RingPath(path, sizeof(path), directory, position, frame, "snap.ppm")) {
-            ModernWriteTextureFile(m.device, history->textures[slot], history->width, history->height, path,
+            ModernWriteTextureFile(device, history->textures[slot], history->width, history->height, path,
                                    kModernImagePpm, 0);
         }
         if (history->generations[slot] != nullptr) {

@@ -52,7 +52,7 @@ struct ModernRenderer {
     int32_t skyOnly;             // diagnostics.sky_only
     int32_t markerCapture;       // diagnostics.marker_capture
     int32_t markerHistory;       // diagnostics.marker_history
-    int32_t dumpWhileHidden;     // diagnostics.modern_dump
+    int32_t modernDump;          // diagnostics.modern_dump
     int32_t dumpOffscreen;       // diagnostics.modern_dump_offscreen
     int32_t classicDumpMidpoint; // diagnostics.classic_dump_midpoint
     int32_t occludedReported;    // the window's last reported state
@@ -137,7 +137,7 @@ int ModernWriteWorldFile(const char *path, const RenderWorld *world, int32_t exc
 void ModernHistoryCreate(void);
 void ModernHistoryRelease(void);
 void ModernHistoryRecord(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture);
-void ModernHistoryDump(const ModernFrameHistory *history, const char *directory);
+void ModernHistoryDump(SDL_GPUDevice *device, const ModernFrameHistory *history, const char *directory);
 
 // The targets, the replay's GPU objects, its batch arrays and the post
 // effects' objects released.

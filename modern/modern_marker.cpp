@@ -4,7 +4,6 @@
 // marker number follows the markers already there, and every marker file
 // is created exclusively: nothing of an earlier marker is overwritten.
 #include "modern/modern_local.h"
-#include "modern/modern_native_gpu.h"
 #include "port/base/platform_paths.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
@@ -15,7 +14,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
 
 enum : int32_t {
@@ -48,8 +46,7 @@ void ModernDiagnosticsResetForTests(void)
 // name := directory/marker-index-suffix; false when it does not fit.
 static bool MarkerName(char *out, const char *directory, int32_t index, const char *suffix)
 {
-    const int length = snprintf(out, kModernMarkerPathSize, "%s/marker-%d-%s", directory, (int)index, suffix);
-    return length > 0 && length < kModernMarkerPathSize;
+    return ModernPathFormat(out, kModernMarkerPathSize, "%s/marker-%d-%s", directory, (int)index, suffix);
 }
 
 static int32_t FirstFreeIndex(const char *directory)
@@ -70,10 +67,9 @@ static bool EnsureDirectory(MarkerState *s)
         return true;
     }
     char state[kModernMarkerPathSize];
-    const int length = PlatformUserStateDirectory(state, sizeof(state))
-                           ? snprintf(s->directory, sizeof(s->directory), "%s/markers", state)
-                           : -1;
-    if (length <= 0 || (size_t)length >= sizeof(s->directory) || !PlatformEnsureDirectory(s->directory)) {
+    if (!PlatformUserStateDirectory(state, sizeof(state)) ||
+        !ModernPathFormat(s->directory, sizeof(s->directory), "%s/markers", state) ||
+        !PlatformEnsureDirectory(s->directory)) {
         return false;
     }
     s->directoryReady = 1;
@@ -107,16 +103,7 @@ static void WriteConsoleFrames(const char *directory, int32_t index)
     int width = 0, height = 0;
     uint8_t *rgb = Tesk_VideoAllocCapturedFrame(&width, &height);
     if (rgb != nullptr && MarkerName(path, directory, index, "compat.ppm")) {
-        char header[40];
-        const int headerSize = snprintf(header, sizeof(header), "P6\n%d %d\n255\n", width, height);
-        const size_t bytes = (size_t)width * (size_t)height * 3;
-        uint8_t *image = (uint8_t *)malloc((size_t)headerSize + bytes);
-        if (image != nullptr) {
-            memcpy(image, header, (size_t)headerSize);
-            memcpy(image + headerSize, rgb, bytes);
-            ModernWriteFileBytes(path, image, (size_t)headerSize + bytes, 1);
-            free(image);
-        }
+        ModernWritePpm(path, rgb, width, height, 3, 1);
     }
     free(rgb);
     uint16_t *vram = Tesk_VideoAllocCapturedVram(&width, &height);
@@ -222,7 +209,7 @@ void ModernDiagnosticsCheckMarker(const CaptureSnapshot *capture, const ModernDu
             fprintf(stderr, "zorv-port: cannot create marker directory\n");
             s->burst = 0;
         } else if (context->history != nullptr) {
-            ModernHistoryDump(context->history, s->directory);
+            ModernHistoryDump(context->device, context->history, s->directory);
         }
     }
     if (s->burst <= 0 || !s->directoryReady) {

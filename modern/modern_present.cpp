@@ -64,11 +64,11 @@ static bool Hidden(PresentSourceRecord *record)
         fprintf(stderr, "presentation-window frame=%u occluded=%d\n", CaptureCurrent()->frame, occluded);
     }
     m.occludedReported = occluded;
-    if (occluded || (m.dumpWhileHidden && m.dumpOffscreen)) {
+    if (occluded || (m.modernDump && m.dumpOffscreen)) {
         record->skip = 1;
         m.presentOffscreen = 1;
         SDL_WaitForGPUIdle(m.device);
-        return occluded && !m.dumpWhileHidden;
+        return occluded && !m.modernDump;
     }
     m.presentOffscreen = 0;
     return false;
@@ -186,7 +186,7 @@ void ModernPresentSource(PresentSourceRecord *record)
     if (!(interpolate ? RenderInterpolated(presented, record) : RenderOncePerFrame(presented, record, &rendered))) {
         return;
     }
-    if (rendered && m.dumpWhileHidden) {
+    if (rendered && m.modernDump) {
         ModernMaybeDump(presented);
     }
     if (m.markerCapture) {

@@ -87,8 +87,7 @@ static void MarkDirectory(char *out, size_t size)
 // A path that does not fit is no path: nothing is written to a shortened one.
 static int MarkPath(const char *directory, int32_t mark, char *out, size_t size)
 {
-    const int length = snprintf(out, size, "%s/mark-%02d.ppm", directory, mark);
-    return length > 0 && (size_t)length < size;
+    return ModernPathFormat(out, size, "%s/mark-%02d.ppm", directory, mark);
 }
 
 // Marks of earlier runs stay: the first number whose file is missing.

@@ -1,26 +1,12 @@
 // GPU textures written as image files: downloaded whole through a transfer
-// buffer of their own, waited for on a fence, then formed in memory and
-// written whole or not at all, replacing the path or only creating it.
+// buffer of their own, waited for on a fence, then written from the mapped
+// bytes whole or not at all, replacing the path or only creating it.
 #include "modern/modern_diagnostics.h"
-
-#include "data/mod_file_policy.h"
-#include "tesk/src/platform/plat_unix.h"
 
 #include <SDL3/SDL_gpu.h>
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 static const uint64_t kDownloadPixelLimit = 1ull << 30;
-
-int ModernWriteFileBytes(const char *path, const void *data, size_t size, int32_t exclusive)
-{
-    if (path == nullptr || path[0] == '\0') {
-        return 0;
-    }
-    return exclusive ? ModFileWriteExclusive(path, data, size) : Tesk_ReplaceFile(path, data, size) == 0;
-}
 
 static bool Download(SDL_GPUDevice *device, SDL_GPUTexture *texture, uint32_t width, uint32_t height,
                      SDL_GPUTransferBuffer *buffer)
@@ -51,26 +37,6 @@ static bool Download(SDL_GPUDevice *device, SDL_GPUTexture *texture, uint32_t wi
     return waited;
 }
 
-// The PPM in one buffer: header, then three of every four bytes.
-static int WritePpm(const uint8_t *rgba, int32_t width, int32_t height, const char *path, int32_t exclusive)
-{
-    char header[40];
-    const int headerSize = snprintf(header, sizeof(header), "P6\n%d %d\n255\n", (int)width, (int)height);
-    const uint64_t pixels = (uint64_t)width * (uint64_t)height;
-    uint8_t *image = (uint8_t *)malloc((size_t)headerSize + (size_t)(pixels * 3));
-    if (image == nullptr) {
-        return 0;
-    }
-    memcpy(image, header, (size_t)headerSize);
-    uint8_t *rgb = image + headerSize;
-    for (uint64_t i = 0; i < pixels; i++) {
-        memcpy(&rgb[i * 3], &rgba[i * 4], 3);
-    }
-    const int ok = ModernWriteFileBytes(path, image, (size_t)headerSize + (size_t)(pixels * 3), exclusive);
-    free(image);
-    return ok;
-}
-
 int ModernWriteTextureFile(SDL_GPUDevice *device, SDL_GPUTexture *texture, int32_t width, int32_t height,
                            const char *path, int32_t format, int32_t exclusive)
 {
@@ -91,7 +57,7 @@ int ModernWriteTextureFile(SDL_GPUDevice *device, SDL_GPUTexture *texture, int32
         const uint8_t *rgba = (const uint8_t *)SDL_MapGPUTransferBuffer(device, buffer, false);
         if (rgba != nullptr) {
             ok = format == kModernImageRgba ? ModernWriteFileBytes(path, rgba, (size_t)(pixels * 4), exclusive)
-                                            : WritePpm(rgba, width, height, path, exclusive);
+                                            : ModernWritePpm(path, rgba, width, height, 4, exclusive);
             SDL_UnmapGPUTransferBuffer(device, buffer);
         }
     }
