@@ -15,6 +15,8 @@
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
 #include "render/game_render_world.h"
+#include "render/render_snapshot.h"
+#include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/temp_dir.h"
@@ -176,6 +178,57 @@ TEST_F(ModernDiagnosticsWindowTest, ABurstWritesFourMarkersAfterTheOnesPresent)
     }
     EXPECT_EQ(zvtest::ReadFile(m8 + "palette.txt"), lines);
     EXPECT_FALSE(zvtest::PathExists(m8 + "world.bin")) << "no prepared world";
+}
+
+// With a prepared world a marker writes it (read back whole) and, with
+// both probe coordinates set, the probe; a pixel off the target probes
+// nothing and leaves no file.
+TEST_F(ModernDiagnosticsWindowTest, AMarkerWritesTheWorldAndAProbeOffTheTargetFails)
+{
+    RenderInstance cube = {};
+    cube.id = kRenderIdMovingObject + 1;
+    cube.kind = kAssetKindCourse;
+    cube.current.position = RenderVec3{4, 5, 6};
+    RenderWorld world = {};
+    world.frame = 12;
+    world.instances = &cube;
+    world.instanceCapacity = 1;
+    world.instanceCount = 1;
+    world.hasCamera = 1;
+    world.camera.near = 1;
+    world.camera.far = 100;
+    world.camera.fovDegrees = 50;
+    Store("diagnostics.marker_frame", "12");
+    Store("diagnostics.marker_probe_x", "160"); // the target is 160 wide
+    Store("diagnostics.marker_probe_y", "0");
+    Start(0);
+    Render(12);
+    SDL_GPUDevice *device = nullptr;
+    ASSERT_EQ(Tesk_VideoGetPresentationDevice_SDL3GPU(nullptr, &device), 1);
+    ModernDumpContext context = {};
+    context.device = device;
+    context.target = ModernPresentedTexture(&context.width, &context.height);
+    context.logicalWidth = 320.0f;
+    context.world = &world;
+    std::string log;
+    {
+        zvtest::StderrCapture capture;
+        ModernDiagnosticsCheckMarker(m_capture.get(), &context, 0);
+        log = capture.take();
+    }
+    EXPECT_NE(log.find("zorv-port: marker 0 probe failed\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("render-world save failed"), std::string::npos) << log;
+    EXPECT_FALSE(zvtest::PathExists(Markers() + "/marker-0-probe.txt"));
+    RenderWorldSnapshot back = {};
+    ASSERT_EQ(RenderWorldSnapshotRead((Markers() + "/marker-0-world.bin").c_str(), &back), 1);
+    EXPECT_EQ(back.world.frame, 12u);
+    ASSERT_EQ(back.world.instanceCount, 1u);
+    EXPECT_EQ(back.world.instances[0].id, kRenderIdMovingObject + 1);
+    EXPECT_EQ(back.world.instances[0].current.position.y, 5.0f);
+    EXPECT_EQ(back.world.camera.fovDegrees, 50.0f);
+    RenderWorldSnapshotRelease(&back);
+    const std::string info = zvtest::ReadFile(Markers() + "/marker-0-info.txt");
+    EXPECT_NE(info.find("\nnativeWorld frame=12 instances=1 dynamic=1\n"), std::string::npos) << info;
 }
 
 TEST_F(ModernDiagnosticsWindowTest, AutomaticMarkersFollowFrameEveryAndLimit)
