@@ -12,7 +12,6 @@
 struct SDL_GPUDevice;
 struct SDL_GPUTexture;
 struct CaptureSnapshot;
-struct RenderVec3;
 struct RenderCamera;
 struct RenderWorld;
 struct ModernFrameHistory;
@@ -56,7 +55,8 @@ struct ModernText {
     size_t size;
 };
 FILE *ModernTextOpen(ModernText *text);
-// Writes the text when its stream saw no error; frees it either way.
+// Writes the text when its stream saw no error (a null path writes
+// nothing and answers 0); frees it either way.
 int ModernTextWrite(ModernText *text, const char *path, int32_t exclusive);
 
 // What the presenter hands over for one presented frame.
