@@ -6,6 +6,7 @@
 #include "render/frame_capture.h"
 #include "render/render_snapshot.h"
 #include "tests/modern/native_shader_kit.h"
+#include "tests/modern/one_cube_world.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 
@@ -132,21 +133,8 @@ TEST_F(ModernDumpTest, PeriodicDumpInfoIsTheSceneInfo)
 
 TEST_F(ModernDumpTest, TheOneShotDumpWritesItsFilesOnce)
 {
-    RenderInstance cube = {};
-    cube.id = 0x30001;
-    cube.kind = 1;
-    cube.subId = 2;
-    cube.current.position = RenderVec3{4, 5, 6};
-    cube.current.scale = RenderVec3{1, 1, 1};
-    RenderWorld world = {};
-    world.frame = 8;
-    world.instances = &cube;
-    world.instanceCapacity = 1;
-    world.instanceCount = 1;
-    world.hasCamera = 1;
-    world.camera.near = 1;
-    world.camera.far = 100;
-    world.camera.fovDegrees = 50;
+    const zvtest::OneCubeWorld cube(8);
+    const RenderWorld &world = cube.world;
     const std::string path = m_dir.sub("shot.ppm");
     Store("diagnostics.modern_dump", path.c_str());
     Store("diagnostics.modern_dump_scene", "1");
@@ -168,7 +156,7 @@ TEST_F(ModernDumpTest, TheOneShotDumpWritesItsFilesOnce)
     EXPECT_EQ(back.world.hasCamera, 1);
     EXPECT_EQ(back.world.camera.far, 100.0f);
     ASSERT_EQ(back.world.instanceCount, 1u);
-    EXPECT_EQ(back.world.instances[0].id, 0x30001u);
+    EXPECT_EQ(back.world.instances[0].id, 0x30001u); // the cube
     EXPECT_EQ(back.world.instances[0].subId, 2u);
     EXPECT_EQ(back.world.instances[0].current.position.z, 6.0f);
     RenderWorldSnapshotRelease(&back);

@@ -18,6 +18,7 @@
 #include "render/render_snapshot.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/modern/one_cube_world.h"
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
@@ -185,19 +186,7 @@ TEST_F(ModernDiagnosticsWindowTest, ABurstWritesFourMarkersAfterTheOnesPresent)
 // nothing and leaves no file.
 TEST_F(ModernDiagnosticsWindowTest, AMarkerWritesTheWorldAndAProbeOffTheTargetFails)
 {
-    RenderInstance cube = {};
-    cube.id = kRenderIdMovingObject + 1;
-    cube.kind = kAssetKindCourse;
-    cube.current.position = RenderVec3{4, 5, 6};
-    RenderWorld world = {};
-    world.frame = 12;
-    world.instances = &cube;
-    world.instanceCapacity = 1;
-    world.instanceCount = 1;
-    world.hasCamera = 1;
-    world.camera.near = 1;
-    world.camera.far = 100;
-    world.camera.fovDegrees = 50;
+    const zvtest::OneCubeWorld cube(12);
     Store("diagnostics.marker_frame", "12");
     Store("diagnostics.marker_probe_x", "160"); // the target is 160 wide
     Store("diagnostics.marker_probe_y", "0");
@@ -209,7 +198,7 @@ TEST_F(ModernDiagnosticsWindowTest, AMarkerWritesTheWorldAndAProbeOffTheTargetFa
     context.device = device;
     context.target = ModernPresentedTexture(&context.width, &context.height);
     context.logicalWidth = 320.0f;
-    context.world = &world;
+    context.world = &cube.world;
     std::string log;
     {
         zvtest::StderrCapture capture;
