@@ -112,8 +112,9 @@ int ModernInit(const PortConfig *config)
     m.classicTrace = DiagnosticsEnabled("classic_trace");
     ModernFrameProfileReset(&m.profile);
     m.skyOnly = DiagnosticsEnabled("sky_only");
-    m.dumpWhileHidden = DiagnosticsEnabled("modern_dump");
+    m.modernDump = DiagnosticsEnabled("modern_dump");
     m.dumpOffscreen = DiagnosticsEnabled("modern_dump_offscreen");
+    m.classicDumpMidpoint = DiagnosticsEnabled("classic_dump_midpoint");
     m.fmvZoom = RuntimeConfigEnabled("video.fmv_zoom");
     if (m.config.modern == 1 && !ModernAssetsInit()) {
         StartClassicWithoutAssets();
@@ -124,6 +125,7 @@ int ModernInit(const PortConfig *config)
     m.initialised = 1;
     ModernPresentationClockReset(&m.clock);
     m.markerCapture = DiagnosticsEnabled("marker_capture");
+    m.markerHistory = DiagnosticsEnabled("marker_history");
     m.enabled = m.config.modern == 1 ? 1 : 0;
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
             m.enabled ? "modern" : "classic");

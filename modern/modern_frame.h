@@ -59,10 +59,6 @@ uint64_t ModernSampledVramCopies(void);
 // The movie picture cropped to fill the window, into the present record:
 // 1, or 0 when there is nothing to zoom.
 int ModernFmvZoomPresent(SDL_GPUDevice *device, SDL_Window *window, PresentSourceRecord *record);
-// Downloads the texture's top-left width x height and writes it as a
-// binary PPM (RGB, the alpha dropped): 1 written, 0 otherwise.
-int ModernWriteTexturePpm(SDL_GPUDevice *device, SDL_GPUTexture *texture, int32_t width, int32_t height,
-                          const char *path);
 
 // Releases the zoom texture with a device, else only forgets it.
 void ModernFmvZoomRelease(SDL_GPUDevice *device);

@@ -121,7 +121,7 @@ void ModernFrameWaitTick(int32_t threshold)
         return;
     }
     const uint64_t flags = WindowFlags();
-    if ((flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 && !m.dumpWhileHidden) {
+    if ((flags & (SDL_WINDOW_OCCLUDED | SDL_WINDOW_MINIMIZED)) != 0 && !m.modernDump) {
         return;
     }
     if (threshold < kFrameSyncOnePerTwo || current->faceCount <= 0) {
@@ -142,6 +142,11 @@ void ModernFrameWaitTick(int32_t threshold)
 
 int ModernCaptureFrame(const char *path)
 {
+    return ModernCaptureFrameFile(path, 0);
+}
+
+int ModernCaptureFrameFile(const char *path, int32_t exclusive)
+{
     const ModernRenderer &m = g_Modern;
     if (!m.initialised || !ModernRendererActive() || !m.resourcesReady || m.device == nullptr || path == nullptr ||
         path[0] == '\0') {
@@ -149,5 +154,5 @@ int ModernCaptureFrame(const char *path)
     }
     int32_t width = 0, height = 0;
     SDL_GPUTexture *shown = ModernPresentedTexture(&width, &height);
-    return ModernWriteTexturePpm(m.device, shown, width, height, path);
+    return ModernWriteTextureFile(m.device, shown, width, height, path, kModernImagePpm, exclusive);
 }

@@ -1,8 +1,8 @@
 // The frame resources: the main and mirror targets with their depths, the
-// 2D replay's pipelines, buffers and batch arrays, and in the modern
-// presentation the native GPU renderer. Made by the first present that
-// needs them, for the settings in force; any failure destroys them all and
-// the next present tries again.
+// 2D replay's pipelines, buffers and batch arrays, in the modern
+// presentation the native GPU renderer, and the frame history ring. Made
+// by the first present that needs them, for the settings in force; any
+// failure destroys them all and the next present tries again.
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_post.h"
@@ -79,6 +79,7 @@ int ModernCreateFrameResources(void)
         return 0;
     }
     m.nativeGpuReady = m.enabled;
+    ModernHistoryCreate();
     // Each effect turns itself off when it cannot be made; the frame goes on.
     if (m.config.post) {
         ModernEnablePost();
@@ -118,4 +119,5 @@ void ModernReleaseFrameTargets(void)
     ModernOverlayGpuRelease(device, &m.overlay);
     ModernOverlayBatchesRelease(&m.batches);
     ModernPostRelease();
+    ModernHistoryRelease();
 }

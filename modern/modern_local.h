@@ -2,10 +2,12 @@
 // its files share. Nothing outside modern/ includes it.
 #pragma once
 
+#include "modern/modern_diagnostics.h"
 #include "modern/modern_frame.h"
 #include "modern/modern_overlay.h"
 #include "modern/modern_present.h"
 #include "port/base/port_config.h"
+#include "render/render_snapshot.h"
 #include "tesk/src/platform/video.h"
 
 #include <stdint.h>
@@ -17,6 +19,25 @@ enum {
 struct RenderWorld;
 struct RenderCamera;
 struct CaptureSnapshot;
+struct TrackTextureGeneration;
+
+enum { kModernHistorySlots = 16 };
+
+// The last 16 presented frames for the marker dump: each slot's picture,
+// logic frame, world, retained video-memory generation, fraction (-1: a
+// frame of the ring) and capture copy. Exists only with the modern
+// presentation, marker capture and diagnostics.marker_history.
+struct ModernFrameHistory {
+    SDL_GPUTexture *textures[kModernHistorySlots];
+    uint32_t frames[kModernHistorySlots];
+    uint8_t filled[kModernHistorySlots];
+    float fractions[kModernHistorySlots];
+    RenderWorldSnapshot worlds[kModernHistorySlots];
+    TrackTextureGeneration *generations[kModernHistorySlots];
+    CaptureSnapshot *captures; // all 16 in one allocation
+    int32_t width, height;
+    int32_t next;
+};
 
 struct ModernRenderer {
     PortConfig config;
@@ -30,8 +51,10 @@ struct ModernRenderer {
     int32_t classicTrace;        // diagnostics.classic_trace
     int32_t skyOnly;             // diagnostics.sky_only
     int32_t markerCapture;       // diagnostics.marker_capture
-    int32_t dumpWhileHidden;     // diagnostics.modern_dump
+    int32_t markerHistory;       // diagnostics.marker_history
+    int32_t modernDump;          // diagnostics.modern_dump
     int32_t dumpOffscreen;       // diagnostics.modern_dump_offscreen
+    int32_t classicDumpMidpoint; // diagnostics.classic_dump_midpoint
     int32_t occludedReported;    // the window's last reported state
     int32_t fmvZoom;             // video.fmv_zoom
     int32_t resourcesReady;
@@ -41,7 +64,7 @@ struct ModernRenderer {
     int32_t presentOffscreen;
     int32_t toggleKey; // SDL scancode
     int32_t toggleHeld;
-    int32_t markHeld, markCount; // the mark key's edge and its 1-based images
+    int32_t markHeld; // the mark key's edge
     // The restart diagnostic: its settings, read once, and restarts made.
     int32_t restartRead, restartCount, restartFrame, restartsMade;
     // Lent by the video backend; absent until it is up.
@@ -68,6 +91,8 @@ struct ModernRenderer {
     OverlayGpu overlay;
     OverlayBatchList batches;
     int32_t setupFailureReported; // once until a set-up succeeds
+    ModernFrameHistory history;
+    int32_t historyReady;
     // The classic presentation's interpolation: the fraction toward the
     // current capture and the world whose sky it shows; none without.
     float classicFraction;
@@ -98,6 +123,21 @@ int32_t ModernPresentRestartCheck(void);
 int32_t ModernKeyPressed(int32_t scancode, int32_t *held);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
+// The presented frame as a PPM, replacing path or created exclusively.
+int ModernCaptureFrameFile(const char *path, int32_t exclusive);
+
+// Tests: the dump's settings read again, its state forgotten.
+void ModernDumpResetForTests(void);
+// A render world snapshot file, replacing the path or created exclusively:
+// 1 written whole, 0 with nothing left.
+int ModernWriteWorldFile(const char *path, const RenderWorld *world, int32_t exclusive);
+// The frame history ring: made with the frame resources when wanted (a
+// failure reports and leaves it off), filled after a frame's passes with
+// the displayed target, dumped oldest first into a marker directory.
+void ModernHistoryCreate(void);
+void ModernHistoryRelease(void);
+void ModernHistoryRecord(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture);
+void ModernHistoryDump(SDL_GPUDevice *device, const ModernFrameHistory *history, const char *directory);
 
 // The targets, the replay's GPU objects, its batch arrays and the post
 // effects' objects released.

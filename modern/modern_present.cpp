@@ -64,11 +64,11 @@ static bool Hidden(PresentSourceRecord *record)
         fprintf(stderr, "presentation-window frame=%u occluded=%d\n", CaptureCurrent()->frame, occluded);
     }
     m.occludedReported = occluded;
-    if (occluded || (m.dumpWhileHidden && m.dumpOffscreen)) {
+    if (occluded || (m.modernDump && m.dumpOffscreen)) {
         record->skip = 1;
         m.presentOffscreen = 1;
         SDL_WaitForGPUIdle(m.device);
-        return occluded && !m.dumpWhileHidden;
+        return occluded && !m.modernDump;
     }
     m.presentOffscreen = 0;
     return false;
@@ -110,10 +110,11 @@ static bool RenderInterpolated(const CaptureSnapshot *presented, PresentSourceRe
 }
 
 // The game's own rate: each logic frame rendered once, then shown again.
-static bool RenderOncePerFrame(const CaptureSnapshot *presented, PresentSourceRecord *record)
+static bool RenderOncePerFrame(const CaptureSnapshot *presented, PresentSourceRecord *record, bool *rendered)
 {
     ModernRenderer &m = g_Modern;
     if ((int32_t)presented->frame == m.lastRenderedFrame) {
+        *rendered = false;
         return true;
     }
     if (m.enabled) {
@@ -156,6 +157,9 @@ void ModernPresentSource(PresentSourceRecord *record)
     }
     const CaptureSnapshot *presented = CapturePrevious();
     if (presented->faceCount <= 0 || !GameRenderWorldSceneHas3d(presented->scene)) {
+        if (m.markerCapture) {
+            ModernMarkerCheck(presented, 0);
+        }
         ModernPresentationClockReset(&m.clock);
         if (m.config.texture_filter) {
             record->filter = 1;
@@ -164,6 +168,9 @@ void ModernPresentSource(PresentSourceRecord *record)
         return;
     }
     if (presented->displayHeight != 0 && presented->displayHeight != 240) {
+        if (m.markerCapture) {
+            ModernMarkerCheck(presented, 0);
+        }
         ModernPresentationClockReset(&m.clock);
         return;
     }
@@ -175,8 +182,15 @@ void ModernPresentSource(PresentSourceRecord *record)
         return;
     }
     const bool interpolate = m.config.fps != 0 && GameRenderWorldSceneCanInterpolate(presented->scene, presented->timer);
-    if (!(interpolate ? RenderInterpolated(presented, record) : RenderOncePerFrame(presented, record))) {
+    bool rendered = true;
+    if (!(interpolate ? RenderInterpolated(presented, record) : RenderOncePerFrame(presented, record, &rendered))) {
         return;
+    }
+    if (rendered && m.modernDump) {
+        ModernMaybeDump(presented);
+    }
+    if (m.markerCapture) {
+        ModernMarkerCheck(presented, 1);
     }
     int32_t width = 0, height = 0;
     record->texture = ModernPresentedTexture(&width, &height);

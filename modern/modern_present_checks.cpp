@@ -1,7 +1,7 @@
-// Two checks the present source runs before it decides anything: the
-// restart diagnostic, which restarts the presentation at set frames and
-// checks that the cached meshes survive it, and the mark key, which writes
-// the shown frame with where the game is.
+// Checks the present source runs: the restart diagnostic, which restarts
+// the presentation at set frames and checks that the cached meshes survive
+// it; the mark key, which writes the shown frame with where the game is;
+// and the dumps and markers, handed what the presented frame holds.
 #include "modern/modern_assets.h"
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
@@ -21,10 +21,12 @@
 #include <SDL3/SDL_keyboard.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 enum {
     kRestartFrameStep = 60,
     kMarkPathSize = 4096,
+    kMarkLimit = 1000, // marks 1..999
 };
 
 static const RenderInstance *FirstPreparedInstance(void)
@@ -74,15 +76,30 @@ static void ReportMark(int32_t mark)
             car.heading, g_Camera.x, g_Camera.y, g_Camera.z, g_Camera.yaw, g_Camera.view);
 }
 
-// A path that does not fit is no path: nothing is written to a shortened one.
-static int MarkPath(int32_t mark, char *out, size_t size)
+// The directory marks go to: the user's configuration directory, else ".".
+static void MarkDirectory(char *out, size_t size)
 {
-    char directory[kMarkPathSize];
-    if (!PlatformUserConfigDirectory(directory, sizeof(directory)) || !PlatformEnsureDirectory(directory)) {
-        snprintf(directory, sizeof(directory), ".");
+    if (!PlatformUserConfigDirectory(out, size) || !PlatformEnsureDirectory(out)) {
+        snprintf(out, size, ".");
     }
-    const int length = snprintf(out, size, "%s/mark-%02d.ppm", directory, mark);
-    return length > 0 && (size_t)length < size;
+}
+
+// A path that does not fit is no path: nothing is written to a shortened one.
+static int MarkPath(const char *directory, int32_t mark, char *out, size_t size)
+{
+    return ModernPathFormat(out, size, "%s/mark-%02d.ppm", directory, mark);
+}
+
+// Marks of earlier runs stay: the first number whose file is missing.
+static int32_t FreeMarkNumber(const char *directory)
+{
+    char path[kMarkPathSize];
+    for (int32_t mark = 1; mark < kMarkLimit; mark++) {
+        if (MarkPath(directory, mark, path, sizeof(path)) && access(path, F_OK) != 0) {
+            return mark;
+        }
+    }
+    return 0;
 }
 
 void ModernPresentMarkKey(void)
@@ -91,15 +108,55 @@ void ModernPresentMarkKey(void)
     if (!m.markerCapture) {
         return;
     }
-    if (!ModernKeyPressed(SDL_SCANCODE_M, &m.markHeld)) {
-        return;
+    if (ModernKeyPressed(SDL_SCANCODE_M, &m.markHeld)) {
+        ModernWriteMark();
     }
-    const int32_t mark = ++m.markCount;
+}
+
+int32_t ModernWriteMark(void)
+{
+    char directory[kMarkPathSize];
+    MarkDirectory(directory, sizeof(directory));
+    const int32_t mark = FreeMarkNumber(directory);
     ReportMark(mark);
     char path[kMarkPathSize];
-    if (MarkPath(mark, path, sizeof(path)) && ModernCaptureFrame(path)) {
+    if (mark > 0 && MarkPath(directory, mark, path, sizeof(path)) && ModernCaptureFrameFile(path, 1)) {
         fprintf(stderr, "zorv-port: mark %d written to %s\n", mark, path);
-    } else {
-        fprintf(stderr, "zorv-port: mark %d could not be written\n", mark);
+        return mark;
     }
+    fprintf(stderr, "zorv-port: mark %d could not be written\n", mark);
+    return 0;
+}
+
+static ModernDumpContext PresentedContext(void)
+{
+    const ModernRenderer &m = g_Modern;
+    ModernDumpContext context = {};
+    context.device = m.device;
+    context.target = ModernPresentedTexture(&context.width, &context.height);
+    if (m.sampledVram.valid) {
+        context.sampledVram = m.sampledVram.texture;
+        context.sampledVramFrame = (uint32_t)m.sampledVram.frame;
+    }
+    context.logicalWidth = m.size.logicalWidth;
+    context.fps = m.config.fps;
+    context.world = ModernNativeGpuPreparedWorld();
+    context.history = m.historyReady ? &m.history : nullptr;
+    return context;
+}
+
+void ModernMaybeDump(const CaptureSnapshot *capture)
+{
+    const ModernRenderer &m = g_Modern;
+    if (!m.enabled && m.config.fps != 0 && m.classicFraction < 0.5f && m.classicDumpMidpoint) {
+        return;
+    }
+    const ModernDumpContext context = PresentedContext();
+    ModernDiagnosticsMaybeDump(capture, &context);
+}
+
+void ModernMarkerCheck(const CaptureSnapshot *capture, int32_t images)
+{
+    const ModernDumpContext context = PresentedContext();
+    ModernDiagnosticsCheckMarker(capture, &context, images);
 }

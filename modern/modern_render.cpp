@@ -222,6 +222,7 @@ int ModernRender(const CaptureSnapshot *capture)
         ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMask2d, 1, black, 1);
     }
     ModernPostPasses(cmd);
+    ModernHistoryRecord(cmd, capture);
     return Submit(cmd, capture, start, buildEnd);
 }
 

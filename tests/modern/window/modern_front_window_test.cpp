@@ -641,13 +641,15 @@ TEST_F(ModernFrontWindowTest, RestartDiagnosticRestartsAtItsFrames)
 
 // The mark key (M) through the X server: with marker capture on, a press
 // before any frame was rendered is reported and fails; a press after one
-// writes the shown frame as mark-02.ppm under the configuration folder.
-// Without marker capture the key does nothing.
+// writes the shown frame as mark-01.ppm under the configuration folder, the
+// first number without a file. Without marker capture the key does nothing.
+// The same presses start marker bursts, kept in the temporary state folder.
 TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
 {
     zvtest::TempDir home;
     const std::string config = home.sub("config");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_STATE_HOME", home.sub("state").c_str(), 1);
     Store("diagnostics.marker_capture", "1");
     Start(0, 1.0f, kPortAspect4x3);
     s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
@@ -675,8 +677,8 @@ TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
     const PresentSourceRecord rendered = Present();
     ASSERT_NE(rendered.texture, nullptr);
     tap(&log);
-    const std::string path = config + "/zorv-vekan/mark-02.ppm";
-    EXPECT_NE(log.find("zorv-port: mark 2 written to " + path + "\n"), std::string::npos) << log;
+    const std::string path = config + "/zorv-vekan/mark-01.ppm";
+    EXPECT_NE(log.find("zorv-port: mark 1 written to " + path + "\n"), std::string::npos) << log;
     const std::string image = zvtest::ReadFile(path);
     EXPECT_EQ(image.size(), strlen("P6\n320 240\n255\n") + 320u * 240u * 3u);
     EXPECT_EQ(image.rfind("P6\n320 240\n255\n", 0), 0u);
@@ -688,6 +690,7 @@ TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
     tap(&log);
     EXPECT_EQ(log.find("zorv-port: mark"), std::string::npos) << log;
     unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_STATE_HOME");
 }
 
 // F10 through the X server switches the modern presentation to the

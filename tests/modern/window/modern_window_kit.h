@@ -1,10 +1,12 @@
 // What the renderer's window tests share: a fixture that resets the
-// renderer's settings, the published captures and the runtime settings
-// around each test and shuts the renderer down after it; packets for a
-// capture; and the grading formula, worked apart from the shader.
+// renderer's settings, the published captures, the diagnostics' state and
+// the runtime settings around each test and shuts the renderer down after
+// it; packets for a capture; and the grading formula, worked apart from the
+// shader.
 #pragma once
 
 #include "modern/modern.h"
+#include "modern/modern_diagnostics.h"
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
@@ -26,6 +28,7 @@ protected:
         RuntimeConfigReset();
         PortConfigResetForTests();
         CaptureResetForTests();
+        ModernDiagnosticsResetForTests();
     }
     void TearDown() override
     {
@@ -33,6 +36,7 @@ protected:
             zvtest::StderrCapture quiet;
             ModernShutdown();
         }
+        ModernDiagnosticsResetForTests();
         CaptureResetForTests();
         PortConfigResetForTests();
         RuntimeConfigReset();

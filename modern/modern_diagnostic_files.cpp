@@ -1,0 +1,85 @@
+// How the diagnostics write their files: names formed with bounded
+// formatting (a name that does not fit is a failure, never a shortened
+// path), and every file written whole or not at all, replaced through a
+// temporary beside it or created exclusively.
+#include "modern/modern_local.h"
+
+#include "data/mod_file_policy.h"
+#include "tesk/src/platform/plat_unix.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+int ModernPathFormat(char *out, size_t size, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = vsnprintf(out, size, format, arguments);
+    va_end(arguments);
+    return length > 0 && (size_t)length < size;
+}
+
+int ModernWriteFileBytes(const char *path, const void *data, size_t size, int32_t exclusive)
+{
+    if (path == nullptr || path[0] == '\0') {
+        return 0;
+    }
+    return exclusive ? ModFileWriteExclusive(path, data, size) : Tesk_ReplaceFile(path, data, size) == 0;
+}
+
+int ModernWritePpm(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
+                   int32_t exclusive)
+{
+    char header[40];
+    const int headerSize = snprintf(header, sizeof(header), "P6\n%d %d\n255\n", (int)width, (int)height);
+    const uint64_t count = (uint64_t)width * (uint64_t)height;
+    uint8_t *image = (uint8_t *)malloc((size_t)headerSize + (size_t)(count * 3));
+    if (image == nullptr) {
+        return 0;
+    }
+    memcpy(image, header, (size_t)headerSize);
+    for (uint64_t i = 0; i < count; i++) {
+        memcpy(&image[headerSize + i * 3], &pixels[i * (uint64_t)pixelBytes], 3);
+    }
+    const int ok = ModernWriteFileBytes(path, image, (size_t)headerSize + (size_t)(count * 3), exclusive);
+    free(image);
+    return ok;
+}
+
+FILE *ModernTextOpen(ModernText *text)
+{
+    *text = ModernText{};
+    text->file = open_memstream(&text->data, &text->size);
+    return text->file;
+}
+
+int ModernTextWrite(ModernText *text, const char *path, int32_t exclusive)
+{
+    int ok = 0;
+    if (text->file != nullptr) {
+        const bool clean = fflush(text->file) == 0 && !ferror(text->file);
+        ok = fclose(text->file) == 0 && clean && ModernWriteFileBytes(path, text->data, text->size, exclusive);
+    }
+    free(text->data);
+    *text = ModernText{};
+    return ok;
+}
+
+int ModernWriteWorldFile(const char *path, const RenderWorld *world, int32_t exclusive)
+{
+    RenderWorldSnapshot snapshot = {*world, nullptr};
+    if (!exclusive) {
+        return RenderWorldSnapshotWrite(path, &snapshot);
+    }
+    // Written whole beside it, then linked in: link never replaces a file.
+    char part[kModernMarkerPathSize + 8];
+    if (!ModernPathFormat(part, sizeof(part), "%s.part", path) || !RenderWorldSnapshotWrite(part, &snapshot)) {
+        return 0;
+    }
+    const int linked = link(part, path) == 0;
+    unlink(part);
+    return linked;
+}

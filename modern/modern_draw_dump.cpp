@@ -1,0 +1,27 @@
+// The native renderer's diagnostics texts: the draw dump of the prepared
+// world's spans and the depth probe through them. Both walk the native
+// renderer's spans and texture index, which are not built yet: until then
+// they answer 0 (nothing dumped), and the preparation benchmark refuses.
+#include "modern/modern_diagnostics.h"
+
+int ModernNativeGpuWriteDrawDump(FILE *file)
+{
+    (void)file;
+    return 0;
+}
+
+int ModernNativeGpuWriteProbe(FILE *file, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    (void)file;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    return 0;
+}
+
+int ModernNativeGpuBenchmarkPrepare(int32_t count)
+{
+    (void)count;
+    return 0;
+}
