@@ -92,7 +92,7 @@ static int32_t InstallPart(const RenderInstance *instance, const RuntimeCachedMe
     }
     size_t replacedSize = 0;
     uint8_t *replaced = RuntimeMeshReplace(working->bytes, working->size, range, bytes, size, bank ? table : nullptr,
-                                           bank ? kBindingTableSize : 0, &replacedSize);
+                                           bank ? (uint32_t)kBindingTableSize : 0u, &replacedSize);
     const uint32_t triangles = part.indexCount / 3;
     free(bytes);
     if (replaced == nullptr) {
