@@ -120,7 +120,9 @@ protected:
                   const std::vector<std::pair<std::string, NativeCacheMesh>> &parts)
     {
         MakeDirectories(folder + "/meshes");
-        std::string manifest = "[mod]\nid = \"" + id + "\"\nschema_version = 1\n[meshes]\n";
+        // No id line for an empty id: the manifest has no name then.
+        std::string manifest = "[mod]\n" + (id.empty() ? "" : "id = \"" + id + "\"\n");
+        manifest += "schema_version = 1\n[meshes]\n";
         for (size_t n = 0; n < parts.size(); n++) {
             const std::string file = "meshes/part" + std::to_string(n) + ".rmesh";
             manifest += "\"" + parts[n].first + "\" = \"" + file + "\"\n";
