@@ -62,7 +62,8 @@ TEST_F(AssetsOpenTest, SettingAndFolderChooseTheSourceWithItsMessage)
              WriteFile(f + "/runtime-index.txt",
                        "# zorv-rmesh-index v2\n16 model meshes/a.rmesh m/a.rmat\n\n17 wheel meshes/b.rmesh m/b.rmat\n");
          },
-         0, kNativeAssetSourceNone, "zorv-port: invalid native asset index <cache>/runtime-index.txt:4\n" + unavailable},
+         0, kNativeAssetSourceNone,
+         "zorv-port: invalid native asset index <cache>/runtime-index.txt:4\n" + unavailable},
         {"environment index in upper case", "<cache>", false,
          [](const std::string &f) {
              NativeCacheWrite(f, SmallCache());
