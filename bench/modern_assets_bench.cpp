@@ -10,6 +10,7 @@
 #include "modern/modern_assets.h"
 #include "modern/native_importer.h"
 #include "port/base/runtime_config.h"
+#include "render/game_render_world.h"
 #include "render/render_world.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/asset_builder/native_cache_writer.h"

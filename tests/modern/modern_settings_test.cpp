@@ -6,6 +6,7 @@
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
 #include "tesk/src/platform/video.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,19 @@ TEST_F(ModernSettingsTest, ToggleSwitchesAndPublishes)
     EXPECT_EQ(quiet.take(), "") << "not running: no switch";
     EXPECT_EQ(ModernIsEnabled(), 0);
     EXPECT_EQ(ModernPresentationActive(), 0);
+}
+
+TEST_F(ModernSettingsTest, ToggleWithoutNativeAssetsKeepsClassic)
+{
+    zvtest::TempDir empty;
+    Store("modern.assets", empty.path().c_str());
+    EXPECT_EQ(Start(Defaults(0)), "zorv-port: renderer toggle=F10; active=classic\n");
+    zvtest::StderrCapture log;
+    ModernToggle();
+    EXPECT_EQ(log.take(), "zorv-port: native asset cache unavailable: " + empty.path() +
+                              "\n"
+                              "zorv-port: renderer switch to modern refused: native assets are unavailable\n");
+    EXPECT_EQ(ModernIsEnabled(), 0);
 }
 
 TEST_F(ModernSettingsTest, ToggleKeyBySdlName)
