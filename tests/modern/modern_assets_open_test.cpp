@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -202,19 +203,35 @@ TEST_F(AssetsOpenTest, ReadFileTakesOnlyRegularFilesBelowTheRoot)
     ASSERT_GE(big, 0);
     ASSERT_EQ(ftruncate(big, (off_t)kModSnapshotFileMax + 1), 0);
     close(big);
-    // A join of exactly 2,048 bytes with its NUL: one too many.
-    const std::string join2048 = std::string(2048 - root.size() - 2, 'j');
+    // Below a root of 960 bytes, joins of 2,047 and 2,048 bytes (with no
+    // path reaching the opener's limit): only the first fits with its NUL.
+    std::string deepRoot = root + "/";
+    while (deepRoot.size() < 960) {
+        deepRoot += std::string(std::min<size_t>(200, 960 - deepRoot.size()), 'r') + "/";
+    }
+    deepRoot.pop_back();
+    const std::string joinFolder = std::string(200, 'j') + "/" + std::string(200, 'k') + "/" +
+                                   std::string(200, 'l') + "/" + std::string(200, 'm') + "/" +
+                                   std::string(200, 'n') + "/";
+    MakeDirectories(deepRoot + "/" + joinFolder);
+    const std::string join2047 = joinFolder + std::string(2047 - deepRoot.size() - 1 - joinFolder.size(), 'f');
+    const std::string join2048 = join2047 + "f";
+    WriteFile(deepRoot + "/" + join2047, "joined");
+    WriteFile(deepRoot + "/" + join2048, "too long");
+    ASSERT_LT(join2048.size(), 1100u);
 
     struct Case {
         const char *name;
         std::string path;
         size_t length;
         const char *bytes; // null: refused
+        std::string root = "";
     } cases[] = {
         {"parent", "..", 2, nullptr},
         {"absolute", "/abs", 4, nullptr},
         {"empty segment", "a//b", 4, nullptr},
-        {"join of 2,048 bytes", join2048, join2048.size(), nullptr},
+        {"join of 2,048 bytes", join2048, join2048.size(), nullptr, deepRoot},
+        {"join of 2,047 bytes", join2047, join2047.size(), "joined", deepRoot},
         {"link", "link.bin", 8, nullptr},
         {"fifo", "fifo", 4, nullptr},
         {"1,100 bytes", long1100, 1100, nullptr},
@@ -227,7 +244,8 @@ TEST_F(AssetsOpenTest, ReadFileTakesOnlyRegularFilesBelowTheRoot)
         SCOPED_TRACE(c.name);
         uint8_t *bytes = (uint8_t *)1;
         size_t size = 99;
-        const int32_t read = ModernAssetReadFile((void *)root.c_str(), c.path.c_str(), c.length, &bytes, &size);
+        const std::string &from = c.root.empty() ? root : c.root;
+        const int32_t read = ModernAssetReadFile((void *)from.c_str(), c.path.c_str(), c.length, &bytes, &size);
         if (c.bytes == nullptr) {
             EXPECT_EQ(read, 0);
             EXPECT_EQ(bytes, nullptr);
