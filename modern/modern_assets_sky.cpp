@@ -9,6 +9,7 @@
 #include "modern/rgba_image.h"
 #include "modern/runtime_index.h"
 #include "render/sky_layout.h"
+#include "tesk/src/platform/plat_unix.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -33,14 +34,9 @@ static uint8_t *ReadEnvironmentImage(const EnvironmentIndexRow &row, uint64_t *s
         return nullptr;
     }
     uint8_t *pixels = *size == expected ? (uint8_t *)malloc(expected) : nullptr;
-    uint64_t done = 0;
-    while (pixels != nullptr && done < expected) {
-        const ssize_t got = read(fd, pixels + done, expected - done);
-        if (got <= 0) {
-            free(pixels);
-            pixels = nullptr;
-        }
-        done += got > 0 ? (uint64_t)got : 0;
+    if (pixels != nullptr && !Tesk_ReadAt(fd, pixels, expected, 0)) {
+        free(pixels);
+        pixels = nullptr;
     }
     close(fd);
     return pixels;
