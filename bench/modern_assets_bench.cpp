@@ -13,7 +13,7 @@
 #include "render/game_render_world.h"
 #include "render/render_world.h"
 #include "tools/asset_builder/asset_builder.h"
-#include "tools/asset_builder/native_cache_writer.h"
+#include "tests/modern/native_cache_rows.h"
 #include "tools/asset_builder/track_pack_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -36,17 +36,6 @@ const Key kCacheKeys[] = {{16, kAssetKindModel},         {98, kAssetKindCourse},
                           {102, kAssetKindTrackModel1},  {104, kAssetKindTrackModel1}};
 const Key kImporterKeys[] = {{16, kAssetKindModel}, {88, kAssetKindCourse}, {88, kAssetKindTerrain}};
 
-NativeCacheMesh Ranges(uint32_t count)
-{
-    NativeCacheMesh mesh;
-    for (uint32_t r = 0; r < count; r++) {
-        mesh.vertices.resize(3 * (r + 1));
-        mesh.indices.insert(mesh.indices.end(), {3 * r, 3 * r + 1, 3 * r + 2});
-        mesh.boundaries.push_back(3 * (r + 1));
-    }
-    return mesh;
-}
-
 std::string WriteCache(void)
 {
     char folder[] = "/tmp/zv_assets_bench_XXXXXX";
@@ -55,12 +44,7 @@ std::string WriteCache(void)
     }
     NativeCacheFolder content;
     for (const Key &key : kCacheKeys) {
-        NativeCacheRow row;
-        row.asset = key.asset;
-        row.kind = AssetKindIndexName(key.kind);
-        row.meshPath = "m/" + std::to_string(key.asset) + row.kind + ".rmesh";
-        row.materialPath = "m/" + std::to_string(key.asset) + row.kind + ".rmat";
-        row.mesh = Ranges(kRanges);
+        const NativeCacheRow row = zvfixture::CacheRow(key.asset, key.kind, zvfixture::RangesMesh(kRanges));
         content.rows.push_back(row);
     }
     content.catalog = {{0, {"t/a.rgba"}}};

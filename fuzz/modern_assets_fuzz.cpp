@@ -15,7 +15,7 @@
 #include "modern/runtime_mesh_cache.h"
 #include "port/base/runtime_config.h"
 #include "render/render_world.h"
-#include "tools/asset_builder/native_cache_writer.h"
+#include "tests/modern/native_cache_rows.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -90,13 +90,9 @@ std::string Lengths(size_t index, size_t catalog)
 void MakeSeeds(FuzzSeedSink *sink)
 {
     NativeCacheFolder folder;
-    NativeCacheRow car;
-    car.asset = 16;
+    NativeCacheRow car = zvfixture::CacheRow(16, kAssetKindModel, zvfixture::RangesMesh(2));
     car.meshPath = "m/a.rmesh";
     car.materialPath = "m/a.rmat";
-    car.mesh.vertices.resize(3);
-    car.mesh.indices = {0, 1, 2};
-    car.mesh.boundaries = {0, 3};
     NativeCacheRow course = car;
     course.asset = 98;
     course.kind = "course";

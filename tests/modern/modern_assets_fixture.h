@@ -8,6 +8,7 @@
 #include "modern/modern_assets_local.h"
 #include "port/base/runtime_config.h"
 #include "render/render_world.h"
+#include "tests/modern/native_cache_rows.h"
 #include "tests/modern/native_texture_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
@@ -21,25 +22,9 @@
 namespace zvtest {
 
 constexpr uint32_t kCarBindingBit = 0x02000000u;
-constexpr uint32_t kTexturedWord = 0x20000000u; // bit 29: low 16 bits are the material
-
-// One triangle a range, range r textured with material r.
-inline NativeCacheMesh RangesMesh(uint32_t ranges, uint32_t wordBase = kTexturedWord)
-{
-    NativeCacheMesh mesh;
-    for (uint32_t r = 0; r < ranges; r++) {
-        for (uint32_t k = 0; k < 3; k++) {
-            NativeCacheVertex vertex;
-            vertex.position[0] = (float)r;
-            vertex.position[1] = (float)k;
-            vertex.material = wordBase | r;
-            mesh.vertices.push_back(vertex);
-            mesh.indices.push_back(3 * r + k);
-        }
-        mesh.boundaries.push_back(3 * (r + 1));
-    }
-    return mesh;
-}
+using zvfixture::CacheRow;
+using zvfixture::kTexturedWord;
+using zvfixture::RangesMesh;
 
 // A part of one range: triangles whose vertices carry the given words.
 inline NativeCacheMesh PartMesh(const std::vector<uint32_t> &words, uint32_t ranges = 1)
@@ -58,18 +43,6 @@ inline NativeCacheMesh PartMesh(const std::vector<uint32_t> &words, uint32_t ran
         mesh.boundaries.push_back(count / 3 / ranges * 3 * r);
     }
     return mesh;
-}
-
-inline NativeCacheRow CacheRow(uint32_t asset, uint32_t kind, const NativeCacheMesh &mesh)
-{
-    NativeCacheRow row;
-    row.asset = asset;
-    row.kind = AssetKindIndexName(kind);
-    const std::string name = std::to_string(asset) + "-" + row.kind;
-    row.meshPath = "meshes/" + name + ".rmesh";
-    row.materialPath = "materials/" + name + ".rmat";
-    row.mesh = mesh;
-    return row;
 }
 
 inline RenderInstance AssetInstance(uint32_t asset, uint32_t kind, uint32_t sub = 0)

@@ -3,10 +3,10 @@
 // "modern.assets" is unset, a builder cache folder when it names one, and
 // for a folder without a cache the refusal, after which the program starts
 // in the classic presentation and ends normally.
+#include "tests/modern/native_cache_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
-#include "tools/asset_builder/native_cache_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +39,7 @@ TEST(ModernAssetsProgramTest, TheSettingChoosesTheSourceAndAnEmptyFolderStartsCl
     zvtest::MakeDirectories(dir.sub("work"));
     zvtest::MakeDirectories(dir.sub("empty"));
     NativeCacheFolder content;
-    NativeCacheRow row;
-    row.asset = 16;
-    row.meshPath = "m/car.rmesh";
-    row.materialPath = "m/car.rmat";
-    row.mesh.vertices.resize(3);
-    row.mesh.indices = {0, 1, 2};
-    row.mesh.boundaries = {0, 3};
-    content.rows = {row};
+    content.rows = {zvfixture::CacheRow(16, kAssetKindModel, zvfixture::RangesMesh(1))};
     content.catalog = {{0, {"t/a.rgba"}}};
     ASSERT_EQ(NativeCacheWrite(dir.sub("cache"), content), 1);
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), display);
