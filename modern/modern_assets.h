@@ -1,12 +1,23 @@
-// Native assets: the asset source and the export tool modes.
+// Native assets: the asset source (a native asset cache folder or the live
+// importer), mesh resolution with the active mod's overrides on top, the sky
+// image, and the export tool modes. Everything runs on the main thread.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct RenderInstance;
 struct RenderWorld;
+struct RuntimeCachedMesh;
 struct RuntimeMesh;
 struct RgbaImage;
+struct SkyPanoramaLayout;
+
+enum NativeAssetSource : int32_t {
+    kNativeAssetSourceNone = 0,
+    kNativeAssetSourceCache = 1,    // a native asset cache folder ("modern.assets")
+    kNativeAssetSourceImporter = 2, // the live importer over the loaded game data
+};
 
 int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, const char *output);
 int ExportTrack(const char *source, int32_t bank, const char *outputDirectory);
@@ -15,15 +26,28 @@ int ModernAssetsCarCatalog(void);
 void ModernAssetsFreeMaterialImage(RgbaImage *image);
 int ModernAssetsExportCar(const char *name, const char *output);
 
-// The native asset source: 1 when one is open afterwards.
+// Opens the source "modern.assets" names; 1 when one is open afterwards.
 int ModernAssetsInit(void);
 void ModernAssetsShutdown(void);
 int ModernAssetsReady(void);
 // Changes whenever the source opens or closes, so caches of assets reload.
 uint64_t ModernAssetsGeneration(void);
+// 0 without a source; the importer's entries or the cache's resident meshes.
 uint32_t ModernAssetsCachedMeshCount(void);
-// The mesh an instance draws with, or null.
+// The mesh an instance draws with after the mod's overrides, loaded or
+// imported on first use; null when there is none.
+const RuntimeCachedMesh *ModernAssetsFind(const RenderInstance *instance);
 const RuntimeMesh *ModernAssetsMeshLookup(const RenderInstance *instance);
+// The same among meshes already resident; never loads anything.
+const RuntimeMesh *ModernAssetsResidentMeshLookup(const RenderInstance *instance);
+// The sky of a track asset as RGBA8 (a 512 x 128 panorama is laid out into
+// the 512 x 256 atlas); layout null takes the game's sky tile map. 1/0, the
+// image empty on failure.
+int32_t ModernAssetsLoadSkyImage(int32_t asset, const SkyPanoramaLayout *layout, RgbaImage *out);
+// The mesh cache's file callbacks: context is the root folder; reads the
+// safe relative path below it whole (the caller frees with the second).
+int32_t ModernAssetReadFile(void *context, const char *path, size_t length, uint8_t **bytes, size_t *size);
+void ModernAssetFreeFile(void *context, uint8_t *bytes);
 // Decodes the materials of every instance of a published world ahead of
 // its drawing.
 void ModernAssetsPrepareWorld(const RenderWorld *world);

@@ -8,6 +8,7 @@
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
 #include "modern/modern_frame.h"
+#include "modern/native_importer.h"
 #include "modern/modern_present.h"
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
@@ -706,7 +707,10 @@ TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
     config.internal_scale = 1.0f;
     config.aspect = kPortAspect4x3;
     {
+        // Start-up starts the live importer, the modern presentation's
+        // native asset source, before the renderer.
         zvtest::StderrCapture quiet;
+        NativeAssetImporterInit();
         ASSERT_EQ(ModernInit(&config), 1);
     }
     s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
