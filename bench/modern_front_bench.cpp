@@ -7,7 +7,9 @@
 // presentation frame at scale 4, 16:9, recorded and submitted from a capture
 // of a race's size (8,192 packets: sprites, flat and shaded quads across
 // the screen), a new logic frame each time so video memory is sampled
-// again: processor time per frame, target under 2 ms.
+// again: processor time per frame, target under 2 ms, with at most two
+// frames in flight as presenting allows (the frames' wall time, GPU work
+// included, beside it).
 #include "bench/bench_stats.h"
 #include "bench/capture_packets_kit.h"
 #include "bench/bench_window.h"
@@ -18,6 +20,7 @@
 #include "modern/modern_present.h"
 #include "port/base/port_config.h"
 #include "render/frame_capture.h"
+#include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tesk/src/platform/video.h"
 #include "tesk/src/tesk/libgpu.h"
 
@@ -198,6 +201,8 @@ void BM_ClassicFrameAtScale4(benchmark::State &state)
         capture->frame = frame++;
         ModernRender(capture.get());
     }
+    SDL_WaitForGPUIdle(g_platform.device);
+    const uint64_t wallStart = SDL_GetTicksNS();
     for (auto _ : state) {
         capture->frame = frame++;
         const double start = zvbench::ThreadCpuUs();
@@ -206,7 +211,15 @@ void BM_ClassicFrameAtScale4(benchmark::State &state)
             break;
         }
         cpu.push_back(zvbench::ThreadCpuUs() - start);
+        // At most two frames in flight, as presenting allows: an unbounded
+        // queue would make every frame's buffers new ones.
+        if (frame % 2 == 0) {
+            SDL_WaitForGPUIdle(g_platform.device);
+        }
     }
+    SDL_WaitForGPUIdle(g_platform.device);
+    state.counters["wall_ms_per_frame"] =
+        cpu.empty() ? 0.0 : (double)(SDL_GetTicksNS() - wallStart) / 1e6 / (double)cpu.size();
     const double p50 = zvbench::Percentile(cpu, 0.5);
     state.counters["cpu_p50_us"] = p50;
     state.counters["cpu_p99_us"] = zvbench::Percentile(cpu, 0.99);

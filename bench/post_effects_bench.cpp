@@ -1,11 +1,13 @@
 // GPU time on the device (the software Vulkan driver here) of the presented
 // frame's screen-space effects over a main target of the 4:3 size for
-// internal scale 1 and 4: a frame that only clears the target ("none",
-// the baseline to compare against), and that frame followed by FXAA,
-// grading or ambient occlusion (depth cleared short of sky, so every pixel
-// takes its 16 samples). Each frame is recorded, submitted and waited for;
-// "ms_per_frame" is recorded for regressions. Beside it the processor time
-// of recording occlusion's three passes ("record_ms", target under 0.05).
+// internal scale 1, 2 and 4 that holds a picture like a frame's (blocks of
+// upscaled texels, a smooth band, hard edges): a frame that only keeps the
+// picture and clears depth ("none", the baseline to compare against), and
+// that frame followed by FXAA, grading or ambient occlusion (depth cleared
+// short of sky, so every pixel takes its 16 samples). Each frame is
+// recorded, submitted and waited for; "ms_per_frame" is recorded for
+// regressions. Beside it the processor time of recording occlusion's three
+// passes ("record_ms", target under 0.05).
 #include "bench/gpu_bench_device.h"
 #include "modern/modern_post.h"
 #include "modern/modern_present.h"
@@ -30,6 +32,53 @@ struct PostFrame {
     SDL_GPUSampler *linear = nullptr;
     SDL_GPUGraphicsPipeline *pipeline = nullptr;
 };
+
+// One pixel of the picture: the top quarter a smooth vertical band, the
+// rest texels of 4 x 4 pixels in hashed colours, crossed by a hard
+// diagonal edge every 64 pixels.
+uint32_t PicturePixel(uint32_t x, uint32_t y, uint32_t height)
+{
+    if (y < height / 4) {
+        const uint32_t level = y * 255 / (height / 4);
+        return 0xFF000000u | (255 - level / 2) << 16 | (200 - level / 3) << 8 | level / 2;
+    }
+    uint32_t hash = ((x / 4) * 73856093u) ^ ((y / 4) * 19349663u);
+    hash ^= hash >> 13;
+    hash *= 0x5bd1e995u;
+    const uint32_t colour = 0xFF000000u | (hash & 0x7F7F7F);
+    return ((x + y) / 64) % 2 != 0 ? colour : colour | 0x808080u;
+}
+
+bool UploadPicture(SDL_GPUDevice *device, SDL_GPUTexture *texture, uint32_t width, uint32_t height)
+{
+    SDL_GPUTransferBufferCreateInfo info = {};
+    info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD;
+    info.size = width * height * 4;
+    SDL_GPUTransferBuffer *upload = SDL_CreateGPUTransferBuffer(device, &info);
+    if (upload == nullptr) {
+        return false;
+    }
+    uint32_t *pixels = (uint32_t *)SDL_MapGPUTransferBuffer(device, upload, false);
+    if (pixels == nullptr) {
+        SDL_ReleaseGPUTransferBuffer(device, upload);
+        return false;
+    }
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            pixels[y * width + x] = PicturePixel(x, y, height);
+        }
+    }
+    SDL_UnmapGPUTransferBuffer(device, upload);
+    SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
+    SDL_GPUCopyPass *pass = SDL_BeginGPUCopyPass(cmd);
+    const SDL_GPUTextureTransferInfo from = {upload, 0, width, height};
+    const SDL_GPUTextureRegion to = {texture, 0, 0, 0, 0, 0, width, height, 1};
+    SDL_UploadToGPUTexture(pass, &from, &to, false);
+    SDL_EndGPUCopyPass(pass);
+    BenchSubmitAndWait(device, cmd);
+    SDL_ReleaseGPUTransferBuffer(device, upload);
+    return true;
+}
 
 bool Create(PostFrame *f, Effect effect, float scale)
 {
@@ -60,7 +109,8 @@ bool Create(PostFrame *f, Effect effect, float scale)
             return false;
         }
     }
-    return f->main != nullptr && f->depth != nullptr && f->target != nullptr && f->linear != nullptr;
+    return f->main != nullptr && f->depth != nullptr && f->target != nullptr && f->linear != nullptr &&
+           UploadPicture(f->device, f->main, (uint32_t)size.width, (uint32_t)size.height);
 }
 
 void Release(PostFrame *f)
@@ -80,13 +130,12 @@ void Release(PostFrame *f)
     }
 }
 
-// The main target and its depth cleared, then the effect.
+// The main target's picture kept and its depth cleared, then the effect.
 void RecordFrame(const PostFrame &f, SDL_GPUCommandBuffer *cmd, Effect effect)
 {
     SDL_GPUColorTargetInfo colour = {};
     colour.texture = f.main;
-    colour.clear_color = {0.4f, 0.5f, 0.6f, 1.0f};
-    colour.load_op = SDL_GPU_LOADOP_CLEAR;
+    colour.load_op = SDL_GPU_LOADOP_LOAD;
     colour.store_op = SDL_GPU_STOREOP_STORE;
     SDL_GPUDepthStencilTargetInfo depth = {};
     depth.texture = f.depth;
@@ -133,7 +182,7 @@ void BM_PostEffectGpu(benchmark::State &state)
 }
 // Arguments: effect (none, FXAA, grading, occlusion), internal scale.
 BENCHMARK(BM_PostEffectGpu)
-    ->ArgsProduct({{kNone, kFxaa, kGrading, kSsao}, {1, 4}})
+    ->ArgsProduct({{kNone, kFxaa, kGrading, kSsao}, {1, 2, 4}})
     ->Unit(benchmark::kMillisecond);
 
 // Recording occlusion's three passes alone, at scale 4; the command buffer
