@@ -5,6 +5,7 @@
 #include "modern/modern_assets.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_native_local.h"
+#include "modern/native_importer.h"
 #include "modern/rgba_image.h"
 #include "tests/modern/native_shader_kit.h"
 #include "tests/support/test_environment.h"
@@ -66,7 +67,13 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ModernAssetsInit();
+        {
+            // The live importer stands as the native asset source, as at
+            // start-up; the layer's shutdown shuts it down again.
+            zvtest::StderrCapture quiet;
+            NativeAssetImporterInit();
+            ASSERT_EQ(ModernAssetsInit(), 1) << quiet.take();
+        }
         s_source = Source{};
         s_now = 0;
         ModernNativeTextureClockForTests(TestClock);
