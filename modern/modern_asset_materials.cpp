@@ -1,14 +1,303 @@
-#include "modern/modern_assets.h"
+// Native materials: one material transaction for (instance, material
+// number, variant). The source gives the properties and the base image (a
+// cache folder's catalog and raw texture, or the live importer's decode),
+// car paint and the authored surface preset go on top, and the paths end
+// in the caller's buffer. Failed keys are remembered, because the texture
+// cache asks again every frame for what it does not have: a failure reads
+// its files and logs once per attempt, not once per frame.
+#include "modern/modern_assets_local.h"
 
-// Stand-in until native materials land: no material loads.
+#include "data/car_model.h"
+#include "data/mod_file_policy.h"
+#include "modern/asset_kind.h"
+#include "modern/authored_surface.h"
+#include "modern/car_paint_texture.h"
+#include "modern/material_catalog.h"
+#include "modern/native_importer_textures.h"
+#include "modern/rgba_image.h"
+#include "port/base/runtime_config.h"
+#include "render/render_world.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum : uint32_t {
+    kMaterialPathHalf = kModernMaterialPathBytes / 2,
+    kMaterialTextureSide = 256,
+    kMaterialTextureBytes = kMaterialTextureSide * kMaterialTextureSide * 4, // raw RGBA
+    kMaterialMaskBytes = kMaterialTextureSide * kMaterialTextureSide,        // one paint code a texel
+    kMaterialSurfaceShift = 12,
+    kMaterialIndexMask = 0xFFF,
+    kMaterialCarNumberMax = 0x5FFF, // surface types 0..5
+    kMaterialPaintCount = 18,
+    kMaterialFailedKeys = 1024,
+};
+
+struct PreparedMaterialKey {
+    uint32_t asset, kind, material;
+    uint8_t variant, hasPaint, paint0, paint1;
+};
+
+// A catalog as the mesh index row names it, newest first.
+struct LoadedCatalog {
+    LoadedCatalog *next;
+    char path[kModernAssetsRootMax];
+    RenderMaterialCatalog catalog;
+};
+
+static LoadedCatalog *s_catalogs;
+static PreparedMaterialKey s_failed[kMaterialFailedKeys]; // a ring: the oldest goes first
+static uint32_t s_failedCount, s_failedNext;
+static uint64_t s_failedGeneration;
+static uint32_t s_failedUploads;
+
+static int32_t IsCarKind(uint32_t kind)
+{
+    return kind == kAssetKindModel || kind == kAssetKindTrackModel1;
+}
+
+static PreparedMaterialKey KeyOf(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    PreparedMaterialKey key;
+    memset(&key, 0, sizeof(key));
+    key.asset = instance->assetId;
+    key.kind = instance->kind;
+    key.material = material;
+    key.variant = variant;
+    key.hasPaint = instance->hasPaint;
+    key.paint0 = instance->paint0;
+    key.paint1 = instance->paint1;
+    return key;
+}
+
+static int32_t SameKey(const PreparedMaterialKey &a, const PreparedMaterialKey &b)
+{
+    return a.asset == b.asset && a.kind == b.kind && a.material == b.material && a.variant == b.variant &&
+           a.hasPaint == b.hasPaint && a.paint0 == b.paint0 && a.paint1 == b.paint1;
+}
+
+void ModernAssetsForgetFailedMaterials(void)
+{
+    s_failedCount = 0;
+    s_failedNext = 0;
+}
+
+// A new source or a new car image may make a failed material load.
+static int32_t FailedBefore(const PreparedMaterialKey &key)
+{
+    if (s_failedGeneration != ModernAssetsGeneration() || s_failedUploads != g_CarImageUploads) {
+        ModernAssetsForgetFailedMaterials();
+        s_failedGeneration = ModernAssetsGeneration();
+        s_failedUploads = g_CarImageUploads;
+    }
+    for (uint32_t n = 0; n < s_failedCount; n++) {
+        if (SameKey(s_failed[n], key)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static void RememberFailure(const PreparedMaterialKey &key)
+{
+    s_failed[s_failedNext] = key;
+    s_failedNext = (s_failedNext + 1) % kMaterialFailedKeys;
+    s_failedCount += s_failedCount < kMaterialFailedKeys;
+}
+
+void ModernAssetsMaterialsShutdown(void)
+{
+    while (s_catalogs != nullptr) {
+        LoadedCatalog *next = s_catalogs->next;
+        RenderMaterialCatalogRelease(&s_catalogs->catalog);
+        free(s_catalogs);
+        s_catalogs = next;
+    }
+    ModernAssetsForgetFailedMaterials();
+}
+
+static int32_t CopyPath(const MaterialText &span, char *to)
+{
+    if (span.length == 0) {
+        to[0] = '\0';
+        return 1;
+    }
+    if (span.text == nullptr || span.length >= kMaterialPathHalf) {
+        return 0;
+    }
+    memmove(to, span.text, span.length);
+    to[span.length] = '\0';
+    return 1;
+}
+
+int RenderMaterialStorePaths(RenderMaterial *material, char paths[kModernMaterialPathBytes])
+{
+    if (material->texture.length >= kMaterialPathHalf || material->secondaryTexture.length >= kMaterialPathHalf) {
+        return 0;
+    }
+    // The secondary first: its text may sit where the texture path goes.
+    char secondary[kMaterialPathHalf];
+    if (!CopyPath(material->secondaryTexture, secondary) || !CopyPath(material->texture, paths)) {
+        return 0;
+    }
+    memcpy(paths + kMaterialPathHalf, secondary, strlen(secondary) + 1);
+    material->texture = {paths[0] ? paths : nullptr, strlen(paths)};
+    char *second = paths + kMaterialPathHalf;
+    material->secondaryTexture = {second[0] ? second : nullptr, strlen(second)};
+    return 1;
+}
+
+static const RenderMaterialCatalog *CatalogNamed(const char *path, size_t length)
+{
+    for (LoadedCatalog *at = s_catalogs; at != nullptr; at = at->next) {
+        if (strlen(at->path) == length && memcmp(at->path, path, length) == 0) {
+            return &at->catalog;
+        }
+    }
+    if (length >= kModernAssetsRootMax) {
+        return nullptr;
+    }
+    uint8_t *bytes = nullptr;
+    size_t size = 0;
+    if (!ModernAssetReadFile(g_ModernAssets.root, path, length, &bytes, &size)) {
+        return nullptr;
+    }
+    LoadedCatalog *loaded = (LoadedCatalog *)calloc(1, sizeof(LoadedCatalog));
+    if (loaded == nullptr || !RenderMaterialCatalogOpen(&loaded->catalog, (const char *)bytes, size)) {
+        free(loaded);
+        free(bytes);
+        return nullptr;
+    }
+    free(bytes);
+    memcpy(loaded->path, path, length);
+    loaded->path[length] = '\0';
+    loaded->next = s_catalogs;
+    s_catalogs = loaded;
+    return &loaded->catalog;
+}
+
+// Reads a cache file that must be exactly `expected` bytes; the size is
+// known before a byte is read.
+static int32_t ReadExact(const char *path, uint64_t expected, uint8_t **bytes)
+{
+    char *data = nullptr;
+    uint64_t size = 0;
+    *bytes = nullptr;
+    if (path == nullptr || ModFileReadBelow(g_ModernAssets.root, path, expected, &data, &size) != kModOpenOk) {
+        return 0;
+    }
+    if (size != expected) {
+        free(data);
+        return 0;
+    }
+    *bytes = (uint8_t *)data;
+    return 1;
+}
+
+static int32_t CacheProperties(const RenderInstance *instance, uint32_t index, uint8_t variant,
+                               RenderMaterial *material, char paths[kModernMaterialPathBytes])
+{
+    const RuntimeCachedMesh *mesh = ModernAssetsFind(instance);
+    if (mesh == nullptr) {
+        return 0;
+    }
+    const char *catalogPath = mesh->row.materialPath;
+    const size_t length = catalogPath != nullptr ? mesh->row.materialPathLength : 0;
+    if (length == 0 || (length == 1 && catalogPath[0] == '-')) {
+        return 0;
+    }
+    const RenderMaterialCatalog *catalog = CatalogNamed(catalogPath, length);
+    if (catalog == nullptr || !RenderMaterialCatalogFind(catalog, index, variant, material) ||
+        !RenderMaterialStorePaths(material, paths)) {
+        return 0;
+    }
+    if (RuntimeConfigEnabled("diagnostics.modern_asset_trace")) {
+        fprintf(stderr, "zorv-port: native material asset=%u set=%u material=%u variant=%u path=%s\n",
+                instance->assetId, instance->kind, index, variant, paths);
+    }
+    return 1;
+}
+
+// The cache's raw texture, painted through its mask when the instance is.
+static int32_t CacheImage(const RenderInstance *instance, uint32_t index, const RenderMaterial *material,
+                          const char paths[kModernMaterialPathBytes], RgbaImage *image)
+{
+    if (!ReadExact(material->texture.text, kMaterialTextureBytes, &image->pixels)) {
+        return 0;
+    }
+    image->size = kMaterialTextureBytes;
+    image->width = image->height = kMaterialTextureSide;
+    if (!instance->hasPaint || material->secondaryTexture.length == 0) {
+        return 1;
+    }
+    uint8_t *mask = nullptr;
+    const uint32_t paint0 = instance->paint0 < kMaterialPaintCount ? instance->paint0 : 0;
+    const uint32_t paint1 = instance->paint1 < kMaterialPaintCount ? instance->paint1 : 0;
+    const int32_t painted = ReadExact(material->secondaryTexture.text, kMaterialMaskBytes, &mask) &&
+                            CarPaintApply(image->pixels, mask, kMaterialMaskBytes, paint0, paint1);
+    free(mask);
+    if (!painted) {
+        fprintf(stderr, "zorv-port: native car paint mask unavailable for %s\n", paths);
+        return 0;
+    }
+    if (RuntimeConfigEnabled("diagnostics.modern_asset_trace")) {
+        fprintf(stderr, "zorv-port: native car paint asset=%u material=%u colors=%u,%u mask=%s\n", instance->assetId,
+                index, paint0, paint1, paths + kMaterialPathHalf);
+    }
+    return 1;
+}
+
+// The six steps; 0 with the image freed on any failure.
+static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint8_t variant,
+                           RenderMaterial *material, RgbaImage *image, char paths[kModernMaterialPathBytes])
+{
+    RenderMaterialDefault(material);
+    memset(image, 0, sizeof(*image));
+    paths[0] = paths[kMaterialPathHalf] = '\0';
+    uint32_t surface = 0, index = number;
+    if (IsCarKind(instance->kind)) {
+        if (number > kMaterialCarNumberMax) {
+            return 0;
+        }
+        surface = number >> kMaterialSurfaceShift;
+        index = number & kMaterialIndexMask;
+    }
+    int32_t loaded = 0;
+    if (g_ModernAssets.source == kNativeAssetSourceImporter) {
+        loaded = NativeAssetImporterLoadMaterial(instance, index, variant, material, image) &&
+                 RenderMaterialStorePaths(material, paths);
+    } else if (g_ModernAssets.source == kNativeAssetSourceCache) {
+        loaded = CacheProperties(instance, index, variant, material, paths) &&
+                 CacheImage(instance, index, material, paths, image);
+    }
+    loaded = loaded && image->pixels != nullptr && image->size != 0 &&
+             (uint64_t)image->width * image->height * 4 == image->size &&
+             AuthoredCarSurfaceResolve(surface, nullptr, 0, material);
+    if (!loaded) {
+        ModernAssetsFreeMaterialImage(image);
+        RenderMaterialDefault(material);
+        return 0;
+    }
+    AuthoredCarSurfaceTexture(surface, image->pixels, image->width, image->height);
+    return 1;
+}
+
 int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
                              RenderMaterial *outMaterial, RgbaImage *outImage, char paths[kModernMaterialPathBytes])
 {
-    (void)instance;
-    (void)material;
-    (void)variant;
-    (void)outMaterial;
-    (void)outImage;
-    (void)paths;
-    return 0;
+    if (instance == nullptr || outMaterial == nullptr || outImage == nullptr || paths == nullptr) {
+        return 0;
+    }
+    const PreparedMaterialKey key = KeyOf(instance, material, variant);
+    if (FailedBefore(key)) {
+        RenderMaterialDefault(outMaterial);
+        memset(outImage, 0, sizeof(*outImage));
+        return 0;
+    }
+    if (!Transaction(instance, material, variant, outMaterial, outImage, paths)) {
+        RememberFailure(key);
+        return 0;
+    }
+    return 1;
 }

@@ -59,3 +59,8 @@ enum { kModernMaterialPathBytes = 2048 };
 struct RenderMaterial;
 int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
                              RenderMaterial *outMaterial, RgbaImage *outImage, char paths[kModernMaterialPathBytes]);
+// Copies the material's texture path into the first half of the buffer and
+// its secondary path into the second, NUL-terminated, and points the spans
+// there (an empty path becomes none). 0 when a path does not fit in its
+// half or a non-empty span has no text.
+int RenderMaterialStorePaths(RenderMaterial *material, char paths[kModernMaterialPathBytes]);

@@ -55,3 +55,8 @@ int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size,
 // The base mesh's car parts replaced by the mod's authored parts: the
 // base itself when the mod has none, null after a failure.
 const RuntimeCachedMesh *ModernAssetsAuthoredCar(const RenderInstance *instance, const RuntimeCachedMesh *base);
+// Frees the loaded material catalogs and forgets failed materials.
+void ModernAssetsMaterialsShutdown(void);
+// Failed materials are answered at once until this (or a new source, or a
+// car image upload) lets them be tried again.
+void ModernAssetsForgetFailedMaterials(void);

@@ -271,6 +271,7 @@ void ModernAssetsShutdown(void)
     }
     RuntimeMeshCacheRelease(&a.cache);
     memset(&a.cache, 0, sizeof(a.cache));
+    ModernAssetsMaterialsShutdown();
     NativeAssetImporterShutdown();
     FreeIndexTexts();
     memset(a.trackAttempted, 0, sizeof(a.trackAttempted));

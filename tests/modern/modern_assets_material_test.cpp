@@ -1,0 +1,220 @@
+// The material transaction over a builder cache: each row a request and
+// what comes back (result, texels, paths, message); paint worked by hand;
+// failed materials answered from memory without reading or logging again.
+#include "data/car_model.h"
+#include "modern/car_paint_texture.h"
+#include "modern/rgba_image.h"
+#include "modern/render_material.h"
+#include "tests/modern/modern_assets_fixture.h"
+
+#include <string.h>
+
+namespace {
+
+using namespace zvtest;
+
+enum : uint32_t { kCar = 16, kSide = 256 };
+
+const uint8_t kBase[4] = {1, 2, 3, 200};
+const uint8_t kAlt[4] = {9, 9, 9, 255};
+const uint8_t kClear[4] = {0, 0, 0, 0};
+
+std::string Texture(const uint8_t texel[4], size_t extra = 0)
+{
+    std::string bytes;
+    for (uint32_t n = 0; n < kSide * kSide; n++) {
+        bytes.append((const char *)texel, 4);
+    }
+    return bytes + std::string(extra, '\x7f');
+}
+
+// Paint codes: texel 10 of row 0 takes paint 0 in shade 0, texel 11 paint 1
+// in shade 0, texel 12 (code 15) nothing.
+std::string Mask(size_t size = kSide * kSide)
+{
+    std::string mask(size, '\0');
+    mask[10] = 1;
+    mask[11] = 8;
+    mask[12] = 15;
+    return mask;
+}
+
+class AssetsMaterialTest : public AssetsTest {
+protected:
+    void SetUp() override
+    {
+        AssetsTest::SetUp();
+        m_cache = m_dir.sub("cache");
+        NativeCacheFolder content;
+        content.rows = {CacheRow(kCar, kAssetKindModel, RangesMesh(2))};
+        content.catalog = {
+            {0, {"t/ok.rgba"}},
+            {1, {"t/long.rgba"}},
+            {2, {"t/ok.rgba"}, "t/paint.mask"},
+            {3, {"t/ok.rgba", "t/alt.rgba"}},
+            {6, {"t/ok.rgba"}, "t/missing.mask"},
+            {7, {"t/ok.rgba"}, "t/short.mask"},
+        };
+        ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
+        MakeDirectories(m_cache + "/t");
+        WriteFile(m_cache + "/t/ok.rgba", Texture(kBase));
+        WriteFile(m_cache + "/t/alt.rgba", Texture(kAlt));
+        WriteFile(m_cache + "/t/long.rgba", Texture(kBase, 1));
+        WriteFile(m_cache + "/t/paint.mask", Mask());
+        WriteFile(m_cache + "/t/short.mask", Mask(kSide * kSide - 1));
+        int opened = 0;
+        Open(m_cache.c_str(), &opened);
+        ASSERT_EQ(opened, 1);
+    }
+    void TearDown() override
+    {
+        ModernAssetsFreeMaterialImage(&m_image);
+        AssetsTest::TearDown();
+    }
+    // Loads into m_material, m_image and m_paths; the messages said.
+    std::string Load(const RenderInstance &instance, uint32_t material, uint8_t variant, int *result)
+    {
+        ModernAssetsFreeMaterialImage(&m_image);
+        return Quiet([&] { *result = ModernAssetsLoadMaterial(&instance, material, variant, &m_material, &m_image, m_paths); });
+    }
+    const uint8_t *Texel(uint32_t x, uint32_t y) const { return m_image.pixels + 4 * ((size_t)y * kSide + x); }
+    std::string m_cache;
+    RenderMaterial m_material;
+    RgbaImage m_image = {};
+    char m_paths[kModernMaterialPathBytes];
+};
+
+TEST_F(AssetsMaterialTest, CacheTransaction)
+{
+    // Red of paint 2, shade 0: light red 20 widened 20 * 8 | 20 / 4 = 165.
+    const uint8_t kPaint2Red = 165;
+    struct Row {
+        const char *name;
+        uint32_t material;
+        uint8_t variant, hasPaint, paint0, paint1;
+        int result;
+        const char *texture, *secondary; // paths handed back
+        uint32_t x, y;                   // a texel and its bytes (null: not checked)
+        const uint8_t *texel;
+        const char *message;
+    } rows[] = {
+        {"raw texture", 0, 0, 0, 0, 0, 1, "t/ok.rgba", "", 5, 5, kBase, ""},
+        {"texture one byte long", 1, 0, 0, 0, 0, 0, "", "", 0, 0, nullptr, ""},
+        {"variant picks the second path", 3, 1, 0, 0, 0, 1, "t/alt.rgba", "", 0, 0, kAlt, ""},
+        {"variant without a path", 0, 1, 0, 0, 0, 0, "", "", 0, 0, nullptr, ""},
+        {"unpainted instance ignores the mask", 2, 0, 0, 2, 2, 1, "t/ok.rgba", "t/paint.mask", 11, 0, kBase, ""},
+        {"code 15 leaves the texel", 2, 0, 1, 2, 2, 1, "t/ok.rgba", "t/paint.mask", 12, 0, kBase, ""},
+        {"outside the mask", 2, 0, 1, 2, 2, 1, "t/ok.rgba", "t/paint.mask", 13, 0, kBase, ""},
+        {"missing mask", 6, 0, 1, 2, 2, 0, "", "", 0, 0, nullptr,
+         "zorv-port: native car paint mask unavailable for t/ok.rgba\n"},
+        {"mask one byte short", 7, 0, 1, 2, 2, 0, "", "", 0, 0, nullptr,
+         "zorv-port: native car paint mask unavailable for t/ok.rgba\n"},
+        {"decal surface masks outside its block", 0x5003, 0, 0, 0, 0, 1, "t/ok.rgba", "", 0, 0, kClear, ""},
+        {"decal surface keeps its block", 0x5003, 0, 0, 0, 0, 1, "t/ok.rgba", "", 100, 80, kBase, ""},
+        {"surface beyond 5 refused", 0x6000, 0, 0, 0, 0, 0, "", "", 0, 0, nullptr, ""},
+        {"absent number", 9, 0, 0, 0, 0, 0, "", "", 0, 0, nullptr, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderInstance instance = AssetInstance(kCar, kAssetKindModel);
+        instance.hasPaint = row.hasPaint;
+        instance.paint0 = row.paint0;
+        instance.paint1 = row.paint1;
+        int result = -1;
+        const std::string said = Load(instance, row.material, row.variant, &result);
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(said, row.message);
+        if (result != 1) {
+            EXPECT_EQ(m_image.pixels, nullptr);
+            continue;
+        }
+        ASSERT_NE(m_image.pixels, nullptr);
+        EXPECT_EQ(m_image.size, 0x40000u);
+        EXPECT_EQ(m_image.width, kSide);
+        EXPECT_EQ(m_image.height, kSide);
+        EXPECT_STREQ(m_paths, row.texture);
+        EXPECT_STREQ(m_paths + 1024, row.secondary);
+        EXPECT_EQ(m_material.texture.text, m_paths);
+        EXPECT_EQ(m_material.texture.length, strlen(row.texture));
+        EXPECT_EQ(m_material.secondaryTexture.text, row.secondary[0] ? m_paths + 1024 : nullptr);
+        if (row.texel != nullptr) {
+            EXPECT_EQ(memcmp(Texel(row.x, row.y), row.texel, 4), 0) << "texel " << row.x << ", " << row.y;
+        }
+    }
+
+    // Painted: paint 2 on both codes; a paint of 18 or more paints as 0.
+    RenderInstance painted = AssetInstance(kCar, kAssetKindModel);
+    painted.hasPaint = 1;
+    painted.paint0 = 2;
+    painted.paint1 = 2;
+    int result = 0;
+    EXPECT_EQ(Load(painted, 2, 0, &result), "");
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(Texel(10, 0)[0], kPaint2Red);
+    EXPECT_EQ(Texel(11, 0)[0], kPaint2Red);
+    EXPECT_EQ(Texel(10, 0)[3], 200) << "alpha is kept";
+    painted.paint0 = 18;
+    Load(painted, 2, 0, &result);
+    ASSERT_EQ(result, 1);
+    uint8_t zero[4] = {1, 2, 3, 200};
+    const uint8_t code = 1;
+    ASSERT_EQ(CarPaintApply(zero, &code, 1, 0, 0), 1);
+    EXPECT_EQ(memcmp(Texel(10, 0), zero, 4), 0) << "paint 18 draws as paint 0";
+    EXPECT_EQ(Texel(11, 0)[0], kPaint2Red);
+}
+
+TEST_F(AssetsMaterialTest, SurfaceTypeOnlyOnCarKinds)
+{
+    // Course meshes keep the number whole: 0x5003 is no catalog number.
+    NativeCacheFolder content;
+    content.rows = {CacheRow(98, kAssetKindCourse, RangesMesh(1)), CacheRow(98, kAssetKindTerrain, RangesMesh(1))};
+    content.catalog = {{3, {"t/ok.rgba"}}, {0x5003, {"t/alt.rgba"}}};
+    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
+    Quiet([] { ModernAssetsShutdown(); });
+    int opened = 0;
+    Open(m_cache.c_str(), &opened);
+    ASSERT_EQ(opened, 1);
+    int result = 0;
+    Load(AssetInstance(98, kAssetKindCourse), 0x5003, 0, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(memcmp(Texel(0, 0), kAlt, 4), 0);
+    EXPECT_EQ(m_material.roughness, 0.5f) << "the catalog's, no decal preset";
+}
+
+TEST_F(AssetsMaterialTest, FailuresAreRememberedUntilSomethingChanges)
+{
+    RenderInstance instance = AssetInstance(kCar, kAssetKindModel);
+    instance.hasPaint = 1;
+    int result = 1;
+    std::string said;
+    for (int n = 0; n < 100; n++) {
+        said += Load(instance, 6, 0, &result);
+        ASSERT_EQ(result, 0);
+    }
+    EXPECT_EQ(said, "zorv-port: native car paint mask unavailable for t/ok.rgba\n") << "logged once";
+
+    // The mask appears: the failure is not read again until a car image upload.
+    WriteFile(m_cache + "/t/missing.mask", Mask());
+    EXPECT_EQ(Load(instance, 6, 0, &result), "");
+    EXPECT_EQ(result, 0) << "answered from memory, no reads";
+    instance.paint0 = 1;
+    Load(instance, 6, 0, &result);
+    EXPECT_EQ(result, 1) << "another paint pair is another key";
+    instance.paint0 = 0;
+    g_CarImageUploads++;
+    Load(instance, 6, 0, &result);
+    EXPECT_EQ(result, 1);
+
+    // A reopened source tries again as well.
+    Load(instance, 1, 0, &result);
+    ASSERT_EQ(result, 0);
+    WriteFile(m_cache + "/t/long.rgba", Texture(kBase));
+    Load(instance, 1, 0, &result);
+    EXPECT_EQ(result, 0);
+    Quiet([] { ModernAssetsShutdown(); });
+    Open(m_cache.c_str());
+    Load(instance, 1, 0, &result);
+    EXPECT_EQ(result, 1);
+}
+
+} // namespace
