@@ -16,6 +16,7 @@
 #include "modern/native_importer_textures.h"
 #include "modern/rgba_image.h"
 #include "port/base/runtime_config.h"
+#include "render/game_render_world.h"
 #include "render/render_world.h"
 
 #include <stdio.h>
@@ -32,11 +33,6 @@ enum : uint32_t {
     kMaterialCarNumberMax = 0x5FFF, // surface types 0..5
     kMaterialPaintCount = 18,
     kMaterialFailedKeys = 1024,
-};
-
-struct PreparedMaterialKey {
-    uint32_t asset, kind, material;
-    uint8_t variant, hasPaint, paint0, paint1;
 };
 
 // A catalog as the mesh index row names it, newest first.
@@ -57,26 +53,6 @@ static int32_t IsCarKind(uint32_t kind)
     return kind == kAssetKindModel || kind == kAssetKindTrackModel1;
 }
 
-static PreparedMaterialKey KeyOf(const RenderInstance *instance, uint32_t material, uint8_t variant)
-{
-    PreparedMaterialKey key;
-    memset(&key, 0, sizeof(key));
-    key.asset = instance->assetId;
-    key.kind = instance->kind;
-    key.material = material;
-    key.variant = variant;
-    key.hasPaint = instance->hasPaint;
-    key.paint0 = instance->paint0;
-    key.paint1 = instance->paint1;
-    return key;
-}
-
-static int32_t SameKey(const PreparedMaterialKey &a, const PreparedMaterialKey &b)
-{
-    return a.asset == b.asset && a.kind == b.kind && a.material == b.material && a.variant == b.variant &&
-           a.hasPaint == b.hasPaint && a.paint0 == b.paint0 && a.paint1 == b.paint1;
-}
-
 void ModernAssetsForgetFailedMaterials(void)
 {
     s_failedCount = 0;
@@ -92,7 +68,7 @@ static int32_t FailedBefore(const PreparedMaterialKey &key)
         s_failedUploads = g_CarImageUploads;
     }
     for (uint32_t n = 0; n < s_failedCount; n++) {
-        if (SameKey(s_failed[n], key)) {
+        if (PreparedMaterialKeySame(s_failed[n], key)) {
             return 1;
         }
     }
@@ -115,6 +91,20 @@ void ModernAssetsMaterialsShutdown(void)
         s_catalogs = next;
     }
     ModernAssetsForgetFailedMaterials();
+    ModernPreparedMaterialsClear(&g_ModernAssets.prepared);
+    g_ModernAssets.preparedRevision = -1;
+}
+
+// A new track's materials replace the old ones (and may load where they failed).
+void ModernAssetsCheckTrackRevision(void)
+{
+    ModernAssetsState &a = g_ModernAssets;
+    const int64_t revision = (int64_t)TrackAssetIdentityRevision();
+    if (a.preparedRevision != revision) {
+        ModernPreparedMaterialsClear(&a.prepared);
+        ModernAssetsForgetFailedMaterials();
+        a.preparedRevision = revision;
+    }
 }
 
 static int32_t CopyPath(const MaterialText &span, char *to)
@@ -289,7 +279,12 @@ int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, 
     if (instance == nullptr || outMaterial == nullptr || outImage == nullptr || paths == nullptr) {
         return 0;
     }
-    const PreparedMaterialKey key = KeyOf(instance, material, variant);
+    ModernAssetsCheckTrackRevision();
+    PreparedMaterials *prepared = &g_ModernAssets.prepared;
+    if (ModernPreparedMaterialsContains(prepared, instance, material, variant)) {
+        return ModernPreparedMaterialsCopy(prepared, instance, material, variant, outMaterial, outImage, paths);
+    }
+    const PreparedMaterialKey key = PreparedMaterialKeyOf(instance, material, variant);
     if (FailedBefore(key)) {
         RenderMaterialDefault(outMaterial);
         memset(outImage, 0, sizeof(*outImage));
@@ -299,5 +294,7 @@ int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, 
         RememberFailure(key);
         return 0;
     }
+    // The paths fit (the transaction stored them), so the store cannot refuse.
+    ModernPreparedMaterialsStore(prepared, instance, material, variant, outMaterial, outImage);
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "data/mod_manifest.h"
 #include "modern/modern_assets.h"
+#include "modern/prepared_materials.h"
 #include "modern/runtime_mesh_cache.h"
 
 #include <stddef.h>
@@ -42,6 +43,8 @@ struct ModernAssetsState {
     const ModManifest *manifest;
     int32_t modReady;
     int32_t modGeneration; // the mods' generation the failures were seen under
+    PreparedMaterials prepared;
+    int64_t preparedRevision; // the track identity revision at the last clearing; -1 after shutdown
 };
 
 extern ModernAssetsState g_ModernAssets;
@@ -55,8 +58,12 @@ int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size,
 // The base mesh's car parts replaced by the mod's authored parts: the
 // base itself when the mod has none, null after a failure.
 const RuntimeCachedMesh *ModernAssetsAuthoredCar(const RenderInstance *instance, const RuntimeCachedMesh *base);
-// Frees the loaded material catalogs and forgets failed materials.
+// Frees the loaded material catalogs and the prepared materials and forgets
+// failed materials.
 void ModernAssetsMaterialsShutdown(void);
 // Failed materials are answered at once until this (or a new source, or a
 // car image upload) lets them be tried again.
 void ModernAssetsForgetFailedMaterials(void);
+// Clears the prepared materials (and failed keys) when the track identity
+// revision moved since the last clearing.
+void ModernAssetsCheckTrackRevision(void);

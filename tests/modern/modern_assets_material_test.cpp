@@ -5,6 +5,7 @@
 #include "modern/car_paint_texture.h"
 #include "modern/rgba_image.h"
 #include "modern/render_material.h"
+#include "render/game_render_world.h"
 #include "tests/modern/modern_assets_fixture.h"
 
 #include <string.h>
@@ -215,6 +216,35 @@ TEST_F(AssetsMaterialTest, FailuresAreRememberedUntilSomethingChanges)
     Open(m_cache.c_str());
     Load(instance, 1, 0, &result);
     EXPECT_EQ(result, 1);
+}
+
+TEST_F(AssetsMaterialTest, PreparedPerPaintPairAndTrackRevision)
+{
+    RenderInstance first = AssetInstance(kCar, kAssetKindModel), second = first;
+    first.hasPaint = second.hasPaint = 1;
+    first.paint0 = 2;
+    second.paint0 = 3;
+    int result = 0;
+    Load(first, 2, 0, &result);
+    ASSERT_EQ(result, 1);
+    Load(second, 2, 0, &result);
+    ASSERT_EQ(result, 1);
+    const PreparedMaterials &table = g_ModernAssets.prepared;
+    EXPECT_EQ(table.count, 2u) << "one material, two paint pairs";
+    EXPECT_EQ(ModernPreparedMaterialsContains(&table, &first, 2, 0), 1);
+
+    // A prepared material is copied, not read again.
+    const std::string removed = m_cache + "/t/ok.rgba";
+    ASSERT_EQ(remove(removed.c_str()), 0);
+    Load(first, 2, 0, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Texel(10, 0)[0], 165) << "paint 2, shade 0";
+
+    // A new track revision empties the table before the next lookup.
+    TrackAssetIdentityInvalidate();
+    Load(first, 2, 0, &result);
+    EXPECT_EQ(result, 0) << "the texture is gone";
+    EXPECT_EQ(table.count, 0u);
 }
 
 } // namespace
