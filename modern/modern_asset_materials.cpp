@@ -253,17 +253,26 @@ static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint
         surface = number >> kMaterialSurfaceShift;
         index = number & kMaterialIndexMask;
     }
+    const int32_t cache = g_ModernAssets.source == kNativeAssetSourceCache;
     int32_t loaded = 0;
     if (g_ModernAssets.source == kNativeAssetSourceImporter) {
         loaded = NativeAssetImporterLoadMaterial(instance, index, variant, material, image) &&
                  RenderMaterialStorePaths(material, paths);
-    } else if (g_ModernAssets.source == kNativeAssetSourceCache) {
-        loaded = CacheProperties(instance, index, variant, material, paths) &&
-                 CacheImage(instance, index, material, paths, image);
+    } else if (cache) {
+        loaded = CacheProperties(instance, index, variant, material, paths);
     }
+    // A mod's texture wins over the source's image (and its paint).
+    RgbaImage override = {};
+    if (loaded && ModernAssetsLoadModImage(instance, number, variant, &override)) {
+        ModernAssetsFreeMaterialImage(image);
+        *image = override;
+    } else if (loaded && cache) {
+        loaded = CacheImage(instance, index, material, paths, image);
+    }
+    const char *text = ModernAssetsFindModMaterialProperties(instance, number, variant);
     loaded = loaded && image->pixels != nullptr && image->size != 0 &&
              (uint64_t)image->width * image->height * 4 == image->size &&
-             AuthoredCarSurfaceResolve(surface, nullptr, 0, material);
+             AuthoredCarSurfaceResolve(surface, text, text != nullptr ? strlen(text) : 0, material);
     if (!loaded) {
         ModernAssetsFreeMaterialImage(image);
         RenderMaterialDefault(material);

@@ -64,3 +64,9 @@ int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, 
 // there (an empty path becomes none). 0 when a path does not fit in its
 // half or a non-empty span has no text.
 int RenderMaterialStorePaths(RenderMaterial *material, char paths[kModernMaterialPathBytes]);
+// The active mod's property text for the material (the variant's id over
+// the plain id), or null.
+const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant);
+// The active mod's texture override as a packed RGBA image; 1/0, with one
+// message either way.
+int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, uint8_t variant, RgbaImage *outImage);

@@ -2,10 +2,12 @@
 // what comes back (result, texels, paths, message); paint worked by hand;
 // failed materials answered from memory without reading or logging again.
 #include "data/car_model.h"
+#include "modern/asset_id.h"
 #include "modern/car_paint_texture.h"
 #include "modern/rgba_image.h"
 #include "modern/render_material.h"
 #include "render/game_render_world.h"
+#include "tests/data/png_fixture.h"
 #include "tests/modern/modern_assets_fixture.h"
 
 #include <string.h>
@@ -245,6 +247,90 @@ TEST_F(AssetsMaterialTest, PreparedPerPaintPairAndTrackRevision)
     Load(first, 2, 0, &result);
     EXPECT_EQ(result, 0) << "the texture is gone";
     EXPECT_EQ(table.count, 0u);
+}
+
+std::string Png(uint32_t width, uint32_t height, uint8_t fill)
+{
+    zvtest::PngFixture png;
+    png.width = width;
+    png.height = height;
+    png.pixels.assign((size_t)width * height * 4, fill);
+    return zvtest::EncodePng(png);
+}
+
+std::string Id(uint32_t material, int variant = -1)
+{
+    char id[kAssetMaterialIdMax];
+    if (variant < 0) {
+        AssetMaterialId(id, sizeof(id), kCar, kAssetKindModel, material);
+    } else {
+        AssetMaterialVariantId(id, sizeof(id), kCar, kAssetKindModel, material, (uint32_t)variant);
+    }
+    return id;
+}
+
+TEST_F(AssetsMaterialTest, ModOverridesAndProperties)
+{
+    const std::string mod = m_dir.sub("mod");
+    MakeDirectories(mod + "/textures");
+    WriteFile(mod + "/textures/plain.png", Png(2, 3, 0x11));
+    WriteFile(mod + "/textures/variant.png", Png(4, 1, 0x22));
+    WriteFile(mod + "/textures/bad.png", "not a png");
+    const std::string text = "unlit blend 0.25 0.5 1 1 1 1 0 0 0";
+    WriteFile(mod + "/mod.toml", "[mod]\nschema_version = 1\n[textures]\n"
+                                 "\"" + Id(0) + "\" = \"textures/plain.png\"\n"
+                                 "\"" + Id(3) + "\" = \"textures/plain.png\"\n"
+                                 "\"" + Id(3, 1) + "\" = \"textures/variant.png\"\n"
+                                 "\"" + Id(2) + "\" = \"textures/bad.png\"\n"
+                                 "[materials]\n\"" + Id(7) + "\" = \"" + text + "\"\n");
+    UseMods(mod);
+    Quiet([] { ModernAssetsShutdown(); });
+    int opened = 0;
+    Open(m_cache.c_str(), &opened);
+    ASSERT_EQ(opened, 1);
+
+    struct Row {
+        const char *name;
+        uint32_t material;
+        uint8_t variant;
+        int result;
+        uint32_t width, height;
+        uint8_t first; // the first texel's red
+        std::string message;
+    } rows[] = {
+        {"plain id", 0, 0, 1, 2, 3, 0x11, "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
+        {"variant id wins", 3, 1, 1, 4, 1, 0x22,
+         "zorv-port: native texture override " + Id(3, 1) + " <- textures/variant.png (4x1)\n"},
+        {"plain id under another variant", 3, 0, 1, 2, 3, 0x11,
+         "zorv-port: native texture override " + Id(3) + " <- textures/plain.png (2x3)\n"},
+        {"bad PNG leaves the cache texture", 2, 0, 1, 256, 256, 1, "zorv-port: cannot load texture override " + mod +
+                                                                     "/textures/bad.png: Invalid or truncated PNG header\n"},
+        {"surface type split off the id", 0x1000, 0, 1, 2, 3, 0x11,
+         "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderInstance instance = AssetInstance(kCar, kAssetKindModel);
+        instance.hasPaint = 1; // an override is not painted: material 2's mask is not read
+        int result = 0;
+        EXPECT_EQ(Load(instance, row.material, row.variant, &result), row.message);
+        ASSERT_EQ(result, row.result);
+        EXPECT_EQ(m_image.width, row.width);
+        EXPECT_EQ(m_image.height, row.height);
+        EXPECT_EQ(m_image.size, (uint64_t)row.width * row.height * 4);
+        if (row.material < 0x1000) {
+            EXPECT_EQ(m_image.pixels[0], row.first);
+        }
+    }
+
+    // The property text over the catalog's.
+    int result = 0;
+    EXPECT_EQ(Load(AssetInstance(kCar, kAssetKindModel), 7, 0, &result), "");
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(m_material.lighting, kMaterialLightingUnlit);
+    EXPECT_EQ(m_material.alphaMode, kMaterialAlphaBlend);
+    EXPECT_EQ(m_material.roughness, 0.25f);
+    EXPECT_STREQ(m_paths, "t/ok.rgba") << "paths stay the catalog's";
 }
 
 } // namespace
