@@ -23,11 +23,6 @@ int ModernAssetsExportCar(const char *name, const char *output)
     return 0;
 }
 
-void ModernAssetsPrepareWorld(const RenderWorld *world)
-{
-    (void)world;
-}
-
 void ModernAssetsFreeMaterialImage(RgbaImage *image)
 {
     if (image) {

@@ -67,3 +67,9 @@ void ModernAssetsForgetFailedMaterials(void);
 // Clears the prepared materials (and failed keys) when the track identity
 // revision moved since the last clearing.
 void ModernAssetsCheckTrackRevision(void);
+// What world preparation loads materials and reads the time with (null: the
+// real ones), so tests can count loads and make them slow.
+typedef int (*ModernMaterialLoadFn)(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                                    RenderMaterial *outMaterial, RgbaImage *outImage,
+                                    char paths[kModernMaterialPathBytes]);
+void ModernAssetsPrepareHooksForTests(ModernMaterialLoadFn load, uint64_t (*clock)(void));

@@ -42,6 +42,18 @@ std::string Mask(size_t size = kSide * kSide)
     return mask;
 }
 
+std::vector<NativeCatalogLine> Catalog()
+{
+    return {
+        {0, {"t/ok.rgba"}},
+        {1, {"t/long.rgba"}},
+        {2, {"t/ok.rgba"}, "t/paint.mask"},
+        {3, {"t/ok.rgba", "t/alt.rgba"}},
+        {6, {"t/ok.rgba"}, "t/missing.mask"},
+        {7, {"t/ok.rgba"}, "t/short.mask"},
+    };
+}
+
 class AssetsMaterialTest : public AssetsTest {
 protected:
     void SetUp() override
@@ -50,14 +62,7 @@ protected:
         m_cache = m_dir.sub("cache");
         NativeCacheFolder content;
         content.rows = {CacheRow(kCar, kAssetKindModel, RangesMesh(2))};
-        content.catalog = {
-            {0, {"t/ok.rgba"}},
-            {1, {"t/long.rgba"}},
-            {2, {"t/ok.rgba"}, "t/paint.mask"},
-            {3, {"t/ok.rgba", "t/alt.rgba"}},
-            {6, {"t/ok.rgba"}, "t/missing.mask"},
-            {7, {"t/ok.rgba"}, "t/short.mask"},
-        };
+        content.catalog = Catalog();
         ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
         MakeDirectories(m_cache + "/t");
         WriteFile(m_cache + "/t/ok.rgba", Texture(kBase));
@@ -71,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        ModernAssetsPrepareHooksForTests(nullptr, nullptr);
         ModernAssetsFreeMaterialImage(&m_image);
         AssetsTest::TearDown();
     }
@@ -331,6 +337,89 @@ TEST_F(AssetsMaterialTest, ModOverridesAndProperties)
     EXPECT_EQ(m_material.alphaMode, kMaterialAlphaBlend);
     EXPECT_EQ(m_material.roughness, 0.25f);
     EXPECT_STREQ(m_paths, "t/ok.rgba") << "paths stay the catalog's";
+}
+
+// What world preparation asked for, in order.
+struct PrepareLog {
+    struct Load {
+        uint32_t asset, kind, material, variant;
+        bool operator==(const Load &) const = default;
+    };
+    std::vector<Load> loads;
+    uint64_t now = 0, step = 0; // the clock moves by step at every read
+};
+PrepareLog s_prepare;
+
+int CountingLoad(const RenderInstance *instance, uint32_t material, uint8_t variant, RenderMaterial *outMaterial,
+                 RgbaImage *outImage, char paths[kModernMaterialPathBytes])
+{
+    s_prepare.loads.push_back({instance->assetId, instance->kind, material, variant});
+    return ModernAssetsLoadMaterial(instance, material, variant, outMaterial, outImage, paths);
+}
+
+uint64_t SteppingClock()
+{
+    s_prepare.now += s_prepare.step;
+    return s_prepare.now;
+}
+
+TEST_F(AssetsMaterialTest, PrepareWorld)
+{
+    // Car ranges use materials 2 and 3; the terrain's words: three textured
+    // without bit 28, one with it, an untextured word, a textured word without
+    // a material.
+    const uint32_t T = kTexturedWord, kKeeps = 0x10000000u;
+    NativeCacheFolder content;
+    content.rows = {
+        CacheRow(kCar, kAssetKindModel, RangesMesh(2, T | 2)),
+        CacheRow(98, kAssetKindCourse, RangesMesh(1)),
+        CacheRow(98, kAssetKindTerrain, PartMesh({T | 3, T | 3, T | 3, T | kKeeps | 3, 0xFFFFFFFFu, T | 0xFFFF})),
+    };
+    content.catalog = Catalog();
+    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
+    Quiet([] { ModernAssetsShutdown(); });
+    int opened = 0;
+    Open(m_cache.c_str(), &opened);
+    ASSERT_EQ(opened, 1);
+
+    RenderInstance instances[5] = {
+        AssetInstance(98, kAssetKindCourse), AssetInstance(98, kAssetKindTerrain),
+        AssetInstance(98, kAssetKindCourse), AssetInstance(kCar, kAssetKindModel, 0),
+        AssetInstance(kCar, kAssetKindModel, 1),
+    };
+    instances[1].textureMode = 1;
+    instances[2].pass = kRenderPassMirror;
+    instances[2].textureMode = 7; // would ask for (0, 7) were it prepared
+    RenderWorld world;
+    RenderWorldInit(&world, instances, 5);
+    world.instanceCount = 5;
+
+    s_prepare = {};
+    ModernAssetsPrepareHooksForTests(CountingLoad, SteppingClock);
+    const std::vector<PrepareLog::Load> expected = {
+        {kCar, kAssetKindModel, 2, 0}, {kCar, kAssetKindModel, 3, 0}, // cars first
+        {98, kAssetKindCourse, 0, 0},  {98, kAssetKindTerrain, 3, 0}, // bit 0 cleared without bit 28
+        {98, kAssetKindTerrain, 3, 1},
+    };
+    std::string said = Quiet([&] { ModernAssetsPrepareWorld(&world); });
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(s_prepare.loads, expected);
+    EXPECT_EQ(g_ModernAssets.prepared.count, 5u);
+
+    s_prepare.loads.clear();
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_TRUE(s_prepare.loads.empty()) << "a second call prepares nothing new";
+
+    // 3 ms a material: a call ends after its second; the next goes on.
+    TrackAssetIdentityInvalidate();
+    s_prepare = {};
+    s_prepare.step = 3000000;
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_EQ(s_prepare.loads, std::vector<PrepareLog::Load>(expected.begin(), expected.begin() + 2));
+    ModernAssetsPrepareWorld(&world);
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_EQ(s_prepare.loads, expected);
+    EXPECT_EQ(g_ModernAssets.prepared.count, 5u) << "the revision change emptied the table first";
 }
 
 } // namespace
