@@ -3,14 +3,16 @@
 // and a runtime mesh (two 16-bit lengths first, then the three parts), the
 // folder is opened as "modern.assets" and every asset number the index
 // names is resolved with instances of every kind, resident lookups and the
-// sky included. Every file is read below the folder: the index may name
-// any path, and only paths below it can be read.
+// sky included, and every material the catalog lists is loaded in each of
+// its variants, painted and not. Every file is read below the folder: the
+// index may name any path, and only paths below it can be read.
 #include "modern/modern_assets.h"
 
 #include "fuzz/fuzz_quiet.h"
 #include "fuzz/fuzz_seeds.h"
 #include "fuzz/fuzz_temp.h"
 #include "modern/asset_kind.h"
+#include "modern/material_catalog.h"
 #include "modern/rgba_image.h"
 #include "modern/runtime_mesh_cache.h"
 #include "port/base/runtime_config.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-enum : uint32_t { kAssetsTried = 32 };
+enum : uint32_t { kAssetsTried = 32, kMaterialsTried = 16, kVariantsTried = 4 };
 
 char s_folder[512];
 
@@ -62,7 +64,33 @@ uint32_t ListedAssets(const uint8_t *text, size_t size, uint32_t *assets)
     return count;
 }
 
-void Resolve(uint32_t asset)
+// Each listed material of the catalog in its first variants (one more than
+// it has fails), unpainted and painted; surface types ride on car kinds.
+void LoadMaterials(const RenderInstance &base, const RenderMaterialCatalog *catalog)
+{
+    for (uint32_t n = 0; n < catalog->count && n < kMaterialsTried; n++) {
+        for (uint32_t variant = 0; variant < kVariantsTried; variant++) {
+            for (uint8_t paint = 0; paint < 2; paint++) {
+                RenderInstance instance = base;
+                instance.hasPaint = paint;
+                instance.paint0 = (uint8_t)(catalog->entries[n].number * 7);
+                instance.paint1 = 3;
+                RenderMaterial material;
+                RgbaImage image = {};
+                char paths[kModernMaterialPathBytes];
+                const uint32_t number = catalog->entries[n].number + (paint ? 0x5000u : 0);
+                if (ModernAssetsLoadMaterial(&instance, number, (uint8_t)variant, &material, &image, paths) &&
+                    (image.pixels == nullptr || image.size != (uint64_t)image.width * image.height * 4)) {
+                    fprintf(stderr, "modern_assets: a loaded material has no whole image\n");
+                    abort();
+                }
+                ModernAssetsFreeMaterialImage(&image);
+            }
+        }
+    }
+}
+
+void Resolve(uint32_t asset, const RenderMaterialCatalog *catalog)
 {
     for (uint32_t kind = 0; kind <= kAssetKindCount; kind++) {
         RenderInstance instance;
@@ -75,6 +103,7 @@ void Resolve(uint32_t asset)
             fprintf(stderr, "modern_assets: a found mesh is not the resident one\n");
             abort();
         }
+        LoadMaterials(instance, catalog);
     }
     RgbaImage sky;
     ModernAssetsLoadSkyImage((int32_t)asset, nullptr, &sky);
@@ -100,7 +129,8 @@ void MakeSeeds(FuzzSeedSink *sink)
     escape.asset = 17;
     escape.meshPath = "m/../../outside.rmesh";
     folder.rows = {car, course};
-    const std::string catalog = NativeCatalogText(6, {{0, {"t/a.rgba"}}});
+    const std::string catalog =
+        NativeCatalogText(6, {{0, {"t/a.rgba"}}, {1, {"t/a.rgba", "m/a.rmat"}, "m/a.rmesh"}});
     const AssetBytes mesh = NativeCacheMeshImage(car.mesh);
     const std::string image(mesh.begin(), mesh.end());
     for (int seed = 0; seed < 2; seed++) {
@@ -146,14 +176,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     WritePart(folder + "/m/a.rmesh", index + indexTaken + catalogTaken, rest);
 
     FuzzQuietBegin();
+    RenderMaterialCatalog catalog = {};
+    RenderMaterialCatalogOpen(&catalog, (const char *)index + indexTaken, catalogTaken);
     if (ModernAssetsInit()) {
         uint32_t assets[kAssetsTried];
         const uint32_t count = ListedAssets(index, indexTaken, assets);
         for (uint32_t n = 0; n < count; n++) {
-            Resolve(assets[n]);
+            Resolve(assets[n], &catalog);
         }
     }
     ModernAssetsShutdown();
+    RenderMaterialCatalogRelease(&catalog);
     FuzzQuietEnd();
     return 0;
 }
