@@ -7,6 +7,7 @@
 // its files and logs once per attempt, not once per frame.
 #include "modern/modern_assets_local.h"
 
+#include "data/asset_path.h"
 #include "data/car_model.h"
 #include "data/mod_file_policy.h"
 #include "modern/asset_kind.h"
@@ -174,7 +175,8 @@ static int32_t ReadExact(const char *path, uint64_t expected, uint8_t **bytes)
     char *data = nullptr;
     uint64_t size = 0;
     *bytes = nullptr;
-    if (path == nullptr || ModFileReadBelow(g_ModernAssets.root, path, expected, &data, &size) != kModOpenOk) {
+    if (path == nullptr || !AssetPathIsRelativeFile(path, strlen(path)) ||
+        ModFileReadBelow(g_ModernAssets.root, path, expected, &data, &size) != kModOpenOk) {
         return 0;
     }
     if (size != expected) {

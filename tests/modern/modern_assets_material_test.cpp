@@ -172,6 +172,22 @@ TEST_F(AssetsMaterialTest, CacheTransaction)
     EXPECT_EQ(Texel(11, 0)[0], kPaint2Red);
 }
 
+TEST_F(AssetsMaterialTest, TraceLinesForMaterialAndPaint)
+{
+    Store("diagnostics.modern_asset_trace", "1");
+    RenderInstance instance = AssetInstance(kCar, kAssetKindModel);
+    instance.hasPaint = 1;
+    instance.paint0 = 20; // drawn as 0
+    instance.paint1 = 5;
+    int result = 0;
+    EXPECT_EQ(Load(instance, 0x1002, 0, &result),
+              "zorv-port: native material asset=16 set=0 material=2 variant=0 path=t/ok.rgba\n"
+              "zorv-port: native car paint asset=16 material=2 colors=0,5 mask=t/paint.mask\n");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Load(instance, 0x1002, 0, &result), "") << "a prepared material is copied silently";
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(AssetsMaterialTest, SurfaceTypeOnlyOnCarKinds)
 {
     // Course meshes keep the number whole: 0x5003 is no catalog number.
