@@ -3,8 +3,13 @@
 // mesh. Warm (arg 0): everything prepared, the walk alone; target under
 // 0.5 ms (3% of a 16.7 ms frame). Cold (arg 1): the table emptied by a
 // track change before each call, so a call decodes until its 4 ms bound.
+// Budget reached (arg 2): every terrain cell its own material, so the
+// table fills at 128 and later calls stop at the flag. BM_ModernAssets-
+// MaterialTransaction: one cache material decoded afresh each time.
 #include "modern/asset_kind.h"
 #include "modern/modern_assets.h"
+#include "modern/render_material.h"
+#include "modern/rgba_image.h"
 #include "port/base/runtime_config.h"
 #include "render/game_render_world.h"
 #include "render/render_world.h"
@@ -24,17 +29,17 @@ namespace {
 
 enum : uint32_t { kTerrain = 1000, kCourse = 300, kCars = 12, kMaterials = 8, kTrack = 98, kCar = 16 };
 
-// One triangle a range, range r with material r % 8.
-NativeCacheMesh Mesh(uint32_t ranges)
+// One triangle a range, range r with material r % materials.
+NativeCacheMesh Mesh(uint32_t ranges, uint32_t materials = kMaterials)
 {
     NativeCacheMesh mesh = zvfixture::RangesMesh(ranges);
     for (size_t n = 0; n < mesh.vertices.size(); n++) {
-        mesh.vertices[n].material = zvfixture::kTexturedWord | (uint32_t)(n / 3 % kMaterials);
+        mesh.vertices[n].material = zvfixture::kTexturedWord | (uint32_t)(n / 3 % materials);
     }
     return mesh;
 }
 
-std::string WriteCache(void)
+std::string WriteCache(uint32_t terrainMaterials = kMaterials)
 {
     char folder[] = "/tmp/zv_materials_bench_XXXXXX";
     if (mkdtemp(folder) == nullptr) {
@@ -43,8 +48,8 @@ std::string WriteCache(void)
     NativeCacheFolder content;
     content.rows = {zvfixture::CacheRow(kCar, kAssetKindModel, Mesh(kMaterials)),
                     zvfixture::CacheRow(kTrack, kAssetKindCourse, Mesh(kCourse)),
-                    zvfixture::CacheRow(kTrack, kAssetKindTerrain, Mesh(kTerrain))};
-    for (uint32_t m = 0; m < kMaterials; m++) {
+                    zvfixture::CacheRow(kTrack, kAssetKindTerrain, Mesh(kTerrain, terrainMaterials))};
+    for (uint32_t m = 0; m < terrainMaterials; m++) {
         content.catalog.push_back({m, {"t/a.rgba"}});
     }
     if (!NativeCacheWrite(folder, content)) {
@@ -87,10 +92,10 @@ std::vector<RenderInstance> World(void)
 
 void BM_ModernAssetsPrepareWorld(benchmark::State &state)
 {
-    const bool cold = state.range(0) == 1;
+    const bool cold = state.range(0) == 1, budget = state.range(0) == 2;
     RuntimeConfigReset();
     Store("mods.directory", "");
-    const std::string folder = WriteCache();
+    const std::string folder = WriteCache(budget ? kTerrain : kMaterials);
     Store("modern.assets", folder.c_str());
     if (folder.empty() || !ModernAssetsInit()) {
         state.SkipWithError("the cache did not open");
@@ -116,6 +121,40 @@ void BM_ModernAssetsPrepareWorld(benchmark::State &state)
         fprintf(stderr, "cannot remove %s\n", folder.c_str());
     }
 }
-BENCHMARK(BM_ModernAssetsPrepareWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModernAssetsPrepareWorld)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_ModernAssetsMaterialTransaction(benchmark::State &state)
+{
+    RuntimeConfigReset();
+    Store("mods.directory", "");
+    const std::string folder = WriteCache();
+    Store("modern.assets", folder.c_str());
+    if (folder.empty() || !ModernAssetsInit()) {
+        state.SkipWithError("the cache did not open");
+        return;
+    }
+    RenderInstance instance;
+    memset(&instance, 0, sizeof(instance));
+    instance.assetId = kTrack;
+    instance.kind = kAssetKindCourse;
+    for (auto _ : state) {
+        TrackAssetIdentityInvalidate(); // nothing prepared: the transaction runs
+        RenderMaterial material;
+        RgbaImage image = {};
+        char paths[kModernMaterialPathBytes];
+        if (!ModernAssetsLoadMaterial(&instance, 0, 0, &material, &image, paths)) {
+            state.SkipWithError("the material did not load");
+            break;
+        }
+        ModernAssetsFreeMaterialImage(&image);
+    }
+    ModernAssetsShutdown();
+    RuntimeConfigReset();
+    const std::string command = "rm -rf '" + folder + "'";
+    if (system(command.c_str()) != 0) {
+        fprintf(stderr, "cannot remove %s\n", folder.c_str());
+    }
+}
+BENCHMARK(BM_ModernAssetsMaterialTransaction)->Unit(benchmark::kMicrosecond);
 
 } // namespace
