@@ -65,6 +65,16 @@ std::string WriteCache(uint32_t terrainMaterials = kMaterials)
     return written ? folder : "";
 }
 
+void CloseCache(const std::string &folder)
+{
+    ModernAssetsShutdown();
+    RuntimeConfigReset();
+    const std::string command = "rm -rf '" + folder + "'";
+    if (system(command.c_str()) != 0) {
+        fprintf(stderr, "cannot remove %s\n", folder.c_str());
+    }
+}
+
 std::vector<RenderInstance> World(void)
 {
     std::vector<RenderInstance> instances;
@@ -114,12 +124,7 @@ void BM_ModernAssetsPrepareWorld(benchmark::State &state)
         }
         ModernAssetsPrepareWorld(&world);
     }
-    ModernAssetsShutdown();
-    RuntimeConfigReset();
-    const std::string command = "rm -rf '" + folder + "'";
-    if (system(command.c_str()) != 0) {
-        fprintf(stderr, "cannot remove %s\n", folder.c_str());
-    }
+    CloseCache(folder);
 }
 BENCHMARK(BM_ModernAssetsPrepareWorld)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -148,12 +153,7 @@ void BM_ModernAssetsMaterialTransaction(benchmark::State &state)
         }
         ModernAssetsFreeMaterialImage(&image);
     }
-    ModernAssetsShutdown();
-    RuntimeConfigReset();
-    const std::string command = "rm -rf '" + folder + "'";
-    if (system(command.c_str()) != 0) {
-        fprintf(stderr, "cannot remove %s\n", folder.c_str());
-    }
+    CloseCache(folder);
 }
 BENCHMARK(BM_ModernAssetsMaterialTransaction)->Unit(benchmark::kMicrosecond);
 
