@@ -11,6 +11,7 @@
 #include "bench/gpu_bench_device.h"
 #include "modern/modern_assets.h"
 #include "modern/modern_native_gpu.h"
+#include "modern/native_importer.h"
 #include "modern/native_textures.h"
 #include "modern/rgba_image.h"
 #include "render/native_draw.h"
@@ -49,8 +50,9 @@ bool StartNative(benchmark::State &state)
     if (!BenchStartGpuDevice(state)) {
         return false;
     }
-    ModernAssetsInit();
-    if (!ModernNativeGpuInit(g_platform.device, 1, 1024)) {
+    // The live importer stands as the native asset source, as at start-up.
+    NativeAssetImporterInit();
+    if (!ModernAssetsInit() || !ModernNativeGpuInit(g_platform.device, 1, 1024)) {
         state.SkipWithError("native GPU setup failed");
         return false;
     }

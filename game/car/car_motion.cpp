@@ -126,7 +126,10 @@ void UpdateCarDriving(CarState *car)
         b->throttleOffFrames = IntSat32((int64_t)b->throttleOffFrames + 1);
         b->spinEnergy = 0;
     } else {
-        int64_t measure = Abs64(side) * car->speed / 64;
+        // The sideways speed of a wrecked car can reach 2^35 and more; the
+        // product is taken wide and held at the 64-bit limits.
+        const __int128 wide = (__int128)Abs64(side) * car->speed / 64;
+        const int64_t measure = wide > INT64_MAX ? INT64_MAX : wide < INT64_MIN ? INT64_MIN : (int64_t)wide;
         b->spinEnergy = IntSat32(measure);
         if (car->speed > tire.brake && measure > b->spinResistance) {
             EnterSpin(car, -side);

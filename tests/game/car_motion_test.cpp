@@ -201,6 +201,9 @@ TEST_F(CarMotion, SpinTriggers)
         {"brake stab", 0, 1, 0, 6, 400, 1, -6400, 40000, 6},
         // 320 x 16 = 5120; 5120 x 320 / 64 = 25600, but not above 320.
         {"brake stab slow", 0, 1, 0, 6, 320, 0, 0, 25600, 6},
+        // side = 3.2e10; 3.2e10 x 2e9 passes 2^63: held there, then at the
+        // 32-bit limits (it overflowed once).
+        {"brake stab at an absurd speed", 0, 1, 0, 6, 2000000000, 1, INT32_MIN, INT32_MAX, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
