@@ -9,7 +9,6 @@
 
 #include "data/asset_path.h"
 #include "data/car_model.h"
-#include "data/mod_file_policy.h"
 #include "modern/asset_kind.h"
 #include "modern/authored_surface.h"
 #include "modern/car_paint_texture.h"
@@ -168,25 +167,6 @@ static const RenderMaterialCatalog *CatalogNamed(const char *path, size_t length
     return &loaded->catalog;
 }
 
-// Reads a cache file that must be exactly `expected` bytes; the size is
-// known before a byte is read.
-static int32_t ReadExact(const char *path, uint64_t expected, uint8_t **bytes)
-{
-    char *data = nullptr;
-    uint64_t size = 0;
-    *bytes = nullptr;
-    if (path == nullptr || !AssetPathIsRelativeFile(path, strlen(path)) ||
-        ModFileReadBelow(g_ModernAssets.root, path, expected, &data, &size) != kModOpenOk) {
-        return 0;
-    }
-    if (size != expected) {
-        free(data);
-        return 0;
-    }
-    *bytes = (uint8_t *)data;
-    return 1;
-}
-
 static int32_t CacheProperties(const RenderInstance *instance, uint32_t index, uint8_t variant,
                                RenderMaterial *material, char paths[kModernMaterialPathBytes])
 {
@@ -215,7 +195,8 @@ static int32_t CacheProperties(const RenderInstance *instance, uint32_t index, u
 static int32_t CacheImage(const RenderInstance *instance, uint32_t index, const RenderMaterial *material,
                           const char paths[kModernMaterialPathBytes], RgbaImage *image)
 {
-    if (!ReadExact(material->texture.text, kMaterialTextureBytes, &image->pixels)) {
+    image->pixels = ModernAssetsReadExact(material->texture.text, kMaterialTextureBytes);
+    if (image->pixels == nullptr) {
         return 0;
     }
     image->size = kMaterialTextureBytes;
@@ -223,11 +204,10 @@ static int32_t CacheImage(const RenderInstance *instance, uint32_t index, const 
     if (!instance->hasPaint || material->secondaryTexture.length == 0) {
         return 1;
     }
-    uint8_t *mask = nullptr;
     const uint32_t paint0 = instance->paint0 < kMaterialPaintCount ? instance->paint0 : 0;
     const uint32_t paint1 = instance->paint1 < kMaterialPaintCount ? instance->paint1 : 0;
-    const int32_t painted = ReadExact(material->secondaryTexture.text, kMaterialMaskBytes, &mask) &&
-                            CarPaintApply(image->pixels, mask, kMaterialMaskBytes, paint0, paint1);
+    uint8_t *mask = ModernAssetsReadExact(material->secondaryTexture.text, kMaterialMaskBytes);
+    const int32_t painted = mask != nullptr && CarPaintApply(image->pixels, mask, kMaterialMaskBytes, paint0, paint1);
     free(mask);
     if (!painted) {
         fprintf(stderr, "zorv-port: native car paint mask unavailable for %s\n", paths);

@@ -55,6 +55,10 @@ int32_t ModernAssetsOpenCacheRoot(const char *root);
 // Reads a manifest path below the mod folder (at most the snapshot cap);
 // joined receives "<mod folder>/<path>" for messages.
 int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size, char *joined, size_t joinedSize);
+// A cache file below the root that must hold exactly `expected` bytes: any
+// other size is refused by the opener's answer before a byte is read. The
+// caller frees it; null on failure.
+uint8_t *ModernAssetsReadExact(const char *relative, uint64_t expected);
 // The base mesh's car parts replaced by the mod's authored parts: the
 // base itself when the mod has none, null after a failure.
 const RuntimeCachedMesh *ModernAssetsAuthoredCar(const RenderInstance *instance, const RuntimeCachedMesh *base);

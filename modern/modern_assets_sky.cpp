@@ -3,43 +3,29 @@
 // panorama is laid out into the 512 x 256 atlas the sky is drawn from.
 #include "modern/modern_assets_local.h"
 
-#include "data/mod_file_policy.h"
 #include "game/track/env_script.h"
 #include "modern/native_importer_textures.h"
 #include "modern/rgba_image.h"
 #include "modern/runtime_index.h"
 #include "render/sky_layout.h"
-#include "tesk/src/platform/plat_unix.h"
 
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 enum : uint32_t { kPanoramaWidth = 512, kPanoramaHeight = 128, kAtlasHeight = 256 };
 
 // The file of an environment row when it holds exactly its w x h x 4
-// bytes, refused by its size before it is read; null otherwise.
+// bytes; null otherwise.
 static uint8_t *ReadEnvironmentImage(const EnvironmentIndexRow &row, uint64_t *size)
 {
-    const ModernAssetsState &a = g_ModernAssets;
-    const uint64_t expected = (uint64_t)row.width * row.height * 4;
     char relative[kModernAssetsJoinMax];
-    if (expected > kModSnapshotFileMax || row.pathLength >= sizeof(relative)) {
+    if (row.pathLength >= sizeof(relative)) {
         return nullptr;
     }
     memcpy(relative, row.path, row.pathLength);
     relative[row.pathLength] = '\0';
-    int fd = -1;
-    if (ModFileOpenBelow(a.root, relative, kModSnapshotFileMax, &fd, size) != kModOpenOk) {
-        return nullptr;
-    }
-    uint8_t *pixels = *size == expected ? (uint8_t *)malloc(expected) : nullptr;
-    if (pixels != nullptr && !Tesk_ReadAt(fd, pixels, expected, 0)) {
-        free(pixels);
-        pixels = nullptr;
-    }
-    close(fd);
-    return pixels;
+    *size = (uint64_t)row.width * row.height * 4;
+    return ModernAssetsReadExact(relative, *size);
 }
 
 static int32_t LoadCachedSky(int32_t asset, const SkyPanoramaLayout *layout, RgbaImage *out)

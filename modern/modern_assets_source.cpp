@@ -10,6 +10,7 @@
 #include "modern/native_importer.h"
 #include "modern/runtime_index.h"
 #include "port/base/runtime_config.h"
+#include "tesk/src/platform/plat_unix.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -17,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <unistd.h>
 
 ModernAssetsState g_ModernAssets;
 
@@ -66,6 +68,26 @@ int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size,
         return 0;
     }
     return ReadBelow(a.modRoot, path, kModSnapshotFileMax, bytes, size) == kModOpenOk;
+}
+
+uint8_t *ModernAssetsReadExact(const char *relative, uint64_t expected)
+{
+    if (relative == nullptr || expected == 0 || expected > kModSnapshotFileMax ||
+        !AssetPathIsRelativeFile(relative, strlen(relative))) {
+        return nullptr;
+    }
+    int fd = -1;
+    uint64_t size = 0;
+    if (ModFileOpenBelow(g_ModernAssets.root, relative, expected, &fd, &size) != kModOpenOk) {
+        return nullptr;
+    }
+    uint8_t *bytes = size == expected ? (uint8_t *)malloc(expected) : nullptr;
+    if (bytes != nullptr && !Tesk_ReadAt(fd, bytes, expected, 0)) {
+        free(bytes);
+        bytes = nullptr;
+    }
+    close(fd);
+    return bytes;
 }
 
 static void FreeIndexTexts(void)
