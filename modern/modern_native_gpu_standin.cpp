@@ -64,3 +64,7 @@ void ModernNativeGpuSubmitted(void)
 {
     ModernNativeReleasePendingUploads();
 }
+
+void ModernNativeReleaseAssetGeometry(void)
+{
+}

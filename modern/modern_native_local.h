@@ -2,8 +2,11 @@
 // pipelines, buffers, texture cache) and read by its checks.
 #pragma once
 
+#include "modern/native_prepared_meshes.h"
 #include "modern/native_textures.h"
 #include "render/native_draw.h"
+#include "render/render_snapshot.h"
+#include "render/render_view.h"
 
 #include <SDL3/SDL_gpu.h>
 
@@ -73,6 +76,25 @@ struct ModernNativeGpuState {
     uint32_t textureWarmCursor;
     uint64_t loadSpentNs; // this draw set's time loading new keys
     uint64_t lastLoadNs;  // the last load's time: what the next is expected to take
+
+    // World preparation: the world last prepared and what it gave.
+    RenderWorldSnapshot ownedWorld;
+    const RenderWorld *world; // &ownedWorld.world once a preparation succeeded
+    int64_t worldFrame;       // -1: none
+    float aspect;             // 4/3 until a world was prepared
+    uint64_t trackRevision;
+    uint64_t assetGeneration;
+    int32_t assetIdentityKnown; // 0: the revision and generation above are none
+    ModernPreparedMeshes preparedMeshes;
+    uint32_t vertexCount;      // main view, then casters
+    uint32_t spanCount;        // main spans followed by caster spans
+    uint32_t visibleSpanCount; // main spans only
+    uint32_t mirrorVertexCount;
+    uint32_t mirrorSpanCount;
+    uint32_t uploadVertexCount; // main and mirror vertices after view sharing
+    RenderShadowCascades shadowCascades;
+    int32_t haveShadowMap;
+    int32_t completeWorld;
 };
 
 extern ModernNativeGpuState g_NativeGpu;
@@ -100,3 +122,7 @@ void *ModernNativeMapVertexUpload(uint32_t bytes);
 int ModernNativeCreateBuffers(void);
 // Releases the buffers.
 void ModernNativeReleaseBuffers(SDL_GPUDevice *device);
+// Drops what the draw sets keep across frames and derive from assets: the
+// sky texture and its identity, the world geometry pack and every resident
+// template geometry.
+void ModernNativeReleaseAssetGeometry(void);
