@@ -136,6 +136,13 @@ zv_ensure_deps() {
   ZV_DEPS_PREFIX=$prefix
   [ -f "$prefix/.complete" ] && return 0
   command -v apt-get >/dev/null || zv_die "apt-get is needed to fetch the source packages"
+  # Two set-ups at once take turns: the second must not remove the prefix
+  # the first is building.
+  mkdir -p "$(dirname "$prefix")"
+  local lock
+  exec {lock}>"$prefix.lock"
+  flock "$lock"
+  if [ -f "$prefix/.complete" ]; then exec {lock}>&-; return 0; fi
   local work="$prefix.work"
   rm -rf "$work" "$prefix"
   mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/src" "$work/build"
@@ -176,6 +183,7 @@ zv_ensure_deps() {
     || zv_die "building miniz failed"
   printf '%s\n' "${ZV_SOURCE_DEPS[@]}" >"$prefix/.complete"
   rm -rf "$work"
+  exec {lock}>&-
   zv_say "dependencies ready in $prefix"
 }
 
