@@ -16,6 +16,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+static void *(*s_allocate)(size_t) = malloc;
+
+void ModernAssetsModImageAllocatorForTests(void *(*allocate)(size_t))
+{
+    s_allocate = allocate != nullptr ? allocate : malloc;
+}
+
 // The index a car kind's number names (its surface type split off).
 static uint32_t MaterialIndex(const RenderInstance *instance, uint32_t material)
 {
@@ -55,7 +62,7 @@ static int32_t PackSurface(SDL_Surface *surface, RgbaImage *out)
     if (rgba != nullptr && rgba->w >= 1 && rgba->h >= 1 && rgba->w <= (int)kModernPngTextureLimit &&
         rgba->h <= (int)kModernPngTextureLimit) {
         const uint64_t row = (uint64_t)rgba->w * 4, size = row * (uint64_t)rgba->h;
-        uint8_t *pixels = (uint8_t *)malloc((size_t)size);
+        uint8_t *pixels = (uint8_t *)s_allocate((size_t)size);
         if (pixels != nullptr) {
             for (int y = 0; y < rgba->h; y++) {
                 memcpy(pixels + row * (uint64_t)y, (const uint8_t *)rgba->pixels + (size_t)rgba->pitch * y,
@@ -88,8 +95,8 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
         free(bytes);
         return 0;
     }
-    SDL_IOStream *stream = SDL_IOFromConstMem(bytes, size);
-    SDL_Surface *surface = stream != nullptr ? ModernLoadPNG(stream, kModernPngTextureLimit) : nullptr;
+    // An empty file gives no stream; the loader calls that a bad header too.
+    SDL_Surface *surface = ModernLoadPNG(SDL_IOFromConstMem(bytes, size), kModernPngTextureLimit);
     if (surface == nullptr) {
         fprintf(stderr, "zorv-port: cannot load texture override %s: %s\n", joined, SDL_GetError());
         free(bytes);

@@ -77,3 +77,6 @@ typedef int (*ModernMaterialLoadFn)(const RenderInstance *instance, uint32_t mat
                                     RenderMaterial *outMaterial, RgbaImage *outImage,
                                     char paths[kModernMaterialPathBytes]);
 void ModernAssetsPrepareHooksForTests(ModernMaterialLoadFn load, uint64_t (*clock)(void));
+// What a texture override's packed texels are allocated with (null: malloc;
+// the image is released with free), so tests can make the allocation fail.
+void ModernAssetsModImageAllocatorForTests(void *(*allocate)(size_t));

@@ -12,6 +12,8 @@
 
 #include <string.h>
 
+#include <array>
+
 namespace {
 
 using namespace zvtest;
@@ -49,8 +51,11 @@ std::vector<NativeCatalogLine> Catalog()
         {1, {"t/long.rgba"}},
         {2, {"t/ok.rgba"}, "t/paint.mask"},
         {3, {"t/ok.rgba", "t/alt.rgba"}},
+        {4, {"t/ok.rgba"}},
+        {5, {"t/ok.rgba"}},
         {6, {"t/ok.rgba"}, "t/missing.mask"},
         {7, {"t/ok.rgba"}, "t/short.mask"},
+        {8, {"t/ok.rgba"}},
     };
 }
 
@@ -70,15 +75,25 @@ protected:
         WriteFile(m_cache + "/t/long.rgba", Texture(kBase, 1));
         WriteFile(m_cache + "/t/paint.mask", Mask());
         WriteFile(m_cache + "/t/short.mask", Mask(kSide * kSide - 1));
-        int opened = 0;
-        Open(m_cache.c_str(), &opened);
-        ASSERT_EQ(opened, 1);
+        ASSERT_NO_FATAL_FAILURE(Reopen());
     }
     void TearDown() override
     {
         ModernAssetsPrepareHooksForTests(nullptr, nullptr);
+        ModernAssetsModImageAllocatorForTests(nullptr);
         ModernAssetsFreeMaterialImage(&m_image);
         AssetsTest::TearDown();
+    }
+    // Rewrites the cache folder (when content is given) and opens it afresh.
+    void Reopen(const NativeCacheFolder *content = nullptr)
+    {
+        if (content != nullptr) {
+            ASSERT_EQ(NativeCacheWrite(m_cache, *content), 1);
+        }
+        Quiet([] { ModernAssetsShutdown(); });
+        int opened = 0;
+        Open(m_cache.c_str(), &opened);
+        ASSERT_EQ(opened, 1);
     }
     // Loads into m_material, m_image and m_paths; the messages said.
     std::string Load(const RenderInstance &instance, uint32_t material, uint8_t variant, int *result)
@@ -194,16 +209,28 @@ TEST_F(AssetsMaterialTest, SurfaceTypeOnlyOnCarKinds)
     NativeCacheFolder content;
     content.rows = {CacheRow(98, kAssetKindCourse, RangesMesh(1)), CacheRow(98, kAssetKindTerrain, RangesMesh(1))};
     content.catalog = {{3, {"t/ok.rgba"}}, {0x5003, {"t/alt.rgba"}}};
-    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
-    Quiet([] { ModernAssetsShutdown(); });
-    int opened = 0;
-    Open(m_cache.c_str(), &opened);
-    ASSERT_EQ(opened, 1);
+    ASSERT_NO_FATAL_FAILURE(Reopen(&content));
     int result = 0;
     Load(AssetInstance(98, kAssetKindCourse), 0x5003, 0, &result);
     ASSERT_EQ(result, 1);
     EXPECT_EQ(memcmp(Texel(0, 0), kAlt, 4), 0);
     EXPECT_EQ(m_material.roughness, 0.5f) << "the catalog's, no decal preset";
+}
+
+TEST_F(AssetsMaterialTest, MeshWithoutCatalogHasNoMaterial)
+{
+    // The row's catalog "-" means none, though a file of that name holds a
+    // catalog with material 0.
+    NativeCacheFolder content;
+    NativeCacheRow none = CacheRow(98, kAssetKindCourse, RangesMesh(1));
+    none.materialPath = "-";
+    content.rows = {none};
+    content.catalog = Catalog();
+    ASSERT_NO_FATAL_FAILURE(Reopen(&content));
+    int result = 1;
+    EXPECT_EQ(Load(AssetInstance(98, kAssetKindCourse), 0, 0, &result), "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(m_image.pixels, nullptr);
 }
 
 TEST_F(AssetsMaterialTest, FailuresAreRememberedUntilSomethingChanges)
@@ -228,6 +255,24 @@ TEST_F(AssetsMaterialTest, FailuresAreRememberedUntilSomethingChanges)
     instance.paint0 = 0;
     g_CarImageUploads++;
     Load(instance, 6, 0, &result);
+    EXPECT_EQ(result, 1);
+
+    // A new track revision tries again, and logs again what still fails.
+    const std::string shortMask = "zorv-port: native car paint mask unavailable for t/ok.rgba\n";
+    said.clear();
+    for (int n = 0; n < 100; n++) {
+        said += Load(instance, 7, 0, &result);
+        ASSERT_EQ(result, 0);
+    }
+    EXPECT_EQ(said, shortMask) << "logged once";
+    TrackAssetIdentityInvalidate();
+    EXPECT_EQ(Load(instance, 7, 0, &result), shortMask) << "read and logged again";
+    EXPECT_EQ(result, 0);
+    WriteFile(m_cache + "/t/short.mask", Mask());
+    EXPECT_EQ(Load(instance, 7, 0, &result), "");
+    EXPECT_EQ(result, 0) << "remembered under the new revision";
+    TrackAssetIdentityInvalidate();
+    EXPECT_EQ(Load(instance, 7, 0, &result), "");
     EXPECT_EQ(result, 1);
 
     // A reopened source tries again as well.
@@ -280,6 +325,11 @@ std::string Png(uint32_t width, uint32_t height, uint8_t fill)
     return zvtest::EncodePng(png);
 }
 
+void *RefuseAllocation(size_t)
+{
+    return nullptr;
+}
+
 std::string Id(uint32_t material, int variant = -1)
 {
     char id[kAssetMaterialIdMax];
@@ -298,51 +348,64 @@ TEST_F(AssetsMaterialTest, ModOverridesAndProperties)
     WriteFile(mod + "/textures/plain.png", Png(2, 3, 0x11));
     WriteFile(mod + "/textures/variant.png", Png(4, 1, 0x22));
     WriteFile(mod + "/textures/bad.png", "not a png");
+    WriteFile(mod + "/textures/empty.png", "");
     const std::string text = "unlit blend 0.25 0.5 1 1 1 1 0 0 0";
     WriteFile(mod + "/mod.toml", "[mod]\nschema_version = 1\n[textures]\n"
                                  "\"" + Id(0) + "\" = \"textures/plain.png\"\n"
                                  "\"" + Id(3) + "\" = \"textures/plain.png\"\n"
                                  "\"" + Id(3, 1) + "\" = \"textures/variant.png\"\n"
                                  "\"" + Id(2) + "\" = \"textures/bad.png\"\n"
+                                 "\"" + Id(4) + "\" = \"textures/missing.png\"\n"
+                                 "\"" + Id(5) + "\" = \"textures/plain.png\"\n"
+                                 "\"" + Id(8, 0) + "\" = \"textures/empty.png\"\n"
                                  "[materials]\n\"" + Id(7) + "\" = \"" + text + "\"\n");
     UseMods(mod);
-    Quiet([] { ModernAssetsShutdown(); });
-    int opened = 0;
-    Open(m_cache.c_str(), &opened);
-    ASSERT_EQ(opened, 1);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
 
+    // Every image is one colour: its first and last texels are checked. A
+    // failed override leaves the cache texture (kBase). Surface type 1 on a
+    // texture that is not 256 x 256 fills it whole with (18, 25, 32), alpha
+    // kept.
     struct Row {
         const char *name;
         uint32_t material;
         uint8_t variant;
-        int result;
+        bool failAllocation;
         uint32_t width, height;
-        uint8_t first; // the first texel's red
+        std::array<uint8_t, 4> texel;
         std::string message;
     } rows[] = {
-        {"plain id", 0, 0, 1, 2, 3, 0x11, "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
-        {"variant id wins", 3, 1, 1, 4, 1, 0x22,
+        {"plain id", 0, 0, false, 2, 3, {0x11, 0x11, 0x11, 0x11},
+         "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
+        {"variant id wins", 3, 1, false, 4, 1, {0x22, 0x22, 0x22, 0x22},
          "zorv-port: native texture override " + Id(3, 1) + " <- textures/variant.png (4x1)\n"},
-        {"plain id under another variant", 3, 0, 1, 2, 3, 0x11,
+        {"plain id under another variant", 3, 0, false, 2, 3, {0x11, 0x11, 0x11, 0x11},
          "zorv-port: native texture override " + Id(3) + " <- textures/plain.png (2x3)\n"},
-        {"bad PNG leaves the cache texture", 2, 0, 1, 256, 256, 1, "zorv-port: cannot load texture override " + mod +
-                                                                     "/textures/bad.png: Invalid or truncated PNG header\n"},
-        {"surface type split off the id", 0x1000, 0, 1, 2, 3, 0x11,
+        {"bad PNG leaves the cache texture", 2, 0, false, 256, 256, {1, 2, 3, 200},
+         "zorv-port: cannot load texture override " + mod + "/textures/bad.png: Invalid or truncated PNG header\n"},
+        {"empty file", 8, 0, false, 256, 256, {1, 2, 3, 200},
+         "zorv-port: cannot load texture override " + mod + "/textures/empty.png: Invalid or truncated PNG header\n"},
+        {"missing file leaves the cache texture", 4, 0, false, 256, 256, {1, 2, 3, 200},
+         "zorv-port: cannot load texture override " + mod + "/textures/missing.png: the file cannot be read\n"},
+        {"failed allocation leaves the cache texture", 5, 0, true, 256, 256, {1, 2, 3, 200},
+         "zorv-port: invalid texture override " + mod + "/textures/plain.png\n"},
+        {"surface type split off the id", 0x1000, 0, false, 2, 3, {18, 25, 32, 0x11},
          "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         RenderInstance instance = AssetInstance(kCar, kAssetKindModel);
         instance.hasPaint = 1; // an override is not painted: material 2's mask is not read
+        ModernAssetsModImageAllocatorForTests(row.failAllocation ? RefuseAllocation : nullptr);
         int result = 0;
         EXPECT_EQ(Load(instance, row.material, row.variant, &result), row.message);
-        ASSERT_EQ(result, row.result);
+        ModernAssetsModImageAllocatorForTests(nullptr);
+        ASSERT_EQ(result, 1);
         EXPECT_EQ(m_image.width, row.width);
         EXPECT_EQ(m_image.height, row.height);
-        EXPECT_EQ(m_image.size, (uint64_t)row.width * row.height * 4);
-        if (row.material < 0x1000) {
-            EXPECT_EQ(m_image.pixels[0], row.first);
-        }
+        ASSERT_EQ(m_image.size, (uint64_t)row.width * row.height * 4);
+        EXPECT_EQ(memcmp(m_image.pixels, row.texel.data(), 4), 0);
+        EXPECT_EQ(memcmp(m_image.pixels + m_image.size - 4, row.texel.data(), 4), 0);
     }
 
     // The property text over the catalog's.
@@ -381,46 +444,47 @@ uint64_t SteppingClock()
 
 TEST_F(AssetsMaterialTest, PrepareWorld)
 {
-    // Car ranges use materials 2 and 3; the terrain's words: three textured
-    // without bit 28, one with it, an untextured word, a textured word without
-    // a material.
+    // Car ranges use materials 2 and 3; the rival cars' first range is empty
+    // (skipped: the instances after it are still prepared), their second
+    // uses material 0; the terrain's words: three textured without bit 28,
+    // one with it, an untextured word, a textured word without a material.
     const uint32_t T = kTexturedWord, kKeeps = 0x10000000u;
+    NativeCacheMesh rivals = RangesMesh(1, T);
+    rivals.boundaries = {0, 0, 3};
     NativeCacheFolder content;
     content.rows = {
         CacheRow(kCar, kAssetKindModel, RangesMesh(2, T | 2)),
+        CacheRow(98, kAssetKindTrackModel1, rivals),
         CacheRow(98, kAssetKindCourse, RangesMesh(1)),
         CacheRow(98, kAssetKindTerrain, PartMesh({T | 3, T | 3, T | 3, T | kKeeps | 3, 0xFFFFFFFFu, T | 0xFFFF})),
     };
     content.catalog = Catalog();
-    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
-    Quiet([] { ModernAssetsShutdown(); });
-    int opened = 0;
-    Open(m_cache.c_str(), &opened);
-    ASSERT_EQ(opened, 1);
+    ASSERT_NO_FATAL_FAILURE(Reopen(&content));
 
-    RenderInstance instances[5] = {
-        AssetInstance(98, kAssetKindCourse), AssetInstance(98, kAssetKindTerrain),
-        AssetInstance(98, kAssetKindCourse), AssetInstance(kCar, kAssetKindModel, 0),
-        AssetInstance(kCar, kAssetKindModel, 1),
+    RenderInstance instances[7] = {
+        AssetInstance(98, kAssetKindCourse),         AssetInstance(98, kAssetKindTerrain),
+        AssetInstance(98, kAssetKindCourse),         AssetInstance(98, kAssetKindTrackModel1, 0),
+        AssetInstance(kCar, kAssetKindModel, 0),     AssetInstance(kCar, kAssetKindModel, 1),
+        AssetInstance(98, kAssetKindTrackModel1, 1),
     };
     instances[1].textureMode = 1;
     instances[2].pass = kRenderPassMirror;
     instances[2].textureMode = 7; // would ask for (0, 7) were it prepared
     RenderWorld world;
-    RenderWorldInit(&world, instances, 5);
-    world.instanceCount = 5;
+    RenderWorldInit(&world, instances, 7);
+    world.instanceCount = 7;
 
     s_prepare = {};
     ModernAssetsPrepareHooksForTests(CountingLoad, SteppingClock);
     const std::vector<PrepareLog::Load> expected = {
-        {kCar, kAssetKindModel, 2, 0}, {kCar, kAssetKindModel, 3, 0}, // cars first
+        {kCar, kAssetKindModel, 2, 0}, {kCar, kAssetKindModel, 3, 0}, {98, kAssetKindTrackModel1, 0, 0}, // cars first
         {98, kAssetKindCourse, 0, 0},  {98, kAssetKindTerrain, 3, 0}, // bit 0 cleared without bit 28
         {98, kAssetKindTerrain, 3, 1},
     };
     std::string said = Quiet([&] { ModernAssetsPrepareWorld(&world); });
     EXPECT_EQ(said, "");
     EXPECT_EQ(s_prepare.loads, expected);
-    EXPECT_EQ(g_ModernAssets.prepared.count, 5u);
+    EXPECT_EQ(g_ModernAssets.prepared.count, 6u);
 
     s_prepare.loads.clear();
     ModernAssetsPrepareWorld(&world);
@@ -433,9 +497,56 @@ TEST_F(AssetsMaterialTest, PrepareWorld)
     ModernAssetsPrepareWorld(&world);
     EXPECT_EQ(s_prepare.loads, std::vector<PrepareLog::Load>(expected.begin(), expected.begin() + 2));
     ModernAssetsPrepareWorld(&world);
+    EXPECT_EQ(s_prepare.loads, std::vector<PrepareLog::Load>(expected.begin(), expected.begin() + 4));
     ModernAssetsPrepareWorld(&world);
     EXPECT_EQ(s_prepare.loads, expected);
-    EXPECT_EQ(g_ModernAssets.prepared.count, 5u) << "the revision change emptied the table first";
+    EXPECT_EQ(g_ModernAssets.prepared.count, 6u) << "the revision change emptied the table first";
+}
+
+TEST_F(AssetsMaterialTest, PrepareWorldStopsAtTheBudget)
+{
+    // 130 terrain cells, cell r with material r, each a 256 x 256 texture:
+    // 128 of them are 32 MiB, so the count and the bytes bound alike.
+    const uint32_t kCells = 130;
+    NativeCacheFolder content;
+    content.rows = {CacheRow(98, kAssetKindTerrain, RangesMesh(kCells))};
+    for (uint32_t m = 0; m < kCells; m++) {
+        content.catalog.push_back({m, {"t/ok.rgba"}});
+    }
+    ASSERT_NO_FATAL_FAILURE(Reopen(&content));
+    std::vector<RenderInstance> instances;
+    for (uint32_t r = 0; r < kCells; r++) {
+        instances.push_back(AssetInstance(98, kAssetKindTerrain, r));
+    }
+    RenderWorld world;
+    RenderWorldInit(&world, instances.data(), kCells);
+    world.instanceCount = kCells;
+    s_prepare = {}; // the clock stands still: only the budget ends a call
+    ModernAssetsPrepareHooksForTests(CountingLoad, SteppingClock);
+
+    ModernAssetsPrepareWorld(&world);
+    const PreparedMaterials &table = g_ModernAssets.prepared;
+    ASSERT_EQ(s_prepare.loads.size(), 129u) << "the 129th sets the flag, the 130th is not asked for";
+    EXPECT_EQ(s_prepare.loads.back().material, 128u);
+    EXPECT_EQ(table.count, 128u);
+    EXPECT_EQ(table.bytes, 0x2000000u);
+    EXPECT_EQ(ModernPreparedMaterialsBudgetReached(&table), 1);
+    const RenderInstance last = instances[128];
+    EXPECT_EQ(ModernPreparedMaterialsContains(&table, &last, 128, 0), 0) << "returned, not stored";
+
+    s_prepare.loads.clear();
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_TRUE(s_prepare.loads.empty()) << "the flag holds until the next clearing";
+    int result = 0;
+    Load(instances[129], 129, 0, &result);
+    EXPECT_EQ(result, 1) << "drawing still loads on demand";
+    EXPECT_EQ(memcmp(Texel(255, 255), kBase, 4), 0);
+    EXPECT_EQ(table.count, 128u);
+
+    TrackAssetIdentityInvalidate();
+    s_prepare.loads.clear();
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_EQ(s_prepare.loads.size(), 129u) << "a new track clears the flag";
 }
 
 } // namespace
