@@ -1,19 +1,32 @@
-// World preparation of native materials on a cache folder: a world of
-// 1,000 terrain cells, 300 course objects and 12 cars, eight materials a
-// mesh. Warm (arg 0): everything prepared, the walk alone; target under
-// 0.5 ms (3% of a 16.7 ms frame). Cold (arg 1): the table emptied by a
-// track change before each call, so a call decodes until its 4 ms bound.
-// Budget reached (arg 2): every terrain cell its own material, so the
-// table fills at 128 and later calls stop at the flag. BM_ModernAssets-
-// MaterialTransaction: one cache material decoded afresh each time.
+// Native materials under the program's conditions: preparation runs while
+// the video is up, so the heap is kept between frames as it is then.
+// World preparation on a cache folder: a world of 1,000 terrain cells, 300
+// course objects and 12 cars (four paint pairs), eight materials a mesh,
+// 24 keys in all. Warm (arg 0): everything prepared, the walk alone;
+// target under 0.5 ms (3% of a 16.7 ms frame). Cold (arg 1): the table
+// emptied by a track change before each call, so a call decodes every key
+// ("prepared") unless its 4 ms bound ends it first. Budget reached (arg 2):
+// every terrain cell its own material, so the table fills at 128 and later
+// calls stop at the flag.
+// BM_ModernAssetsMaterialTransaction: one material made afresh each time,
+// the prepared table emptied before it (the track unchanged): arg 0 from
+// the cache folder (catalog loaded, the 256 KiB texture read), arg 1 from
+// the live importer (a 4-bit texture decoded through its CLUT from the
+// track's video-memory snapshot, taken once).
+#include "data/car_model.h"
 #include "modern/asset_kind.h"
 #include "modern/modern_assets.h"
+#include "modern/modern_assets_local.h"
+#include "modern/native_importer.h"
+#include "modern/native_importer_textures.h"
 #include "modern/render_material.h"
 #include "modern/rgba_image.h"
 #include "port/base/runtime_config.h"
 #include "render/game_render_world.h"
 #include "render/render_world.h"
+#include "tesk/src/platform/sdl3_gpu_local.h"
 #include "tests/modern/native_cache_rows.h"
+#include "tools/asset_builder/asset_builder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,12 +78,13 @@ std::string WriteCache(uint32_t terrainMaterials = kMaterials)
     return written ? folder : "";
 }
 
+// Shuts the source down and removes the cache folder (none: the importer's).
 void CloseCache(const std::string &folder)
 {
     ModernAssetsShutdown();
     RuntimeConfigReset();
     const std::string command = "rm -rf '" + folder + "'";
-    if (system(command.c_str()) != 0) {
+    if (!folder.empty() && system(command.c_str()) != 0) {
         fprintf(stderr, "cannot remove %s\n", folder.c_str());
     }
 }
@@ -100,9 +114,21 @@ std::vector<RenderInstance> World(void)
     return instances;
 }
 
+bool KeepHeap(benchmark::State &state)
+{
+    if (!Video_KeepHeapBetweenFrames()) {
+        state.SkipWithError("the heap cannot be kept");
+        return false;
+    }
+    return true;
+}
+
 void BM_ModernAssetsPrepareWorld(benchmark::State &state)
 {
     const bool cold = state.range(0) == 1, budget = state.range(0) == 2;
+    if (!KeepHeap(state)) {
+        return;
+    }
     RuntimeConfigReset();
     Store("mods.directory", "");
     const std::string folder = WriteCache(budget ? kTerrain : kMaterials);
@@ -124,26 +150,69 @@ void BM_ModernAssetsPrepareWorld(benchmark::State &state)
         }
         ModernAssetsPrepareWorld(&world);
     }
+    state.counters["prepared"] = (double)g_ModernAssets.prepared.count;
     CloseCache(folder);
 }
 BENCHMARK(BM_ModernAssetsPrepareWorld)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// Video memory of varied texels (every CLUT entry of a 4-bit page used),
+// copied whole as the importer's read does.
+int32_t ReadVaried(void *, uint16_t *destination, uint64_t texels)
+{
+    for (uint64_t n = 0; n < texels; n++) {
+        destination[n] = (uint16_t)(n * 2654435761u >> 7) | 1u;
+    }
+    return 1;
+}
+
+// The player's car as the live importer sees it: one model whose textured
+// face uses page 9 (4-bit, x 576) with the CLUT at (0, 300).
+bool OpenImporter(AssetBytes *car)
+{
+    AssetModel model;
+    model.groups.push_back(AssetFaceGroup(1, {AssetTexturedModelFace((uint16_t)(300 << 6), 0x0009)}));
+    *car = AssetBuildCarModelAsset(AssetBuildModelBank({model}));
+    if (!InstallCarModelAsset(car->data(), car->size(), 0, -1, 10)) {
+        return false;
+    }
+    g_CarModelSlot = 0;
+    NativeAssetImporterSetTextureRead(ReadVaried, nullptr);
+    NativeAssetImporterInit();
+    Store("modern.assets", "disc");
+    return ModernAssetsInit() == 1;
+}
+
 void BM_ModernAssetsMaterialTransaction(benchmark::State &state)
 {
-    RuntimeConfigReset();
-    Store("mods.directory", "");
-    const std::string folder = WriteCache();
-    Store("modern.assets", folder.c_str());
-    if (folder.empty() || !ModernAssetsInit()) {
-        state.SkipWithError("the cache did not open");
+    const bool importer = state.range(0) == 1;
+    if (!KeepHeap(state)) {
         return;
     }
+    RuntimeConfigReset();
+    Store("mods.directory", "");
+    std::string folder;
+    AssetBytes car;
     RenderInstance instance;
     memset(&instance, 0, sizeof(instance));
-    instance.assetId = kTrack;
-    instance.kind = kAssetKindCourse;
+    if (importer) {
+        instance.assetId = 10;
+        instance.kind = kAssetKindModel;
+        if (!OpenImporter(&car)) {
+            state.SkipWithError("the live importer did not open");
+            return;
+        }
+    } else {
+        instance.assetId = kTrack;
+        instance.kind = kAssetKindCourse;
+        folder = WriteCache();
+        Store("modern.assets", folder.c_str());
+        if (folder.empty() || !ModernAssetsInit()) {
+            state.SkipWithError("the cache did not open");
+            return;
+        }
+    }
     for (auto _ : state) {
-        TrackAssetIdentityInvalidate(); // nothing prepared: the transaction runs
+        ModernPreparedMaterialsClear(&g_ModernAssets.prepared); // nothing prepared: the transaction runs
         RenderMaterial material;
         RgbaImage image = {};
         char paths[kModernMaterialPathBytes];
@@ -153,8 +222,12 @@ void BM_ModernAssetsMaterialTransaction(benchmark::State &state)
         }
         ModernAssetsFreeMaterialImage(&image);
     }
+    if (importer) {
+        NativeAssetImporterSetTextureRead(nullptr, nullptr);
+        ClearCarModelSlot(0);
+    }
     CloseCache(folder);
 }
-BENCHMARK(BM_ModernAssetsMaterialTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ModernAssetsMaterialTransaction)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

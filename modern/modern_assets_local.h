@@ -1,5 +1,5 @@
 // The native asset layer's state and the calls its files share. Only the
-// layer's files and its tests include this.
+// layer's files, its tests and its benchmarks include this.
 #pragma once
 
 #include "data/mod_manifest.h"
