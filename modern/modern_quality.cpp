@@ -8,7 +8,7 @@
 // on fields the player did not give, through the same path as the
 // overlay's changes. Nothing steps up again; nothing is written to the
 // settings file. With the setting off, or in the classic presentation, a
-// presented frame costs the present source one branch.
+// present costs a test of the two flags, watching and a step due.
 #include "modern/modern_quality.h"
 
 #include "game/scene/scene_state.h"
@@ -274,13 +274,16 @@ void ModernQualityFramePresented(int32_t interpolated)
 
 // Taken at the start of the present after the slow window, before anything
 // of the frame is made: a restart releases the targets, which the present
-// that rendered into them still hands over.
+// that rendered into them still hands over. Not while the overlay is open:
+// it hands back the settings it opened with, which would undo the step and
+// make it look like the player's.
 void ModernQualityTakeStep(void)
 {
     ModernRenderer &m = g_Modern;
     ModernQuality &q = m.quality;
     q.stepDue = 0;
-    const int32_t step = m.initialised ? ModernQualityNextStep(&m.config, q.given) : kQualityStepNone;
+    const int32_t step = m.initialised && !PortGraphicsOverlayActive() ? ModernQualityNextStep(&m.config, q.given)
+                                                                        : kQualityStepNone;
     if (step == kQualityStepNone) {
         ModernQualityRefresh();
         return;

@@ -79,10 +79,10 @@ TEST(ModernQualityTest, AWindowStepsOnlyAboveAQuarterOverTheWantedInterval)
 
 // The steps one after another from the given settings, with the fields
 // the player gave: each step's log text, until none is left.
-std::vector<std::string> Steps(PortConfig config, uint32_t given)
+std::string Steps(PortConfig config, uint32_t given)
 {
     const std::vector<uint64_t> slow = Window(0, 0, 100 * kMs);
-    std::vector<std::string> texts;
+    std::string texts;
     for (int i = 0; i < 10; i++) {
         uint64_t median = 0;
         const int32_t step = ModernQualityDecide(slow.data(), kQualityWindowFrames, kWanted, &config, given, &median);
@@ -92,19 +92,9 @@ std::vector<std::string> Steps(PortConfig config, uint32_t given)
         ModernQualityStepConfig(&config, step);
         char text[48];
         ModernQualityStepText(&config, step, text, sizeof(text));
-        texts.push_back(text);
+        texts += (texts.empty() ? "" : "; ") + std::string(text);
     }
-    texts.push_back("never ends");
-    return texts;
-}
-
-std::string Joined(const std::vector<std::string> &texts)
-{
-    std::string out;
-    for (const std::string &t : texts) {
-        out += (out.empty() ? "" : "; ") + t;
-    }
-    return out;
+    return texts + "; never ends";
 }
 
 TEST(ModernQualityTest, StepsComeInOrderLeaveGivenFieldsAndStopAtTheirFloors)
@@ -149,7 +139,7 @@ TEST(ModernQualityTest, StepsComeInOrderLeaveGivenFieldsAndStopAtTheirFloors)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Joined(Steps(row.config, row.given)), row.steps);
+        EXPECT_EQ(Steps(row.config, row.given), row.steps);
     }
 }
 
