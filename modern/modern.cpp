@@ -127,6 +127,7 @@ int ModernInit(const PortConfig *config)
     m.markerCapture = DiagnosticsEnabled("marker_capture");
     m.markerHistory = DiagnosticsEnabled("marker_history");
     m.enabled = m.config.modern == 1 ? 1 : 0;
+    ModernQualityStart();
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
             m.enabled ? "modern" : "classic");
     return 1;
@@ -169,6 +170,7 @@ void ModernShutdown(void)
     }
     StopPresentation();
     ModernAssetsShutdown();
+    ModernQualityReset();
     // A new session reads the restart diagnostic's settings again.
     m.restartRead = 0;
     m.restartsMade = 0;

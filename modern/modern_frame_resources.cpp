@@ -97,6 +97,7 @@ int ModernCreateFrameResources(void)
     m.resourceGeneration++;
     m.resourcesReady = 1;
     m.setupFailureReported = 0;
+    ModernQualityRefresh();
     fprintf(stderr, "zorv-port: %s renderer target %dx%d\n", m.enabled ? "modern" : "classic", s.width, s.height);
     if (RuntimeConfigEnabled("diagnostics.renderer_lifecycle")) {
         fprintf(stderr, "zorv-port: modern resources created generation=%u size=%dx%d\n", m.resourceGeneration,

@@ -6,6 +6,7 @@
 #include "modern/modern_frame.h"
 #include "modern/modern_overlay.h"
 #include "modern/modern_present.h"
+#include "modern/modern_quality.h"
 #include "port/base/port_config.h"
 #include "render/render_snapshot.h"
 #include "tesk/src/platform/video.h"
@@ -107,6 +108,7 @@ struct ModernRenderer {
     ModernFrameProfile profile;
     uint64_t prepareNs;
     int32_t frameTiming, frameTimingRead; // diagnostics.frame_timing, read once
+    ModernQuality quality;                // the automatic quality step-down
 };
 
 extern ModernRenderer g_Modern;
@@ -157,3 +159,6 @@ int32_t ModernShadowTile(int32_t shadows);
 void ModernProfileFrame(const CaptureSnapshot *capture, uint64_t start, uint64_t buildEnd);
 // The present interval for the current settings, reported when it changed.
 uint64_t ModernCurrentPresentInterval(void);
+// Settings put into effect as ModernApplyConfig does; with fromPlayer the
+// fields changed become the player's, which the quality step-down leaves.
+int ModernApplySettings(const PortConfig *pending, int32_t fromPlayer);

@@ -143,6 +143,9 @@ void ModernPresentSource(PresentSourceRecord *record)
         record->skip = 1;
         return;
     }
+    if (m.quality.stepDue) {
+        ModernQualityTakeStep();
+    }
     ReadToggleKeyPress();
     if (WaitingForClassic()) {
         return;
@@ -185,6 +188,9 @@ void ModernPresentSource(PresentSourceRecord *record)
     bool rendered = true;
     if (!(interpolate ? RenderInterpolated(presented, record) : RenderOncePerFrame(presented, record, &rendered))) {
         return;
+    }
+    if (rendered && m.quality.watching) {
+        ModernQualityFramePresented(interpolate ? 1 : 0);
     }
     if (rendered && m.modernDump) {
         ModernMaybeDump(presented);

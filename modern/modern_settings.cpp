@@ -117,6 +117,7 @@ void ModernToggle(void)
     ClassicMotionReset();
     m.lastRenderedFrame = -1;
     ModernPresentationClockReset(&m.clock);
+    ModernQualityRefresh();
     fprintf(stderr, "zorv-port: renderer switched to %s\n", m.enabled ? "modern" : "classic");
 }
 
@@ -150,11 +151,19 @@ static void ApplyLiveSwitches(const PortConfig &p)
 
 int ModernApplyConfig(const PortConfig *pending)
 {
+    return ModernApplySettings(pending, 1);
+}
+
+int ModernApplySettings(const PortConfig *pending, int32_t fromPlayer)
+{
     ModernRenderer &m = g_Modern;
     if (pending == nullptr || !m.initialised) {
         return 0;
     }
     const PortConfig p = Checked(*pending, m.config);
+    if (fromPlayer) {
+        ModernQualityNoteChoices(&p, &m.config);
+    }
     const int32_t carLights = p.car_lights != 0 ? 1 : 0;
     m.config.draw_distance = p.draw_distance;
     m.config.car_lights = carLights;
@@ -179,5 +188,6 @@ int ModernApplyConfig(const PortConfig *pending)
     if ((p.modern == 1 ? 1 : 0) != m.enabled) {
         ModernToggle();
     }
+    ModernQualityRefresh();
     return 1;
 }

@@ -1120,7 +1120,8 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
 // in a headless run: the classic presentation writes its frame (the target
 // at scale 4, 16:9) through capture.path, a picture of the race that is not
 // one colour; the modern presentation makes its target without a set-up
-// failure.
+// failure. The default scale is what is checked, so the quality step-down,
+// which lowers it when the frames come slowly, is off.
 TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
 {
     const char *display = getenv("DISPLAY");
@@ -1139,7 +1140,7 @@ TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
         const MainCase run = {renderer,
                               {"--set", "disc.image=" + disc.cuePath, "--scenario", scenario, "--set",
                                std::string("video.renderer=") + renderer, "--set", "video.fps=logic", "--set",
-                               "stop.scene=12", "--set", "stop.timer=200", "--set",
+                               "video.auto_quality=off", "--set", "stop.scene=12", "--set", "stop.timer=200", "--set",
                                std::string("capture.path=") + renderer + ".ppm"},
                               0, "game0 ok\n", {},
                               {std::string("zorv-port: ") + renderer + " renderer target 1706x960",

@@ -157,7 +157,10 @@ protected:
 TEST_F(OverlayProgram, EscArrowsClickOutsideAndQuitThroughTheXServer)
 {
     const std::string dump = m_dir.sub("panel.ppm");
-    Start({"--set", "runtime.test_mode=1", "--set", "diagnostics.overlay_dump=" + dump});
+    // The panel shows the default settings: the quality step-down, which
+    // may lower them on a slow machine, is off.
+    Start({"--set", "runtime.test_mode=1", "--set", "video.auto_quality=off", "--set",
+           "diagnostics.overlay_dump=" + dump});
     std::string window;
     ASSERT_TRUE(WaitFor(
         [&] {

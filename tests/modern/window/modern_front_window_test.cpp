@@ -40,6 +40,7 @@ namespace {
 
 using namespace zvwin;
 using zvmodern::AddPacket;
+using zvmodern::PublishCapture;
 
 struct HookCounts {
     int presents, inits, destroys, laterPresents;
@@ -252,45 +253,6 @@ TEST_F(ModernFrontWindowTest, MovieZoomIsOffUnlessAsked)
     EXPECT_EQ(ModernFmvZoomPresent(Device(), g_platform.window, &record), 0);
     g_fmvHost = saved;
     EXPECT_EQ(record.texture, nullptr);
-}
-
-// A published capture of the scene holding the given number of 3D faces,
-// drawn into a display of the given height (0: the frame's own).
-void PublishCapture(int32_t scene, int32_t faces, int32_t displayHeight = 0)
-{
-    ResetGraph(5);
-    g_SceneId = scene;
-    g_SceneTimer = 200;
-    FrameContextBegin(1);
-    const int16_t ownHeight = g_DrawBuffer->draw.clip.h;
-    if (displayHeight != 0) {
-        g_DrawBuffer->draw.clip.h = (int16_t)displayHeight;
-    }
-    CaptureFrameBegin();
-    if (faces > 0) {
-        GteShortVector vertex = {0, 0, 100, 0};
-        int32_t projected[4] = {0, 0, 0, 0};
-        uint8_t colours[4] = {128, 128, 128, 0};
-        CaptureFaceInput face = {};
-        face.packet = (uint64_t)(uintptr_t)g_RenderState.primWrite;
-        face.depthCue = -1;
-        face.cellIndex = -1;
-        for (auto &v : face.vertices) {
-            v = &vertex;
-        }
-        face.projected = projected;
-        face.colours = colours;
-        face.colourCount = 1;
-        CaptureModelBegin(0, 7, 0);
-        for (int32_t i = 0; i < faces; i++) {
-            CaptureFace3D(&face);
-        }
-        CaptureSubmitEnd();
-    }
-    CaptureFrameEnd();
-    g_DrawBuffer->draw.clip.h = ownHeight;
-    ASSERT_EQ(CaptureCurrent()->faceCount, faces);
-    ASSERT_EQ(CaptureCurrent()->scene, scene);
 }
 
 // How many presents one wait tick made.

@@ -1,15 +1,19 @@
 // What the renderer's window tests share: a fixture that resets the
 // renderer's settings, the published captures, the diagnostics' state and
 // the runtime settings around each test and shuts the renderer down after
-// it; packets for a capture; and the grading formula, worked apart from the
-// shader.
+// it; packets for a capture, and a published capture of 3D faces; and the
+// grading formula, worked apart from the shader.
 #pragma once
 
+#include "game/render/render_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_state.h"
 #include "modern/modern.h"
 #include "modern/modern_diagnostics.h"
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
+#include "tesk/src/tesk/libgpu.h"
 #include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
 
@@ -54,6 +58,45 @@ inline void AddPacket(CaptureSnapshot *c, const std::vector<uint32_t> &words)
     for (size_t i = 0; i < words.size(); i++) {
         p.words[i] = words[i];
     }
+}
+
+// A published capture of the scene holding the given number of 3D faces,
+// drawn into a display of the given height (0: the frame's own).
+inline void PublishCapture(int32_t scene, int32_t faces, int32_t displayHeight = 0)
+{
+    ResetGraph(5);
+    g_SceneId = scene;
+    g_SceneTimer = 200;
+    FrameContextBegin(1);
+    const int16_t ownHeight = g_DrawBuffer->draw.clip.h;
+    if (displayHeight != 0) {
+        g_DrawBuffer->draw.clip.h = (int16_t)displayHeight;
+    }
+    CaptureFrameBegin();
+    if (faces > 0) {
+        GteShortVector vertex = {0, 0, 100, 0};
+        int32_t projected[4] = {0, 0, 0, 0};
+        uint8_t colours[4] = {128, 128, 128, 0};
+        CaptureFaceInput face = {};
+        face.packet = (uint64_t)(uintptr_t)g_RenderState.primWrite;
+        face.depthCue = -1;
+        face.cellIndex = -1;
+        for (auto &v : face.vertices) {
+            v = &vertex;
+        }
+        face.projected = projected;
+        face.colours = colours;
+        face.colourCount = 1;
+        CaptureModelBegin(0, 7, 0);
+        for (int32_t i = 0; i < faces; i++) {
+            CaptureFace3D(&face);
+        }
+        CaptureSubmitEnd();
+    }
+    CaptureFrameEnd();
+    g_DrawBuffer->draw.clip.h = ownHeight;
+    ASSERT_EQ(CaptureCurrent()->faceCount, faces);
+    ASSERT_EQ(CaptureCurrent()->scene, scene);
 }
 
 // One channel of an RGB pixel graded: saturation 1.16 about the luma
