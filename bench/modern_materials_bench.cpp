@@ -4,7 +4,8 @@
 // 0.5 ms (3% of a 16.7 ms frame). Cold (arg 1): the table emptied by a
 // track change before each call, so a call decodes until its 4 ms bound.
 // Budget reached (arg 2): every terrain cell its own material, so the
-// table fills at 128 and later calls stop at the flag. BM_ModernAssets-
+// table fills at 128 and later calls decode nothing, only resolving each
+// instance's (resident) mesh. BM_ModernAssets-
 // MaterialTransaction: one cache material decoded afresh each time.
 #include "modern/asset_kind.h"
 #include "modern/modern_assets.h"
