@@ -105,29 +105,19 @@ void MakeWorld(BenchWorld &b)
     }
     const float side = kCell * kGrid;
     for (uint32_t n = 0; n < kCourseObjects; n++) {
-        const RenderVec3 at{(float)((n * 7919) % 65536) / 65536.0f * side, 20.0f,
-                            -(float)((n * 104729) % 65536) / 65536.0f * side};
-        AddInstance(b, kBenchObject, kAssetKindCourse, kRenderFlagStatic | kRenderFlagFog | kRenderFlagLit, at,
-                    (float)(n % 360));
+        AddInstance(b, kBenchObject, kAssetKindCourse, kRenderFlagStatic | kRenderFlagFog | kRenderFlagLit,
+                    BenchObjectAt(n, side), (float)(n % 360));
     }
     for (uint32_t n = 0; n < kCars; n++) {
-        const RenderVec3 at{side * 0.5f + 30.0f * (float)(n % 6), 8.0f, -side * 0.5f - 60.0f * (float)(n / 6)};
-        AddInstance(b, kBenchCar, n == 0 ? kAssetKindModel : kAssetKindTrackModel1, kRenderFlagLit, at, 0);
+        AddInstance(b, kBenchCar, n == 0 ? kAssetKindModel : kAssetKindTrackModel1, kRenderFlagLit,
+                    BenchCarAt(n, side), 0);
     }
     for (uint32_t n = 0; n < b.world.instanceCount; n++) {
         uint32_t first = 0, count = 0;
         RuntimeMeshRange(&b.mesh, b.instances[n].subId, &first, &count);
         b.triangles += count / 3;
     }
-    RenderCamera &camera = b.world.camera;
-    camera.transform.position = RenderVec3{side * 0.5f, 300.0f, -side * 0.5f + 200.0f};
-    camera.transform.eulerDegrees = RenderVec3{-8.0f, 20.0f, 0.0f};
-    camera.transform.scale = RenderVec3{1, 1, 1};
-    camera.fovDegrees = 60.0f;
-    camera.near = 1.0f;
-    camera.far = 30000.0f;
-    camera.fogNear = 4000.0f;
-    camera.fogFar = 30000.0f;
+    b.world.camera = BenchTrackCamera(side);
     b.mirror = b.world;
     b.mirror.camera.transform.eulerDegrees.y += 180.0f;
 }

@@ -139,14 +139,13 @@ void MakeWorld(BenchWorld &b, const SyntheticSpec &spec)
     }
     const float side = kCell * spec.grid;
     for (uint32_t n = 0; n < spec.objects; n++) {
-        const RenderVec3 at{(float)((n * 7919) % 65536) / 65536.0f * side, 20.0f,
-                            -(float)((n * 104729) % 65536) / 65536.0f * side};
-        Submit(b, kRenderIdCourseObject + n, kTrack, kAssetKindCourse, track, at, (float)(n % 360));
+        Submit(b, kRenderIdCourseObject + n, kTrack, kAssetKindCourse, track, BenchObjectAt(n, side),
+               (float)(n % 360));
     }
     // The player's car (id 11) first, then the rivals, each of four parts.
     for (uint32_t car = 0; car < spec.cars; car++) {
         const uint32_t id = (kRenderIdPlayerCar + car) % spec.cars;
-        const RenderVec3 at{side * 0.5f + 30.0f * (float)(car % 6), 8.0f, -side * 0.5f - 60.0f * (float)(car / 6)};
+        const RenderVec3 at = BenchCarAt(car, side);
         for (uint32_t part = 0; part < kCarParts; part++) {
             const int32_t player = id == kRenderIdPlayerCar;
             Submit(b, id, player ? kPlayerAsset : kTrack, player ? kAssetKindModel : kAssetKindTrackModel1,
@@ -154,17 +153,9 @@ void MakeWorld(BenchWorld &b, const SyntheticSpec &spec)
             b.instances[b.world.instanceCount - 1].part = (uint8_t)part;
         }
     }
-    RenderCamera &camera = b.world.camera;
-    camera.transform.position = RenderVec3{side * 0.5f, 300.0f, -side * 0.5f + 200.0f};
-    camera.transform.eulerDegrees = RenderVec3{-8.0f, 20.0f, 0.0f};
-    camera.transform.scale = RenderVec3{1, 1, 1};
-    camera.fovDegrees = 60.0f;
-    camera.near = 1.0f;
-    camera.far = 30000.0f;
-    camera.fogNear = 4000.0f;
-    camera.fogFar = 30000.0f;
+    b.world.camera = BenchTrackCamera(side);
     b.world.hasCamera = 1;
-    RenderCamera mirror = camera;
+    RenderCamera mirror = b.world.camera;
     mirror.transform.eulerDegrees.y += 180.0f;
     mirror.fovDegrees = 20.0f;
     RenderWorldSetMirrorCamera(&b.world, &mirror, 1, (float)kMirrorShownY);

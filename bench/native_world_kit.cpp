@@ -43,3 +43,28 @@ void BenchAddBox(zvfixture::MeshBuilder &mesh, uint32_t n, float size, uint32_t 
         }
     }
 }
+
+RenderVec3 BenchObjectAt(uint32_t n, float side)
+{
+    return RenderVec3{(float)((n * 7919) % 65536) / 65536.0f * side, 20.0f,
+                      -(float)((n * 104729) % 65536) / 65536.0f * side};
+}
+
+RenderVec3 BenchCarAt(uint32_t n, float side)
+{
+    return RenderVec3{side * 0.5f + 30.0f * (float)(n % 6), 8.0f, -side * 0.5f - 60.0f * (float)(n / 6)};
+}
+
+RenderCamera BenchTrackCamera(float side)
+{
+    RenderCamera camera = {};
+    camera.transform.position = RenderVec3{side * 0.5f, 300.0f, -side * 0.5f + 200.0f};
+    camera.transform.eulerDegrees = RenderVec3{-8.0f, 20.0f, 0.0f};
+    camera.transform.scale = RenderVec3{1, 1, 1};
+    camera.fovDegrees = 60.0f;
+    camera.near = 1.0f;
+    camera.far = 30000.0f;
+    camera.fogNear = 4000.0f;
+    camera.fogFar = 30000.0f;
+    return camera;
+}

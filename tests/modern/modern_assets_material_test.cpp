@@ -12,6 +12,9 @@
 
 #include <string.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace zvtest;
@@ -87,6 +90,18 @@ protected:
         return Quiet([&] { *result = ModernAssetsLoadMaterial(&instance, material, variant, &m_material, &m_image, m_paths); });
     }
     const uint8_t *Texel(uint32_t x, uint32_t y) const { return m_image.pixels + 4 * ((size_t)y * kSide + x); }
+    // The cache rewritten with these rows and the catalog, and opened anew.
+    void Reopen(std::vector<NativeCacheRow> rows)
+    {
+        NativeCacheFolder content;
+        content.rows = std::move(rows);
+        content.catalog = Catalog();
+        ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
+        Quiet([] { ModernAssetsShutdown(); });
+        int opened = 0;
+        Open(m_cache.c_str(), &opened);
+        ASSERT_EQ(opened, 1);
+    }
     std::string m_cache;
     RenderMaterial m_material;
     RgbaImage m_image = {};
@@ -385,18 +400,11 @@ TEST_F(AssetsMaterialTest, PrepareWorld)
     // without bit 28, one with it, an untextured word, a textured word without
     // a material.
     const uint32_t T = kTexturedWord, kKeeps = 0x10000000u;
-    NativeCacheFolder content;
-    content.rows = {
+    ASSERT_NO_FATAL_FAILURE(Reopen({
         CacheRow(kCar, kAssetKindModel, RangesMesh(2, T | 2)),
         CacheRow(98, kAssetKindCourse, RangesMesh(1)),
         CacheRow(98, kAssetKindTerrain, PartMesh({T | 3, T | 3, T | 3, T | kKeeps | 3, 0xFFFFFFFFu, T | 0xFFFF})),
-    };
-    content.catalog = Catalog();
-    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
-    Quiet([] { ModernAssetsShutdown(); });
-    int opened = 0;
-    Open(m_cache.c_str(), &opened);
-    ASSERT_EQ(opened, 1);
+    }));
 
     RenderInstance instances[5] = {
         AssetInstance(98, kAssetKindCourse), AssetInstance(98, kAssetKindTerrain),
@@ -460,15 +468,9 @@ TEST_F(AssetsMaterialTest, PrepareWorldResolvesEveryMeshOnceTheBudgetIsReached)
     for (uint32_t m = 0; m <= kPreparedMaterialsMax; m++) {
         words.insert(words.end(), 3, kTexturedWord | m);
     }
-    NativeCacheFolder content;
-    content.rows = {CacheRow(kCar, kAssetKindModel, PartMesh(words)), CacheRow(98, kAssetKindCourse, RangesMesh(1)),
-                    CacheRow(98, kAssetKindTerrain, RangesMesh(1))};
-    content.catalog = Catalog();
-    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
-    Quiet([] { ModernAssetsShutdown(); });
-    int opened = 0;
-    Open(m_cache.c_str(), &opened);
-    ASSERT_EQ(opened, 1);
+    ASSERT_NO_FATAL_FAILURE(Reopen({CacheRow(kCar, kAssetKindModel, PartMesh(words)),
+                                    CacheRow(98, kAssetKindCourse, RangesMesh(1)),
+                                    CacheRow(98, kAssetKindTerrain, RangesMesh(1))}));
     RenderInstance instances[3] = {AssetInstance(98, kAssetKindCourse), AssetInstance(98, kAssetKindTerrain),
                                    AssetInstance(kCar, kAssetKindModel)};
     RenderWorld world;
