@@ -7,7 +7,7 @@
 // emptied by a track change before each call, so a call decodes every key
 // ("prepared") unless its 4 ms bound ends it first. Budget reached (arg 2):
 // every terrain cell its own material, so the table fills at 128 and later
-// calls stop at the flag.
+// calls decode nothing, only resolving each instance's (resident) mesh.
 // BM_ModernAssetsMaterialTransaction: one material made afresh each time,
 // the prepared table emptied before it (the track unchanged): arg 0 from
 // the cache folder (catalog loaded, the 256 KiB texture read), arg 1 from

@@ -18,8 +18,8 @@
 #include "render/native_mesh_template.h"
 
 #include "bench/bench_stats.h"
+#include "bench/native_world_kit.h"
 #include "render/render_view.h"
-#include "tests/support/runtime_mesh_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,55 +35,6 @@ constexpr float kCell = 2048.0f;
 constexpr float kMirrorAspect = 148.0f / 36.0f;
 
 enum BenchRange : uint32_t { kBenchTerrain, kBenchObject, kBenchCar };
-
-// A grid of quads, six indices each in the terrain order (c0, c1, c2, c2,
-// c1, c3), facing up.
-void AddGrid(zvfixture::MeshBuilder &mesh, uint32_t quads, float size, float y, uint32_t word)
-{
-    const uint32_t base = (uint32_t)mesh.vertices.size();
-    for (uint32_t i = 0; i <= quads; i++) {
-        for (uint32_t j = 0; j <= quads; j++) {
-            mesh.Vertex(size * (float)i / (float)quads, y, size * (float)j / (float)quads, 0, 1, 0,
-                        word | (i + j) % 2);
-        }
-    }
-    const auto at = [base, quads](uint32_t i, uint32_t j) { return base + i * (quads + 1) + j; };
-    for (uint32_t i = 0; i < quads; i++) {
-        for (uint32_t j = 0; j < quads; j++) {
-            mesh.Triangle(at(i, j), at(i, j + 1), at(i + 1, j));
-            mesh.Triangle(at(i + 1, j), at(i, j + 1), at(i + 1, j + 1));
-        }
-    }
-}
-
-// A box of six faces of n x n quads each: 12 n^2 triangles.
-void AddBox(zvfixture::MeshBuilder &mesh, uint32_t n, float size, uint32_t word)
-{
-    const float h = size * 0.5f;
-    const float axes[6][3][3] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-    };
-    for (uint32_t f = 0; f < 6; f++) {
-        const float *normal = axes[f][0], *u = axes[f][1], *v = axes[f][2];
-        const uint32_t base = (uint32_t)mesh.vertices.size();
-        for (uint32_t i = 0; i <= n; i++) {
-            for (uint32_t j = 0; j <= n; j++) {
-                const float a = -h + size * (float)i / (float)n, b = -h + size * (float)j / (float)n;
-                mesh.Vertex(normal[0] * h + u[0] * a + v[0] * b, normal[1] * h + u[1] * a + v[1] * b,
-                            normal[2] * h + u[2] * a + v[2] * b, normal[0], normal[1], normal[2], word + f % 2);
-            }
-        }
-        for (uint32_t i = 0; i < n; i++) {
-            for (uint32_t j = 0; j < n; j++) {
-                const uint32_t c0 = base + i * (n + 1) + j;
-                mesh.Triangle(c0, c0 + n + 1, c0 + n + 2);
-                mesh.Triangle(c0, c0 + n + 2, c0 + 1);
-            }
-        }
-    }
-}
 
 struct BenchWorld {
     std::vector<uint8_t> image;
@@ -120,13 +71,13 @@ void AddInstance(BenchWorld &b, uint32_t range, uint32_t kind, uint32_t flags, R
 void MakeWorld(BenchWorld &b)
 {
     zvfixture::MeshBuilder mesh;
-    AddGrid(mesh, kCellQuads, kCell, 0.0f, zvfixture::kFixtureWord0);
+    BenchAddGrid(mesh, kCellQuads, kCell, 0.0f, zvfixture::kFixtureWord0);
     mesh.EndRange();
-    AddBox(mesh, 2, 40.0f, zvfixture::kFixtureWord0); // 48 triangles
+    BenchAddBox(mesh, 2, 40.0f, zvfixture::kFixtureWord0); // 48 triangles
     mesh.EndRange();
-    AddBox(mesh, 5, 12.0f, zvfixture::kFixtureWord0); // 300 triangles
-    AddGrid(mesh, 3, 12.0f, 7.0f, zvfixture::kFixtureWord1); // and 18 more, twice
-    AddGrid(mesh, 3, 12.0f, -7.0f, zvfixture::kFixtureWord1);
+    BenchAddBox(mesh, 5, 12.0f, zvfixture::kFixtureWord0); // 300 triangles
+    BenchAddGrid(mesh, 3, 12.0f, 7.0f, zvfixture::kFixtureWord1); // and 18 more, twice
+    BenchAddGrid(mesh, 3, 12.0f, -7.0f, zvfixture::kFixtureWord1);
     mesh.EndRange();
     b.image = mesh.Encode();
     RuntimeMeshOpen(&b.mesh, b.image.data(), b.image.size());
@@ -154,29 +105,19 @@ void MakeWorld(BenchWorld &b)
     }
     const float side = kCell * kGrid;
     for (uint32_t n = 0; n < kCourseObjects; n++) {
-        const RenderVec3 at{(float)((n * 7919) % 65536) / 65536.0f * side, 20.0f,
-                            -(float)((n * 104729) % 65536) / 65536.0f * side};
-        AddInstance(b, kBenchObject, kAssetKindCourse, kRenderFlagStatic | kRenderFlagFog | kRenderFlagLit, at,
-                    (float)(n % 360));
+        AddInstance(b, kBenchObject, kAssetKindCourse, kRenderFlagStatic | kRenderFlagFog | kRenderFlagLit,
+                    BenchObjectAt(n, side), (float)(n % 360));
     }
     for (uint32_t n = 0; n < kCars; n++) {
-        const RenderVec3 at{side * 0.5f + 30.0f * (float)(n % 6), 8.0f, -side * 0.5f - 60.0f * (float)(n / 6)};
-        AddInstance(b, kBenchCar, n == 0 ? kAssetKindModel : kAssetKindTrackModel1, kRenderFlagLit, at, 0);
+        AddInstance(b, kBenchCar, n == 0 ? kAssetKindModel : kAssetKindTrackModel1, kRenderFlagLit,
+                    BenchCarAt(n, side), 0);
     }
     for (uint32_t n = 0; n < b.world.instanceCount; n++) {
         uint32_t first = 0, count = 0;
         RuntimeMeshRange(&b.mesh, b.instances[n].subId, &first, &count);
         b.triangles += count / 3;
     }
-    RenderCamera &camera = b.world.camera;
-    camera.transform.position = RenderVec3{side * 0.5f, 300.0f, -side * 0.5f + 200.0f};
-    camera.transform.eulerDegrees = RenderVec3{-8.0f, 20.0f, 0.0f};
-    camera.transform.scale = RenderVec3{1, 1, 1};
-    camera.fovDegrees = 60.0f;
-    camera.near = 1.0f;
-    camera.far = 30000.0f;
-    camera.fogNear = 4000.0f;
-    camera.fogFar = 30000.0f;
+    b.world.camera = BenchTrackCamera(side);
     b.mirror = b.world;
     b.mirror.camera.transform.eulerDegrees.y += 180.0f;
 }

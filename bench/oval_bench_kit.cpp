@@ -1,10 +1,24 @@
 #include "bench/oval_bench_kit.h"
 
+#include "data/model_assets.h"
 #include "data/track_pack.h"
+#include "game/car/car_spec.h"
+#include "game/race/race_records.h"
+#include "game/race/race_scene.h"
+#include "game/race/race_state.h"
+#include "game/scene/frame_context.h"
+#include "game/scene/scene_runtime.h"
+#include "game/scene/scene_state.h"
+#include "game/track/track_model.h"
 #include "tesk/src/tesk/libgte.h"
+#include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
 
+#include <string.h>
+
 #include <vector>
+
+enum { kRaceEntryScene = 11 };
 
 int BenchInstallRivalOval(void)
 {
@@ -18,4 +32,35 @@ int BenchInstallRivalOval(void)
     SetGeomOffset(160, 120);
     SetGeomScreen(320);
     return 1;
+}
+
+int BenchStartOvalRace(int32_t frames)
+{
+    if (!BenchInstallRivalOval()) {
+        return 0;
+    }
+    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
+    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
+    g_CarSpec = g_CarSpecRuntime;
+    g_GrandPrixMode = 1;
+    g_GrandPrixClass = 1;
+    g_RaceSession.kind = kRaceKindProgress;
+    g_CourseIndex = 0;
+    g_RaceSeries = 0;
+    g_CourseProgress = nullptr;
+    g_SceneId = kRaceEntryScene;
+    SceneRuntimeReset();
+    FrameContextBegin(0);
+    EnterRaceScene();
+    for (int32_t frame = 1; frame <= frames; frame++) {
+        FrameContextBegin(frame & 1);
+        UpdateRaceScene();
+    }
+    return 1;
+}
+
+void BenchEndOvalRace(void)
+{
+    UninstallTrackData();
+    g_GrandPrixMode = 0;
 }

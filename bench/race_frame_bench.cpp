@@ -7,12 +7,8 @@
 // under 2 ms, 12% of a 60 Hz frame.
 #include "bench/bench_stats.h"
 #include "bench/oval_bench_kit.h"
-#include "data/model_assets.h"
-#include "data/track_pack.h"
 #include "game/camera/game_camera.h"
-#include "game/car/car_spec.h"
 #include "game/car/car_state.h"
-#include "game/race/race_records.h"
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
 #include "game/render/render_state.h"
@@ -20,22 +16,17 @@
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
-#include "tesk/src/tesk/libgte.h"
-#include "tools/asset_builder/car_spec_builder.h"
-#include "tools/asset_builder/track_oval_builder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <stdint.h>
-#include <string.h>
 #include <vector>
 
 namespace {
 
 enum {
-    kRaceEntryScene = 11,
     kBunchedFrame = 260, // racing, the field still round the player
     kMirrorShownY = 18,
 };
@@ -77,26 +68,9 @@ void RestoreMoment(const RaceMoment &m)
 
 void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
 {
-    if (!BenchInstallRivalOval()) {
+    if (!BenchStartOvalRace(kBunchedFrame - 1)) {
         state.SkipWithError("the oval was not installed");
         return;
-    }
-    const std::vector<uint8_t> spec = BuildCarSpec(CarSpecBuilderSpec{});
-    memcpy(g_CarSpecRuntime, spec.data(), kCarSpecBytes);
-    g_CarSpec = g_CarSpecRuntime;
-    g_GrandPrixMode = 1;
-    g_GrandPrixClass = 1;
-    g_RaceSession.kind = kRaceKindProgress;
-    g_CourseIndex = 0;
-    g_RaceSeries = 0;
-    g_CourseProgress = nullptr;
-    g_SceneId = kRaceEntryScene;
-    SceneRuntimeReset();
-    FrameContextBegin(0);
-    EnterRaceScene();
-    for (int32_t frame = 1; frame < kBunchedFrame; frame++) {
-        FrameContextBegin(frame & 1);
-        UpdateRaceScene();
     }
     const RaceMoment moment = TakeMoment();
     std::vector<double> times;
@@ -117,8 +91,7 @@ void BM_UpdateRaceSceneGrandPrix(benchmark::State &state)
     state.counters["p50_us"] = zvbench::Percentile(times, 0.50);
     state.counters["p99_us"] = zvbench::Percentile(times, 0.99);
     state.counters["prim_high_water_bytes"] = (double)highWater;
-    UninstallTrackData();
-    g_GrandPrixMode = 0;
+    BenchEndOvalRace();
 }
 BENCHMARK(BM_UpdateRaceSceneGrandPrix)->UseManualTime();
 

@@ -1,7 +1,8 @@
 // Materials prepared ahead of drawing for each published world: the cars'
 // first, then the rest, each (material, variant) pair of an instance's
-// range once. A call stops after a few milliseconds and the next goes on
-// (what it prepared is skipped); drawing loads what it still needs.
+// range once, and every instance's mesh resolved on the way. A call stops
+// after a few milliseconds and the next goes on (what it prepared is
+// skipped); drawing loads what it still needs.
 #include "modern/modern_assets_local.h"
 
 #include "modern/asset_kind.h"
@@ -69,15 +70,16 @@ static int32_t LoadPairs(const RenderInstance &instance, const PreparePair *pair
     return 1;
 }
 
-// 0 when preparation must end (budget or time).
+// 0 when preparation must end (time). A reached budget only ends the
+// instance's materials: its mesh and those of the instances after it are
+// still resolved, as drawing finds only resident meshes and a world with
+// one missing would stay incomplete for as long as the budget stays spent.
 static int32_t PrepareInstance(const RenderInstance &instance, uint64_t start)
 {
     const RuntimeCachedMesh *mesh = ModernAssetsFind(&instance);
-    if (mesh == nullptr || instance.pass != kRenderPassMain) {
+    if (mesh == nullptr || instance.pass != kRenderPassMain ||
+        ModernPreparedMaterialsBudgetReached(&g_ModernAssets.prepared)) {
         return 1;
-    }
-    if (ModernPreparedMaterialsBudgetReached(&g_ModernAssets.prepared)) {
-        return 0;
     }
     uint32_t first = 0, count = 0;
     if (!RuntimeMeshRange(&mesh->mesh, instance.subId, &first, &count) || count == 0) {

@@ -1,7 +1,7 @@
 // The native renderer's diagnostics texts: the draw dump of the prepared
 // world's spans and the depth probe through them. Both walk the native
-// renderer's spans and texture index, which are not built yet: until then
-// they answer 0 (nothing dumped), and the preparation benchmark refuses.
+// renderer's spans and texture index; they wait for its drawing and until
+// then answer 0 (nothing dumped).
 #include "modern/modern_diagnostics.h"
 
 int ModernNativeGpuWriteDrawDump(FILE *file)
@@ -17,11 +17,5 @@ int ModernNativeGpuWriteProbe(FILE *file, int32_t x, int32_t y, int32_t width, i
     (void)y;
     (void)width;
     (void)height;
-    return 0;
-}
-
-int ModernNativeGpuBenchmarkPrepare(int32_t count)
-{
-    (void)count;
     return 0;
 }

@@ -153,14 +153,6 @@ int32_t TakeTemplateRoute(NativeBuildState *state, const NativeInstance *instanc
     return 1;
 }
 
-int32_t SameBits(float a, float b)
-{
-    uint32_t x, y;
-    memcpy(&x, &a, sizeof(x));
-    memcpy(&y, &b, sizeof(y));
-    return x == y;
-}
-
 } // namespace
 
 int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstance *instance,
@@ -212,22 +204,15 @@ RenderNativeDraw *RenderNativeOpenSpan(NativeBuildState *state, const NativeInst
     return span;
 }
 
-void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
-                                const RenderNativeDrawConstants *constants, int32_t material,
-                                uint32_t materialFlags, uint8_t decal, uint8_t variant)
+void RenderNativeAppendTriangleToNewSpan(NativeBuildState *state, const NativeInstance *instance,
+                                         const RenderNativeDrawConstants *constants, int32_t material,
+                                         uint32_t materialFlags, uint8_t decal, uint8_t variant)
 {
     const RenderNativeBuild *build = state->build;
-    const RenderInstance *in = instance->instance;
     RenderNativeDraw *span = state->drawCount ? &build->draws[state->drawCount - 1] : nullptr;
-    // A span this instance opened holds its fields and constants already:
-    // the triangle's own, and the animation offset, are all that can differ.
-    const int32_t joins =
-        span && !span->meshTemplate &&
-        (state->spanOwner == instance->counter
-             ? span->material == material && span->materialFlags == materialFlags && span->decal == decal &&
-                   span->variant == variant && SameBits(span->constants.uvOffset, constants->uvOffset)
-             : RenderNativeSpanMatches(span, in, constants, material, materialFlags, decal, variant));
-    if (!joins) {
+    // Another instance's span: all of its fields must match.
+    if (!span || span->meshTemplate ||
+        !RenderNativeSpanMatches(span, instance->instance, constants, material, materialFlags, decal, variant)) {
         span = RenderNativeOpenSpan(state, instance, constants, material, materialFlags, decal, variant);
         if (!span) {
             return;

@@ -7,6 +7,7 @@
 #include "render/render_view.h"
 
 #include <stdint.h>
+#include <string.h>
 
 enum : uint32_t {
     kNativeVertexCacheSize = 256, // direct-mapped by the index's low 8 bits
@@ -82,11 +83,40 @@ int32_t RenderNativeSpanMatches(const RenderNativeDraw *span, const RenderInstan
 RenderNativeDraw *RenderNativeOpenSpan(NativeBuildState *state, const NativeInstance *instance,
                                        const RenderNativeDrawConstants *constants, int32_t material,
                                        uint32_t materialFlags, uint8_t decal, uint8_t variant);
+// The append below when the last span is not one this instance opened (or
+// differs from the triangle): it joins that span when every field
+// matches, else a new one is opened.
+void RenderNativeAppendTriangleToNewSpan(NativeBuildState *state, const NativeInstance *instance,
+                                         const RenderNativeDrawConstants *constants, int32_t material,
+                                         uint32_t materialFlags, uint8_t decal, uint8_t variant);
 // Counts the triangle written at the vertex count into the last span or a
-// new one; sets full and leaves it out when the span array is full.
-void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
-                                const RenderNativeDrawConstants *constants, int32_t material,
-                                uint32_t materialFlags, uint8_t decal, uint8_t variant);
+// new one; sets full and leaves it out when the span array is full. Inline:
+// once per triangle, and nearly always the span this instance opened.
+inline void RenderNativeAppendTriangle(NativeBuildState *state, const NativeInstance *instance,
+                                       const RenderNativeDrawConstants *constants, int32_t material,
+                                       uint32_t materialFlags, uint8_t decal, uint8_t variant)
+{
+    RenderNativeDraw *span = state->drawCount ? &state->build->draws[state->drawCount - 1] : nullptr;
+    // A span this instance opened holds its fields and constants already:
+    // the triangle's own, and the animation offset (compared as bits), are
+    // all that can differ.
+    if (span && !span->meshTemplate && state->spanOwner == instance->counter && span->material == material &&
+        span->materialFlags == materialFlags && span->decal == decal && span->variant == variant &&
+        memcmp(&span->constants.uvOffset, &constants->uvOffset, sizeof(float)) == 0) {
+        state->vertexCount += 3;
+        span->count += 3;
+        return;
+    }
+    if (span && !span->meshTemplate && state->spanOwner == instance->counter) {
+        // Its own span, another material: a new span.
+        if (RenderNativeOpenSpan(state, instance, constants, material, materialFlags, decal, variant)) {
+            state->vertexCount += 3;
+            state->build->draws[state->drawCount - 1].count += 3;
+        }
+        return;
+    }
+    RenderNativeAppendTriangleToNewSpan(state, instance, constants, material, materialFlags, decal, variant);
+}
 // The triangle route of one instance's range.
 void RenderNativeBuildTriangles(NativeBuildState *state, const NativeInstance *instance, uint32_t first,
                                 uint32_t count);

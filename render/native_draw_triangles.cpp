@@ -53,14 +53,38 @@ int32_t FogApplies(const RenderInstance *instance, uint32_t word, int32_t textur
                          ((word & kMaterialWordFogUnlessMode) && !(instance->textureMode & 1))));
 }
 
+// A resident mesh's decoded vertex read in place; any other through a copy.
+// Read in place, the placement below loads each field once, with no wait
+// on a copy's stores.
+const RuntimeVertex *SourceVertex(const RuntimeMesh *mesh, uint32_t index, RuntimeVertex *scratch)
+{
+    if (mesh->vertices) {
+        return index < mesh->vertexCount ? &mesh->vertices[index] : nullptr;
+    }
+    return RuntimeMeshVertex(mesh, index, scratch) ? scratch : nullptr;
+}
+
+// The same for an index: a decoded array read in place.
+int32_t SourceIndex(const RuntimeMesh *mesh, uint32_t n, uint32_t *out)
+{
+    if (mesh->indices && n < mesh->indexCount) {
+        const uint32_t value = mesh->indices[n];
+        *out = value < mesh->vertexCount ? value : 0;
+        return value < mesh->vertexCount;
+    }
+    return RuntimeMeshIndex(mesh, n, out);
+}
+
 // The vertex as this instance places it, before anything a triangle does.
 int32_t MakeCorner(const NativeBuildState *state, const NativeInstance *instance, uint32_t index,
                    NativeCorner *out)
 {
-    RuntimeVertex source;
-    if (!RuntimeMeshVertex(instance->mesh, index, &source)) {
+    RuntimeVertex scratch;
+    const RuntimeVertex *found = SourceVertex(instance->mesh, index, &scratch);
+    if (!found) {
         return 0;
     }
+    const RuntimeVertex &source = *found;
     const RenderNativeBuild *build = state->build;
     const RenderInstance *in = instance->instance;
     const uint32_t word = source.material;
@@ -108,23 +132,42 @@ int32_t MakeCorner(const NativeBuildState *state, const NativeInstance *instance
     return 1;
 }
 
-// Through the vertex cache under GPU fog; CPU fog fetches every vertex.
-int32_t FetchCorner(NativeBuildState *state, const NativeInstance *instance, uint32_t index, NativeCorner *out)
+// The corners of a triangle or a quad, each placed once: under GPU fog
+// through the vertex cache and read where they lie there, under CPU fog
+// made into scratch. A corner whose cache slot a later corner of the same
+// group needs for another vertex moves to scratch first, so every pointer
+// stays good for the whole group. 0 when a vertex cannot be read.
+int32_t FetchCorners(NativeBuildState *state, const NativeInstance *instance, const uint32_t *indices,
+                     uint32_t count, const NativeCorner **out, NativeCorner *scratch)
 {
     if (state->build->cpuFog) {
-        return MakeCorner(state, instance, index, out);
-    }
-    NativeCacheEntry &entry = state->cache[index % kNativeVertexCacheSize];
-    if (entry.counter == instance->counter && entry.index == index) {
-        *out = entry.corner;
+        for (uint32_t k = 0; k < count; k++) {
+            if (!MakeCorner(state, instance, indices[k], &scratch[k])) {
+                return 0;
+            }
+            out[k] = &scratch[k];
+        }
         return 1;
     }
-    if (!MakeCorner(state, instance, index, out)) {
-        return 0;
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t slot = indices[k] % kNativeVertexCacheSize;
+        for (uint32_t j = 0; j < k; j++) {
+            if (indices[j] % kNativeVertexCacheSize == slot && indices[j] != indices[k] && out[j] != &scratch[j]) {
+                scratch[j] = *out[j];
+                out[j] = &scratch[j];
+            }
+        }
+        NativeCacheEntry &entry = state->cache[slot];
+        if (entry.counter != instance->counter || entry.index != indices[k]) {
+            if (!MakeCorner(state, instance, indices[k], &entry.corner)) {
+                entry.counter = 0; // what it held is gone
+                return 0;
+            }
+            entry.counter = instance->counter;
+            entry.index = indices[k];
+        }
+        out[k] = &entry.corner;
     }
-    entry.counter = instance->counter;
-    entry.index = index;
-    entry.corner = *out;
     return 1;
 }
 
@@ -191,6 +234,18 @@ void LiftDecal(const NativeBuildState *state, const NativeInstance *instance, in
     }
 }
 
+// fminf and fmaxf as the library has them (a NaN gives way to the other),
+// without the call.
+inline float Smaller(float a, float b)
+{
+    return a < b || b != b ? a : b;
+}
+
+inline float Greater(float a, float b)
+{
+    return a > b || b != b ? a : b;
+}
+
 // Squared lengths first: most terrain faces fail there, without a root.
 int32_t IsSliver(const RenderNativeVertex triangle[3], NativeTriangleGeometry *face)
 {
@@ -199,7 +254,7 @@ int32_t IsSliver(const RenderNativeVertex triangle[3], NativeTriangleGeometry *f
     const RenderVec3 ca = Sub(triangle[0].position, triangle[2].position);
     const float a = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z, b = bc.x * bc.x + bc.y * bc.y + bc.z * bc.z,
                 c = ca.x * ca.x + ca.y * ca.y + ca.z * ca.z;
-    const float shortest = fminf(a, fminf(b, c)), longest = fmaxf(a, fmaxf(b, c));
+    const float shortest = Smaller(a, Smaller(b, c)), longest = Greater(a, Greater(b, c));
     if (!(shortest <= kSliverShortest * kSliverShortest && longest >= kSliverLongest * kSliverLongest &&
           longest >= kSliverRatio * kSliverRatio * shortest)) {
         return 0;
@@ -211,17 +266,18 @@ int32_t IsSliver(const RenderNativeVertex triangle[3], NativeTriangleGeometry *f
 
 // Texture animation: a triangle wholly animated keeps bit 31 and moves u
 // in the shader; a mixed one (or CPU fog) moves its animated vertices' u
-// here. Returns the triangle's bit 31.
-uint32_t PlaceAnimation(const NativeBuildState *state, float phase, NativeCorner corners[3])
+// here, in the triangle written. Returns the triangle's bit 31.
+uint32_t PlaceAnimation(const NativeBuildState *state, float phase, const NativeCorner *const corners[3],
+                        RenderNativeVertex triangle[3])
 {
-    const int32_t animated = (corners[0].materialFlags >> 31) + (corners[1].materialFlags >> 31) +
-                             (corners[2].materialFlags >> 31);
+    const int32_t animated = (corners[0]->materialFlags >> 31) + (corners[1]->materialFlags >> 31) +
+                             (corners[2]->materialFlags >> 31);
     if (animated == 3 && !state->build->cpuFog) {
         return kMaterialWordAnimated;
     }
     for (int32_t k = 0; k < 3; k++) {
-        if (corners[k].materialFlags & kMaterialWordAnimated) {
-            corners[k].vertex.uv[0] += phase;
+        if (corners[k]->materialFlags & kMaterialWordAnimated) {
+            triangle[k].uv[0] += phase;
         }
     }
     return 0;
@@ -229,15 +285,15 @@ uint32_t PlaceAnimation(const NativeBuildState *state, float phase, NativeCorner
 
 // Steps of one triangle after its vertices are placed, made in place at
 // the end of the vertex array; the triangle counts once it joins a span.
-void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, NativeCorner corners[3])
+void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, const NativeCorner *const corners[3])
 {
     const uint32_t unanimated = ~kMaterialWordAnimated;
-    const uint32_t flags = corners[0].materialFlags & unanimated;
-    const int32_t material = corners[0].material;
-    uint8_t decal = corners[0].decal;
+    const uint32_t flags = corners[0]->materialFlags & unanimated;
+    const int32_t material = corners[0]->material;
+    uint8_t decal = corners[0]->decal;
     for (int32_t k = 1; k < 3; k++) {
-        if (corners[k].material != material || (corners[k].materialFlags & unanimated) != flags ||
-            corners[k].decal != decal) {
+        if (corners[k]->material != material || (corners[k]->materialFlags & unanimated) != flags ||
+            corners[k]->decal != decal) {
             return;
         }
     }
@@ -248,11 +304,11 @@ void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, Nati
     }
     const RenderInstance *in = instance->instance;
     const float phase = (float)in->animPhase / 256.0f;
-    const uint32_t animated = PlaceAnimation(state, phase, corners);
     RenderNativeVertex *triangle = &build->vertices[state->vertexCount];
     for (int32_t k = 0; k < 3; k++) {
-        triangle[k] = corners[k].vertex;
+        triangle[k] = corners[k]->vertex;
     }
+    const uint32_t animated = PlaceAnimation(state, phase, corners, triangle);
     const int32_t lift = decal && !build->templateBuild;
     NativeTriangleGeometry face = {};
     if ((in->renderFlags & kRenderFlagFlat) || lift) {
@@ -289,7 +345,7 @@ void BuildTriangle(NativeBuildState *state, const NativeInstance *instance, Nati
 // A terrain group's decision at its first triangle; quads also get their
 // four placed corners.
 GroupMode TerrainGroup(NativeBuildState *state, const NativeInstance *instance, uint32_t at, uint32_t left,
-                       NativeCorner quad[4])
+                       const NativeCorner *quad[4], NativeCorner scratch[4])
 {
     const int32_t tested = !state->caster || instance->visibleInMain;
     if (left < 6) {
@@ -301,7 +357,7 @@ GroupMode TerrainGroup(NativeBuildState *state, const NativeInstance *instance, 
     uint32_t index[6];
     int32_t read = 1;
     for (uint32_t k = 0; k < 6 && read; k++) {
-        read = RuntimeMeshIndex(instance->mesh, at + k, &index[k]);
+        read = SourceIndex(instance->mesh, at + k, &index[k]);
     }
     // Anything but a readable quad: built by the main build, dropped by a
     // caster build that the main view sees.
@@ -310,17 +366,15 @@ GroupMode TerrainGroup(NativeBuildState *state, const NativeInstance *instance, 
         return other;
     }
     const uint32_t corners[4] = {index[0], index[1], index[2], index[5]};
-    for (int32_t k = 0; k < 4; k++) {
-        if (!FetchCorner(state, instance, corners[k], &quad[k])) {
-            return other;
-        }
+    if (!FetchCorners(state, instance, corners, 4, quad, scratch)) {
+        return other;
     }
     // Each corner taken to view space once for both triangles' tests.
     int32_t faces = !state->nearValid;
     if (!faces) {
         RenderVec3 view[4];
         for (int32_t k = 0; k < 4; k++) {
-            RenderWorldToViewPrepared(&state->view, &quad[k].vertex.position, &view[k]);
+            RenderWorldToViewPrepared(&state->view, &quad[k]->vertex.position, &view[k]);
         }
         const RenderVec3 first[3] = {view[0], view[1], view[2]}, second[3] = {view[2], view[1], view[3]};
         faces = RenderNativeTerrainTriangleFacesCamera(state, first) ||
@@ -371,29 +425,28 @@ void RenderNativeBuildTriangles(NativeBuildState *state, const NativeInstance *i
                                 uint32_t count)
 {
     GroupMode mode = kGroupPlain;
-    NativeCorner quad[4];
+    const NativeCorner *quad[4] = {};
+    NativeCorner quadScratch[4], scratch[3];
     for (uint32_t at = 0; count - at >= 3 && !state->full; at += 3) {
         const int32_t second = instance->terrain && at % 6 == 3;
         if (instance->terrain && !second) {
-            mode = TerrainGroup(state, instance, first + at, count - at, quad);
+            mode = TerrainGroup(state, instance, first + at, count - at, quad, quadScratch);
         }
         if (mode == kGroupDrop) {
             continue;
         }
-        NativeCorner corners[3];
+        const NativeCorner *corners[3];
         if (mode == kGroupQuad) {
             // (corner 0, 1, 2) and (corner 2, 1, 3)
             corners[0] = quad[second ? 2 : 0];
             corners[1] = quad[1];
             corners[2] = quad[second ? 3 : 2];
         } else {
-            int32_t read = 1;
-            for (uint32_t k = 0; k < 3 && read; k++) {
-                uint32_t index = 0;
-                read = RuntimeMeshIndex(instance->mesh, first + at + k, &index) &&
-                       FetchCorner(state, instance, index, &corners[k]);
-            }
-            if (!read) {
+            uint32_t index[3];
+            if (!SourceIndex(instance->mesh, first + at, &index[0]) ||
+                !SourceIndex(instance->mesh, first + at + 1, &index[1]) ||
+                !SourceIndex(instance->mesh, first + at + 2, &index[2]) ||
+                !FetchCorners(state, instance, index, 3, corners, scratch)) {
                 continue;
             }
         }

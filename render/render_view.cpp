@@ -130,9 +130,12 @@ void RenderTransformRows(const RenderTransform *transform, float rows[9])
     const double x = transform->eulerDegrees.x * kRenderDegreesToRadians,
                  y = transform->eulerDegrees.y * kRenderDegreesToRadians,
                  z = transform->eulerDegrees.z * kRenderDegreesToRadians;
-    // Rz(z) Ry(y) Rx(x), column by column: the turned unit axes.
-    const float cx = (float)cos(x), sx = (float)sin(x), cy = (float)cos(y), sy = (float)sin(y), cz = (float)cos(z),
-                sz = (float)sin(z);
+    // Rz(z) Ry(y) Rx(x), column by column: the turned unit axes. An angle
+    // of zero (most of them: terrain is never turned, course objects and
+    // cars only about y) skips the library: cos 0 = 1 and sin(+-0) = +-0.
+    const float cx = x == 0.0 ? 1.0f : (float)cos(x), sx = x == 0.0 ? (float)x : (float)sin(x),
+                cy = y == 0.0 ? 1.0f : (float)cos(y), sy = y == 0.0 ? (float)y : (float)sin(y),
+                cz = z == 0.0 ? 1.0f : (float)cos(z), sz = z == 0.0 ? (float)z : (float)sin(z);
     const RenderVec3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     for (int32_t column = 0; column < 3; column++) {
         const RenderVec3 v = RenderRotateZ(cz, sz, RenderRotateY(cy, sy, RenderRotateX(cx, sx, axes[column])));

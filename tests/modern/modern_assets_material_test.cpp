@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -547,6 +548,52 @@ TEST_F(AssetsMaterialTest, PrepareWorldStopsAtTheBudget)
     s_prepare.loads.clear();
     ModernAssetsPrepareWorld(&world);
     EXPECT_EQ(s_prepare.loads.size(), 129u) << "a new track clears the flag";
+}
+
+// A source of 1 x 1 images that keeps each in the prepared table, as a
+// loaded material is kept.
+int StoringLoad(const RenderInstance *instance, uint32_t material, uint8_t variant, RenderMaterial *outMaterial,
+                RgbaImage *outImage, char *)
+{
+    s_prepare.loads.push_back({instance->assetId, instance->kind, material, variant});
+    RenderMaterialDefault(outMaterial);
+    outImage->pixels = (uint8_t *)calloc(1, 4);
+    outImage->size = 4;
+    outImage->width = outImage->height = 1;
+    return ModernPreparedMaterialsStore(&g_ModernAssets.prepared, instance, material, variant, outMaterial, outImage);
+}
+
+// The car's range holds 129 materials: the 129th fills the table's budget.
+// Preparing ahead stops there, but every later instance's mesh is still
+// resolved, so the world the renderer prepares can be complete.
+TEST_F(AssetsMaterialTest, PrepareWorldResolvesEveryMeshOnceTheBudgetIsReached)
+{
+    std::vector<uint32_t> words;
+    for (uint32_t m = 0; m <= kPreparedMaterialsMax; m++) {
+        words.insert(words.end(), 3, kTexturedWord | m);
+    }
+    NativeCacheFolder content;
+    content.rows = {CacheRow(kCar, kAssetKindModel, PartMesh(words)), CacheRow(98, kAssetKindCourse, RangesMesh(1)),
+                    CacheRow(98, kAssetKindTerrain, RangesMesh(1))};
+    content.catalog = Catalog();
+    ASSERT_NO_FATAL_FAILURE(Reopen(&content));
+    RenderInstance instances[3] = {AssetInstance(98, kAssetKindCourse), AssetInstance(98, kAssetKindTerrain),
+                                   AssetInstance(kCar, kAssetKindModel)};
+    RenderWorld world;
+    RenderWorldInit(&world, instances, 3);
+    world.instanceCount = 3;
+
+    s_prepare = {};
+    ModernAssetsPrepareHooksForTests(StoringLoad, SteppingClock);
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_EQ(s_prepare.loads.size(), (size_t)kPreparedMaterialsMax + 1) << "the car's, cars first";
+    EXPECT_EQ(ModernPreparedMaterialsBudgetReached(&g_ModernAssets.prepared), 1);
+    for (const RenderInstance &instance : instances) {
+        EXPECT_NE(ModernAssetsResidentMeshLookup(&instance), nullptr) << "kind " << instance.kind;
+    }
+    s_prepare.loads.clear();
+    ModernAssetsPrepareWorld(&world);
+    EXPECT_TRUE(s_prepare.loads.empty()) << "nothing more is prepared ahead once the budget is reached";
 }
 
 } // namespace
