@@ -189,9 +189,3 @@ int ModernNativeGpuWriteProbe(FILE *file, int32_t x, int32_t y, int32_t width, i
     fprintf(file, "hits=%d\n", hits);
     return !ferror(file);
 }
-
-int ModernNativeGpuBenchmarkPrepare(int32_t count)
-{
-    (void)count;
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include <stdio.h>
 
 static const int32_t kDumpSettingMax = 2147483647;
-static const int32_t kPrepareRepeatMax = 10000;
 
 struct DumpState {
     int32_t read;
@@ -96,9 +95,9 @@ static void OneShotDump(DumpState *d, const CaptureSnapshot *capture, const Mode
             }
         }
     }
-    const int32_t repeat = RuntimeConfigInt("diagnostics.modern_prepare_repeat", 0, 0, kPrepareRepeatMax);
+    const int32_t repeat = RuntimeConfigInt("diagnostics.modern_prepare_repeat", 0, 0, kModernPrepareRepeatMax);
     if (repeat != 0) {
-        if (!ModernNativeGpuBenchmarkPrepare(repeat)) {
+        if (!ModernNativeGpuBenchmarkPrepare(stderr, repeat)) {
             fprintf(stderr, "zorv-port: live preparation benchmark refused (requires complete world and disabled "
                             "performance/asset traces)\n");
         } else if (d->withScene && (!ModernPathFormat(path, sizeof(path), "%s.restored.draws.txt", d->path) || !WriteDrawDump(path))) {

@@ -158,11 +158,14 @@ void ModernNativeGpuShutdown(void)
     free(n.spans);
     free(n.mirrorSpans);
     RenderNativeMeshTemplateCacheRelease(&n.meshTemplates);
+    ModernNativeReleasePrepared();
     // Whether to keep the main depth is the front end's wish, not a device
     // object: it outlives a re-initialisation.
     const int32_t keepMainDepth = n.keepMainDepth;
     memset(&n, 0, sizeof(n));
     n.keepMainDepth = keepMainDepth;
+    n.worldFrame = -1;
+    n.aspect = kNativeInitialAspect;
 }
 
 void ModernNativeGpuKeepDepth(int32_t keep)

@@ -38,6 +38,8 @@ enum : uint32_t {
     kNativeWorldVertexLimit = 1000000,
 };
 
+constexpr float kNativeInitialAspect = 4.0f / 3.0f; // remembered until a world is prepared
+
 struct ModernNativeGpuState {
     SDL_GPUDevice *device; // the front end's, borrowed
     int32_t ready;
@@ -122,6 +124,9 @@ void *ModernNativeMapVertexUpload(uint32_t bytes);
 int ModernNativeCreateBuffers(void);
 // Releases the buffers.
 void ModernNativeReleaseBuffers(SDL_GPUDevice *device);
+// Frees the prepared world's copy and its meshes table; nothing stays
+// prepared.
+void ModernNativeReleasePrepared(void);
 // Drops what the draw sets keep across frames and derive from assets: the
 // sky texture and its identity, the world geometry pack and every resident
 // template geometry.

@@ -29,3 +29,8 @@ int ModernPreparedMeshesPrepare(ModernPreparedMeshes *table, const RenderWorld *
 // past the table's count.
 const RuntimeMesh *ModernPreparedMeshesLookup(const ModernPreparedMeshes *table, const RenderInstance *instance);
 void ModernPreparedMeshesRelease(ModernPreparedMeshes *table);
+
+// The look-up the native renderer hands to the draw builders: the table's
+// entry when a table (the context) is given, else the asset layer's
+// resident mesh, never loading anything.
+const RuntimeMesh *ModernNativePreparedMeshLookup(void *table, const RenderInstance *instance);
