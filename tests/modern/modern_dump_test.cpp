@@ -160,8 +160,8 @@ TEST_F(ModernDumpTest, TheOneShotDumpWritesItsFilesOnce)
     EXPECT_EQ(back.world.instances[0].subId, 2u);
     EXPECT_EQ(back.world.instances[0].current.position.z, 6.0f);
     RenderWorldSnapshotRelease(&back);
-    // The draw dump needs the native renderer's spans: until they exist it
-    // fails, and no partial file stays.
+    // The native renderer prepared nothing here, so there are no spans to
+    // dump: the draw dump fails, and no partial file stays.
     EXPECT_EQ(log, "zorv-port: modern dump frame=8 -> " + path + "\nzorv-port: draw dump failed: " + path +
                        ".draws.txt\n");
     EXPECT_FALSE(zvtest::PathExists(path + ".draws.txt"));

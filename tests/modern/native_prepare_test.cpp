@@ -586,5 +586,100 @@ TEST_F(NativePrepareTest, TheBenchmarkRefusesWhatItCannotMeasureAndWritesOneLine
     EXPECT_EQ(ModernNativeGpuWorldComplete(), 1);
 }
 
+// Everything a diagnostics writer put into a memory file.
+template <typename Write> std::string Written(Write write, int *result)
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *file = open_memstream(&text, &size);
+    *result = write(file);
+    fclose(file);
+    std::string out(text, size);
+    free(text);
+    return out;
+}
+
+// One course cube of side 40 centred 200 units in front of the camera: its
+// far face (z = -220) comes first in the mesh, its near face (z = -180)
+// second, each two triangles split along the corner-0-to-corner-3 diagonal.
+TEST_F(NativePrepareTest, TheDrawDumpAndTheProbeReadThePreparedCube)
+{
+    Init();
+    int result = -1;
+    EXPECT_EQ(Written(ModernNativeGpuWriteDrawDump, &result), "");
+    EXPECT_EQ(result, 0) << "nothing prepared yet";
+
+    TestWorld scene({Cube(1, {0, 0, -200})});
+    Prepare(scene.world, 16.0f / 9.0f);
+    ASSERT_EQ(g_NativeGpu.spanCount, 1u);
+
+    const std::string dump = Written(ModernNativeGpuWriteDrawDump, &result);
+    EXPECT_EQ(result, 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = dump.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(dump.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), 4u + 1u + 36u) << dump;
+    EXPECT_EQ(lines[0], "world_frame=5 aspect=1.77777779 vertices=36 spans=1 mirror_vertices=0 mirror_spans=0 "
+                        "complete=1");
+    EXPECT_EQ(lines[1], "camera 0 0 0 orientation 0 0 0 1 fov 60 near 1 far 30000");
+    EXPECT_EQ(lines[2].rfind("sky top ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("span first count asset_set asset_key mesh source_entity entity material ", 0), 0u);
+    // Span 0: vertices 0..35, a course object (set 1) of track 98, range 0,
+    // its id, not the player's car, material 0; no texture cached, so the
+    // material's defaults: roughness 1, metallic 0, shading 0.
+    EXPECT_EQ(lines[4].rfind("s 0 36 1 98 0 65537 0 0 ", 0), 0u) << lines[4];
+    EXPECT_NE(lines[4].find(" 1 0 0 "), std::string::npos) << lines[4];
+    // The first triangle: corners 0, 1 and 3 of the far face, moved to the
+    // instance's place.
+    const char *const first[3] = {"v 0 -20 -20 -220 ", "v 1 20 -20 -220 ", "v 2 20 20 -220 "};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(lines[5 + i].rfind(first[i], 0), 0u) << lines[5 + i];
+    }
+
+    // The pixel just right of and below the centre of a 160 x 90 target
+    // looks through the far face's triangle 0 and the near face's triangle
+    // 3 (the halves holding corner 1, x > 0 and y < 0).
+    const std::string probe = Written([](FILE *f) { return ModernNativeGpuWriteProbe(f, 80, 45, 160, 90); },
+                                      &result);
+    EXPECT_EQ(result, 1);
+    // Device depth a + b / d with a = far / (far - near), b = -far near / (far - near).
+    const double a = 30000.0 / 29999.0, b = -30000.0 / 29999.0;
+    const std::regex hit("hit=(\\d+) span=(\\d+) triangle=(\\d+) piece=0 depth=([0-9.e+-]+) "
+                         "view_depth=([0-9.]+),([0-9.]+),([0-9.]+) asset_set=1 asset_key=98 mesh=0 "
+                         "source_entity=65537 entity=0 material=0 flags=\\d+ decal=0 bias=0\n");
+    std::vector<std::smatch> hits;
+    for (auto it = std::sregex_iterator(probe.begin(), probe.end(), hit); it != std::sregex_iterator(); ++it) {
+        hits.push_back(*it);
+    }
+    ASSERT_EQ(hits.size(), 2u) << probe;
+    EXPECT_EQ(probe.rfind("probe 80 45 target 160 90\n", 0), 0u) << probe;
+    EXPECT_NE(probe.find("hits=2\n"), std::string::npos) << probe;
+    const struct {
+        const char *triangle;
+        double distance;
+    } expected[] = {{"0", 220.0}, {"3", 180.0}};
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(hits[i][1].str(), std::to_string(i));
+        EXPECT_EQ(hits[i][2].str(), "0");
+        EXPECT_EQ(hits[i][3].str(), expected[i].triangle);
+        EXPECT_NEAR(atof(hits[i][4].str().c_str()), a + b / expected[i].distance, 1e-6);
+        for (int k = 5; k <= 7; k++) {
+            EXPECT_NEAR(atof(hits[i][k].str().c_str()), expected[i].distance, 1e-3);
+        }
+    }
+
+    // Off the target, or a target of no size: nothing is written.
+    const struct {
+        int32_t x, y, width, height;
+    } refused[] = {{160, 45, 160, 90}, {80, 90, 160, 90}, {-1, 45, 160, 90}, {0, 0, 0, 90}};
+    for (const auto &r : refused) {
+        const std::string none = Written(
+            [&](FILE *f) { return ModernNativeGpuWriteProbe(f, r.x, r.y, r.width, r.height); }, &result);
+        EXPECT_EQ(result, 0) << r.x << "," << r.y;
+        EXPECT_EQ(none, "") << r.x << "," << r.y;
+    }
+}
+
 } // namespace
 } // namespace zvnative
