@@ -113,11 +113,11 @@ int ModernNativeGpuWriteDrawDump(FILE *file);
 // its depth; 0 without a prepared world or for a pixel off the target.
 int ModernNativeGpuWriteProbe(FILE *file, int32_t x, int32_t y, int32_t width, int32_t height);
 
+enum : int32_t { kModernPrepareRepeatMax = 10000 };
 // Prepares the prepared world again repeats (1..10,000) times as new
 // frames and writes one line of its times to file: 1, or 0 when it refuses
 // (no complete prepared world with vertices and a camera, performance or
 // asset traces on) or a run left the world incomplete.
-enum : int32_t { kModernPrepareRepeatMax = 10000 };
 int ModernNativeGpuBenchmarkPrepare(FILE *file, int32_t repeats);
 
 // A view-space point of the probe with its depth bias.
