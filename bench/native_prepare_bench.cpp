@@ -257,24 +257,6 @@ BENCHMARK(BM_NativePrepareSynthetic)
     ->Args({4096, 0})
     ->Unit(benchmark::kMillisecond);
 
-// One logic frame of the race published as the port publishes it while the
-// modern presentation is on, with the mirror shown.
-void PublishRaceFrame(int64_t frame)
-{
-    g_MirrorUnlocked = 1;
-    g_MirrorPanelY = kMirrorShownY;
-    g_RenderState.mirrorVisible = 1;
-    GameRenderWorldBeginFrame(frame);
-    FrameContextBegin((int32_t)(frame & 1));
-    UpdateRaceScene();
-    GameRenderWorldPublishCurrentCamera();
-    GameRenderWorldPublishCourseObjects();
-    GameRenderWorldPublishTerrainGrid();
-    GameRenderWorldPublishRaceCars();
-    GameRenderWorldDiscardLegacyMirror();
-    GameRenderWorldEndFrame();
-}
-
 void BM_NativePrepareRaceWorld(benchmark::State &state)
 {
     GameRenderWorldResetForTests();
@@ -282,8 +264,8 @@ void BM_NativePrepareRaceWorld(benchmark::State &state)
         state.SkipWithError("the oval was not installed");
         return;
     }
-    PublishRaceFrame(kBunchedFrame - 1);
-    PublishRaceFrame(kBunchedFrame);
+    BenchPublishOvalRaceFrame(kBunchedFrame - 1);
+    BenchPublishOvalRaceFrame(kBunchedFrame);
     static RenderWorldSnapshot s_world;
     NativeAssetImporterInit();
     if (!RenderWorldSnapshotCopy(&s_world, GameRenderWorldCurrent())) {

@@ -6,10 +6,12 @@
 #include "game/race/race_records.h"
 #include "game/race/race_scene.h"
 #include "game/race/race_state.h"
+#include "game/render/render_state.h"
 #include "game/scene/frame_context.h"
 #include "game/scene/scene_runtime.h"
 #include "game/scene/scene_state.h"
 #include "game/track/track_model.h"
+#include "render/game_render_world.h"
 #include "tesk/src/tesk/libgte.h"
 #include "tools/asset_builder/car_spec_builder.h"
 #include "tools/asset_builder/track_oval_builder.h"
@@ -63,4 +65,21 @@ void BenchEndOvalRace(void)
 {
     UninstallTrackData();
     g_GrandPrixMode = 0;
+}
+
+void BenchPublishOvalRaceFrame(int64_t frame)
+{
+    enum { kMirrorShownY = 18 };
+    g_MirrorUnlocked = 1;
+    g_MirrorPanelY = kMirrorShownY;
+    g_RenderState.mirrorVisible = 1;
+    GameRenderWorldBeginFrame(frame);
+    FrameContextBegin((int32_t)(frame & 1));
+    UpdateRaceScene();
+    GameRenderWorldPublishCurrentCamera();
+    GameRenderWorldPublishCourseObjects();
+    GameRenderWorldPublishTerrainGrid();
+    GameRenderWorldPublishRaceCars();
+    GameRenderWorldDiscardLegacyMirror();
+    GameRenderWorldEndFrame();
 }

@@ -16,3 +16,6 @@ int BenchInstallRivalOval(void);
 int BenchStartOvalRace(int32_t frames);
 // The track data uninstalled and grand-prix mode off again.
 void BenchEndOvalRace(void);
+// One logic frame of the race published as the port publishes it while the
+// modern presentation is on, with the rear-view mirror shown.
+void BenchPublishOvalRaceFrame(int64_t frame);

@@ -3,6 +3,7 @@
 // the frame's vertices and spans are built into. Everything is made at once
 // so that a device that refuses any of it is known before the first frame.
 #include "modern/modern_assets.h"
+#include "modern/modern_native_draw_local.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_native_local.h"
 #include "port/base/runtime_config.h"
@@ -141,6 +142,7 @@ void ModernNativeGpuShutdown(void)
 {
     ModernNativeGpuState &n = g_NativeGpu;
     SDL_GPUDevice *device = n.device;
+    ModernNativeDrawRelease();
     ModernNativeGpuClearTextures();
     ModernNativeReleasePipelines(device, n.pipelines);
     ModernNativeReleaseBuffers(device);

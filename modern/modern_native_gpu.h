@@ -24,12 +24,21 @@ uint64_t ModernNativeGpuTextureRevision(void);
 void ModernNativeGpuPrepare(const RenderWorld *world, float aspect);
 // The world last prepared; null before any.
 const RenderWorld *ModernNativeGpuPreparedWorld(void);
-// The prepared world drawn into the target and its depth.
-void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth, int32_t x,
-                         int32_t y, int32_t height);
+// The prepared world's geometry uploaded, its shadow atlas drawn and its
+// main view drawn into the target and its depth; clearColour clears the
+// target to the sky's middle colour first and drawSky draws the native sky
+// (targetHeight in pixels).
+void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth,
+                         int32_t clearColour, int32_t drawSky, int32_t targetHeight);
 int ModernNativeGpuWorldComplete(void);
 int ModernNativeGpuHasMirrorDraws(void);
-void ModernNativeGpuDrawMirror(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth);
+// The mirror view into the mirror targets, cleared and with the sky; only
+// after this frame's geometry was uploaded.
+void ModernNativeGpuDrawMirror(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth,
+                               int32_t targetHeight);
+// Whether the presented frame shows the course mirrored (left to right):
+// both views are then drawn flipped.
+void ModernNativeGpuMirrorCourse(int32_t mirrored);
 // The logical row of the mirror panel's top.
 int32_t ModernNativeGpuMirrorPanelY(void);
 // After a frame was submitted: its upload buffers may go.

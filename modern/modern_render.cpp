@@ -103,14 +103,16 @@ static void BlitMirrorPanel(SDL_GPUCommandBuffer *cmd)
     SDL_BlitGPUTexture(cmd, &blit);
 }
 
-static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &target, uint32_t frame)
+static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &target, const CaptureSnapshot *capture)
 {
+    const uint32_t frame = capture->frame;
     ModernRenderer &m = g_Modern;
     const float black[3] = {0, 0, 0};
     const RenderCamera *camera = m.presentationCamera;
     const float sky[3] = {camera != nullptr ? camera->skyMiddle.x : 0.0f, camera != nullptr ? camera->skyMiddle.y : 0.0f,
                           camera != nullptr ? camera->skyMiddle.z : 0.0f};
     ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMaskSky, 1, sky, 0);
+    ModernNativeGpuMirrorCourse(capture->mirror);
     ModernNativeGpuDraw(cmd, m.mainTarget, m.mainDepth, 0, 0, m.size.height);
     float projection[4];
     if (m.config.ssao && ModernSsaoReady() && ModernNativeGpuMainView(projection)) {
@@ -125,7 +127,7 @@ static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &tar
     }
     ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMask2d, 0, black, 0);
     if (ModernNativeGpuHasMirrorDraws()) {
-        ModernNativeGpuDrawMirror(cmd, m.mirrorTarget, m.mirrorDepth);
+        ModernNativeGpuDrawMirror(cmd, m.mirrorTarget, m.mirrorDepth, m.size.mirrorHeight);
         BlitMirrorPanel(cmd);
     }
     ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMirrorPanel, kMaskMirrorPanel, 0, black,
@@ -216,7 +218,7 @@ int ModernRender(const CaptureSnapshot *capture)
     }
     const OverlayPassTarget target = {m.mainTarget, m.mainDepth, m.size.width, m.size.height, vram};
     if (m.enabled) {
-        ModernPasses(cmd, target, capture->frame);
+        ModernPasses(cmd, target, capture);
     } else {
         const float black[3] = {0, 0, 0};
         ModernRenderOverlaySelection(cmd, &m.overlay, &m.batches, &target, kGroupMain, kMask2d, 1, black, 1);

@@ -75,11 +75,15 @@ void GpuTest::SetUpTestSuite()
     struct stat info;
     if (stat(kValidationManifest, &info) == 0) {
         // The layer writes what it finds to a file of ours, which each test
-        // reads at its end.
+        // reads at its end. Besides the core checks it checks the
+        // synchronisation of every command buffer: a copy that races a draw
+        // reading the same buffer is a fault even where the software driver
+        // happens to serialise them.
         s_validationLog = s_dir->sub("validation.log");
         zvtest::WriteFile(s_dir->sub("vk_layer_settings.txt"),
                           "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
                           "khronos_validation.report_flags = error,warn\n"
+                          "khronos_validation.enables = VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT\n"
                           "khronos_validation.log_filename = " +
                               s_validationLog + "\n");
         setenv("VK_LAYER_SETTINGS_PATH", s_dir->path().c_str(), 1);

@@ -32,14 +32,11 @@ TEST(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "needs an X display (scripts/test starts one)";
     zvtest::TempDir dir;
-    zvtest::MakeDirectories(dir.sub("work"));
+    zvmodern::RaceProgram race;
     std::string error;
-    const std::string cue = zvwin::BuildProgramDisc(dir.path(), &error);
-    ASSERT_FALSE(cue.empty()) << error;
-    zvtest::WriteFile(dir.sub("work") + "/race.ini", "[boot]\ndirect = 1\n");
-    std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), display);
-    environment.push_back("TESK_HEADLESS=1");
-    environment.push_back("SDL_AUDIO_DRIVER=dummy");
+    ASSERT_TRUE(zvmodern::PrepareRaceProgram(dir.path(), display, &race, &error)) << error;
+    const std::string &cue = race.cue;
+    const std::vector<std::string> &environment = race.environment;
     const char *const grading[2][2] = {{"video.grading=off", "plain.ppm"}, {"video.grading=vibrant", "graded.ppm"}};
     std::string pictures[2];
     for (int run = 0; run < 2; run++) {

@@ -20,6 +20,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 namespace zvmodern {
@@ -107,6 +108,29 @@ inline int GradedChannel(const uint8_t *rgb, int channel)
     double c = luma + (rgb[channel] / 255.0 - luma) * 1.16;
     c = (c - 0.5) * 1.04 + 0.5;
     return (int)lround(fmin(fmax(c, 0.0), 1.0) * 255.0);
+}
+
+// The whole program set to enter a race by a scenario's direct boot
+// ("race.ini" in dir/work) on the disc builder's disc, headless with the
+// dummy audio driver: the disc's cue sheet and the child's environment;
+// false, with the builder's words in *error, when the disc was not built.
+struct RaceProgram {
+    std::string cue;
+    std::vector<std::string> environment;
+};
+
+inline bool PrepareRaceProgram(const std::string &dir, const char *display, RaceProgram *out, std::string *error)
+{
+    zvtest::MakeDirectories(dir + "/work");
+    out->cue = zvwin::BuildProgramDisc(dir, error);
+    if (out->cue.empty()) {
+        return false;
+    }
+    zvtest::WriteFile(dir + "/work/race.ini", "[boot]\ndirect = 1\n");
+    out->environment = zvwin::ProgramEnvironment(dir, display);
+    out->environment.push_back("TESK_HEADLESS=1");
+    out->environment.push_back("SDL_AUDIO_DRIVER=dummy");
+    return true;
 }
 
 } // namespace zvmodern
