@@ -194,6 +194,7 @@ void ModernDestroyFrameResources(void)
 {
     ModernRenderer &m = g_Modern;
     const int32_t wasReady = m.resourcesReady;
+    ModernWaitForFrameInFlight();
     ModernFmvZoomRelease(m.device);
     if (m.device != nullptr && m.sampledVramTexture != nullptr) {
         SDL_ReleaseGPUTexture(m.device, m.sampledVramTexture);

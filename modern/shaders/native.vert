@@ -31,22 +31,16 @@ float NativeBiasedDepth(float d, float bias)
     return z + sign(legacy) * min(abs(legacy), abs(bounded));
 }
 
-// Linear in 1 / depth between fog near and fog far.
+// Linear in 1 / depth between fog near and fog far; chosen by selection,
+// as the placement is, so that no branch rests on uniform data alone.
 vec4 NativeVertexFog(vec4 fog)
 {
-    if (camera.fogColor.w > 0.0) {
-        return fog;
-    }
-    float weight = 0.0;
     float f = -dot(camera.viewRow2.xyz, fog.xyz - camera.position.xyz);
-    if (fog.w > 0.0 && camera.fogRange.x > 0.0 && !isnan(f) && !isinf(f)) {
-        if (f >= camera.fogRange.y) {
-            weight = 1.0;
-        } else if (f > camera.fogRange.x) {
-            weight = clamp((camera.fogRange.z - 1.0 / f) / camera.fogRange.w, 0.0, 1.0);
-        }
-    }
-    return vec4(camera.fogColor.rgb, weight);
+    bool fogged = all(bvec4(fog.w > 0.0, camera.fogRange.x > 0.0, !isnan(f), !isinf(f)));
+    float ramp = clamp((camera.fogRange.z - 1.0 / f) / camera.fogRange.w, 0.0, 1.0);
+    float weight = mix(mix(0.0, ramp, f > camera.fogRange.x), 1.0, f >= camera.fogRange.y);
+    vec4 result = vec4(camera.fogColor.rgb, mix(0.0, weight, fogged));
+    return mix(result, fog, bvec4(camera.fogColor.w > 0.0));
 }
 
 void main()

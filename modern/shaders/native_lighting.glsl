@@ -26,6 +26,15 @@ layout(set = 2, binding = NATIVE_SHADOW_SLOT) uniform sampler2DShadow shadowAtla
 const int kNativeCascades = 4;
 const int kNativeSpots = 72;
 
+// A loop count from the light block, also bounded by the atlas's width (far
+// above it): a loop whose bound rests on uniform data alone makes the
+// software Vulkan driver compile the program again for every change of its
+// uniforms, as a branch does (see the placement).
+int NativeLoopCount(float value, int limit)
+{
+    return min(clamp(int(floor(value)), 0, limit), textureSize(shadowAtlas, 0).x);
+}
+
 // A zero vector stays zero instead of turning into NaN.
 vec3 NativeSafeNormalize(vec3 v)
 {
@@ -71,7 +80,7 @@ float NativeCascade(int c, vec3 p, vec3 n, vec3 l, out float edge)
 // toward lit) inside its 0.08 border; lit when none holds it.
 float NativeSunVisibility(vec3 p, vec3 n, vec3 l)
 {
-    int count = clamp(int(floor(light.shadowParams.x + 0.5)), 0, kNativeCascades);
+    int count = NativeLoopCount(light.shadowParams.x + 0.5, kNativeCascades);
     for (int c = 0; c < count; c++) {
         float edge;
         float v = NativeCascade(c, p, n, l, edge);
@@ -97,7 +106,7 @@ float NativeSunVisibility(vec3 p, vec3 n, vec3 l)
 // whose inner cosine is not above the outer one has a hard edge.
 vec3 NativeSpotLight(vec3 p, vec3 n)
 {
-    int count = clamp(int(floor(light.spotCount.x)), 0, kNativeSpots);
+    int count = NativeLoopCount(light.spotCount.x, kNativeSpots);
     vec3 sum = vec3(0.0);
     for (int i = 0; i < count; i++) {
         SpotLight spot = light.spots[i];

@@ -12,28 +12,29 @@ layout(std140, set = 1, binding = 2) uniform NativeLocal
 
 vec3 NativeRotate(vec3 v)
 {
-    if (local.positionMode.w > 1.5) {
-        return vec3(dot(local.rotation0.xyz, v), dot(local.rotation1.xyz, v), dot(local.rotation2.xyz, v));
-    }
+    vec3 matrix = vec3(dot(local.rotation0.xyz, v), dot(local.rotation1.xyz, v), dot(local.rotation2.xyz, v));
     vec3 c = local.rotation0.xyz;
     vec3 s = local.rotation1.xyz;
     v.yz = vec2(v.y * c.x - v.z * s.x, v.y * s.x + v.z * c.x);
     v.xz = vec2(v.x * c.y + v.z * s.y, -v.x * s.y + v.z * c.y);
     v.xy = vec2(v.x * c.z - v.y * s.z, v.x * s.z + v.y * c.z);
-    return v;
+    return mix(v, matrix, bvec3(local.positionMode.w > 1.5));
 }
 
 // The fog point is the placed position before the decal lift.
+//
+// The mode chooses by selection, never by a branch: a branch on uniform data
+// alone lets the software Vulkan driver compile the program again with those
+// values folded in, for every draw whose uniforms change, and keep every copy
+// while the device lives (megabytes a frame, and most of the frame's time).
 void NativePlace(inout vec3 p, inout vec3 n, inout vec4 fog)
 {
-    if (local.positionMode.w < 0.5) {
-        return;
-    }
-    p = NativeRotate(p * local.scaleFog.xyz) + local.positionMode.xyz;
-    n = NativeRotate(n);
-    fog = vec4(p, local.scaleFog.w);
-    float len = length(n);
-    if (len > 0.0) {
-        p += n * (local.rotation0.w / len);
-    }
+    bool placed = local.positionMode.w >= 0.5;
+    vec3 q = NativeRotate(p * local.scaleFog.xyz) + local.positionMode.xyz;
+    vec3 m = NativeRotate(n);
+    float len = length(m);
+    vec3 lift = m * (local.rotation0.w / len);
+    fog = mix(fog, vec4(q, local.scaleFog.w), bvec4(placed));
+    p = mix(p, q + mix(vec3(0.0), lift, bvec3(len > 0.0)), bvec3(placed));
+    n = mix(n, m, bvec3(placed));
 }
