@@ -26,10 +26,12 @@ layout(set = 2, binding = NATIVE_SHADOW_SLOT) uniform sampler2DShadow shadowAtla
 const int kNativeCascades = 4;
 const int kNativeSpots = 72;
 
-// A loop count from the light block, also bounded by the atlas's width (far
-// above it): a loop whose bound rests on uniform data alone makes the
-// software Vulkan driver compile the program again for every change of its
-// uniforms, as a branch does (see the placement).
+// The native programs never branch, nor bound a loop, on uniform data alone:
+// the software Vulkan driver would fold those values into the program and
+// compile it again for every draw whose uniforms change, keeping each copy
+// while the device lives. Such choices are selections (mix with a boolean);
+// a loop count from the light block is also bounded by the atlas's width
+// (far above it).
 int NativeLoopCount(float value, int limit)
 {
     return min(clamp(int(floor(value)), 0, limit), textureSize(shadowAtlas, 0).x);
@@ -39,7 +41,7 @@ int NativeLoopCount(float value, int limit)
 vec3 NativeSafeNormalize(vec3 v)
 {
     float len2 = dot(v, v);
-    return len2 > 0.0 ? v * inversesqrt(len2) : vec3(0.0);
+    return mix(vec3(0.0), v * inversesqrt(len2), bvec3(len2 > 0.0));
 }
 
 vec3 NativeSurfaceNormal(vec3 normal)
@@ -123,7 +125,7 @@ vec3 NativeSpotLight(vec3 p, vec3 n)
         if (cone <= cosOuter) {
             continue;
         }
-        float edge = cosInner > cosOuter ? smoothstep(cosOuter, cosInner, cone) : 1.0;
+        float edge = mix(1.0, smoothstep(cosOuter, cosInner, cone), cosInner > cosOuter);
         float fall = 1.0 - o2 / range2;
         sum += spot.colorInner.rgb * (edge * fall * fall * max(dot(n, -dir), 0.0));
     }

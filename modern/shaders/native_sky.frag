@@ -31,16 +31,19 @@ void main()
     // The pixel on a 240-line console screen counted from the top, as the
     // console's sky rows are.
     float height = sky.gridParams.w;
-    float scale = height > 0.0 ? 240.0 / height : 0.0;
+    // A choice on the sky's uniforms alone is a selection, never a branch:
+    // the software Vulkan driver compiles a program again for every change
+    // of the uniforms its branches read.
+    float scale = mix(0.0, 240.0 / height, height > 0.0);
     vec2 console = vec2(gl_FragCoord.x * scale - (sky.gridOrigin.w - 320.0) * 0.5, gl_FragCoord.y * scale);
 
     bool singleRow = abs(sky.gridParams.z - 1.0) < 0.5;
-    vec2 rel = console - (singleRow ? sky.gridParams.xy : sky.gridOrigin.xy);
+    vec2 rel = console - mix(sky.gridOrigin.xy, sky.gridParams.xy, bvec2(singleRow));
     vec2 c = sky.gridBasis.xy;
     vec2 r = sky.gridBasis.zw;
     float det = c.x * r.y - c.y * r.x;
-    bool valid = abs(det) >= 0.0001 && height > 0.0;
-    float band = (c.x * rel.y - c.y * rel.x) / (valid ? det : 1.0);
+    bool valid = all(bvec2(abs(det) >= 0.0001, height > 0.0));
+    float band = (c.x * rel.y - c.y * rel.x) / mix(1.0, det, valid);
 
     float v = fract(band);
     if (textureSize(panorama, 0).y > 128) {
@@ -50,7 +53,7 @@ void main()
     float u = fract(angle * 0.63661975 + 0.3125);
     vec4 texel = texture(panorama, vec2(u, v));
 
-    bool inBand = !singleRow || (band >= 0.0 && band <= 1.0);
-    float mask = (inBand && h >= 0.0 && valid) ? 1.0 : 0.0;
+    bool inBand = any(bvec2(!singleRow, band >= 0.0 && band <= 1.0));
+    float mask = all(bvec3(inBand, h >= 0.0, valid)) ? 1.0 : 0.0;
     outColor = vec4(mix(colour, texel.rgb, texel.a * sky.bottom.w * mask), 1.0);
 }

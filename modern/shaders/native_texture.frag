@@ -49,12 +49,10 @@ vec3 LampEmission(vec2 uv)
         if (uv.x < b.x || uv.x >= b.z || uv.y < b.y || uv.y >= b.w) {
             continue;
         }
-        if (material.lamps[i].emission.w > 0.5) {
-            vec2 centre = (b.xy + b.zw) * 0.5;
-            vec2 q = (uv - centre) / max((b.zw - b.xy) * 0.5, vec2(0.00001));
-            if (dot(q, q) > 1.0) {
-                continue;
-            }
+        vec2 centre = (b.xy + b.zw) * 0.5;
+        vec2 q = (uv - centre) / max((b.zw - b.xy) * 0.5, vec2(0.00001));
+        if (all(bvec2(material.lamps[i].emission.w > 0.5, dot(q, q) > 1.0))) {
+            continue; // outside a circular lens
         }
         sum += material.lamps[i].emission.rgb;
     }
@@ -65,8 +63,8 @@ void main()
 {
     vec4 texel = texture(materialTexture, vUv);
     float alphaMode = material.surface.z;
-    bool masked = alphaMode > 1.5 && alphaMode < 2.5;
-    if ((masked && texel.a < 0.5) || texel.a <= 0.001) {
+    bool masked = all(bvec2(alphaMode > 1.5, alphaMode < 2.5));
+    if (any(bvec2(all(bvec2(masked, texel.a < 0.5)), texel.a <= 0.001))) {
         discard;
     }
     texel.rgb /= texel.a;
@@ -75,7 +73,7 @@ void main()
     vec3 l = NativeSafeNormalize(light.direction.xyz);
     vec3 toEye = NativeSafeNormalize(vViewDirection);
     float diffuse = max(dot(n, l), 0.0);
-    float m = material.emissiveAndShading.w >= 0.0 ? material.emissiveAndShading.w : vShading.x;
+    float m = mix(vShading.x, material.emissiveAndShading.w, material.emissiveAndShading.w >= 0.0);
     float fogWeight = vFog.w;
     float v = NativeVisibility(vShading.y, m, fogWeight, vWorldPosition, n, l);
     vec3 sun = NativeSunLight(m, vEnvironment, diffuse, v, fogWeight);
