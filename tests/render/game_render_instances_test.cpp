@@ -19,6 +19,7 @@
 #include "game/track/track_world.h"
 #include "port/base/runtime_config.h"
 #include "port/timing_control.h"
+#include "tests/support/race_frame_state.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,7 @@ public:
         RuntimeConfigReset();
         TrackAssetIdentitySet(-1);
         GameRenderWorldSetTrackCarAsset(-1);
-        g_SceneId = kSceneRace;
-        g_GrandPrixMode = 1;
-        g_GrandPrixClass = 0;
-        g_CourseIndex = 0;
-        g_RacePhase = 2;
-        g_RacePaused = 0;
+        zvtest::EnterRunningRace();
         g_FrameSyncThreshold = 384;
         g_IsEnvironmentMode4 = 0;
         g_TrackTexturePageWanted = 0;
