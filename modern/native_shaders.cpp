@@ -60,6 +60,16 @@ const char *ModernNativeShaderEntry(ModernNativeShader shader)
     return kNativeShaders[shader].entry;
 }
 
+const unsigned char *ModernNativeShaderSpirv(ModernNativeShader shader, uint32_t *size)
+{
+    if ((int)shader < 0 || shader >= kNativeShaderCount) {
+        *size = 0;
+        return nullptr;
+    }
+    *size = *kNativeShaders[shader].spirvSize;
+    return kNativeShaders[shader].spirv;
+}
+
 SDL_GPUShader *ModernNativeShaderCreate(SDL_GPUDevice *device, ModernNativeShader shader)
 {
     if ((int)shader < 0 || shader >= kNativeShaderCount) {

@@ -147,3 +147,6 @@ enum ModernNativeShader {
 SDL_GPUShader *ModernNativeShaderCreate(SDL_GPUDevice *device, ModernNativeShader shader);
 // The Metal entry name of a stage ("vs_native", ...); null out of range.
 const char *ModernNativeShaderEntry(ModernNativeShader shader);
+// The stage's embedded SPIR-V and its size in bytes; null (size 0) out of
+// range.
+const unsigned char *ModernNativeShaderSpirv(ModernNativeShader shader, uint32_t *size);

@@ -13,6 +13,7 @@
 #include "port/base/runtime_config.h"
 #include "tests/modern/native_cache_rows.h"
 #include "tests/modern/native_shader_kit.h"
+#include "tests/modern/native_world_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 
@@ -177,7 +178,7 @@ uint64_t StillClock(void)
     return 0;
 }
 
-class NativeDrawTest : public NativeShaderTest {
+class NativeDrawTest : public NativeWorldTest {
 protected:
     void SetUp() override
     {
@@ -185,37 +186,13 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        RuntimeConfigReset();
         s_failCourse = 0;
-        NativeCacheFolder content;
-        content.rows = {zvfixture::CacheRow(kTrack, kAssetKindCourse, CubeMesh()),
-                        zvfixture::CacheRow(kTrack, kAssetKindTerrain, PlaneMesh())};
-        content.catalog = {{0, {"t/a.rgba"}}};
-        ASSERT_EQ(NativeCacheWrite(m_dir.sub("cache"), content), 1);
-        ASSERT_TRUE(Store("modern.assets", m_dir.sub("cache").c_str()));
-        ASSERT_TRUE(Store("mods.directory", ""));
-        zvtest::StderrCapture quiet;
-        NativeAssetImporterInit();
-        ASSERT_EQ(ModernAssetsInit(), 1) << quiet.take();
-        for (const RenderInstance &instance : {Plane(), Cube(0, kCubeAt)}) {
-            ASSERT_NE(ModernAssetsFind(&instance), nullptr) << instance.kind;
-        }
-        ModernNativeTextureSourceForTests(TestMaterial);
+        StartAssets({zvfixture::CacheRow(kTrack, kAssetKindCourse, CubeMesh()),
+                     zvfixture::CacheRow(kTrack, kAssetKindTerrain, PlaneMesh())},
+                    {Plane(), Cube(0, kCubeAt)}, TestMaterial);
         // Loads take no time on the test's clock: every texture a frame
         // asks for is there from that frame on.
         ModernNativeTextureClockForTests(StillClock);
-    }
-    void TearDown() override
-    {
-        ModernNativeGpuShutdown();
-        ModernNativeTextureSourceForTests(nullptr);
-        ModernNativeTextureClockForTests(nullptr);
-        {
-            zvtest::StderrCapture quiet;
-            ModernAssetsShutdown();
-        }
-        RuntimeConfigReset();
-        NativeShaderTest::TearDown();
     }
     void Init(void)
     {
@@ -271,7 +248,6 @@ protected:
         Run(Pass{{target}, 1, {colour[0], colour[1], colour[2], colour[3]}, nullptr}, {});
         return target;
     }
-    zvtest::TempDir m_dir;
 };
 
 const uint8_t *Pixel(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t x, uint32_t y)

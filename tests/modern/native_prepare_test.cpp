@@ -17,6 +17,7 @@
 #include "render/native_mesh_template.h"
 #include "tests/modern/native_cache_rows.h"
 #include "tests/modern/native_shader_kit.h"
+#include "tests/modern/native_world_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 
@@ -169,7 +170,7 @@ size_t Count(const std::string &text, const std::string &what)
     return count;
 }
 
-class NativePrepareTest : public NativeShaderTest {
+class NativePrepareTest : public NativeWorldTest {
 protected:
     void SetUp() override
     {
@@ -177,40 +178,16 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        RuntimeConfigReset();
         NativeCacheMesh course;
         AddCube(course);
         AddStrip(course, kStripTriangles);
         NativeCacheMesh car;
         AddCube(car);
-        NativeCacheFolder content;
-        content.rows = {zvfixture::CacheRow(kTrack, kAssetKindCourse, course),
-                        zvfixture::CacheRow(kTrack, kAssetKindTerrain, TerrainQuad()),
-                        zvfixture::CacheRow(kPlayerCar, kAssetKindModel, car)};
-        content.catalog = {{0, {"t/a.rgba"}}};
-        ASSERT_EQ(NativeCacheWrite(m_dir.sub("cache"), content), 1);
-        ASSERT_TRUE(Store("modern.assets", m_dir.sub("cache").c_str()));
-        ASSERT_TRUE(Store("mods.directory", ""));
-        zvtest::StderrCapture quiet;
-        NativeAssetImporterInit();
-        ASSERT_EQ(ModernAssetsInit(), 1) << quiet.take();
         // Resident as the asset layer leaves them after a published world.
-        for (const RenderInstance &instance :
-             {Cube(0, {}), Instance(0, kTrack, kAssetKindTerrain, 0, {}), PlayerBody({})}) {
-            ASSERT_NE(ModernAssetsFind(&instance), nullptr) << instance.kind;
-        }
-        ModernNativeTextureSourceForTests(TestMaterial);
-    }
-    void TearDown() override
-    {
-        ModernNativeGpuShutdown();
-        ModernNativeTextureSourceForTests(nullptr);
-        {
-            zvtest::StderrCapture quiet;
-            ModernAssetsShutdown();
-        }
-        RuntimeConfigReset();
-        NativeShaderTest::TearDown();
+        StartAssets({zvfixture::CacheRow(kTrack, kAssetKindCourse, course),
+                     zvfixture::CacheRow(kTrack, kAssetKindTerrain, TerrainQuad()),
+                     zvfixture::CacheRow(kPlayerCar, kAssetKindModel, car)},
+                    {Cube(0, {}), Instance(0, kTrack, kAssetKindTerrain, 0, {}), PlayerBody({})}, TestMaterial);
     }
     void Init(int32_t shadowTile = 1024)
     {
@@ -239,7 +216,6 @@ protected:
         SDL_WaitForGPUIdle(device);
         ModernNativeReleasePendingUploads();
     }
-    zvtest::TempDir m_dir;
 };
 
 TEST_F(NativePrepareTest, AWorldIsBuiltOncePerFrameAndAspectAndAnAssetChangeDropsTheTextures)

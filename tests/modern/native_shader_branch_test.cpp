@@ -6,7 +6,7 @@
 // through spirv-opt (inlined, locals in registers, as a driver sees it) and
 // every conditional branch's condition is traced back to its sources: one
 // that reaches a uniform block but no input, built-in or image is refused.
-#include "modern/shader_code.h"
+#include "modern/native_shaders.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,17 +18,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-MODERN_SHADER_DATA(native_vert)
-MODERN_SHADER_DATA(native_texture_frag)
-MODERN_SHADER_DATA(native_color_frag)
-MODERN_SHADER_DATA(native_sky_vert)
-MODERN_SHADER_DATA(native_sky_frag)
-MODERN_SHADER_DATA(native_shadow_vert)
-MODERN_SHADER_DATA(native_shadow_frag)
-MODERN_SHADER_DATA(native_shadow_masked_frag)
-MODERN_SHADER_DATA(lamp_glow_vert)
-MODERN_SHADER_DATA(lamp_glow_frag)
 
 namespace {
 
@@ -209,36 +198,22 @@ std::vector<uint32_t> Optimised(const unsigned char *spirv, uint32_t size, const
     return words;
 }
 
-struct Program {
-    const char *name;
-    const unsigned char *spirv;
-    const uint32_t *size;
-};
-
 TEST(NativeShaderBranchTest, NoBranchRestsOnUniformDataAlone)
 {
-    const Program programs[] = {
-        {"native.vert", native_vert_spv, &native_vert_spv_len},
-        {"native_texture.frag", native_texture_frag_spv, &native_texture_frag_spv_len},
-        {"native_color.frag", native_color_frag_spv, &native_color_frag_spv_len},
-        {"native_sky.vert", native_sky_vert_spv, &native_sky_vert_spv_len},
-        {"native_sky.frag", native_sky_frag_spv, &native_sky_frag_spv_len},
-        {"native_shadow.vert", native_shadow_vert_spv, &native_shadow_vert_spv_len},
-        {"native_shadow.frag", native_shadow_frag_spv, &native_shadow_frag_spv_len},
-        {"native_shadow_masked.frag", native_shadow_masked_frag_spv, &native_shadow_masked_frag_spv_len},
-        {"lamp_glow.vert", lamp_glow_vert_spv, &lamp_glow_vert_spv_len},
-        {"lamp_glow.frag", lamp_glow_frag_spv, &lamp_glow_frag_spv_len},
-    };
     zvtest::TempDir dir;
-    for (const Program &program : programs) {
-        const std::vector<uint32_t> module = Optimised(program.spirv, *program.size, dir.path());
-        ASSERT_GT(module.size(), 5u) << program.name;
+    for (int shader = 0; shader < kNativeShaderCount; shader++) {
+        const char *name = ModernNativeShaderEntry((ModernNativeShader)shader);
+        uint32_t size = 0;
+        const unsigned char *spirv = ModernNativeShaderSpirv((ModernNativeShader)shader, &size);
+        ASSERT_TRUE(spirv != nullptr && size > 20) << name;
+        const std::vector<uint32_t> module = Optimised(spirv, size, dir.path());
+        ASSERT_GT(module.size(), 5u) << name;
         const std::vector<std::string> found = UniformOnlyBranches(module);
         std::string list;
         for (const std::string &f : found) {
             list += " " + f;
         }
-        EXPECT_TRUE(found.empty()) << program.name << ":" << list;
+        EXPECT_TRUE(found.empty()) << name << ":" << list;
     }
 }
 
