@@ -194,7 +194,6 @@ void ModernDestroyFrameResources(void)
 {
     ModernRenderer &m = g_Modern;
     const int32_t wasReady = m.resourcesReady;
-    ModernWaitForFrameInFlight();
     ModernFmvZoomRelease(m.device);
     if (m.device != nullptr && m.sampledVramTexture != nullptr) {
         SDL_ReleaseGPUTexture(m.device, m.sampledVramTexture);

@@ -18,7 +18,6 @@ enum {
 };
 
 struct RenderWorld;
-struct SDL_GPUFence;
 struct RenderCamera;
 struct CaptureSnapshot;
 struct TrackTextureGeneration;
@@ -64,11 +63,6 @@ struct ModernRenderer {
     int32_t frameRendered;
     int32_t waitingForClassic;
     int32_t presentOffscreen;
-    // The previous frame's submission, waited for before the next frame is
-    // recorded: without it a device slower than the game's rate queues
-    // frames, and their memory, without end (a headless run has no
-    // swapchain to hold it back).
-    SDL_GPUFence *inFlight;
     int32_t toggleKey; // SDL scancode
     int32_t toggleHeld;
     int32_t markHeld; // the mark key's edge
@@ -153,8 +147,6 @@ void ModernReleaseFrameTargets(void);
 // Releases what the frame resources hold and clears the renderer's frame
 // state; the next present that needs them makes them again.
 void ModernDestroyFrameResources(void);
-// Waits for the previous frame's submission and releases its fence.
-void ModernWaitForFrameInFlight(void);
 // The overlay's GPU objects released, the GPU idle, the frame resources
 // gone: before a device goes or the presentation restarts.
 void ModernReleaseDeviceWork(void);

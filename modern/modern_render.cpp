@@ -179,9 +179,8 @@ static int Submit(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture, uin
             SDL_ReleaseGPUFence(m.device, fence);
         }
         error = waited ? nullptr : SDL_GetError();
-    } else {
-        m.inFlight = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-        error = m.inFlight == nullptr ? SDL_GetError() : nullptr;
+    } else if (!SDL_SubmitGPUCommandBuffer(cmd)) {
+        error = SDL_GetError();
     }
     if (error != nullptr) {
         fprintf(stderr, "zorv-port: modern submit failed frame=%u; rebuilding presentation resources\n", frame);
@@ -197,21 +196,9 @@ static int Submit(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture, uin
     return 1;
 }
 
-void ModernWaitForFrameInFlight(void)
-{
-    ModernRenderer &m = g_Modern;
-    // A device already destroyed took its fences with it.
-    if (m.inFlight != nullptr && m.device != nullptr) {
-        SDL_WaitForGPUFences(m.device, true, &m.inFlight, 1);
-        SDL_ReleaseGPUFence(m.device, m.inFlight);
-    }
-    m.inFlight = nullptr;
-}
-
 int ModernRender(const CaptureSnapshot *capture)
 {
     ModernRenderer &m = g_Modern;
-    ModernWaitForFrameInFlight();
     const uint64_t revision = m.enabled ? ModernNativeGpuTextureRevision() : TrackAssetIdentityRevision();
     SDL_GPUTexture *vram = ModernVramSnapshotForFrame(&m.sampledVram, (int32_t)capture->frame, revision,
                                                       ModernAssetsGeneration(), ModernCaptureVramSnapshot, nullptr);
