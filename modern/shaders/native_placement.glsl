@@ -26,7 +26,7 @@ vec3 NativeRotate(vec3 v)
 // The mode chooses by selection, never by a branch: a branch on uniform data
 // alone lets the software Vulkan driver compile the program again with those
 // values folded in, for every draw whose uniforms change, and keep every copy
-// while the device lives (megabytes a frame, and most of the frame's time).
+// while the device lives (megabytes a frame).
 void NativePlace(inout vec3 p, inout vec3 n, inout vec4 fog)
 {
     bool placed = local.positionMode.w >= 0.5;
