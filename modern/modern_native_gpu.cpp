@@ -37,11 +37,11 @@ void ModernNativeReadSettings(void)
     fprintf(stderr, "zorv-port: native fog=%s\n", n.cpuFogReference ? "cpu-reference" : "gpu");
 }
 
-static void CreateSamplers(ModernNativeGpuState &n)
+SDL_GPUSamplerCreateInfo ModernNativeMaterialSamplerInfo(int32_t textureFilter)
 {
     // Linear filtering reads every uploaded level (at most four) with
     // anisotropy; nearest filtering stays on the sharpest level's texels.
-    const bool linear = n.textureFilter != 0;
+    const bool linear = textureFilter != 0;
     SDL_GPUSamplerCreateInfo info = {};
     info.min_filter = info.mag_filter = linear ? SDL_GPU_FILTER_LINEAR : SDL_GPU_FILTER_NEAREST;
     info.mipmap_mode = linear ? SDL_GPU_SAMPLERMIPMAPMODE_LINEAR : SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
@@ -49,7 +49,13 @@ static void CreateSamplers(ModernNativeGpuState &n)
     info.min_lod = 0.0f;
     info.max_lod = (float)(kTextureUploadLevels - 1);
     info.enable_anisotropy = linear;
-    info.max_anisotropy = linear ? 8.0f : 1.0f;
+    info.max_anisotropy = linear ? 8.0f : 1.0f; // the material programs' kNativeAnisotropy
+    return info;
+}
+
+static void CreateSamplers(ModernNativeGpuState &n)
+{
+    SDL_GPUSamplerCreateInfo info = ModernNativeMaterialSamplerInfo(n.textureFilter);
     n.sampler = SDL_CreateGPUSampler(n.device, &info);
     // The sky panorama wraps round the horizon.
     info = {};

@@ -1,17 +1,18 @@
 // The native GPU renderer: the modern presentation's own GPU objects.
 #pragma once
 
+#include <SDL3/SDL_gpu.h>
+
 #include <stdint.h>
 
-struct SDL_GPUCommandBuffer;
-struct SDL_GPUDevice;
-struct SDL_GPUTexture;
 struct RenderWorld;
 
 // textureFilter: 0 nearest, else linear; shadowTile: 0 (no shadows), 1024
 // or 2048. 1 ready, 0 failed.
 int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t shadowTile);
 void ModernNativeGpuShutdown(void);
+// The material textures' sampler (textureFilter as for the init).
+SDL_GPUSamplerCreateInfo ModernNativeMaterialSamplerInfo(int32_t textureFilter);
 // Whether the main view's depth target is kept for ambient occlusion.
 void ModernNativeGpuKeepDepth(int32_t keep);
 // The prepared world's main camera's projection terms (x scale, y scale,

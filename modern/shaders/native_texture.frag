@@ -23,6 +23,8 @@ layout(std140, set = 3, binding = 1) uniform NativeMaterial
 
 layout(set = 2, binding = 0) uniform sampler2D materialTexture;
 
+#include "native_material_texel.glsl"
+
 layout(location = 0) out vec4 outColor;
 
 const float kPi = 3.14159265;
@@ -61,7 +63,7 @@ vec3 LampEmission(vec2 uv)
 
 void main()
 {
-    vec4 texel = texture(materialTexture, vUv);
+    vec4 texel = NativeMaterialTexel(materialTexture, vUv);
     float alphaMode = material.surface.z;
     bool masked = all(bvec2(alphaMode > 1.5, alphaMode < 2.5));
     if (any(bvec2(all(bvec2(masked, texel.a < 0.5)), texel.a <= 0.001))) {

@@ -65,7 +65,8 @@ SDL_GPUTexture *NativeFragmentTest::Atlas(std::initializer_list<AtlasRect> rects
 }
 
 Colour4 NativeFragmentTest::Shade(ModernNativeShader program, const ProbeVaryings &in, const NativeSceneLight &light,
-                                  const NativeMaterial *material, SDL_GPUTexture *texture, SDL_GPUTexture *atlas)
+                                  const NativeMaterial *material, SDL_GPUTexture *texture, SDL_GPUTexture *atlas,
+                                  SDL_GPUSampler *sampler)
 {
     int which = program == kNativeShaderTextured ? 1 : 0;
     if (target_ == nullptr) {
@@ -90,7 +91,7 @@ Colour4 NativeFragmentTest::Shade(ModernNativeShader program, const ProbeVarying
     draw.fragmentUniforms[0] = {&light, sizeof light};
     if (which == 1) {
         draw.fragmentUniforms[1] = {material, sizeof *material};
-        draw.fragmentSamplers[0] = {texture, materialSampler_};
+        draw.fragmentSamplers[0] = {texture, sampler != nullptr ? sampler : materialSampler_};
         draw.fragmentSamplers[1] = {atlas, shadowSampler_};
     } else {
         draw.fragmentSamplers[0] = {atlas, shadowSampler_};
@@ -107,14 +108,14 @@ Colour4 NativeFragmentTest::Shade(ModernNativeShader program, const ProbeVarying
 
 Colour4 NativeFragmentTest::ShadeColor(const ProbeVaryings &in, const NativeSceneLight &light, SDL_GPUTexture *atlas)
 {
-    return Shade(kNativeShaderColor, in, light, nullptr, nullptr, atlas);
+    return Shade(kNativeShaderColor, in, light, nullptr, nullptr, atlas, nullptr);
 }
 
 Colour4 NativeFragmentTest::ShadeTextured(const ProbeVaryings &in, const NativeSceneLight &light,
                                           const NativeMaterial &material, SDL_GPUTexture *texture,
-                                          SDL_GPUTexture *atlas)
+                                          SDL_GPUTexture *atlas, SDL_GPUSampler *sampler)
 {
-    return Shade(kNativeShaderTextured, in, light, &material, texture, atlas);
+    return Shade(kNativeShaderTextured, in, light, &material, texture, atlas, sampler);
 }
 
 } // namespace zvnative

@@ -29,12 +29,14 @@ protected:
     // Pixel (1, 1) of the target after one full-target draw; the target is
     // cleared to -1 first, which is what a discarded fragment leaves.
     Colour4 ShadeColor(const ProbeVaryings &in, const NativeSceneLight &light, SDL_GPUTexture *atlas = nullptr);
+    // The texture is sampled nearest unless a sampler is given.
     Colour4 ShadeTextured(const ProbeVaryings &in, const NativeSceneLight &light, const NativeMaterial &material,
-                          SDL_GPUTexture *texture, SDL_GPUTexture *atlas = nullptr);
+                          SDL_GPUTexture *texture, SDL_GPUTexture *atlas = nullptr, SDL_GPUSampler *sampler = nullptr);
 
 private:
     Colour4 Shade(ModernNativeShader program, const ProbeVaryings &in, const NativeSceneLight &light,
-                  const NativeMaterial *material, SDL_GPUTexture *texture, SDL_GPUTexture *atlas);
+                  const NativeMaterial *material, SDL_GPUTexture *texture, SDL_GPUTexture *atlas,
+                  SDL_GPUSampler *sampler);
     SDL_GPUGraphicsPipeline *pipelines_[2] = {};
     SDL_GPUGraphicsPipeline *atlasPipeline_ = nullptr;
     SDL_GPUTexture *target_ = nullptr;

@@ -1,11 +1,14 @@
 // The native fragment programs' rows, each worked by hand from their rules
 // with ambient 0.25, diffuse 0.5, the sun along the surface normal (diffuse
 // term 1) and a white surface unless a row says otherwise.
+#include "modern/modern_native_gpu.h"
 #include "tests/modern/native_fragment_fixture.h"
 #include "tests/modern/native_reference.h"
 
 #include <math.h>
 #include <string.h>
+
+#include <vector>
 
 namespace zvnative {
 namespace {
@@ -201,6 +204,44 @@ TEST_F(NativeFragmentTest, DiscardsAndUnpremultipliesTexels)
         } else {
             ExpectColour(out, -1, -1, -1, -1);
         }
+    }
+}
+
+// A surface seen nearly edge on: along x each pixel spans 1,024 texels of a
+// 256-texel row. With the renderer's own sampler (anisotropic, linear) a
+// read reaches at most eight texels of the single level from its 2 x 2
+// pixel quad's centre, so a grey middle half about the centre gives grey
+// whatever lies outside it; a footprint that reached the whole row would
+// darken over black and brighten over white (and on the software driver
+// walk all of it for every pixel).
+TEST_F(NativeFragmentTest, TexelFootprintStaysWithinTheAnisotropicReach)
+{
+    const SDL_GPUSamplerCreateInfo info = ModernNativeMaterialSamplerInfo(1);
+    ASSERT_TRUE(info.enable_anisotropy);
+    SDL_GPUSampler *sampler = Sampler(info);
+    ASSERT_NE(sampler, nullptr);
+    NativeMaterial material = Material();
+    material.emissiveAndShading[3] = 0.0f;
+    ProbeVaryings in = Surface();
+    in.color[0] = in.color[1] = in.color[2] = 0.5f;
+    // The quad of pixel (1, 1) has its centre half a unit left of the
+    // target's middle: u 0.5 there, 4 per pixel (8 per unit); v 1 texel per
+    // pixel.
+    in.uvShading[0] = 4.5f;
+    in.uvStep[0] = 8.0f;
+    in.uvStep[1] = 0.5f;
+    const uint32_t w = 256, h = 4;
+    for (uint8_t outside : {0, 255}) {
+        SCOPED_TRACE(outside);
+        std::vector<uint8_t> rgba((size_t)w * h * 4, 255);
+        for (uint32_t y = 0; y < h; y++) {
+            for (uint32_t x = 0; x < w; x++) {
+                uint8_t *texel = &rgba[((size_t)y * w + x) * 4];
+                texel[0] = texel[1] = texel[2] = x >= 64 && x < 192 ? 128 : outside;
+            }
+        }
+        const Colour4 out = ShadeTextured(in, SceneLight(), material, Texture(w, h, rgba), nullptr, sampler);
+        ExpectColour(out, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1.0f);
     }
 }
 

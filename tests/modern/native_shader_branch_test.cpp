@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +33,6 @@ enum : uint32_t {
     kOpAccessChain = 65,
     kOpInBoundsAccessChain = 66,
     kOpSampledImage = 86,
-    kOpImageQueryLevels = 106,
     kOpImageQuerySamples = 107,
     kOpVectorShuffle = 79,
     kOpCompositeExtract = 81,

@@ -242,6 +242,11 @@ SDL_GPUSampler *NativeShaderTest::Sampler(SDL_GPUFilter filter, SDL_GPUSamplerAd
     info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
     info.enable_compare = compare;
     info.compare_op = SDL_GPU_COMPAREOP_LESS_OR_EQUAL;
+    return Sampler(info);
+}
+
+SDL_GPUSampler *NativeShaderTest::Sampler(const SDL_GPUSamplerCreateInfo &info)
+{
     SDL_GPUSampler *sampler = SDL_CreateGPUSampler(device, &info);
     EXPECT_NE(sampler, nullptr) << SDL_GetError();
     if (sampler != nullptr) {

@@ -38,8 +38,9 @@ struct ProbeVaryings {
     float environment[4];
     float viewDirection[4];
     float worldPosition[4];
+    float uvStep[4]; // uv change per unit of normalised x and y (0: constant)
 };
-static_assert(sizeof(ProbeVaryings) == 112, "seven float4");
+static_assert(sizeof(ProbeVaryings) == 128, "eight float4");
 
 // One RGBA float pixel read back.
 struct Colour4 {
@@ -121,6 +122,7 @@ protected:
     // The same with RGBA float texels, for values eight bits cannot hold.
     SDL_GPUTexture *FloatTexture(uint32_t w, uint32_t h, const std::vector<float> &rgba);
     SDL_GPUSampler *Sampler(SDL_GPUFilter filter, SDL_GPUSamplerAddressMode u, bool compare = false);
+    SDL_GPUSampler *Sampler(const SDL_GPUSamplerCreateInfo &info);
     SDL_GPUBuffer *Vertices(const std::vector<TestVertex> &vertices);
     // Records the draws in one pass, submits and waits.
     void Run(const Pass &pass, std::initializer_list<Draw> draws);

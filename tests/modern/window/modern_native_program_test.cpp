@@ -6,12 +6,9 @@
 // complete.
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <set>
 #include <string>
@@ -19,16 +16,10 @@
 
 namespace {
 
-TEST(ModernNativeProgramTest, ARaceFrameShowsTheNativeWorld)
+class ModernNativeProgramTest : public zvmodern::RaceProgramTest {};
+
+TEST_F(ModernNativeProgramTest, ARaceFrameShowsTheNativeWorld)
 {
-    const char *display = getenv("DISPLAY");
-    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "needs an X display (scripts/test starts one)";
-    zvtest::TempDir dir;
-    zvmodern::RaceProgram race;
-    std::string error;
-    ASSERT_TRUE(zvmodern::PrepareRaceProgram(dir.path(), display, &race, &error)) << error;
-    const std::string &cue = race.cue;
-    const std::vector<std::string> &environment = race.environment;
     std::vector<std::string> arguments = {"--scenario", "race.ini"};
     for (const std::string &setting :
          {std::string("runtime.test_mode=1"), "disc.image=" + cue, std::string("video.renderer=modern"),

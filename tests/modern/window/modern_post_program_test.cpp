@@ -5,12 +5,9 @@
 // the grading formula, and no effect failed to set up.
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -27,16 +24,10 @@ std::string PpmPixels(const std::string &file, int width, int height)
     return file.substr(header.size());
 }
 
-TEST(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
+class ModernPostProgramTest : public zvmodern::RaceProgramTest {};
+
+TEST_F(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
 {
-    const char *display = getenv("DISPLAY");
-    ASSERT_TRUE(display != nullptr && display[0] != '\0') << "needs an X display (scripts/test starts one)";
-    zvtest::TempDir dir;
-    zvmodern::RaceProgram race;
-    std::string error;
-    ASSERT_TRUE(zvmodern::PrepareRaceProgram(dir.path(), display, &race, &error)) << error;
-    const std::string &cue = race.cue;
-    const std::vector<std::string> &environment = race.environment;
     const char *const grading[2][2] = {{"video.grading=off", "plain.ppm"}, {"video.grading=vibrant", "graded.ppm"}};
     std::string pictures[2];
     for (int run = 0; run < 2; run++) {

@@ -14,11 +14,15 @@
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
 #include "tesk/src/tesk/libgpu.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
 
+#include <gtest/gtest.h>
+
 #include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -111,26 +115,29 @@ inline int GradedChannel(const uint8_t *rgb, int channel)
 }
 
 // The whole program set to enter a race by a scenario's direct boot
-// ("race.ini" in dir/work) on the disc builder's disc, headless with the
-// dummy audio driver: the disc's cue sheet and the child's environment;
-// false, with the builder's words in *error, when the disc was not built.
-struct RaceProgram {
+// ("race.ini" in work/ of a temporary folder) on the disc builder's disc,
+// headless with the dummy audio driver: the folder, the disc's cue sheet
+// and the child's environment. It needs an X display; without one, or when
+// the disc was not built, the test fails in its set-up.
+class RaceProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *display = getenv("DISPLAY");
+        ASSERT_TRUE(display != nullptr && display[0] != '\0') << "needs an X display (scripts/test starts one)";
+        zvtest::MakeDirectories(dir.sub("work"));
+        std::string error;
+        cue = zvwin::BuildProgramDisc(dir.path(), &error);
+        ASSERT_FALSE(cue.empty()) << error;
+        zvtest::WriteFile(dir.sub("work") + "/race.ini", "[boot]\ndirect = 1\n");
+        environment = zvwin::ProgramEnvironment(dir.path(), display);
+        environment.push_back("TESK_HEADLESS=1");
+        environment.push_back("SDL_AUDIO_DRIVER=dummy");
+    }
+
+    zvtest::TempDir dir;
     std::string cue;
     std::vector<std::string> environment;
 };
-
-inline bool PrepareRaceProgram(const std::string &dir, const char *display, RaceProgram *out, std::string *error)
-{
-    zvtest::MakeDirectories(dir + "/work");
-    out->cue = zvwin::BuildProgramDisc(dir, error);
-    if (out->cue.empty()) {
-        return false;
-    }
-    zvtest::WriteFile(dir + "/work/race.ini", "[boot]\ndirect = 1\n");
-    out->environment = zvwin::ProgramEnvironment(dir, display);
-    out->environment.push_back("TESK_HEADLESS=1");
-    out->environment.push_back("SDL_AUDIO_DRIVER=dummy");
-    return true;
-}
 
 } // namespace zvmodern
