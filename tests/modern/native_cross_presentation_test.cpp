@@ -37,6 +37,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 namespace zvnative {
@@ -259,18 +260,8 @@ protected:
         SDL_GPUTexture *target =
             ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, (uint32_t)size.width, (uint32_t)size.height);
         SDL_GPUTexture *depth = DepthTarget((uint32_t)size.width, (uint32_t)size.height);
-        {
-            zvtest::StderrCapture quiet;
-            ModernNativeGpuPrepare(world, size.aspect);
-            ASSERT_EQ(g_NativeGpu.visibleSpanCount, 1u) << quiet.take();
-            SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
-            ASSERT_NE(cmd, nullptr);
-            ModernNativeGpuDraw(cmd, target, depth, 1, 0, size.height);
-            SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-            ASSERT_TRUE(fence != nullptr && SDL_WaitForGPUFences(device, true, &fence, 1)) << SDL_GetError();
-            SDL_ReleaseGPUFence(device, fence);
-            ModernNativeGpuSubmitted();
-        }
+        const std::string said = DrawNativeWorld(*world, target, depth, (uint32_t)size.width, (uint32_t)size.height);
+        ASSERT_EQ(g_NativeGpu.visibleSpanCount, 1u) << said;
         const std::vector<uint8_t> image = ReadRgba8(target, (uint32_t)size.width, (uint32_t)size.height);
         double x = 0, y = 0;
         int red = 0;

@@ -199,25 +199,6 @@ protected:
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernNativeGpuInit(device, 0, kTile), 1) << quiet.take();
     }
-    // Prepares the world, draws its main view (and the mirror view when
-    // asked) in one command buffer, submits and waits; what was said.
-    std::string Frame(const RenderWorld &world, SDL_GPUTexture *target, SDL_GPUTexture *depth,
-                      SDL_GPUTexture *mirror = nullptr, SDL_GPUTexture *mirrorDepth = nullptr)
-    {
-        zvtest::StderrCapture capture;
-        ModernNativeGpuPrepare(&world, (float)kWidth / (float)kHeight);
-        SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
-        EXPECT_NE(cmd, nullptr);
-        ModernNativeGpuDraw(cmd, target, depth, 1, 0, kHeight);
-        if (mirror != nullptr) {
-            ModernNativeGpuDrawMirror(cmd, mirror, mirrorDepth, kMirrorHeight);
-        }
-        SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
-        EXPECT_TRUE(fence != nullptr && SDL_WaitForGPUFences(device, true, &fence, 1)) << SDL_GetError();
-        SDL_ReleaseGPUFence(device, fence);
-        ModernNativeGpuSubmitted();
-        return capture.take();
-    }
     std::vector<uint8_t> DownloadBuffer(SDL_GPUBuffer *buffer, uint32_t bytes)
     {
         std::vector<uint8_t> out(bytes);
@@ -280,7 +261,7 @@ TEST_F(NativeDrawTest, TheCubeShadowsThePlaneInTheAtlasAndInTheView)
     TestWorld scene({Plane(), Cube(1, kCubeAt)}, 7, DownAtTheCube());
     SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kWidth, kHeight);
     SDL_GPUTexture *depth = DepthTarget(kWidth, kHeight);
-    Frame(scene.world, target, depth);
+    DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
     ASSERT_EQ(g_NativeGpu.haveShadowMap, 1);
 
     // Atlas texels: cascade c at column c & 1, row c >> 1; across the
@@ -321,7 +302,7 @@ TEST_F(NativeDrawTest, ASpanWithoutItsTextureIsDrawnNeitherInTheViewNorInTheAtla
     TestWorld scene({Plane(), Cube(1, kCubeAt)}, 7, DownAtTheCube());
     SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kWidth, kHeight);
     SDL_GPUTexture *depth = DepthTarget(kWidth, kHeight);
-    Frame(scene.world, target, depth);
+    DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
     const std::vector<float> atlas = ReadDepth(g_NativeGpu.shadowTexture, kAtlas, kAtlas);
     EXPECT_NEAR(atlas[(size_t)100 * kAtlas + 64], PlaneDepth(0, 0.0f), 1e-4f);
     const std::vector<uint8_t> image = ReadRgba8(target, kWidth, kHeight);
@@ -392,7 +373,7 @@ TEST_F(NativeDrawTest, TheUploadedWorldGeometryEqualsThePack)
                                               kCubeAt.z}));
         }
         TestWorld scene(std::move(list), 100 + frame, DownAtTheCube());
-        const std::string said = Frame(scene.world, target, depth);
+        const std::string said = DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
         ASSERT_NE(said.find("native-world-upload"), std::string::npos) << said;
         incremental += said.find("reset=0") != std::string::npos;
     }
@@ -417,7 +398,7 @@ TEST_F(NativeDrawTest, NeighbouringSpansShareADrawUnlessBatchingIsOff)
                         7, DownAtTheCube());
         SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kWidth, kHeight);
         SDL_GPUTexture *depth = DepthTarget(kWidth, kHeight);
-        Frame(scene.world, target, depth);
+        DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
         ASSERT_EQ(g_NativeGpu.visibleSpanCount, 4u);
         // The plane, then the three cubes: one texture, one constant block,
         // one run of indices.
@@ -438,7 +419,7 @@ TEST_F(NativeDrawTest, AMirroredCourseFlipsTheView)
     for (int mirrored = 0; mirrored < 2; mirrored++) {
         ModernNativeGpuMirrorCourse(mirrored);
         scene.world.frame = 7 + (uint64_t)mirrored;
-        Frame(scene.world, target, depth);
+        DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
         const std::vector<uint8_t> image = ReadRgba8(target, kWidth, kHeight);
         double sum = 0;
         int red = 0;

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -176,19 +175,13 @@ std::vector<uint32_t> Optimised(const unsigned char *spirv, uint32_t size, const
 {
     const std::string in = dir + "/in.spv";
     const std::string out = dir + "/out.spv";
-    FILE *f = fopen(in.c_str(), "wb");
-    EXPECT_TRUE(f != nullptr);
-    if (f == nullptr) {
-        return {};
-    }
-    fwrite(spirv, 1, size, f);
-    fclose(f);
+    zvtest::WriteFile(in, std::string((const char *)spirv, size));
     const zvtest::ChildResult result =
         zvtest::RunChild(ZV_SPIRV_OPT_PATH,
                          {"--merge-return", "--inline-entry-points-exhaustive", "--eliminate-dead-functions",
-                          "--scalar-replacement",
-                          "--eliminate-local-single-block", "--eliminate-local-single-store",
-                          "--eliminate-local-multi-store", "--ccp", "--eliminate-dead-branches", "--if-conversion", in, "-o", out},
+                          "--scalar-replacement", "--eliminate-local-single-block", "--eliminate-local-single-store",
+                          "--eliminate-local-multi-store", "--ccp", "--eliminate-dead-branches", "--if-conversion", in,
+                          "-o", out},
                          {}, dir);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string bytes = zvtest::ReadFile(out);
@@ -235,16 +228,12 @@ TEST(NativeShaderBranchTest, TheCheckFindsABranchOnAUniform)
         {"c = mix(c, sin(c), bvec4(u.value.x > 0.5));", false},
     };
     for (const Case &test : cases) {
-        FILE *f = fopen(source.c_str(), "w");
-        ASSERT_TRUE(f != nullptr);
-        fprintf(f,
-                "#version 450\n"
-                "layout(std140, set = 3, binding = 0) uniform U { vec4 value; } u;\n"
-                "layout(location = 0) in vec4 vIn;\n"
-                "layout(location = 0) out vec4 outColor;\n"
-                "void main() { vec4 c = vIn; %s outColor = c; }\n",
-                test.condition);
-        fclose(f);
+        zvtest::WriteFile(source, std::string("#version 450\n"
+                                              "layout(std140, set = 3, binding = 0) uniform U { vec4 value; } u;\n"
+                                              "layout(location = 0) in vec4 vIn;\n"
+                                              "layout(location = 0) out vec4 outColor;\n"
+                                              "void main() { vec4 c = vIn; ") +
+                                      test.condition + " outColor = c; }\n");
         const std::string spv = dir.path() + "/probe.spv";
         const zvtest::ChildResult compiled =
             zvtest::RunChild(ZV_GLSLANG_PATH, {"-V", "--target-env", "vulkan1.0", "-o", spv, source}, {}, dir.path());

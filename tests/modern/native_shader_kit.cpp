@@ -1,6 +1,8 @@
 #include "tests/modern/native_shader_kit.h"
+#include "modern/modern_native_gpu.h"
 #include "tesk/src/platform/gpu_shader.h"
 #include "tesk/src/platform/sdl3_gpu_local.h"
+#include "tests/support/test_environment.h"
 
 #include <SDL3/SDL_error.h>
 
@@ -334,6 +336,21 @@ void NativeShaderTest::RunDraws(const Pass &pass, const Draw *draws, size_t coun
     ASSERT_NE(fence, nullptr) << SDL_GetError();
     EXPECT_TRUE(SDL_WaitForGPUFences(device, true, &fence, 1));
     SDL_ReleaseGPUFence(device, fence);
+}
+
+std::string NativeShaderTest::DrawNativeWorld(const RenderWorld &world, SDL_GPUTexture *target, SDL_GPUTexture *depth,
+                                              uint32_t w, uint32_t h)
+{
+    zvtest::StderrCapture capture;
+    ModernNativeGpuPrepare(&world, (float)w / (float)h);
+    SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
+    EXPECT_NE(cmd, nullptr);
+    ModernNativeGpuDraw(cmd, target, depth, 1, 0, (int32_t)h);
+    SDL_GPUFence *fence = SDL_SubmitGPUCommandBufferAndAcquireFence(cmd);
+    EXPECT_TRUE(fence != nullptr && SDL_WaitForGPUFences(device, true, &fence, 1)) << SDL_GetError();
+    SDL_ReleaseGPUFence(device, fence);
+    ModernNativeGpuSubmitted();
+    return capture.take();
 }
 
 void NativeShaderTest::DrawSky(SDL_GPUTexture *target, SDL_GPUTextureFormat format, const NativeCamera &camera,

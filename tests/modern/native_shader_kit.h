@@ -9,8 +9,12 @@
 #include <SDL3/SDL_gpu.h>
 
 #include <stdint.h>
+
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+struct RenderWorld;
 
 namespace zvnative {
 
@@ -131,6 +135,11 @@ protected:
     // panorama sampled nearest with u repeating.
     void DrawSky(SDL_GPUTexture *target, SDL_GPUTextureFormat format, const NativeCamera &camera,
                  const NativeSkyColors &sky, SDL_GPUTexture *panorama);
+    // The native renderer prepares the world for a w x h target and draws
+    // its main view (cleared, without the sky) in one command buffer,
+    // submitted and waited for; what it said meanwhile.
+    std::string DrawNativeWorld(const RenderWorld &world, SDL_GPUTexture *target, SDL_GPUTexture *depth, uint32_t w,
+                                uint32_t h);
     std::vector<float> ReadFloat4(SDL_GPUTexture *texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     // Level `level` of an RGBA8 texture, w x h being that level's size.
     std::vector<uint8_t> ReadRgba8(SDL_GPUTexture *texture, uint32_t w, uint32_t h, uint32_t level = 0);
