@@ -213,35 +213,50 @@ TEST_F(NativeFragmentTest, DiscardsAndUnpremultipliesTexels)
 // pixel quad's centre, so a grey middle half about the centre gives grey
 // whatever lies outside it; a footprint that reached the whole row would
 // darken over black and brighten over white (and on the software driver
-// walk all of it for every pixel).
+// walk all of it for every pixel). In perspective the quad's two rows
+// change by different amounts (by about a tenth here); the reads still stay
+// about the quad's centre.
 TEST_F(NativeFragmentTest, TexelFootprintStaysWithinTheAnisotropicReach)
 {
+    struct Row {
+        const char *name;
+        float u;      // at the target's centre, before perspective
+        float thirdW; // the third corner's clip w (0: none)
+    };
+    // The quad of pixel (1, 1) has its centre half a unit left of the
+    // target's middle: u 0.5 there evenly, 4 per pixel (8 per unit); v 1
+    // texel per pixel. With the far corner at w 4, u 4.1 there gives the
+    // quad a mean u of about 0.53.
+    const Row rows[] = {
+        {"evenly", 4.5f, 0.0f},
+        {"in perspective", 4.1f, 4.0f},
+    };
     const SDL_GPUSamplerCreateInfo info = ModernNativeMaterialSamplerInfo(1);
     ASSERT_TRUE(info.enable_anisotropy);
     SDL_GPUSampler *sampler = Sampler(info);
     ASSERT_NE(sampler, nullptr);
     NativeMaterial material = Material();
     material.emissiveAndShading[3] = 0.0f;
-    ProbeVaryings in = Surface();
-    in.color[0] = in.color[1] = in.color[2] = 0.5f;
-    // The quad of pixel (1, 1) has its centre half a unit left of the
-    // target's middle: u 0.5 there, 4 per pixel (8 per unit); v 1 texel per
-    // pixel.
-    in.uvShading[0] = 4.5f;
-    in.uvStep[0] = 8.0f;
-    in.uvStep[1] = 0.5f;
     const uint32_t w = 256, h = 4;
-    for (uint8_t outside : {0, 255}) {
-        SCOPED_TRACE(outside);
-        std::vector<uint8_t> rgba((size_t)w * h * 4, 255);
-        for (uint32_t y = 0; y < h; y++) {
-            for (uint32_t x = 0; x < w; x++) {
-                uint8_t *texel = &rgba[((size_t)y * w + x) * 4];
-                texel[0] = texel[1] = texel[2] = x >= 64 && x < 192 ? 128 : outside;
+    for (const Row &row : rows) {
+        ProbeVaryings in = Surface();
+        in.color[0] = in.color[1] = in.color[2] = 0.5f;
+        in.uvShading[0] = row.u;
+        in.uvStep[0] = 8.0f;
+        in.uvStep[1] = 0.5f;
+        in.uvStep[2] = row.thirdW;
+        for (uint8_t outside : {0, 255}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", outside " << (int)outside);
+            std::vector<uint8_t> rgba((size_t)w * h * 4, 255);
+            for (uint32_t y = 0; y < h; y++) {
+                for (uint32_t x = 0; x < w; x++) {
+                    uint8_t *texel = &rgba[((size_t)y * w + x) * 4];
+                    texel[0] = texel[1] = texel[2] = x >= 64 && x < 192 ? 128 : outside;
+                }
             }
+            const Colour4 out = ShadeTextured(in, SceneLight(), material, Texture(w, h, rgba), nullptr, sampler);
+            ExpectColour(out, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1.0f);
         }
-        const Colour4 out = ShadeTextured(in, SceneLight(), material, Texture(w, h, rgba), nullptr, sampler);
-        ExpectColour(out, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1.0f);
     }
 }
 

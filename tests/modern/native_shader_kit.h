@@ -42,7 +42,8 @@ struct ProbeVaryings {
     float environment[4];
     float viewDirection[4];
     float worldPosition[4];
-    float uvStep[4]; // uv change per unit of normalised x and y (0: constant)
+    float uvStep[4]; // uv change per unit of normalised x and y (0: constant); z: the
+                     // third corner's clip w (0: 1), for a uv in perspective
 };
 static_assert(sizeof(ProbeVaryings) == 128, "eight float4");
 

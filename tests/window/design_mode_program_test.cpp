@@ -1,11 +1,11 @@
 // The whole program on a builder disc in its window, driven by key presses
-// on the X server (XTest) from the title into a new grand prix, through car
-// select and customise into design mode and its team name screen: the
-// default name is deleted, two letters are typed and the screen ends; then
-// the window is closed. The transfer trace shows the name's texture cleared
-// and the two glyphs loaded, centred. The keys follow the program's own
-// frames and the menu's log line for each screen it enters, so a slow
-// machine only takes longer.
+// on the X server (XTest) from the title into a new grand prix, past its
+// prologue, through car select and customise into design mode and its team
+// name screen: the default name is deleted, two letters are typed and the
+// screen ends; then the window is closed. The transfer trace shows the
+// name's texture cleared and the two glyphs loaded, centred. The keys
+// follow the program's own frames and the menu's log line for each screen
+// it enters, so a slow machine only takes longer.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -38,6 +38,17 @@ bool StartGrandPrix(zvwin::FrameKeys &keys)
         }
     }
     return keys.log().Has(kPrologueMarker);
+}
+
+const char kMenuModeMarker[] = "zorv menu: screen 1\n";
+
+// START skips the prologue from its 121st frame; pressed well past that
+// (one too early is ignored, and the prologue then ends by itself).
+void SkipPrologue(zvwin::FrameKeys &keys)
+{
+    if (keys.WaitFrames(240, kMenuModeMarker)) {
+        keys.Tap(XK_Return, kMenuModeMarker);
+    }
 }
 
 // The hash the transfer line at reports, "" none.
@@ -76,7 +87,7 @@ std::string GlyphHash(const char *const rows[8])
 // DOWN, LEFT, LEFT to the end key and CROSS; done once design mode is back.
 bool TypeTeamName(zvwin::FrameKeys &keys)
 {
-    return keys.TapAfter("zorv menu: screen 1\n", {XK_x}) &&
+    return keys.TapAfter(kMenuModeMarker, {XK_x}) &&
            keys.TapAfter("zorv menu: screen 4\n", {XK_Down, XK_x}) &&
            keys.TapAfter("zorv menu: screen 5\n", {XK_Down, XK_Down, XK_x}) &&
            keys.TapAfter("zorv menu: screen 6\n", {XK_Down, XK_x}) &&
@@ -101,7 +112,14 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
     bool reached = false;
     const zvtest::ChildResult result = zvwin::RunProgramWithKeys(
         dir.path(), cue, environment, {},
-        [](zvwin::FrameKeys &keys) { return StartGrandPrix(keys) && TypeTeamName(keys); }, true, &reached);
+        [](zvwin::FrameKeys &keys) {
+            if (!StartGrandPrix(keys)) {
+                return false;
+            }
+            SkipPrologue(keys);
+            return TypeTeamName(keys);
+        },
+        true, &reached);
     // Standard error goes to the diagnostic log once it is open.
     const std::string trace = result.err + zvtest::ReadFile(zvwin::ProgramLogPath(dir.path()));
     const std::string tail = trace.substr(trace.size() > 4000 ? trace.size() - 4000 : 0);
