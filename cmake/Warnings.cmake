@@ -38,7 +38,16 @@ function(zv_test_suite name)
   zv_test_pch(${name})
   # SDL's dummy audio driver unless a test picks another: no test reaches
   # for the machine's sound card.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "SDL_AUDIO_DRIVER=dummy")
+  zv_discover_tests(${name} PROPERTIES ENVIRONMENT "SDL_AUDIO_DRIVER=dummy")
+endfunction()
+
+# zv_discover_tests(TARGET [gtest_discover_tests options...]): registers a
+# test program's cases with CTest when CTest starts. Listing the cases of a
+# sanitized program on a busy two-core machine can take far longer than the
+# module's five seconds, and a listing that times out fails the whole run, so
+# the listing gets ten minutes.
+function(zv_discover_tests target)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600 ${ARGN})
 endfunction()
 
 # The test framework's header, precompiled once a test program: parsing it
