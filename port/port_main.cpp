@@ -98,9 +98,14 @@ static void PublishVideoSettings(PortConfig *config)
     PortConfigDefaults(config);
     PortConfigApplyRuntime(config);
     PortConfigSetActive(config);
-    fprintf(stderr, "zorv-port: renderer=%s scale=%.2f aspect=%d fps=%d draw_distance=%.2f post=%d\n",
+    // Every video setting in force, so a player can see what the defaults
+    // gave without reading the code.
+    fprintf(stderr,
+            "zorv-port: renderer=%s scale=%.2f aspect=%d fps=%d draw_distance=%.2f post=%d texture_filter=%d "
+            "grading=%d ssao=%d shadows=%d car_lights=%d\n",
             config->modern == 1 ? "modern" : "classic", (double)config->internal_scale, (int)config->aspect,
-            (int)config->fps, (double)config->draw_distance, (int)config->post);
+            (int)config->fps, (double)config->draw_distance, (int)config->post, (int)config->texture_filter,
+            (int)config->grading, (int)config->ssao, (int)config->shadows, (int)config->car_lights);
 }
 
 static void LoadKeyboardMap(int argc, char **argv, char *path, size_t pathSize)

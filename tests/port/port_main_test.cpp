@@ -131,7 +131,8 @@ protected:
 };
 
 const char kNoDiscGiven[] = "zorv-port: no disc image given; pass --set disc.image=PATH";
-const char kRendererLine[] = "zorv-port: renderer=modern scale=4.00 aspect=2 fps=-1 draw_distance=1.00 post=1";
+const char kRendererLine[] = "zorv-port: renderer=modern scale=4.00 aspect=2 fps=-1 draw_distance=1.00 post=1 "
+                             "texture_filter=1 grading=1 ssao=1 shadows=2 car_lights=1";
 
 TEST_F(PortMainTest, StartUpSequence)
 {
@@ -189,8 +190,13 @@ TEST_F(PortMainTest, StartUpSequence)
           "zorv-port: stopping at scene 1 timer 0"},
          {}, false},
         {"video settings reach the log",
-         {"--set", "video.renderer=classic", "--set", "video.internal_scale=2", "--set", "video.fps=30"}, 1, "", {},
-         {"zorv-port: renderer=classic scale=2.00 aspect=2 fps=30 draw_distance=1.00 post=1"}, {}, false},
+         {"--set", "video.renderer=classic", "--set", "video.internal_scale=2", "--set", "video.fps=30", "--set",
+          "video.texture_filter=nearest", "--set", "video.grading=off", "--set", "video.ssao=off", "--set",
+          "video.shadows=standard", "--set", "video.car_lights=off"},
+         1, "", {},
+         {"zorv-port: renderer=classic scale=2.00 aspect=2 fps=30 draw_distance=1.00 post=1 texture_filter=0 "
+          "grading=0 ssao=0 shadows=1 car_lights=0"},
+         {}, false},
         {"no usable home directory", {"--set", kTestMode}, 1, "", {}, {}, {}, true,
          "zorv-port: could not open diagnostic log: " + noState + "\nfailed to initialize user save storage: " +
              noState + "\n"},
