@@ -50,6 +50,8 @@ TEST(MaterialCatalog, Texts)
         {"version 6 without its properties", v6 + "3 a.png | -\n", 0, {}},
         {"version 6 with a bad property text", v6 + "3 a.png | - | lit opaque 1.5 0 1 1 1 1 0 0 0\n", 0, {}},
         {"version digit 7", "# zorv-rmat v7\n3 a.png\n", 0, {}},
+        {"version digit 7 over a version-6 line",
+         "# zorv-rmat v7\n3 a.png | - | lit opaque 0.25 0 1 1 1 1 0 0 0\n", 0, {}},
         {"version digit 3", "# zorv-rmat v3\n3 a.png\n", 0, {}},
         {"no line end after the digit", "# zorv-rmat v4 \n3 a.png\n", 0, {}},
         {"14 bytes", "# zorv-rmat v4", 0, {}},

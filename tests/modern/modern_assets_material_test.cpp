@@ -286,6 +286,15 @@ TEST_F(AssetsMaterialTest, FailuresAreRememberedUntilSomethingChanges)
     Open(m_cache.c_str());
     Load(instance, 1, 0, &result);
     EXPECT_EQ(result, 1);
+
+    // A material asked for while no source is open fails; the source opened
+    // (a new generation, the track and the car images as they were) gives it.
+    Quiet([] { ModernAssetsShutdown(); });
+    Load(instance, 0, 0, &result);
+    ASSERT_EQ(result, 0);
+    Open(m_cache.c_str());
+    Load(instance, 0, 0, &result);
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(AssetsMaterialTest, PreparedPerPaintPairAndTrackRevision)

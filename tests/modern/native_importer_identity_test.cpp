@@ -45,6 +45,19 @@ TEST_F(NativeImporterIdentityTest, UnknownOwnersImportUnderEveryAskedNumber)
     EXPECT_EQ(NativeAssetImporterMeshCount(), 2u);
 }
 
+// Course models of unknown owner are the installed track's: under another
+// number they would be kept as that track's for the whole session.
+TEST_F(NativeImporterIdentityTest, UnknownCourseModelsImportOnlyUnderTheInstalledTrack)
+{
+    m_courses = AssetBuildMinimalCourseModels();
+    ASSERT_EQ(RegisterCourseModels(m_courses.data(), m_courses.size(), kModelOwnerUnknown), 1);
+    TrackAssetIdentitySet(90);
+    EXPECT_FALSE(Imports(92, kAssetKindCourse));
+    EXPECT_EQ(NativeAssetImporterPeek(92, kAssetKindCourse), nullptr);
+    EXPECT_TRUE(Imports(90, kAssetKindCourse));
+    EXPECT_EQ(NativeAssetImporterMeshCount(), 1u);
+}
+
 TEST_F(NativeImporterIdentityTest, ATrackImportsOnlyUnderItsOwnNumber)
 {
     InstallPack(m_pack90, 90);

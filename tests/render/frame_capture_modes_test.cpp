@@ -27,6 +27,19 @@ protected:
             QueueTile(0, 1, 0x03);
         });
     }
+    // One scope of two quads, a face each; backwards: the second quad's
+    // face is submitted first.
+    static void TwoFaces(bool backwards)
+    {
+        CaptureModelBegin(0, 1, 0);
+        const uint64_t start = (uint64_t)(uintptr_t)g_RenderState.primWrite;
+        FaceFixture low(0, start), high(0, start + 56);
+        QueueQuad(0, 500);
+        QueueQuad(0, 400);
+        CaptureFace3D(backwards ? &high.input : &low.input);
+        CaptureFace3D(backwards ? &low.input : &high.input);
+        CaptureSubmitEnd();
+    }
 };
 
 TEST_F(CaptureModesTest, ClassicFlags3dPacketsWithTheirFaceRuns)
@@ -106,24 +119,53 @@ TEST_F(CaptureModesTest, PresentationSwitchTakesEffectWithTheNextFrame)
     EXPECT_NE(CaptureClassicSources(CapturePrevious()), nullptr);
 }
 
+// The face lookup searches runs by their rising first bytes: a frame whose
+// 3D scopes or whose faces' runs go back down keeps its packets (flagged
+// 3D) but withholds its sources. Two 56-byte quads each time, the first
+// walked first.
 TEST_F(CaptureModesTest, ClassicSourcesOfOutOfOrderRangesAreWithheld)
 {
-    UseClassic();
-    const CaptureSnapshot *s = Frame([] {
-        uint8_t *start = g_RenderState.primWrite;
-        g_RenderState.primWrite = start + 4096;
-        CaptureModelBegin(0, 1, 0);
-        QueueQuad(0, 500);
-        CaptureSubmitEnd();
-        g_RenderState.primWrite = start; // a scope below the last one
-        CaptureModelBegin(0, 2, 0);
-        QueueQuad(0, 400);
-        CaptureSubmitEnd();
-    });
-    ASSERT_EQ(s->packetCount, 2);
-    EXPECT_EQ(s->packets[0].flags, kCapturePacket3d);
-    EXPECT_EQ(s->packets[1].flags, kCapturePacket3d);
-    EXPECT_EQ(CaptureClassicSources(s), nullptr);
+    struct Case {
+        const char *name;
+        void (*body)(void);
+        bool withheld;
+    };
+    const Case cases[] = {
+        {"a scope below the last one",
+         [] {
+             uint8_t *start = g_RenderState.primWrite;
+             g_RenderState.primWrite = start + 4096;
+             CaptureModelBegin(0, 1, 0);
+             QueueQuad(0, 500);
+             CaptureSubmitEnd();
+             g_RenderState.primWrite = start;
+             CaptureModelBegin(0, 2, 0);
+             QueueQuad(0, 400);
+             CaptureSubmitEnd();
+         },
+         true},
+        {"a face beginning below the last one", [] { TwoFaces(true); }, true},
+        {"faces in order", [] { TwoFaces(false); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UseClassic();
+        const CaptureSnapshot *s = Frame(c.body);
+        ASSERT_EQ(s->packetCount, 2);
+        EXPECT_EQ(s->packets[0].flags, kCapturePacket3d);
+        EXPECT_EQ(s->packets[1].flags, kCapturePacket3d);
+        const CaptureClassicSource *sources = CaptureClassicSources(s);
+        if (c.withheld) {
+            EXPECT_EQ(sources, nullptr);
+            continue;
+        }
+        ASSERT_NE(sources, nullptr);
+        for (int32_t i = 0; i < 2; i++) {
+            EXPECT_EQ(sources[i].face, i);
+            EXPECT_EQ(sources[i].offset, 0);
+            EXPECT_EQ(sources[i].size, 56);
+        }
+    }
 }
 
 TEST_F(CaptureModesTest, SkyPacketsCarryTheirTileIndex)

@@ -2,6 +2,8 @@
 // layouts, the ends of a walk and the fixed capacities.
 #include "tests/render/frame_capture_fixture.h"
 
+#include "render/frame_capture_local.h"
+
 #include <string.h>
 
 namespace zvtest {
@@ -177,6 +179,39 @@ TEST_F(CaptureWalkTest, NormalisesEachCommandClass)
             EXPECT_EQ(s->packets[0].words[i], 0u);
         }
     }
+}
+
+// The walk's lookup of the 3D range or face run holding a packet, over
+// runs appended in rising order (searched by halving) and the same runs
+// appended out of order (scanned): each run's first and last byte are in
+// it, its end and the gaps are in none.
+TEST(CaptureRanges, FirstAndLastBytesInOrderAndOutOfOrder)
+{
+    const CaptureRange rising[] = {{100, 110}, {120, 130}, {130, 140}, {200, 300}};
+    const CaptureRange shuffled[] = {{200, 300}, {100, 110}, {130, 140}, {120, 130}};
+    CaptureRange ordered[4], unordered[4];
+    CaptureRangeList orderedList{}, unorderedList{};
+    for (int32_t i = 0; i < 4; i++) {
+        ASSERT_EQ(CaptureRangeAppend(ordered, 4, &orderedList, rising[i].begin, rising[i].end), 1);
+        ASSERT_EQ(CaptureRangeAppend(unordered, 4, &unorderedList, shuffled[i].begin, shuffled[i].end), 1);
+    }
+    EXPECT_EQ(CaptureRangeAppend(ordered, 4, &orderedList, 400, 410), 0) << "full";
+    ASSERT_EQ(orderedList.unordered, 0);
+    ASSERT_EQ(unorderedList.unordered, 1);
+    struct Case {
+        uintptr_t address;
+        int32_t inOrdered, inUnordered;
+    };
+    const Case cases[] = {
+        {99, -1, -1}, {100, 0, 1},   {109, 0, 1},   {110, -1, -1}, {119, -1, -1}, {120, 1, 3}, {129, 1, 3},
+        {130, 2, 2},  {139, 2, 2},   {140, -1, -1}, {199, -1, -1}, {200, 3, 0},   {299, 3, 0}, {300, -1, -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CaptureRangeFind(ordered, &orderedList, c.address), c.inOrdered) << c.address;
+        EXPECT_EQ(CaptureRangeFind(unordered, &unorderedList, c.address), c.inUnordered) << c.address;
+    }
+    const CaptureRangeList empty{};
+    EXPECT_EQ(CaptureRangeFind(ordered, &empty, 100), -1);
 }
 
 } // namespace

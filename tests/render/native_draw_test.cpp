@@ -5,6 +5,7 @@
 // shapes by hand.
 #include "render/native_draw.h"
 
+#include "render/native_mesh_template.h"
 #include "render/render_view.h"
 #include "tests/render/native_draw_scene.h"
 #include "tests/support/runtime_mesh_fixture.h"
@@ -40,9 +41,9 @@ struct Scene {
     std::vector<RenderNativeDraw> draws;
     uint32_t vertexCount = 0, drawCount = 0;
 
-    explicit Scene(uint32_t capacity = 64)
+    explicit Scene(uint32_t capacity = 64, const MeshBuilder &builder = FixtureMesh())
     {
-        image = FixtureMesh().Encode();
+        image = builder.Encode();
         EXPECT_EQ(RuntimeMeshOpen(&mesh, image.data(), image.size()), 1);
         instances.resize(capacity);
         RenderWorldInit(&world, instances.data(), capacity);
@@ -122,6 +123,15 @@ const CountCase kCountCases[] = {
     {"static behind: casters far away",
      [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, kBehind, kRenderFlagStatic), s.Caster(0, 0, 1000, 5); },
      0, 0},
+    // The cube's sphere (radius 0.866) 10 ahead: the view widened by 8 %
+    // reaches x = 1.472 * 0.866 + 10.8 = 12.07, the exact one
+    // 1.414 * 0.866 + 10 = 11.22.
+    {"static just outside the exact view, inside the widened one",
+     [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, RenderVec3{11.6f, 0, -10}, kRenderFlagStatic); }, 36, 2},
+    {"static above the exact view, inside the widened one",
+     [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, RenderVec3{0, 11.6f, -10}, kRenderFlagStatic); }, 36, 2},
+    {"static outside the widened view",
+     [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, RenderVec3{12.5f, 0, -10}, kRenderFlagStatic); }, 0, 0},
     {"static ahead: the main view has it, no caster",
      [](Scene &s) { s.Add(kFixtureCube, kAssetKindCourse, kAhead, kRenderFlagStatic), s.Caster(0, 0, -10, 5); },
      0, 0},
@@ -289,10 +299,23 @@ TEST(NativeDraw, TerrainSnapsToTheCellGrid)
     }
 }
 
+// The fixture's car decal triangle again under another material word.
+uint32_t AddFacingRange(MeshBuilder &mesh, uint32_t word)
+{
+    const uint32_t words[3] = {word, word, word};
+    AddFacingTriangle(mesh, words, 0.0f);
+    mesh.EndRange();
+    return (uint32_t)mesh.boundaries.size() - 2;
+}
+
 // Flat terrain slivers at y = 0 (the fixture's 10 x 100 and 20 x 100, and
-// a 10 x 100 one without texture), the degenerate line, and the car decal.
+// a 10 x 100 one without texture), the degenerate line, and the car decal
+// with the car decal numbers' bounds 0x5000..0x5FFF and their neighbours.
 TEST(NativeDraw, SliversAndDecalsAreLifted)
 {
+    MeshBuilder builder = FixtureMesh();
+    const uint32_t before = AddFacingRange(builder, 0x4FFF), first = AddFacingRange(builder, 0x5000),
+                   last = AddFacingRange(builder, 0x5FFF), past = AddFacingRange(builder, 0x6000);
     struct Case {
         const char *name;
         uint32_t range, kind, flags;
@@ -311,10 +334,14 @@ TEST(NativeDraw, SliversAndDecalsAreLifted)
          1, 0, 0.5f},
         {"car decal face", kFixtureCarDecal, kAssetKindTrackModel1, 0, 0, 2, 1, 0x5001, 0.5f},
         {"0x5001 on a course model", kFixtureCarDecal, kAssetKindCourse, 0, 0, 0, 0, 0x5001, 0.5f},
+        {"0x4FFF on a car", before, kAssetKindModel, 0, 0, 0, 0, 0x4FFF, 0.5f},
+        {"0x5000 on a car", first, kAssetKindModel, 0, 0, 2, 1, 0x5000, 0.5f},
+        {"0x5FFF on a car", last, kAssetKindModel, 0, 0, 2, 1, 0x5FFF, 0.5f},
+        {"0x6000 on a car", past, kAssetKindModel, 0, 0, 0, 0, 0x6000, 0.5f},
         {"decal flag: toward the camera", kFixtureTriangle, kAssetKindCourse, kRenderFlagDecal, 0, 2, 1, 0, 0.5f},
     };
     for (const Case &c : cases) {
-        Scene scene;
+        Scene scene(64, builder);
         scene.world.camera.transform.position.y = 50;
         RenderInstance &instance = scene.Add(c.range, c.kind, RenderVec3{0, 0, -200}, c.flags);
         instance.depthBias = 0.5f;
@@ -339,6 +366,36 @@ TEST(NativeDraw, SliversAndDecalsAreLifted)
             EXPECT_TRUE(isfinite(v.normal.x) && isfinite(v.normal.y) && isfinite(v.normal.z)) << c.name;
         }
     }
+}
+
+// Each cube face is a quad of corners (u, v) = (0, 0), (1, 0), (0, 1),
+// (1, 1) cut into triangles (0, 1, 2) and (0, 2, 3): every six vertices
+// carry these pairs, under both fogs and in a car's mesh template.
+TEST(NativeDraw, VerticesKeepTheirTextureCoordinates)
+{
+    const float uv[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}, {0, 1}, {1, 1}};
+    for (int32_t cpuFog = 0; cpuFog < 2; cpuFog++) {
+        Scene scene;
+        scene.cpuFog = cpuFog;
+        scene.Add(kFixtureCube, kAssetKindCourse, kAhead);
+        scene.Build();
+        ASSERT_EQ(scene.vertexCount, 36u) << cpuFog;
+        for (uint32_t k = 0; k < 36; k++) {
+            EXPECT_EQ(scene.vertices[k].uv[0], uv[k % 6][0]) << "cpu fog " << cpuFog << " vertex " << k;
+            EXPECT_EQ(scene.vertices[k].uv[1], uv[k % 6][1]) << "cpu fog " << cpuFog << " vertex " << k;
+        }
+    }
+    Scene scene;
+    RenderNativeMeshTemplateCache *cache = nullptr;
+    const RenderNativeMeshTemplate *built = RenderNativeMeshTemplateAcquire(&cache, &scene.mesh, kAssetKindModel,
+                                                                           kFixtureCube);
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->vertexCount, 36u);
+    for (uint32_t k = 0; k < 36; k++) {
+        EXPECT_EQ(built->vertices[k].uv[0], uv[k % 6][0]) << "template vertex " << k;
+        EXPECT_EQ(built->vertices[k].uv[1], uv[k % 6][1]) << "template vertex " << k;
+    }
+    RenderNativeMeshTemplateCacheRelease(&cache);
 }
 
 TEST(NativeDraw, TextureAnimationMovesUOrTheSpan)

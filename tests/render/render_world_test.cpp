@@ -118,6 +118,15 @@ TEST(RenderWorldCamera, PreviousFollowsOnTheFirstCameraAndOnACut)
     EXPECT_EQ(f.world.previousCamera.transform.position.x, 10.0f) << "the frame start moves the camera back";
     RenderWorldSetCamera(&f.world, &jump);
     EXPECT_EQ(memcmp(&f.world.previousCamera, &jump, sizeof(jump)), 0) << "a cut";
+
+    // A scene without a 3D world clears hasCamera; the next camera, a small
+    // step from the stale one, is a first camera again.
+    RenderWorldBeginFrame(&f.world, 3);
+    f.world.hasCamera = 0;
+    const RenderCamera after = Camera(5010, 0, 0);
+    RenderWorldBeginFrame(&f.world, 4);
+    RenderWorldSetCamera(&f.world, &after);
+    EXPECT_EQ(memcmp(&f.world.previousCamera, &after, sizeof(after)), 0) << "the first camera after a clear";
 }
 
 TEST(RenderWorldCamera, MirrorCameraCarriesItsPanel)
