@@ -2,7 +2,8 @@
 // pass of the native world's textured program over the whole target: vs_native
 // and fs_native with a material texture, the four-cascade shadow atlas (2 x
 // 1024 texels a side) and 8 spot lights reaching the surface; beside it 72
-// spots and shadows off. Each pass is recorded, submitted and waited for.
+// spots and shadows off (the renderer's atlas is then 2 texels a side, and
+// every spot still counts). Each pass is recorded, submitted and waited for.
 // "frame_share" is the time over the 16.7 ms frame; the target for 8 spots
 // and four cascades is a share under 0.25.
 #include "bench/gpu_bench_device.h"
@@ -22,6 +23,7 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 360;
 constexpr uint32_t kAtlasSide = 2048;
+constexpr uint32_t kAtlasSideShadowsOff = 2;
 constexpr uint32_t kTextureSide = 256;
 
 // The 56-byte native vertex.
@@ -101,7 +103,7 @@ bool Upload(NativePass *p)
     return true;
 }
 
-bool Create(NativePass *p)
+bool Create(NativePass *p, uint32_t atlasSide)
 {
     p->device = g_platform.device;
     p->shaders[0] = ModernNativeShaderCreate(p->device, kNativeShaderVertex);
@@ -110,7 +112,7 @@ bool Create(NativePass *p)
                                              SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
     p->depth = Tesk_CreateTexture2D_SDL3GPU(p->device, kWidth, kHeight, SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET,
                                             SDL_GPU_TEXTUREFORMAT_D32_FLOAT);
-    p->atlas = Tesk_CreateTexture2D_SDL3GPU(p->device, kAtlasSide, kAtlasSide,
+    p->atlas = Tesk_CreateTexture2D_SDL3GPU(p->device, atlasSide, atlasSide,
                                             SDL_GPU_TEXTUREUSAGE_DEPTH_STENCIL_TARGET | SDL_GPU_TEXTUREUSAGE_SAMPLER,
                                             SDL_GPU_TEXTUREFORMAT_D32_FLOAT);
     p->texture = Tesk_CreateTexture2D_SDL3GPU(p->device, kTextureSide, kTextureSide, SDL_GPU_TEXTUREUSAGE_SAMPLER,
@@ -245,7 +247,7 @@ void BM_NativeTexturedPass(benchmark::State &state)
         return;
     }
     NativePass p;
-    if (!Create(&p)) {
+    if (!Create(&p, state.range(0) > 0 ? kAtlasSide : kAtlasSideShadowsOff)) {
         state.SkipWithError("native pass set-up failed");
         Release(&p);
         return;
@@ -277,6 +279,11 @@ void BM_NativeTexturedPass(benchmark::State &state)
     Release(&p);
 }
 // Arguments: cascades, spots.
-BENCHMARK(BM_NativeTexturedPass)->Args({4, 8})->Args({4, 72})->Args({0, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeTexturedPass)
+    ->Args({4, 8})
+    ->Args({4, 72})
+    ->Args({0, 8})
+    ->Args({0, 72})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -112,6 +112,7 @@ int ModernInit(const PortConfig *config)
     m.classicTrace = DiagnosticsEnabled("classic_trace");
     ModernFrameProfileReset(&m.profile);
     m.skyOnly = DiagnosticsEnabled("sky_only");
+    m.skyTrace = DiagnosticsEnabled("sky_trace");
     m.modernDump = DiagnosticsEnabled("modern_dump");
     m.dumpOffscreen = DiagnosticsEnabled("modern_dump_offscreen");
     m.classicDumpMidpoint = DiagnosticsEnabled("classic_dump_midpoint");

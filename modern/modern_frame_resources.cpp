@@ -86,6 +86,8 @@ int ModernCreateFrameResources(void)
     }
     if (m.config.ssao) {
         ModernEnableSsao();
+    } else {
+        ModernNativeGpuKeepDepth(0); // a wish left from before a restart
     }
     if (m.config.grading) {
         ModernEnableGrading();

@@ -51,6 +51,7 @@ struct ModernRenderer {
     int32_t profileTrace;        // diagnostics.performance_trace
     int32_t classicTrace;        // diagnostics.classic_trace
     int32_t skyOnly;             // diagnostics.sky_only
+    int32_t skyTrace;            // diagnostics.sky_trace
     int32_t markerCapture;       // diagnostics.marker_capture
     int32_t markerHistory;       // diagnostics.marker_history
     int32_t modernDump;          // diagnostics.modern_dump

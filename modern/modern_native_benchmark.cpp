@@ -2,7 +2,7 @@
 // again and again as if each time were a new frame, CPU time only, with its
 // median, 95th percentile and worst time written as one line. The world the
 // renderer had prepared is prepared once more afterwards, so drawing goes
-// on from the same state.
+// on from the same state, its spot lights included.
 #include "modern/modern_diagnostics.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_native_local.h"
@@ -45,6 +45,9 @@ int ModernNativeGpuBenchmarkPrepare(FILE *file, int32_t repeats)
     if (!RenderWorldSnapshotCopy(&copy, n.world)) {
         return 0;
     }
+    // The prepared world already holds its car lamps: each preparation
+    // adds them again, so the copy starts from the world's own lights.
+    copy.world.spotLightCount = n.worldSpotLights;
     const uint64_t firstFrame = copy.world.frame;
     const float aspect = n.aspect;
     int32_t whole = 1;

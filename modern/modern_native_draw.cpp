@@ -159,6 +159,7 @@ static void DrawClasses(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass, cons
     int32_t boundPipeline = -1;
     const ModernNativeTexture *lastEntry = nullptr;
     uint32_t lastCoat = 0;
+    uint64_t lastLampSource = kNativeNoLampSource;
     for (int32_t drawClass = 0; drawClass < kNativeClassCount; drawClass++) {
         uint32_t i = 0;
         while (i < in.spanCount) {
@@ -175,7 +176,11 @@ static void DrawClasses(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass, cons
                 lastEntry = nullptr;
                 stats.pipelineBinds++;
             }
-            if (m.entry != nullptr && (m.entry != lastEntry || m.coat != lastCoat)) {
+            // The lamp patches belong to the car, not to the texture: two
+            // cars of one texture entry each push their own, or one car's
+            // lamp state would show on the next.
+            const uint64_t lampSource = ModernNativeLampSource(&span);
+            if (m.entry != nullptr && (m.entry != lastEntry || m.coat != lastCoat || lampSource != lastLampSource)) {
                 NativeMaterial material;
                 ModernMaterialUniformBuild(&m.entry->material, m.coat, &material);
                 ModernMaterialUniformCar(n.world, &span, &material);
@@ -184,6 +189,7 @@ static void DrawClasses(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass, cons
                 SDL_BindGPUFragmentSamplers(pass, 0, &texture, 1);
                 lastEntry = m.entry;
                 lastCoat = m.coat;
+                lastLampSource = lampSource;
                 stats.materialPushes++;
             }
             if (memcmp(&span.constants, &lastConstants, sizeof(lastConstants)) != 0) {

@@ -82,6 +82,7 @@ struct ModernNativeGpuState {
     // World preparation: the world last prepared and what it gave.
     RenderWorldSnapshot ownedWorld;
     const RenderWorld *world; // &ownedWorld.world once a preparation succeeded
+    uint32_t worldSpotLights; // the given world's own, in front of the car lamps added to the copy
     int64_t worldFrame;       // -1: none
     float aspect;             // 4/3 until a world was prepared
     uint64_t trackRevision;

@@ -276,6 +276,7 @@ void ModernNativeGpuPrepare(const RenderWorld *world, float aspect)
         return;
     }
     RenderWorld &owned = n.ownedWorld.world;
+    n.worldSpotLights = owned.spotLightCount;
     RenderCarSpotLightsWithSettings(
         &owned, RuntimeConfigInt("lighting.headlight_pitch_degrees", kCarLightsDefaultPitchDegrees, 0,
                                  kHeadlightPitchMax),

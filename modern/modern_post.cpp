@@ -237,9 +237,13 @@ void ModernPostApplySwitches(int32_t post, int32_t ssao, int32_t grading)
         m.config.ssao = ssao;
         if (ready && ssao) {
             ModernEnableSsao();
-        } else if (ready) {
+        } else if (!ssao) {
+            // The wish to keep the depth outlives the frame resources: it
+            // goes with occlusion whether or not they exist now.
             ModernNativeGpuKeepDepth(0);
-            ModernSsaoDestroy();
+            if (ready) {
+                ModernSsaoDestroy();
+            }
         }
     }
     SwitchFullscreen(grading, &m.config.grading, ModernEnableGrading, &s_post.gradedTarget,

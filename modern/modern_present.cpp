@@ -74,11 +74,21 @@ static bool Hidden(PresentSourceRecord *record)
     return false;
 }
 
+// With the sky-only diagnostic the world is prepared without its instances
+// and its mirror: nothing of it is drawn over the sky.
 static void Prepare(const RenderWorld *world)
 {
     ModernRenderer &m = g_Modern;
     const uint64_t start = m.profileTiming ? SDL_GetTicksNS() : 0;
-    ModernNativeGpuPrepare(world, (float)m.size.width / (float)m.size.height);
+    const float aspect = (float)m.size.width / (float)m.size.height;
+    if (m.skyOnly && world != nullptr) {
+        RenderWorld sky = *world; // preparation takes its own copy
+        sky.instanceCount = 0;
+        sky.mirrorVisible = 0;
+        ModernNativeGpuPrepare(&sky, aspect);
+    } else {
+        ModernNativeGpuPrepare(world, aspect);
+    }
     m.prepareNs = m.profileTiming ? SDL_GetTicksNS() - start : 0;
 }
 

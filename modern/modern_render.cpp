@@ -73,6 +73,12 @@ static void ReplayCapture(const CaptureSnapshot *capture)
     }
     m.presentationCamera = replay.presentationCamera;
     replay.packetCamera = PacketSkyCamera(replay.presentationCamera);
+    if (m.skyTrace && m.enabled && m.config.fps != 0 && replay.packetCamera != nullptr) {
+        const float *source = replay.packetCamera->skyGrid, *target = replay.presentationCamera->skyGrid;
+        fprintf(stderr, "zorv-port: sky-present frame=%u source=%.3f,%.3f,%.3f target=%.3f,%.3f,%.3f\n",
+                capture->frame, (double)source[0], (double)source[1], (double)source[5], (double)target[0],
+                (double)target[1], (double)target[5]);
+    }
     if (!m.enabled && m.config.fps != 0) {
         const CaptureSnapshot *current = CaptureCurrent();
         ClassicMotionPrepare(capture, CaptureClassicSources(capture), current, CaptureClassicSources(current));
@@ -118,7 +124,8 @@ static void ModernPasses(SDL_GPUCommandBuffer *cmd, const OverlayPassTarget &tar
     if (m.config.ssao && ModernSsaoReady() && ModernNativeGpuMainView(projection)) {
         ModernSsaoApply(cmd, m.mainTarget, m.mainDepth, projection);
     }
-    if (!ModernNativeGpuWorldComplete() && (int64_t)frame != m.incompleteReportedFrame) {
+    // A sky-only world is empty on purpose.
+    if (!m.skyOnly && !ModernNativeGpuWorldComplete() && (int64_t)frame != m.incompleteReportedFrame) {
         fprintf(stderr, "zorv-port: incomplete native world at frame %u; legacy 3D fallback is disabled\n", frame);
         m.incompleteReportedFrame = frame;
     }

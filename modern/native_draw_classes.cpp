@@ -18,6 +18,11 @@ int ModernNativeSpanIsCar(const RenderNativeDraw *span)
     return span->assetSet == kAssetKindModel || span->assetSet == kAssetKindTrackModel1;
 }
 
+uint64_t ModernNativeLampSource(const RenderNativeDraw *span)
+{
+    return ModernNativeSpanIsCar(span) && span->component == 0 ? span->sourceEntity : kNativeNoLampSource;
+}
+
 int ModernNativeSpanIsTextured(const RenderNativeDraw *span)
 {
     return span->material != -1;
@@ -104,12 +109,12 @@ int ModernNativeJoinsDraw(const RenderNativeDraw *first, const ModernNativeDrawM
         nextMaterial->entry != firstMaterial->entry || nextMaterial->coat != firstMaterial->coat) {
         return 0;
     }
-    // A coated car part reflects its own car; a track car's body carries
-    // its own lamps.
+    // A coated car part reflects its own car; a car's body carries its own
+    // lamps.
     if (firstMaterial->coat != 0 && next->entity != first->entity) {
         return 0;
     }
-    if (next->assetSet == kAssetKindTrackModel1 && next->component == 0 && next->sourceEntity != first->sourceEntity) {
+    if (ModernNativeLampSource(next) != ModernNativeLampSource(first)) {
         return 0;
     }
     if (memcmp(&next->constants, &first->constants, sizeof(first->constants)) != 0) {

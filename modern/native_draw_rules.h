@@ -47,6 +47,10 @@ struct ModernNativeGeometryBinding {
 
 // Car spans: the player's own model (kind 0) and the track's cars (kind 3).
 int ModernNativeSpanIsCar(const RenderNativeDraw *span);
+// The car whose lamp patches a span's material carries: the source entity of
+// a car body span (part 0), kNativeNoLampSource for every other span.
+constexpr uint64_t kNativeNoLampSource = ~0ull;
+uint64_t ModernNativeLampSource(const RenderNativeDraw *span);
 // A span is textured unless its material is -1: a material word without
 // bit 29 is an index as well.
 int ModernNativeSpanIsTextured(const RenderNativeDraw *span);

@@ -123,7 +123,7 @@ void ModernMaterialUniformBuild(const RenderMaterial *material, uint32_t coat, N
 
 void ModernMaterialUniformCar(const RenderWorld *world, const RenderNativeDraw *span, NativeMaterial *out)
 {
-    if (world == nullptr || world->instances == nullptr || !ModernNativeSpanIsCar(span) || span->component != 0) {
+    if (world == nullptr || world->instances == nullptr || ModernNativeLampSource(span) == kNativeNoLampSource) {
         return;
     }
     for (uint32_t i = 0; i < world->instanceCount; i++) {

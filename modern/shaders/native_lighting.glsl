@@ -30,11 +30,12 @@ const int kNativeSpots = 72;
 // the software Vulkan driver would fold those values into the program and
 // compile it again for every draw whose uniforms change, keeping each copy
 // while the device lives. Such choices are selections (mix with a boolean);
-// a loop count from the light block is also bounded by the atlas's width
-// (far above it).
+// a loop count from the light block is also bounded by the atlas's width,
+// raised to the limit so that it never cuts the count (the atlas is only 2
+// texels wide with shadows off).
 int NativeLoopCount(float value, int limit)
 {
-    return min(clamp(int(floor(value)), 0, limit), textureSize(shadowAtlas, 0).x);
+    return min(clamp(int(floor(value)), 0, limit), max(textureSize(shadowAtlas, 0).x, limit));
 }
 
 // A zero vector stays zero instead of turning into NaN.

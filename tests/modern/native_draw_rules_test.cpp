@@ -124,6 +124,14 @@ TEST(NativeDrawClassesTest, NeighboursShareADrawOnlyWhenTheGpuCannotTellThemApar
              p.b.sourceEntity = 4;
          },
          6, 0},
+        // Each body's material carries its own lamps.
+        {"another own-car body", [](Pair &p) { p.b.sourceEntity = 12; }, 6, 0},
+        {"another car's wheel",
+         [](Pair &p) {
+             p.a.component = p.b.component = 2;
+             p.b.sourceEntity = 12;
+         },
+         6, 1},
         {"a gap before the next first", [](Pair &p) { p.bb.first = 39; }, 6, 0},
         {"an unfinished triangle", [](Pair &p) { p.bb.first = 35; }, 5, 0},
         {"another constant block", [](Pair &p) { p.b.constants.uvOffset = 0.5f; }, 6, 0},

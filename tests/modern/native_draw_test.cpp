@@ -5,6 +5,8 @@
 // the cascade rules put the cube (worked by hand below); the view's pixels
 // are compared in and out of the cube's shadow; the GPU's copy of the world
 // geometry is checked against the CPU pack after frames of changing size.
+// With shadows off the plane lit by spot lights, and two cars of one
+// texture, are read back against colours worked from the shading rules.
 #include "modern/modern_assets.h"
 #include "modern/modern_native_draw_local.h"
 #include "modern/modern_native_gpu.h"
@@ -35,6 +37,7 @@ enum : uint32_t {
     kAtlas = 2 * kTile,
     kMirrorWidth = 74,
     kMirrorHeight = 18,
+    kCar = 12, // an own-car asset number: its headlights have lamp rectangles on material 3
 };
 
 // The scene: the camera 400 above the plane looking down at (1024, 0,
@@ -86,6 +89,23 @@ NativeCacheMesh PlaneMesh(void)
     return mesh;
 }
 
+// A car body's roof: a 80 x 80 quad facing up whose every uv is the centre
+// of the first headlight's round lens, (204, 46)-(212, 57) on material 3.
+NativeCacheMesh CarMesh(void)
+{
+    NativeCacheMesh mesh;
+    for (uint32_t c = 0; c < 4; c++) {
+        NativeCacheVertex vertex = Vertex(c & 2 ? 40.0f : -40.0f, 0, c & 1 ? 40.0f : -40.0f);
+        vertex.u = 208.0f / 256.0f;
+        vertex.v = 51.5f / 256.0f;
+        vertex.material = zvfixture::kTexturedWord | 3;
+        mesh.vertices.push_back(vertex);
+    }
+    mesh.indices = {0, 1, 2, 2, 1, 3};
+    mesh.boundaries.push_back(6);
+    return mesh;
+}
+
 RenderInstance Instance(uint32_t id, uint32_t kind, RenderVec3 at)
 {
     RenderInstance instance;
@@ -109,6 +129,14 @@ RenderInstance Plane(void)
 RenderInstance Cube(uint32_t n, RenderVec3 at)
 {
     return Instance(kRenderIdCourseObject + n, kAssetKindCourse, at);
+}
+
+// A car body of the own-car set kCar.
+RenderInstance Car(uint32_t id, RenderVec3 at)
+{
+    RenderInstance car = Instance(id, kAssetKindModel, at);
+    car.assetId = kCar;
+    return car;
 }
 
 RenderCamera Camera(float pitchDegrees)
@@ -152,7 +180,8 @@ struct TestWorld {
     TestWorld &operator=(const TestWorld &) = delete;
 };
 
-// Terrain is grey, course models red; course textures can be made to fail.
+// Terrain is grey 128, cars grey 64, course models red; course textures can
+// be made to fail. Every material is fully rough: no coat, no specular.
 int s_failCourse;
 
 int TestMaterial(const RenderInstance *instance, uint32_t, uint8_t, RenderMaterial *material, RgbaImage *image, char *)
@@ -161,9 +190,10 @@ int TestMaterial(const RenderInstance *instance, uint32_t, uint8_t, RenderMateri
         return 0;
     }
     RenderMaterialDefault(material);
-    const uint8_t texel[4] = {(uint8_t)(instance->kind == kAssetKindCourse ? 255 : 128),
-                              (uint8_t)(instance->kind == kAssetKindCourse ? 0 : 128),
-                              (uint8_t)(instance->kind == kAssetKindCourse ? 0 : 128), 255};
+    const bool course = instance->kind == kAssetKindCourse;
+    const uint8_t grey = instance->kind == kAssetKindModel ? 64 : 128;
+    const uint8_t texel[4] = {(uint8_t)(course ? 255 : grey), (uint8_t)(course ? 0 : grey),
+                              (uint8_t)(course ? 0 : grey), 255};
     image->width = image->height = 2;
     image->size = 16;
     image->pixels = (uint8_t *)malloc(image->size);
@@ -188,16 +218,18 @@ protected:
         }
         s_failCourse = 0;
         StartAssets({zvfixture::CacheRow(kTrack, kAssetKindCourse, CubeMesh()),
-                     zvfixture::CacheRow(kTrack, kAssetKindTerrain, PlaneMesh())},
-                    {Plane(), Cube(0, kCubeAt)}, TestMaterial);
+                     zvfixture::CacheRow(kTrack, kAssetKindTerrain, PlaneMesh()),
+                     zvfixture::CacheRow(kCar, kAssetKindModel, CarMesh())},
+                    {Plane(), Cube(0, kCubeAt), Car(kRenderIdPlayerCar, kCubeAt)}, TestMaterial);
         // Loads take no time on the test's clock: every texture a frame
         // asks for is there from that frame on.
         ModernNativeTextureClockForTests(StillClock);
     }
-    void Init(void)
+    // A shadow tile of 0 is shadows off: a 2 x 2 atlas.
+    void Init(int32_t tile = kTile)
     {
         zvtest::StderrCapture quiet;
-        ASSERT_EQ(ModernNativeGpuInit(device, 0, kTile), 1) << quiet.take();
+        ASSERT_EQ(ModernNativeGpuInit(device, 0, tile), 1) << quiet.take();
     }
     std::vector<uint8_t> DownloadBuffer(SDL_GPUBuffer *buffer, uint32_t bytes)
     {
@@ -437,6 +469,79 @@ TEST_F(NativeDrawTest, AMirroredCourseFlipsTheView)
     ModernNativeGpuMirrorCourse(0);
     EXPECT_LT(centre[0], (double)kWidth / 2.0 - 10.0);
     EXPECT_NEAR(centre[1], (double)kWidth - centre[0], 1.0);
+}
+
+// Shadows off, the camera 400 straight above the plane's centre, spot lights
+// 100 above it pointing down with range 200 and colour c = (16, 32, 8) / 27:
+// at the centre each gives c (1 - 100^2 / 200^2)^2 = c 9 / 16 = (1, 2, 0.5)
+// / 3 (cone and facing 1). The lit grey plane (sun straight above, ambient
+// 0.4 + diffuse 0.6: light 1) shows 128/255 (1 + S / (1 + S)); every spot
+// counts, not only as many as the 2-texel atlas is wide.
+TEST_F(NativeDrawTest, WithShadowsOffEverySpotLightInViewLightsTheSurface)
+{
+    Init(0);
+    ASSERT_EQ(g_NativeGpu.shadowTile, 0);
+    const struct {
+        uint32_t spots;
+        int expected[3];
+    } rows[] = {
+        // S = (2/3, 4/3, 1/3): 0.50196 (1.4, 1.5714, 1.25) = 179.2, 201.1, 160.0.
+        {2, {179, 201, 160}},
+        // S = (1, 2, 0.5): 0.50196 (1.5, 1.6667, 1.3333) = 192.0, 213.3, 170.7.
+        {3, {192, 213, 171}},
+    };
+    SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kWidth, kHeight);
+    SDL_GPUTexture *depth = DepthTarget(kWidth, kHeight);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.spots);
+        TestWorld scene({Plane()}, 20 + row.spots, -90.0f);
+        scene.world.camera.transform.position = RenderVec3{1024, 400, 1024};
+        // Position, range, direction, outer cone, colour, inner cone.
+        const RenderSpotLight spot = {{1024, 100, 1024}, 200.0f, {0, -1, 0}, 0.8f,
+                                      {16.0f / 27.0f, 32.0f / 27.0f, 8.0f / 27.0f}, 0.9f};
+        for (uint32_t i = 0; i < row.spots; i++) {
+            ASSERT_EQ(RenderWorldSubmitSpotLight(&scene.world, &spot), 1);
+        }
+        DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
+        const std::vector<uint8_t> image = ReadRgba8(target, kWidth, kHeight);
+        const uint8_t *centre = Pixel(image, kWidth, kWidth / 2, kHeight / 2);
+        for (int c = 0; c < 3; c++) {
+            EXPECT_NEAR(centre[c], row.expected[c], 1) << "channel " << c;
+        }
+    }
+}
+
+// Two bodies of one car set share a texture entry; only the first has its
+// headlights on. Seen from straight above, lit like the plane (light 1),
+// the one without lamps shows its grey 64; the lamp lens adds (2.5, 2.35,
+// 2) to the other, which saturates to white. Both orders: the material
+// pushed for the first car must not carry over to the second.
+TEST_F(NativeDrawTest, OnlyTheCarWithItsLampsOnShowsThem)
+{
+    Init(0); // no shadow to work out
+    const RenderVec3 left = {924, 0, 1024}, right = {1124, 0, 1024};
+    SDL_GPUTexture *target = ColorTarget(SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, kWidth, kHeight);
+    SDL_GPUTexture *depth = DepthTarget(kWidth, kHeight);
+    for (int litFirst = 0; litFirst < 2; litFirst++) {
+        SCOPED_TRACE(litFirst ? "lit car first" : "dark car first");
+        RenderInstance lit = Car(kRenderIdPlayerCar, left), dark = Car(kRenderIdPlayerCar + 1, right);
+        lit.lights.headLevel = 1.0f;
+        lit.lights.lit = 1;
+        TestWorld scene(litFirst ? std::vector<RenderInstance>{lit, dark} : std::vector<RenderInstance>{dark, lit},
+                        30 + (uint64_t)litFirst, -90.0f);
+        scene.world.camera.transform.position = RenderVec3{1024, 400, 1024};
+        DrawNativeWorld(scene.world, target, depth, kWidth, kHeight);
+        ASSERT_EQ(g_NativeGpu.visibleSpanCount, 2u);
+        const std::vector<uint8_t> image = ReadRgba8(target, kWidth, kHeight);
+        // 200 units apart at 400 below a 60-degree view 120 pixels high:
+        // 100 / (400 tan 30) * 60 = 26 pixels either side of the centre.
+        const uint8_t *litPixel = Pixel(image, kWidth, kWidth / 2 - 26, kHeight / 2);
+        const uint8_t *darkPixel = Pixel(image, kWidth, kWidth / 2 + 26, kHeight / 2);
+        for (int c = 0; c < 3; c++) {
+            EXPECT_EQ(litPixel[c], 255) << "channel " << c;
+            EXPECT_NEAR(darkPixel[c], 64, 1) << "channel " << c;
+        }
+    }
 }
 
 } // namespace

@@ -562,6 +562,33 @@ TEST_F(NativePrepareTest, TheBenchmarkRefusesWhatItCannotMeasureAndWritesOneLine
     EXPECT_EQ(ModernNativeGpuWorldComplete(), 1);
 }
 
+// A world with one spot light of its own and a player car with its
+// headlights on (two lamps of level 1; the tail lamps at level 0 cast
+// nothing): prepared it holds 1 + 2 spot lights, and as many after the
+// benchmark has prepared it again and again, its own light first.
+TEST_F(NativePrepareTest, TheBenchmarkLeavesTheSpotLightsAsItFoundThem)
+{
+    Init();
+    RenderInstance body = PlayerBody({0, 0, -400});
+    body.lights.headLevel = 1.0f;
+    TestWorld scene({body}, 9);
+    const RenderSpotLight own = {{5, 6, 7}, 50.0f, {0, -1, 0}, 0.5f, {1, 1, 1}, 0.7f};
+    ASSERT_EQ(RenderWorldSubmitSpotLight(&scene.world, &own), 1);
+    Prepare(scene.world);
+    ASSERT_EQ(ModernNativeGpuWorldComplete(), 1);
+    ASSERT_EQ(ModernNativeGpuPreparedWorld()->spotLightCount, 3u);
+    int result = -1;
+    Benchmark(4, &result);
+    ASSERT_EQ(result, 1);
+    const RenderWorld *prepared = ModernNativeGpuPreparedWorld();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->frame, 9u);
+    EXPECT_EQ(prepared->spotLightCount, 3u);
+    EXPECT_EQ(prepared->spotLights[0].range, 50.0f);
+    EXPECT_EQ(prepared->spotLights[1].range, 1200.0f);
+    EXPECT_EQ(prepared->spotLights[2].range, 1200.0f);
+}
+
 // Everything a diagnostics writer put into a memory file.
 template <typename Write> std::string Written(Write write, int *result)
 {

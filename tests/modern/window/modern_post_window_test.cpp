@@ -5,6 +5,8 @@
 // ungraded passed through the grading formula.
 #include "modern/modern.h"
 #include "modern/modern_frame.h"
+#include "modern/modern_local.h"
+#include "modern/modern_native_local.h"
 #include "modern/modern_post.h"
 #include "modern/modern_present.h"
 #include "port/base/port_config.h"
@@ -115,6 +117,34 @@ TEST_F(ModernPostWindowTest, EffectsSwitchLiveWithoutARestart)
         EXPECT_EQ(PortActiveConfig()->ssao, step.ssao);
         EXPECT_EQ(PortActiveConfig()->grading, step.grading);
     }
+}
+
+// The native renderer keeps the main depth only while occlusion needs it:
+// occlusion switched off while the frame resources are absent, or off in a
+// restart's settings, leaves nothing kept when the resources are made again.
+TEST_F(ModernPostWindowTest, TheMainDepthIsKeptOnlyWhileOcclusionNeedsIt)
+{
+    auto kept = [] { return ModernNativeGpuStateForChecks()->keepMainDepth; };
+    Start(0, 1, 0);
+    EXPECT_EQ(kept(), 1);
+    ModernDestroyFrameResources();
+    EXPECT_EQ(Switch(0, 0, 0), "");
+    EXPECT_EQ(kept(), 0) << "switched off without the frame resources";
+    ASSERT_EQ(ModernCreateFrameResources(), 1);
+    EXPECT_EQ(kept(), 0);
+    EXPECT_EQ(Switch(0, 1, 0), "");
+    EXPECT_EQ(kept(), 1);
+
+    PortConfig pending = *PortActiveConfig();
+    pending.internal_scale = 0.5f; // restarts
+    pending.ssao = 0;
+    {
+        zvtest::StderrCapture quiet;
+        ASSERT_EQ(ModernApplyConfig(&pending), 1);
+        ASSERT_EQ(ModernCreateFrameResources(), 1);
+    }
+    EXPECT_EQ(ModernSsaoReady(), 0);
+    EXPECT_EQ(kept(), 0) << "off in the restart's settings";
 }
 
 // A target that cannot be made (0 x 0): the effect's line, its setting
