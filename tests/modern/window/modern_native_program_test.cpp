@@ -3,7 +3,7 @@
 // importer as native asset source, at the game's rate, its frame written
 // past the intro camera (frame 90): the native world is drawn (main view
 // and shadow atlas), the picture is not one colour, and the world was
-// complete.
+// complete. Shadows are given: on the software driver they would start off.
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/child_process.h"
 #include "tests/window/window_test_kit.h"
@@ -23,7 +23,7 @@ TEST_F(ModernNativeProgramTest, ARaceFrameShowsTheNativeWorld)
     std::vector<std::string> arguments = {"--scenario", "race.ini"};
     for (const std::string &setting :
          {std::string("runtime.test_mode=1"), "disc.image=" + cue, std::string("video.renderer=modern"),
-          std::string("video.internal_scale=1"), std::string("video.aspect=4:3"),
+          std::string("video.internal_scale=1"), std::string("video.aspect=4:3"), std::string("video.shadows=high"),
           std::string("diagnostics.modern_asset_trace=1"), std::string("stop.scene=12"),
           std::string("stop.timer=100"), std::string("video.fps=logic"), std::string("capture.path=native.ppm")}) {
         arguments.push_back("--set");
