@@ -19,36 +19,18 @@
 #include <stdio.h>
 #include <string.h>
 
-// The rung: each field, and the setting that gives it its value there.
+// The rung: each field, the setting that gives it its value there, and
+// that value put in place.
 static const struct {
     uint32_t field;
     const char *setting;
+    void (*lower)(PortConfig *config);
 } kSoftwareRung[] = {
-    {kQualityGivenScale, "video.internal_scale=1"},
-    {kQualityGivenShadows, "video.shadows=off"},
-    {kQualityGivenSsao, "video.ssao=off"},
-    {kQualityGivenPost, "video.post=none"},
+    {kQualityGivenScale, "video.internal_scale=1", [](PortConfig *c) { c->internal_scale = 1.0f; }},
+    {kQualityGivenShadows, "video.shadows=off", [](PortConfig *c) { c->shadows = 0; }},
+    {kQualityGivenSsao, "video.ssao=off", [](PortConfig *c) { c->ssao = 0; }},
+    {kQualityGivenPost, "video.post=none", [](PortConfig *c) { c->post = 0; }},
 };
-
-static void LowerField(PortConfig *config, uint32_t field)
-{
-    switch (field) {
-    case kQualityGivenScale:
-        config->internal_scale = 1.0f;
-        break;
-    case kQualityGivenShadows:
-        config->shadows = 0;
-        break;
-    case kQualityGivenSsao:
-        config->ssao = 0;
-        break;
-    case kQualityGivenPost:
-        config->post = 0;
-        break;
-    default:
-        break;
-    }
-}
 
 static void StartAtSoftwareRung(const char *deviceName)
 {
@@ -56,7 +38,7 @@ static void StartAtSoftwareRung(const char *deviceName)
     char chosen[128] = "";
     for (const auto &rung : kSoftwareRung) {
         if ((m.quality.given & rung.field) == 0) {
-            LowerField(&m.config, rung.field);
+            rung.lower(&m.config);
             const size_t used = strlen(chosen);
             snprintf(chosen + used, sizeof(chosen) - used, " %s", rung.setting);
         }
