@@ -2,6 +2,7 @@
 
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/sdl3_gpu_window.h"
+#include "tesk/src/platform/video.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,6 +19,9 @@ bool BenchStartWindow(benchmark::State &state)
         setenv("VK_ICD_FILENAMES", kSoftwareDriver, 1);
     }
     unsetenv("TESK_HEADLESS");
+    // The renderer's benchmarks measure the settings they give, which the
+    // start on this software driver would otherwise lower.
+    Tesk_VideoSetDeviceKindForTests(kVideoDeviceHardware, "benchmark");
     if (!InitPlatform()) {
         state.SkipWithError("the platform did not start");
         return false;

@@ -169,6 +169,8 @@ static void BM_MainLoopMenuFrame(benchmark::State &state)
     if (renderer) {
         PortConfig defaults;
         PortConfigDefaults(&defaults);
+        // The defaults, not the rung the software driver would start at.
+        Tesk_VideoSetDeviceKindForTests(kVideoDeviceHardware, "benchmark");
         if (!ModernInit(&defaults)) {
             state.SkipWithError("the renderer did not start");
             return;

@@ -129,6 +129,7 @@ int ModernInit(const PortConfig *config)
     m.markerHistory = DiagnosticsEnabled("marker_history");
     m.enabled = m.config.modern == 1 ? 1 : 0;
     ModernQualityStart();
+    ModernDeviceKindCheck();
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
             m.enabled ? "modern" : "classic");
     return 1;
@@ -170,6 +171,7 @@ void ModernShutdown(void)
         GiveBackHooks();
     }
     StopPresentation();
+    m.deviceKindKnown = 0;
     ModernAssetsShutdown();
     ModernQualityReset();
     // A new session reads the restart diagnostic's settings again.
@@ -222,6 +224,8 @@ void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device)
     }
     m.window = window;
     m.device = device;
+    m.deviceKindKnown = 0;
+    ModernDeviceKindCheck();
     if (m.previousOverlayInit != nullptr) {
         m.previousOverlayInit(window, device);
     }
@@ -233,6 +237,7 @@ void ModernOverlayDestroy(void)
     ModernReleaseDeviceWork();
     m.device = nullptr;
     m.window = nullptr;
+    m.deviceKindKnown = 0;
     if (m.previousOverlayDestroy != nullptr) {
         m.previousOverlayDestroy();
     }

@@ -72,6 +72,7 @@ struct ModernRenderer {
     // Lent by the video backend; absent until it is up.
     SDL_Window *window;
     SDL_GPUDevice *device;
+    int32_t deviceKindKnown; // the lent device's kind was asked and acted on
     // Each hook is put in once and stays until a shutdown finds it on top.
     int32_t overlayInitInstalled, presentSourceInstalled, overlayDestroyInstalled;
     OverlayInitHook previousOverlayInit;
@@ -116,6 +117,9 @@ extern ModernRenderer g_Modern;
 
 // The backend's callbacks.
 void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device);
+// Once a device is lent (at a start or by the backend): on a software
+// device the quality settings not given start at the rung it holds.
+void ModernDeviceKindCheck(void);
 void ModernPresentSource(PresentSourceRecord *record);
 void ModernOverlayDestroy(void);
 

@@ -3,7 +3,8 @@
 // and the intro movie, open the main menu and choose an entry, and the
 // program reaches menu mode (scene 8) and stops there cleanly; no scene on
 // the way lacks a handler. Left alone, the title runs its first frames, and
-// draws the same in either presentation of the renderer.
+// draws the same in either presentation of the renderer. On the software
+// driver the quality settings not given start low.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -89,6 +90,22 @@ TEST_F(TitleProgramTest, TitleRunsItsFirstFrames)
     EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
     EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
     EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
+}
+
+// Headless on the software Vulkan driver, with shadows given: the other
+// three quality settings start at the rung that driver holds, and the log
+// names the device and the settings to give for more.
+TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
+{
+    m_environment.push_back("TESK_HEADLESS=1");
+    const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=1", "video.shadows=high"});
+    const std::string log = Log();
+    ASSERT_EQ(result.status, 0) << result.err << log;
+    EXPECT_NE(log.find("zorv-port: software GPU device (llvmpipe ("), std::string::npos) << log;
+    EXPECT_NE(log.find("); quality starts at video.internal_scale=1 video.ssao=off video.post=none (give these "
+                       "settings for more)\n"),
+              std::string::npos)
+        << log;
 }
 
 // The last frame's GPU digest without its frame number: what was drawn.

@@ -49,6 +49,10 @@ void WindowTest::SetUpTestSuite()
     }
     unsetenv("TESK_HEADLESS");
     unsetenv("WAYLAND_DISPLAY");
+    // The renderer's tests look at the video settings' defaults, which a
+    // software device (this driver) would lower as the renderer gets it;
+    // the device here answers as a hardware one.
+    Tesk_VideoSetDeviceKindForTests(kVideoDeviceHardware, "test hardware");
 }
 
 static void ResetBackend(void)

@@ -457,11 +457,18 @@ struct GpuPlatform {
     bool initializedOk;
     bool swapchainOk;
     bool headless;
+    // The device's kind, asked once per device (sdl3_gpu_device_kind.cpp).
+    bool deviceKindAsked;
+    int deviceKindResult;
+    VideoDeviceKind deviceKind;
 };
 extern GpuPlatform g_platform;
 
 bool InitPlatform(void);
 void ResetPlatform(void);
+// Of the physical devices' Vulkan types (VkPhysicalDeviceType values), 1
+// when there is at least one and every one is a CPU device.
+int32_t Video_DeviceTypesAllSoftware(const int32_t *types, uint32_t count);
 // Tells the C library to keep freed memory for the next frame instead of
 // returning it to the system (heap_keep.cpp); true when it took the values.
 bool Video_KeepHeapBetweenFrames(void);

@@ -99,6 +99,29 @@ struct VideoDisplaySize {
 };
 VideoDisplaySize Tesk_VideoGetDisplaySize(void);
 int Tesk_VideoGetPresentationDevice_SDL3GPU(SDL_Window **window, SDL_GPUDevice **device);
+
+// What kind of GPU device the backend opened: a software rasteriser (the
+// CPU drawing through a Vulkan driver such as lavapipe) or anything else.
+enum : int32_t {
+    kVideoDeviceHardware = 0,
+    kVideoDeviceSoftware = 1,
+};
+struct VideoDeviceKind {
+    int32_t kind;
+    char name[256]; // the device's name as its driver gives it
+};
+// Failures of Tesk_VideoGetDeviceKind: it cannot be told means a driver
+// other than Vulkan, no Vulkan loader, no instance or no device listed.
+enum : int {
+    kVideoDeviceKindNullPointer = -1,
+    kVideoDeviceKindNoDevice = -2,
+    kVideoDeviceKindUnknown = -3,
+};
+// 0 and the kind of the device in use, or a failure above.
+int Tesk_VideoGetDeviceKind(VideoDeviceKind *out);
+// Tests: answer this kind and name whatever the device (with or without
+// one); a negative kind asks the device again.
+void Tesk_VideoSetDeviceKindForTests(int32_t kind, const char *name);
 void Tesk_VideoSetDrawArea(void);
 
 SDL_GPUTexture *Tesk_VideoGetVramTexture_SDL3GPU(void);

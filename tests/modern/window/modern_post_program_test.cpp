@@ -2,7 +2,8 @@
 // builder's disc, headless, in the classic enhanced presentation at the
 // game's rate, scale 1, 4:3, its last frame written at a fixed race frame:
 // with grading on, the picture is the one without effects passed through
-// the grading formula, and no effect failed to set up.
+// the grading formula, and no effect failed to set up (ambient occlusion is
+// given: on the software driver it would start off).
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/child_process.h"
 #include "tests/window/window_test_kit.h"
@@ -37,8 +38,9 @@ TEST_F(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
         for (const std::string &setting :
              {std::string("runtime.test_mode=1"), "disc.image=" + cue, std::string("video.renderer=classic"),
               std::string("video.fps=logic"), std::string("video.internal_scale=1"), std::string("video.aspect=4:3"),
-              std::string("video.post=none"), std::string(grading[run][0]), std::string("stop.scene=12"),
-              std::string("stop.timer=200"), std::string("capture.path=") + grading[run][1]}) {
+              std::string("video.post=none"), std::string("video.ssao=on"), std::string(grading[run][0]),
+              std::string("stop.scene=12"), std::string("stop.timer=200"),
+              std::string("capture.path=") + grading[run][1]}) {
             arguments.push_back("--set");
             arguments.push_back(setting);
         }

@@ -1,0 +1,71 @@
+// The quality a software GPU device can hold. With the CPU drawing through
+// the Vulkan software driver, a race frame at the default settings takes
+// seconds and the automatic step-down needs many minutes to get out of it,
+// while at internal scale 1 with shadows, ambient occlusion and FXAA off
+// the same frame takes about 12 ms. So once the backend lends its device
+// and it is a software one, every one of those four settings the player
+// did not give (in the settings file, with --set, in the environment or in
+// the overlay) starts there, in either presentation, and the log says how
+// to ask for more. The device exists only after the video settings were
+// published, which is why this happens here and not at start-up; the frame
+// resources are not made yet at either point where it runs, so the fields
+// change in place. On any other device, or one that cannot be told, the
+// settings stay as they are.
+#include "modern/modern_local.h"
+#include "modern/modern_quality.h"
+#include "port/base/port_config.h"
+#include "tesk/src/platform/video.h"
+
+#include <stdio.h>
+#include <string.h>
+
+// The rung: each field, the setting that gives it its value there, and
+// that value put in place.
+static const struct {
+    uint32_t field;
+    const char *setting;
+    void (*lower)(PortConfig *config);
+} kSoftwareRung[] = {
+    {kQualityGivenScale, "video.internal_scale=1", [](PortConfig *c) { c->internal_scale = 1.0f; }},
+    {kQualityGivenShadows, "video.shadows=off", [](PortConfig *c) { c->shadows = 0; }},
+    {kQualityGivenSsao, "video.ssao=off", [](PortConfig *c) { c->ssao = 0; }},
+    {kQualityGivenPost, "video.post=none", [](PortConfig *c) { c->post = 0; }},
+};
+
+static void StartAtSoftwareRung(const char *deviceName)
+{
+    ModernRenderer &m = g_Modern;
+    char chosen[128] = "";
+    for (const auto &rung : kSoftwareRung) {
+        if ((m.quality.given & rung.field) == 0) {
+            rung.lower(&m.config);
+            const size_t used = strlen(chosen);
+            snprintf(chosen + used, sizeof(chosen) - used, " %s", rung.setting);
+        }
+    }
+    if (chosen[0] == '\0') {
+        fprintf(stderr, "zorv-port: software GPU device (%s); the quality settings given stay\n", deviceName);
+        return;
+    }
+    PortConfigSetActive(&m.config);
+    ModernQualityRefresh();
+    fprintf(stderr, "zorv-port: software GPU device (%s); quality starts at%s (give these settings for more)\n",
+            deviceName, chosen);
+}
+
+void ModernDeviceKindCheck(void)
+{
+    ModernRenderer &m = g_Modern;
+    if (!m.initialised || m.deviceKindKnown) {
+        return;
+    }
+    VideoDeviceKind device;
+    const int asked = Tesk_VideoGetDeviceKind(&device);
+    if (asked == kVideoDeviceKindNoDevice) {
+        return; // asked again when the backend lends its device
+    }
+    m.deviceKindKnown = 1;
+    if (asked == 0 && device.kind == kVideoDeviceSoftware) {
+        StartAtSoftwareRung(device.name[0] != '\0' ? device.name : "unnamed");
+    }
+}
