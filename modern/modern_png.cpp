@@ -31,8 +31,8 @@ static int ModernPngRead(SDL_IOStream *stream, void *out, size_t length)
 
 // Signature, then chunk heads up to the first chunk that is not "CgBI",
 // which must be a 13-byte IHDR of a size within the limit (its sides are
-// given either way). Each chunk with
-// its CRC must fit in the stream; sizes are worked in 64 bits.
+// given either way). Each chunk with its CRC must fit in the stream; sizes
+// are worked in 64 bits.
 static ModernPngCheck ModernPngCheckHeader(SDL_IOStream *stream, int64_t start, int64_t size, uint32_t limit,
                                           uint32_t *width, uint32_t *height)
 {
