@@ -7,7 +7,8 @@
 // 2 noise; WORKER 1 decodes on the override worker, 0 on the asking thread
 // (the main-thread decode the worker replaced). "slowest_frame_ms" is the
 // longest frame, "decodes" the override decodes of the run, "frames" the
-// frames until the override was in use and the quality step done.
+// frames until the override was in use and the quality step done (at most
+// 300 s), "its_prepare_ms" the slowest frame's time in world preparation.
 // The texture cache's own work on the image (mips, upload) is not counted.
 #include "modern/asset_id.h"
 #include "modern/asset_kind.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-enum : uint32_t { kTrack = 98, kCells = 64, kSide = 4096, kQualityStepFrame = 60, kFramesMax = 2000 };
+enum : uint32_t { kTrack = 98, kCells = 64, kSide = 4096, kQualityStepFrame = 60, kRunSecondsMax = 300 };
 
 int s_decodes;
 
@@ -146,7 +147,7 @@ void BM_TextureOverrideFrames(benchmark::State &state)
     world.instanceCount = (uint32_t)instances.size();
     TextureOverrideSynchronousForTests(state.range(1) == 0);
     TextureOverrideDecoderForTests(CountingDecoder);
-    double slowest = 0, frames = 0;
+    double slowest = 0, slowestPrepare = 0, frames = 0;
     s_decodes = 0;
     for (auto _ : state) {
         RuntimeConfigReset();
@@ -158,15 +159,21 @@ void BM_TextureOverrideFrames(benchmark::State &state)
         }
         Held held[2] = {{0, false, false, 0}, {2, false, false, 0}};
         uint32_t frame = 0;
-        for (; frame < kFramesMax; frame++) {
+        const auto began = std::chrono::steady_clock::now();
+        for (; std::chrono::steady_clock::now() - began < std::chrono::seconds(kRunSecondsMax); frame++) {
             if (frame == kQualityStepFrame) {
                 held[0].loaded = held[1].loaded = false; // the texture cache emptied
             }
             const auto start = std::chrono::steady_clock::now();
             ModernAssetsPrepareWorld(&world);
+            const auto prepared = std::chrono::steady_clock::now();
             Ask(held[0]);
             Ask(held[1]);
-            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            const auto end = std::chrono::steady_clock::now();
+            if (end - start > std::chrono::duration<double>(slowest)) {
+                slowest = std::chrono::duration<double>(end - start).count();
+                slowestPrepare = std::chrono::duration<double>(prepared - start).count();
+            }
             if (frame > kQualityStepFrame && held[0].loaded && !held[0].standIn && held[1].loaded && !held[1].standIn) {
                 break;
             }
@@ -176,6 +183,7 @@ void BM_TextureOverrideFrames(benchmark::State &state)
         ModernAssetsShutdown();
     }
     state.counters["slowest_frame_ms"] = slowest * 1e3;
+    state.counters["its_prepare_ms"] = slowestPrepare * 1e3;
     state.counters["decodes"] = (double)s_decodes / (double)state.iterations();
     state.counters["frames"] = frames / (double)state.iterations();
     TextureOverrideSynchronousForTests(0);
