@@ -274,8 +274,10 @@ int ModFileSnapshotCopy(const char *source, const char *destination, uint64_t *t
     return 1;
 }
 
+// errno is left saying why, for callers that tell a link from a folder.
 static int32_t ModOpenFailure(int error)
 {
+    errno = error;
     return (error == ENOENT) ? kModOpenMissing : kModOpenRefused;
 }
 
@@ -302,6 +304,12 @@ int32_t ModFileOpenBelow(const char *root, const char *relative, uint64_t cap, i
         segment[segmentLength] = '\0';
         int next = openat(directory, segment, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int error = errno;
+        struct stat link;
+        // A link to a folder is refused as "not a folder"; callers are told it is a link.
+        if (next < 0 && error == ENOTDIR && fstatat(directory, segment, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode)) {
+            error = ELOOP;
+        }
         close(directory);
         if (next < 0) {
             return ModOpenFailure(error);

@@ -42,7 +42,8 @@ enum ModOpenResult : int32_t {
 // following links (the root itself may be a link: it is the user's own
 // setting). The file must be regular (a FIFO is refused without blocking)
 // and at most cap bytes. On kModOpenOk *fd is a descriptor the caller
-// closes and *size the file's size.
+// closes and *size the file's size. A refused open leaves errno ELOOP for
+// a link on the way and EINVAL for a file that is not regular.
 int32_t ModFileOpenBelow(const char *root, const char *relative, uint64_t cap, int *fd, uint64_t *size);
 // Reads the whole file opened as above into a new buffer with a NUL after
 // it (the caller frees it). Same results; a short read is kModOpenRefused.

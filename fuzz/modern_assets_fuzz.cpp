@@ -20,6 +20,7 @@
 #include "modern/modern_png.h"
 #include "modern/rgba_image.h"
 #include "modern/runtime_mesh_cache.h"
+#include "modern/texture_overrides.h"
 #include "port/base/runtime_config.h"
 #include "render/render_world.h"
 #include "tests/data/png_fixture.h"
@@ -204,6 +205,7 @@ void MakeSeeds(FuzzSeedSink *sink)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSeedsFromEnvironment(MakeSeeds);
+    TextureOverrideSynchronousForTests(1); // one input, one thread: the override decodes as it is asked for
     if (!FuzzTempFolder("modern_assets", s_folder, sizeof(s_folder))) {
         abort();
     }

@@ -286,6 +286,10 @@ int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, 
         return 0;
     }
     // The paths fit (the transaction stored them), so the store cannot refuse.
-    ModernPreparedMaterialsStore(prepared, instance, material, variant, outMaterial, outImage);
+    // The source's texture standing in for an override being decoded is
+    // not kept: the key loads again once the override is handed over.
+    if (!ModernAssetsModImagePending(instance, material, variant)) {
+        ModernPreparedMaterialsStore(prepared, instance, material, variant, outMaterial, outImage);
+    }
     return 1;
 }

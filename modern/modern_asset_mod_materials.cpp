@@ -1,16 +1,15 @@
 // The active mod's say on a material: a property text over its shading and
 // a PNG that replaces its texture. The variant's id wins over the plain id.
+// Override files are decoded by the override table's worker, once per
+// generation; until one is handed over the source's texture stands in.
 #include "modern/modern_assets_local.h"
 
+#include "data/mod_assets.h"
 #include "modern/asset_id.h"
 #include "modern/asset_kind.h"
-#include "modern/modern_png.h"
 #include "modern/rgba_image.h"
+#include "modern/texture_overrides.h"
 #include "render/render_world.h"
-
-#include <SDL3/SDL_error.h>
-#include <SDL3/SDL_iostream.h>
-#include <SDL3/SDL_surface.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,64 +51,68 @@ const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance
     return found != nullptr && found->material != nullptr ? found->material->properties : nullptr;
 }
 
-// The surface's texels as tightly packed RGBA bytes; 0 on any failure.
-static int32_t PackSurface(SDL_Surface *surface, RgbaImage *out)
+// The generation override files are decoded under: a new source or a
+// change of the mods drops them.
+static uint64_t OverrideGeneration(void)
 {
-    SDL_Surface *rgba = surface->format == SDL_PIXELFORMAT_RGBA32
-                            ? surface
-                            : SDL_ConvertSurface(surface, SDL_PIXELFORMAT_RGBA32);
-    int32_t packed = 0;
-    if (rgba != nullptr && rgba->w >= 1 && rgba->h >= 1 && rgba->w <= (int)kModernPngTextureLimit &&
-        rgba->h <= (int)kModernPngTextureLimit) {
-        const uint64_t row = (uint64_t)rgba->w * 4, size = row * (uint64_t)rgba->h;
-        uint8_t *pixels = (uint8_t *)s_allocate((size_t)size);
-        if (pixels != nullptr) {
-            for (int y = 0; y < rgba->h; y++) {
-                memcpy(pixels + row * (uint64_t)y, (const uint8_t *)rgba->pixels + (size_t)rgba->pitch * y,
-                       (size_t)row);
-            }
-            *out = {pixels, size, (uint32_t)rgba->w, (uint32_t)rgba->h};
-            packed = 1;
+    return ModernAssetsGeneration() << 32 ^ (uint32_t)ModAssetsGeneration();
+}
+
+uint64_t ModernAssetsOverrideRevision(void)
+{
+    return TextureOverrideRevision();
+}
+
+// The override file's state (-1: none); *decoded is the table's image when
+// ready. A path that cannot name a mod file is said when say is set.
+static int32_t OverrideState(const RenderInstance *instance, uint32_t material, uint8_t variant, int32_t say,
+                             const ModManifestMatch **found, ModManifestMatch *match, const RgbaImage **decoded)
+{
+    *decoded = nullptr;
+    *found = Resolve(instance, material, variant, kModKindTexture, match);
+    if (*found == nullptr || (*found)->texture == nullptr) {
+        return -1;
+    }
+    const char *file = (*found)->texture->path;
+    char joined[kModernAssetsModJoinMax];
+    if (!ModernAssetsModPath(file, joined, sizeof(joined))) {
+        if (say) {
+            fprintf(stderr, "zorv-port: cannot load texture override %s: %s\n", joined, "the file cannot be read");
         }
+        return kTextureOverrideFailed;
     }
-    if (rgba != nullptr && rgba != surface) {
-        SDL_DestroySurface(rgba);
-    }
-    return packed;
+    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, file, decoded);
+}
+
+int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    ModManifestMatch match;
+    const ModManifestMatch *found = nullptr;
+    const RgbaImage *decoded = nullptr;
+    return OverrideState(instance, material, variant, 0, &found, &match, &decoded) == kTextureOverridePending;
 }
 
 int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, uint8_t variant, RgbaImage *outImage)
 {
     memset(outImage, 0, sizeof(*outImage));
+    ModernAssetsOverrideRevision();
     ModManifestMatch match;
-    const ModManifestMatch *found = Resolve(instance, material, variant, kModKindTexture, &match);
-    if (found == nullptr || found->texture == nullptr) {
+    const ModManifestMatch *found = nullptr;
+    const RgbaImage *decoded = nullptr;
+    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded) != kTextureOverrideReady) {
         return 0;
     }
-    const char *file = found->texture->path;
-    char joined[kModernAssetsModJoinMax];
-    uint8_t *bytes = nullptr;
-    size_t size = 0;
-    if (!ModernAssetsReadModFile(file, &bytes, &size, joined, sizeof(joined))) {
-        fprintf(stderr, "zorv-port: cannot load texture override %s: %s\n", joined, "the file cannot be read");
-        free(bytes);
+    // The table keeps the decoded image for every later request; the caller
+    // gets its own copy.
+    uint8_t *pixels = (uint8_t *)s_allocate((size_t)decoded->size);
+    if (pixels == nullptr) {
+        fprintf(stderr, "zorv-port: invalid texture override %s/%s\n", g_ModernAssets.modRoot, found->texture->path);
         return 0;
     }
-    // An empty file gives no stream; the loader calls that a bad header too.
-    SDL_Surface *surface = ModernLoadPNG(SDL_IOFromConstMem(bytes, size), kModernPngTextureLimit);
-    if (surface == nullptr) {
-        fprintf(stderr, "zorv-port: cannot load texture override %s: %s\n", joined, SDL_GetError());
-        free(bytes);
-        return 0;
-    }
-    const int32_t packed = PackSurface(surface, outImage);
-    SDL_DestroySurface(surface);
-    free(bytes);
-    if (!packed) {
-        fprintf(stderr, "zorv-port: invalid texture override %s\n", joined);
-        return 0;
-    }
-    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key, file,
-            outImage->width, outImage->height);
+    memcpy(pixels, decoded->pixels, (size_t)decoded->size);
+    *outImage = *decoded;
+    outImage->pixels = pixels;
+    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key,
+            found->texture->path, outImage->width, outImage->height);
     return 1;
 }

@@ -67,6 +67,13 @@ int RenderMaterialStorePaths(RenderMaterial *material, char paths[kModernMateria
 // The active mod's property text for the material (the variant's id over
 // the plain id), or null.
 const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant);
-// The active mod's texture override as a packed RGBA image; 1/0, with one
-// message either way.
+// The active mod's texture override as a packed RGBA image: 1 with its
+// message. 0 when there is none, when its file failed (said once per file
+// and generation) or while it is still being decoded on the worker.
 int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, uint8_t variant, RgbaImage *outImage);
+// 1 while the material's override is still being decoded: what is loaded
+// for it meanwhile is the source's texture, not to be kept as its own.
+int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant);
+// Hands finished override decodes over; a moved count means a pending
+// override may now be ready (or failed).
+uint64_t ModernAssetsOverrideRevision(void);

@@ -52,8 +52,11 @@ extern ModernAssetsState g_ModernAssets;
 // Opens a native asset cache folder: both index texts and the mesh cache;
 // 0 after its message, or silently for an empty path or a missing index.
 int32_t ModernAssetsOpenCacheRoot(const char *root);
+// 1 when a manifest path is a safe relative path whose join with the mod
+// folder fits; joined receives "<mod folder>/<path>" for messages.
+int32_t ModernAssetsModPath(const char *path, char *joined, size_t joinedSize);
 // Reads a manifest path below the mod folder (at most the snapshot cap);
-// joined receives "<mod folder>/<path>" for messages.
+// joined as above.
 int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size, char *joined, size_t joinedSize);
 // A cache file below the root that must hold exactly `expected` bytes: any
 // other size is refused by the opener's answer before a byte is read. The

@@ -54,7 +54,11 @@ static int32_t LoadPairs(const RenderInstance &instance, const PreparePair *pair
 {
     const PreparedMaterials *prepared = &g_ModernAssets.prepared;
     for (uint32_t n = 0; n < count; n++) {
-        if (ModernPreparedMaterialsContains(prepared, &instance, pairs[n].material, pairs[n].variant)) {
+        // Held, too large to hold, or its override still being decoded
+        // (drawing loads the source's texture for it meanwhile).
+        if (ModernPreparedMaterialsContains(prepared, &instance, pairs[n].material, pairs[n].variant) ||
+            ModernPreparedMaterialsPassed(prepared, &instance, pairs[n].material, pairs[n].variant) ||
+            ModernAssetsModImagePending(&instance, pairs[n].material, pairs[n].variant)) {
             continue;
         }
         RenderMaterial material;

@@ -9,6 +9,7 @@
 #include "data/mod_file_policy.h"
 #include "modern/native_importer.h"
 #include "modern/runtime_index.h"
+#include "modern/texture_overrides.h"
 #include "port/base/runtime_config.h"
 #include "tesk/src/platform/plat_unix.h"
 
@@ -57,17 +58,22 @@ void ModernAssetFreeFile(void *context, uint8_t *bytes)
     free(bytes);
 }
 
-int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size, char *joined, size_t joinedSize)
+int32_t ModernAssetsModPath(const char *path, char *joined, size_t joinedSize)
 {
     ModernAssetsState &a = g_ModernAssets;
+    const int written = snprintf(joined, joinedSize, "%s/%s", a.modRoot, path);
+    return a.modReady && written >= 0 && (size_t)written < joinedSize && written < (int)kModernAssetsModJoinMax &&
+           AssetPathIsRelativeFile(path, strlen(path));
+}
+
+int32_t ModernAssetsReadModFile(const char *path, uint8_t **bytes, size_t *size, char *joined, size_t joinedSize)
+{
     *bytes = nullptr;
     *size = 0;
-    const int written = snprintf(joined, joinedSize, "%s/%s", a.modRoot, path);
-    if (!a.modReady || written < 0 || (size_t)written >= joinedSize || written >= (int)kModernAssetsModJoinMax ||
-        !AssetPathIsRelativeFile(path, strlen(path))) {
+    if (!ModernAssetsModPath(path, joined, joinedSize)) {
         return 0;
     }
-    return ReadBelow(a.modRoot, path, kModSnapshotFileMax, bytes, size) == kModOpenOk;
+    return ReadBelow(g_ModernAssets.modRoot, path, kModSnapshotFileMax, bytes, size) == kModOpenOk;
 }
 
 uint8_t *ModernAssetsReadExact(const char *relative, uint64_t expected)
@@ -294,6 +300,7 @@ void ModernAssetsShutdown(void)
     RuntimeMeshCacheRelease(&a.cache);
     memset(&a.cache, 0, sizeof(a.cache));
     ModernAssetsMaterialsShutdown();
+    TextureOverrideShutdown();
     NativeAssetImporterShutdown();
     FreeIndexTexts();
     memset(a.trackAttempted, 0, sizeof(a.trackAttempted));

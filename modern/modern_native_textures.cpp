@@ -3,9 +3,11 @@
 // copy pass of the frame's command buffer. Staging buffers wait for the
 // frame's submission. A draw set stops loading new keys before its loads
 // would pass the budget; their spans are skipped until a later frame loads
-// them.
+// them. A texture standing in for a mod override still being decoded is
+// replaced in place when the override is handed over.
 #include "modern/modern_assets.h"
 #include "modern/modern_native_local.h"
+#include "modern/modern_png.h"
 #include "modern/rgba_image.h"
 #include "render/render_world.h"
 
@@ -14,6 +16,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+static_assert((uint32_t)kModernPngTextureLimit == (uint32_t)kTextureLargestSide, "an override is never decoded only to be halved");
 
 static ModernNativeMaterialSource s_source = ModernAssetsLoadMaterial;
 static uint64_t (*s_clock)(void) = SDL_GetTicksNS;
@@ -180,12 +184,16 @@ static void Trace(const TextureCacheKey &key, uint64_t start, uint64_t loaded, u
             (unsigned long long)Fnv1a(image.pixels, image.size));
 }
 
-static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, RgbaImage &image, uint64_t start)
+// Loads the key into its entry: a new one (at < 0), or entry at, whose
+// stand-in texture is released once the new one is made.
+static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at, RgbaImage &image,
+                     uint64_t start)
 {
     ModernNativeGpuState &n = g_NativeGpu;
     const RenderInstance instance = SpanInstance(key);
     RenderMaterial material;
     char paths[kModernMaterialPathBytes];
+    const uint64_t revision = ModernAssetsOverrideRevision();
     if (!s_source(&instance, key.material, key.variant, &material, &image, paths)) {
         return;
     }
@@ -219,7 +227,10 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, Rgba
         return;
     }
     n.pendingUploads[n.pendingUploadCount++] = staging;
-    ModernNativeTexture &entry = n.textures[n.textureIndex.count];
+    ModernNativeTexture &entry = n.textures[at >= 0 ? (uint32_t)at : n.textureIndex.count];
+    if (at >= 0) {
+        SDL_ReleaseGPUTexture(n.device, entry.texture); // freed once the frames using it are done
+    }
     entry.key = key;
     entry.material = material;
     entry.material.texture = MaterialText{};
@@ -229,10 +240,31 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, Rgba
     entry.height = height;
     entry.levels = levels;
     entry.texture = texture;
+    entry.standIn = (uint32_t)ModernAssetsModImagePending(&instance, key.material, key.variant);
+    entry.overrideRevision = revision;
     ModernTextureIndexInsert(&n.textureIndex, &key);
     if (n.performanceTrace) {
         Trace(key, start, loaded, mipped, s_clock(), chainSize, image);
     }
+}
+
+// 1 when the entry stands in for an override that has now been handed
+// over (ready or failed): its key loads again.
+static int32_t StandInAnswered(const TextureCacheKey &key, ModernNativeTexture &entry)
+{
+    if (!entry.standIn) {
+        return 0;
+    }
+    const uint64_t revision = ModernAssetsOverrideRevision();
+    if (revision == entry.overrideRevision) {
+        return 0;
+    }
+    const RenderInstance instance = SpanInstance(key);
+    if (ModernAssetsModImagePending(&instance, key.material, key.variant)) {
+        entry.overrideRevision = revision; // another file was handed over
+        return 0;
+    }
+    return 1;
 }
 
 void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span)
@@ -242,10 +274,11 @@ void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *
         return;
     }
     const TextureCacheKey key = ModernTextureKeyFromSpan(span);
-    if (ModernTextureIndexFind(&n.textureIndex, &key) >= 0 || n.pendingUploadCount >= kTextureCacheCapacity) {
+    const int32_t at = ModernTextureIndexFind(&n.textureIndex, &key);
+    if ((at >= 0 && !StandInAnswered(key, n.textures[at])) || n.pendingUploadCount >= kTextureCacheCapacity) {
         return;
     }
-    if (n.textureIndex.count >= kTextureCacheCapacity) {
+    if (at < 0 && n.textureIndex.count >= kTextureCacheCapacity) {
         if (!s_fullReported) {
             fprintf(stderr, "zorv-port: native texture cache full at %u; further materials will not be drawn\n",
                     kTextureCacheCapacity);
@@ -260,7 +293,7 @@ void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *
     }
     const uint64_t start = s_clock();
     RgbaImage image = {};
-    LoadInto(cmd, key, image, start);
+    LoadInto(cmd, key, at, image, start);
     ModernAssetsFreeMaterialImage(&image);
     n.lastLoadNs = s_clock() - start;
     n.loadSpentNs += n.lastLoadNs;

@@ -73,12 +73,18 @@ struct ModernNativeTexture {
     uint32_t blended;
     uint32_t width, height, levels;
     SDL_GPUTexture *texture;
+    // The source's texture standing in for a mod override still being
+    // decoded: looked at again when the override revision moves.
+    uint32_t standIn;
+    uint64_t overrideRevision;
 };
 
 // Makes sure the span's texture is cached: loads, mip-maps and uploads it
 // in a copy pass of cmd unless it is cached, untextured, the cache or the
 // staging list is full, or the load would pass this draw set's budget
 // (taking it to cost what the last load did; the set's first always runs).
+// A stand-in for an override is loaded again, in place, once the override
+// has been handed over.
 void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span);
 // A new draw set: its load budget starts afresh.
 void ModernNativeTextureBudgetStart(void);

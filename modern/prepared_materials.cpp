@@ -58,6 +58,7 @@ void ModernPreparedMaterialsClear(PreparedMaterials *table)
     table->count = 0;
     table->bytes = 0;
     table->budgetReached = 0;
+    table->passedCount = 0;
 }
 
 int32_t ModernPreparedMaterialsContains(const PreparedMaterials *table, const RenderInstance *instance,
@@ -85,8 +86,15 @@ int32_t ModernPreparedMaterialsCopy(const PreparedMaterials *table, const Render
 int32_t ModernPreparedMaterialsStore(PreparedMaterials *table, const RenderInstance *instance, uint32_t material,
                                      uint8_t variant, const RenderMaterial *sourceMaterial, RgbaImage *image)
 {
-    if (table->count >= kPreparedMaterialsMax || image->size > kPreparedMaterialsBudget - table->bytes) {
+    if (table->count >= kPreparedMaterialsMax) {
         table->budgetReached = 1;
+        return 1;
+    }
+    if (image->size > kPreparedMaterialsBudget - table->bytes) {
+        const PreparedMaterialKey key = PreparedMaterialKeyOf(instance, material, variant);
+        if (table->passedCount < kPreparedMaterialsMax && !ModernPreparedMaterialsPassed(table, instance, material, variant)) {
+            table->passed[table->passedCount++] = key;
+        }
         return 1;
     }
     PreparedMaterial &entry = table->entries[table->count];
@@ -109,4 +117,16 @@ int32_t ModernPreparedMaterialsStore(PreparedMaterials *table, const RenderInsta
 int32_t ModernPreparedMaterialsBudgetReached(const PreparedMaterials *table)
 {
     return table->budgetReached;
+}
+
+int32_t ModernPreparedMaterialsPassed(const PreparedMaterials *table, const RenderInstance *instance,
+                                      uint32_t material, uint8_t variant)
+{
+    const PreparedMaterialKey key = PreparedMaterialKeyOf(instance, material, variant);
+    for (uint32_t n = 0; n < table->passedCount; n++) {
+        if (PreparedMaterialKeySame(table->passed[n], key)) {
+            return 1;
+        }
+    }
+    return 0;
 }

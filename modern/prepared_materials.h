@@ -34,6 +34,10 @@ struct PreparedMaterials {
     uint32_t count;
     uint64_t bytes;
     int32_t budgetReached; // set until the next clearing
+    // Keys whose image did not fit in what was left of the budget: not
+    // prepared again, while the others still are.
+    PreparedMaterialKey passed[kPreparedMaterialsMax];
+    uint32_t passedCount;
 };
 
 PreparedMaterialKey PreparedMaterialKeyOf(const RenderInstance *instance, uint32_t material, uint8_t variant);
@@ -48,9 +52,14 @@ int32_t ModernPreparedMaterialsCopy(const PreparedMaterials *table, const Render
                                     uint8_t variant, RenderMaterial *outMaterial, RgbaImage *outImage,
                                     char paths[kModernMaterialPathBytes]);
 // Keeps the image when count and budget allow (the caller's image is then
-// replaced by a fresh copy; when that copy fails, nothing is kept);
-// otherwise sets the budget flag and leaves the caller's image alone. 1 in
+// replaced by a fresh copy; when that copy fails, nothing is kept). A full
+// table sets the budget flag; an image larger than what is left of the
+// budget is only passed over (the flag would stop every other material of
+// the track). The caller's image is left alone when nothing is kept. 1 in
 // every case but a material whose paths do not fit.
 int32_t ModernPreparedMaterialsStore(PreparedMaterials *table, const RenderInstance *instance, uint32_t material,
                                      uint8_t variant, const RenderMaterial *sourceMaterial, RgbaImage *image);
 int32_t ModernPreparedMaterialsBudgetReached(const PreparedMaterials *table);
+// 1 when the key's image was passed over for its size since the clearing.
+int32_t ModernPreparedMaterialsPassed(const PreparedMaterials *table, const RenderInstance *instance,
+                                      uint32_t material, uint8_t variant);

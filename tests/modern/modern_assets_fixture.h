@@ -6,6 +6,7 @@
 
 #include "data/mod_assets.h"
 #include "modern/modern_assets_local.h"
+#include "modern/texture_overrides.h"
 #include "port/base/runtime_config.h"
 #include "render/render_world.h"
 #include "tests/modern/native_cache_rows.h"
@@ -61,10 +62,14 @@ protected:
         RuntimeConfigReset();
         Store("mods.directory", "");
         Quiet([] { ModernAssetsShutdown(); });
+        // Overrides decode as they are asked for, unless a test wants the worker.
+        TextureOverrideSynchronousForTests(1);
     }
     void TearDown() override
     {
         Quiet([] { ModernAssetsShutdown(); });
+        TextureOverrideSynchronousForTests(0);
+        TextureOverrideDecoderForTests(nullptr);
         RuntimeConfigReset();
         TextureTest::TearDown();
     }

@@ -70,13 +70,23 @@ TEST_F(PreparedMaterialsTest, The129thMaterialSetsTheBudgetFlag)
 
 TEST_F(PreparedMaterialsTest, The32MiBBudgetBySize)
 {
-    // 2048 x 2048 RGBA is 16 MiB: two fill the budget exactly.
+    // 4096 x 2048 RGBA is 32 MiB and 2048 x 2048 16 MiB. An image over what
+    // is left is passed over without the flag, which would stop every other
+    // material: the ones that still fit are kept.
     EXPECT_EQ(Store(1, 2048, 2048), 1);
-    EXPECT_EQ(Store(2, 2048, 2048), 1);
+    EXPECT_EQ(Store(2, 4096, 2048), 0) << "over what is left";
+    EXPECT_EQ(Store(3, 2048, 2048), 1) << "fills the budget exactly";
+    EXPECT_EQ(Store(4, 1, 1), 0) << "four more bytes are over";
     EXPECT_EQ(ModernPreparedMaterialsBudgetReached(&s_table), 0);
-    EXPECT_EQ(Store(3, 1, 1), 0) << "four more bytes are over";
-    EXPECT_EQ(ModernPreparedMaterialsBudgetReached(&s_table), 1);
     EXPECT_EQ(s_table.count, 2u);
+    EXPECT_EQ(s_table.bytes, 0x2000000u);
+    for (uint32_t asset = 1; asset <= 4; asset++) {
+        const RenderInstance instance = Instance(asset);
+        EXPECT_EQ(ModernPreparedMaterialsPassed(&s_table, &instance, 0, 0), asset % 2 == 0) << asset;
+    }
+    ModernPreparedMaterialsClear(&s_table);
+    const RenderInstance passed = Instance(2);
+    EXPECT_EQ(ModernPreparedMaterialsPassed(&s_table, &passed, 0, 0), 0) << "forgotten at the clearing";
 }
 
 TEST_F(PreparedMaterialsTest, CopiesAreIndependent)

@@ -1,0 +1,318 @@
+// Texture overrides over a builder cache with a course's terrain (materials
+// 0..3 in variants 0 and 2): sides checked from the header before any
+// decode, one decode per file and generation whatever asks, the refusal
+// lines, the worker's hand-over, and preparation going on past an image
+// too large to keep.
+#include "modern/asset_id.h"
+#include "modern/modern_png.h"
+#include "modern/rgba_image.h"
+#include "render/game_render_world.h"
+#include "tests/data/png_fixture.h"
+#include "tests/modern/modern_assets_fixture.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zvtest;
+
+enum : uint32_t { kTrack = 98, kSide = 256, kMaterials = 8 };
+
+const uint8_t kBase[4] = {1, 2, 3, 200};
+
+int s_decodes;
+uint32_t s_stubSide; // the stub decoder's image: s_stubSide x s_stubSide of 0x5A
+
+int CountingDecoder(const uint8_t *bytes, size_t size, uint32_t limit, RgbaImage *image, char *reason,
+                    size_t reasonSize)
+{
+    s_decodes++;
+    return ModernPngDecodeMemory(bytes, size, limit, image, reason, reasonSize);
+}
+
+int StubDecoder(const uint8_t *, size_t, uint32_t, RgbaImage *image, char *, size_t)
+{
+    s_decodes++;
+    const uint64_t size = (uint64_t)s_stubSide * s_stubSide * 4;
+    uint8_t *pixels = (uint8_t *)malloc((size_t)size);
+    memset(pixels, 0x5A, (size_t)size);
+    *image = {pixels, size, s_stubSide, s_stubSide};
+    return 1;
+}
+
+uint64_t StillClock()
+{
+    return 0;
+}
+
+std::string Png(uint32_t width, uint32_t height, uint8_t fill)
+{
+    PngFixture png;
+    png.width = width;
+    png.height = height;
+    png.pixels.assign((size_t)width * height * 4, fill);
+    return EncodePng(png);
+}
+
+// The signature and an IHDR declaring the sides, nothing more.
+std::string PngHeader(uint32_t width, uint32_t height)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8), body;
+    PngPut32(body, width);
+    PngPut32(body, height);
+    body += std::string("\x08\x06\x00\x00\x00", 5);
+    PngChunk(png, "IHDR", body);
+    return png;
+}
+
+std::string Id(uint32_t material)
+{
+    char id[kAssetMaterialIdMax];
+    AssetMaterialId(id, sizeof(id), kTrack, kAssetKindTerrain, material);
+    return id;
+}
+
+class OverrideTest : public AssetsTest {
+protected:
+    void SetUp() override
+    {
+        AssetsTest::SetUp();
+        s_decodes = 0;
+        s_stubSide = 1;
+        m_cache = m_dir.sub("cache");
+        m_mod = m_dir.sub("mod");
+        NativeCacheFolder content;
+        std::vector<uint32_t> words;
+        for (uint32_t m = 0; m < 4; m++) {
+            words.insert(words.end(), 3, kTexturedWord | m);
+        }
+        content.rows = {CacheRow(kTrack, kAssetKindTerrain, PartMesh(words))};
+        for (uint32_t m = 0; m < kMaterials; m++) {
+            content.catalog.push_back({m, {"t/ok.rgba", "t/ok.rgba", "t/ok.rgba"}});
+        }
+        ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
+        MakeDirectories(m_cache + "/t");
+        std::string texture;
+        for (uint32_t n = 0; n < kSide * kSide; n++) {
+            texture.append((const char *)kBase, 4);
+        }
+        WriteFile(m_cache + "/t/ok.rgba", texture);
+        MakeDirectories(m_mod + "/textures");
+        UseMods(m_mod);
+    }
+    void TearDown() override
+    {
+        ModernAssetsFreeMaterialImage(&m_image);
+        AssetsTest::TearDown();
+    }
+    // The manifest: material n's plain id names files[n].
+    void Manifest(const std::vector<std::string> &files)
+    {
+        std::string text = "[mod]\nschema_version = 1\n[textures]\n";
+        for (size_t n = 0; n < files.size(); n++) {
+            text += "\"" + Id((uint32_t)n) + "\" = \"textures/" + files[n] + "\"\n";
+        }
+        WriteFile(m_mod + "/mod.toml", text);
+    }
+    // A new generation of the layer over the cache and the mod.
+    void Reopen()
+    {
+        Quiet([] { ModernAssetsShutdown(); });
+        int opened = 0;
+        Open(m_cache.c_str(), &opened);
+        ASSERT_EQ(opened, 1);
+    }
+    RenderInstance Terrain(uint8_t variant) const
+    {
+        RenderInstance instance = AssetInstance(kTrack, kAssetKindTerrain);
+        instance.textureMode = variant;
+        return instance;
+    }
+    // Loads into m_image; the messages said.
+    std::string Load(uint32_t material, uint8_t variant, int *result)
+    {
+        ModernAssetsFreeMaterialImage(&m_image);
+        const RenderInstance instance = Terrain(variant);
+        return Quiet([&] { *result = ModernAssetsLoadMaterial(&instance, material, variant, &m_material, &m_image, m_paths); });
+    }
+    // 1 when m_image is w x h of the one texel.
+    bool ImageIs(uint32_t width, uint32_t height, const uint8_t texel[4]) const
+    {
+        if (m_image.width != width || m_image.height != height || m_image.size != (uint64_t)width * height * 4) {
+            return false;
+        }
+        for (uint64_t i = 0; i < m_image.size; i += 4) {
+            if (memcmp(m_image.pixels + i, texel, 4) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::string m_cache, m_mod;
+    RenderMaterial m_material;
+    RgbaImage m_image = {};
+    char m_paths[kModernMaterialPathBytes];
+};
+
+TEST_F(OverrideTest, SidesAreAnsweredFromTheHeaderBeforeDecoding)
+{
+    const uint8_t stub[4] = {0x5A, 0x5A, 0x5A, 0x5A};
+    struct Row {
+        const char *name;
+        std::string bytes;
+        int decodes;
+        const char *refusal; // null: the stub's image is used
+    } rows[] = {
+        {"4096 a side is decoded", PngHeader(4096, 4096), 1, nullptr},
+        {"4096 x 1", PngHeader(4096, 1), 1, nullptr},
+        {"one over across", PngHeader(4097, 1), 0, "the image is 4097x1, larger than 4096 a side"},
+        {"one over down", PngHeader(1, 4097), 0, "the image is 1x4097, larger than 4096 a side"},
+        {"16384 a side in 33 bytes", PngHeader(16384, 16384), 0, "the image is 16384x16384, larger than 4096 a side"},
+        {"the largest declared", PngHeader(0xFFFFFFFFu, 0xFFFFFFFFu), 0,
+         "the image is 4294967295x4294967295, larger than 4096 a side"},
+        {"a zero side", PngHeader(0, 5), 0, "PNG dimensions exceed texture limit or are zero"},
+        {"no header", "not a png", 0, "Invalid or truncated PNG header"},
+        {"IHDR cut short", PngHeader(8, 8).substr(0, 30), 0, "Invalid or truncated PNG header"},
+    };
+    TextureOverrideDecoderForTests(StubDecoder);
+    Manifest({"h.png"});
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile(m_mod + "/textures/h.png", row.bytes);
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        s_decodes = 0;
+        int result = 0;
+        const std::string said = Load(0, 0, &result);
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(s_decodes, row.decodes);
+        if (row.refusal == nullptr) {
+            EXPECT_EQ(said, "zorv-port: native texture override " + Id(0) + " <- textures/h.png (1x1)\n");
+            EXPECT_TRUE(ImageIs(1, 1, stub));
+        } else {
+            EXPECT_EQ(said, "zorv-port: cannot load texture override " + m_mod + "/textures/h.png: " + row.refusal + "\n");
+            EXPECT_TRUE(ImageIs(kSide, kSide, kBase)) << "the source's texture";
+        }
+    }
+}
+
+TEST_F(OverrideTest, RefusalLinesNameTheFileAndTheReason)
+{
+    const std::string t = m_mod + "/textures/";
+    WriteFile(t + "ok.png", Png(2, 2, 0x11));
+    MakeDirectories(t + "folder.png");
+    ASSERT_EQ(symlink("ok.png", (t + "link.png").c_str()), 0);
+    MakeDirectories(m_mod + "/real");
+    WriteFile(m_mod + "/real/ok.png", Png(2, 2, 0x11));
+    ASSERT_EQ(symlink("../real", (t + "linked").c_str()), 0);
+    ASSERT_EQ(mkfifo((t + "fifo.png").c_str(), 0600), 0);
+    WriteFile(t + "huge.png", "");
+    ASSERT_EQ(truncate((t + "huge.png").c_str(), 128ll * 1024 * 1024 + 1), 0); // sparse
+    WriteFile(t + "bad.png", "not a png");
+    WriteFile(t + "big.png", PngHeader(8192, 8192));
+    struct Row {
+        const char *file;
+        const char *reason; // "": nothing said (the file was refused before)
+    } rows[] = {
+        {"folder.png", "not a regular file"},
+        {"link.png", "the path is a link"},
+        {"linked/ok.png", "the path is a link"},
+        {"fifo.png", "not a regular file"},
+        {"huge.png", "the file is over 128 MiB"},
+        {"missing.png", "the file cannot be read"},
+        {"bad.png", "Invalid or truncated PNG header"},
+        {"big.png", "the image is 8192x8192, larger than 4096 a side"},
+    };
+    std::vector<std::string> files;
+    for (const Row &row : rows) {
+        files.push_back(row.file);
+    }
+    Manifest(files);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    for (uint32_t n = 0; n < sizeof(rows) / sizeof(rows[0]); n++) {
+        SCOPED_TRACE(rows[n].file);
+        int result = 0;
+        EXPECT_EQ(Load(n, 0, &result),
+                  "zorv-port: cannot load texture override " + t + rows[n].file + ": " + rows[n].reason + "\n");
+        ASSERT_EQ(result, 1);
+        EXPECT_TRUE(ImageIs(kSide, kSide, kBase)) << "the source's texture";
+        EXPECT_EQ(Load(n, 2, &result), "") << "said once per file";
+    }
+}
+
+TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
+{
+    const uint8_t fill[4] = {0x33, 0x33, 0x33, 0x33};
+    WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
+    Manifest({"o.png"});
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(CountingDecoder);
+    const std::string line = "zorv-port: native texture override " + Id(0) + " <- textures/o.png (4x4)\n";
+    for (int generation = 1; generation <= 2; generation++) {
+        SCOPED_TRACE(generation);
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        const uint64_t revision = ModernAssetsOverrideRevision();
+        int result = 0;
+        EXPECT_EQ(Load(0, 0, &result), "");
+        ASSERT_EQ(result, 1);
+        EXPECT_TRUE(ImageIs(kSide, kSide, kBase)) << "the source's texture stands in";
+        const RenderInstance v0 = Terrain(0), v2 = Terrain(2);
+        EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 1);
+        EXPECT_EQ(ModernPreparedMaterialsContains(&g_ModernAssets.prepared, &v0, 0, 0), 0) << "a stand-in is not kept";
+
+        TextureOverrideWaitForTests();
+        EXPECT_EQ(ModernAssetsOverrideRevision(), revision + 1);
+        EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 0);
+        EXPECT_EQ(Load(0, 0, &result), line);
+        EXPECT_TRUE(ImageIs(4, 4, fill));
+        EXPECT_EQ(Load(0, 2, &result), line) << "the other variant";
+        EXPECT_TRUE(ImageIs(4, 4, fill));
+        RenderWorld world;
+        RenderInstance instances[2] = {v0, v2};
+        RenderWorldInit(&world, instances, 2);
+        world.instanceCount = 2;
+        Quiet([&] { ModernAssetsPrepareWorld(&world); });
+        TrackAssetIdentityInvalidate(); // the prepared table empties, as on a reload
+        EXPECT_EQ(Load(0, 2, &result), line);
+        EXPECT_TRUE(ImageIs(4, 4, fill));
+        EXPECT_EQ(s_decodes, generation) << "one decode in each generation";
+    }
+}
+
+TEST_F(OverrideTest, PreparationGoesOnPastAnImageTooLargeToKeep)
+{
+    // Material 0's override is 4096 x 4096 (64 MiB, twice the table's
+    // budget); materials 1..3 come after it in the range.
+    WriteFile(m_mod + "/textures/large.png", PngHeader(4096, 4096));
+    Manifest({"large.png"});
+    TextureOverrideDecoderForTests(StubDecoder);
+    s_stubSide = 4096;
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    RenderInstance instance = Terrain(0);
+    RenderWorld world;
+    RenderWorldInit(&world, &instance, 1);
+    world.instanceCount = 1;
+    ModernAssetsPrepareHooksForTests(nullptr, StillClock); // only the table bounds a call
+    for (int pass = 0; pass < 2; pass++) {
+        Quiet([&] { ModernAssetsPrepareWorld(&world); });
+    }
+    ModernAssetsPrepareHooksForTests(nullptr, nullptr);
+    const PreparedMaterials &table = g_ModernAssets.prepared;
+    EXPECT_EQ(ModernPreparedMaterialsBudgetReached(&table), 0);
+    EXPECT_EQ(ModernPreparedMaterialsPassed(&table, &instance, 0, 0), 1);
+    for (uint32_t m = 0; m < 4; m++) {
+        EXPECT_EQ(ModernPreparedMaterialsContains(&table, &instance, m, 0), m != 0) << m;
+    }
+    int result = 0;
+    Load(0, 0, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(m_image.width, 4096u);
+    EXPECT_EQ(s_decodes, 1) << "prepared twice and loaded: one decode";
+}
+
+} // namespace

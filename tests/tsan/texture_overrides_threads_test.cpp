@@ -1,0 +1,107 @@
+// The override worker decodes while the main thread asks and takes results
+// over: every file's image must arrive whole and right, a generation
+// dropped mid-decode must not leak into the next, and shutting down with
+// work queued must stop cleanly.
+#include "modern/texture_overrides.h"
+#include "tests/data/png_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <SDL3/SDL_timer.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+#include <string>
+
+namespace {
+
+enum : uint32_t { kFiles = 24 };
+
+// File n: (8 + n) x 4 texels, every byte n + 1.
+std::string FileName(uint32_t n)
+{
+    return "t" + std::to_string(n) + ".png";
+}
+
+void WriteFiles(const std::string &root)
+{
+    for (uint32_t n = 0; n < kFiles; n++) {
+        zvtest::PngFixture png;
+        png.width = 8 + n;
+        png.height = 4;
+        png.pixels.assign((size_t)png.width * png.height * 4, (uint8_t)(n + 1));
+        png.filters = {0, 1, 2, 4};
+        zvtest::WriteFile(root + "/" + FileName(n), zvtest::EncodePng(png));
+    }
+}
+
+// The number of files whose image is right; every request must be answered.
+uint32_t CheckAll(uint64_t generation, const std::string &root)
+{
+    uint32_t right = 0;
+    for (uint32_t n = 0; n < kFiles; n++) {
+        const RgbaImage *image = nullptr;
+        const int32_t state = TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image);
+        if (state != kTextureOverrideReady || image == nullptr || image->width != 8 + n || image->height != 4 ||
+            image->size != (uint64_t)(8 + n) * 4 * 4) {
+            continue;
+        }
+        bool same = true;
+        for (uint64_t i = 0; i < image->size; i++) {
+            same = same && image->pixels[i] == (uint8_t)(n + 1);
+        }
+        right += same;
+    }
+    return right;
+}
+
+// Requests every file: all must be pending (nothing is handed over here).
+uint32_t RequestAll(uint64_t generation, const std::string &root)
+{
+    uint32_t pending = 0;
+    for (uint32_t n = 0; n < kFiles; n++) {
+        const RgbaImage *image = nullptr;
+        pending += TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image) ==
+                   kTextureOverridePending;
+    }
+    return pending;
+}
+
+TEST(TextureOverrideThreads, TheMainThreadTakesOverWhatTheWorkerDecodes)
+{
+    zvtest::TempDir dir;
+    const std::string root = dir.sub("mod");
+    zvtest::MakeDirectories(root);
+    WriteFiles(root);
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(nullptr);
+
+    // The main thread polls while the worker decodes, as frames do.
+    const uint64_t start = TextureOverrideRevision();
+    ASSERT_EQ(RequestAll(1, root), (uint32_t)kFiles);
+    const uint64_t deadline = SDL_GetTicks() + 60000;
+    while (TextureOverrideRevision() - start < kFiles && SDL_GetTicks() < deadline) {
+        SDL_Delay(1);
+    }
+    ASSERT_EQ(TextureOverrideRevision() - start, (uint64_t)kFiles);
+    EXPECT_EQ(CheckAll(1, root), (uint32_t)kFiles);
+    EXPECT_EQ(TextureOverrideRevision() - start, (uint64_t)kFiles) << "asked again, decoded once";
+
+    // Generation 2 is dropped while its files are queued or being decoded.
+    ASSERT_EQ(RequestAll(2, root), (uint32_t)kFiles);
+    const uint64_t before = TextureOverrideRevision();
+    ASSERT_EQ(RequestAll(3, root), (uint32_t)kFiles);
+    TextureOverrideWaitForTests();
+    EXPECT_EQ(TextureOverrideRevision() - before, (uint64_t)kFiles) << "only generation 3 is handed over";
+    EXPECT_EQ(CheckAll(3, root), (uint32_t)kFiles);
+
+    // Shut down with work queued, then start again.
+    ASSERT_EQ(RequestAll(4, root), (uint32_t)kFiles);
+    TextureOverrideShutdown();
+    ASSERT_EQ(RequestAll(5, root), (uint32_t)kFiles);
+    TextureOverrideWaitForTests();
+    EXPECT_EQ(CheckAll(5, root), (uint32_t)kFiles);
+    TextureOverrideShutdown();
+}
+
+} // namespace
