@@ -2,10 +2,14 @@
 // conversion of an image, over hostile bytes. The input is used twice: as an
 // executable to search, and as byte edits (u16 offset, u8 value) to the
 // project's own image, which reach the reference checks behind the table
-// checks. Whatever converts must point wholly inside the image.
+// checks. Whatever converts must point wholly inside the image, end every
+// table within its size, and play: each table is run and drawn at a few
+// clocks into a frame context, as the screens walk it.
+#include "fuzz/draw_fuzz_kit.h"
 #include "fuzz/fuzz_seeds.h"
 #include "game/draw/draw_scripts.h"
 #include "game/draw/ui_image_builder.h"
+#include "game/scene/frame_context.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -20,23 +24,31 @@ static void CheckConverted(void)
 {
     const uint8_t *begin = g_UiScriptData;
     const uint8_t *end = g_UiScriptData + kUiScriptImageBytes;
+    static const int32_t kClocks[] = {-3, 0, 9, 40, 0x7FFFFFFF};
     for (const UiScriptTableRow &row : s_nativeUiScripts) {
-        int ended = 0;
-        for (uint32_t i = 0; i < row.count; i++) {
+        const DrawScript script = {row.out, row.count};
+        const int32_t last = DrawScriptEnd(script);
+        if (last < 0) {
+            __builtin_trap();
+        }
+        for (int32_t i = 0; i < last; i++) {
             const DrawScriptEntry *entry = &row.out[i];
-            if (entry->startFrame < 0) {
-                ended = 1;
-                continue;
-            }
             if (entry->descriptor < begin || entry->descriptor >= end || entry->motion < begin ||
                 entry->motion >= end) {
                 __builtin_trap();
             }
         }
-        if (!ended) {
-            __builtin_trap();
+        for (int32_t clock : kClocks) {
+            FrameContextBegin(1);
+            int32_t c = clock;
+            RunTimedDrawScript(script, &c, 7);
+            RunTimedDrawScript(script, &c, -5);
+            DrawTimedDrawScript(script, clock);
+            DrawFuzzCheckChain(&g_DrawBuffer->ot0[0], "ui script");
         }
     }
+    FrameContextBegin(1);
+    DrawFadingMenuSprites(12, 4, 2);
 }
 
 // Seeds: the project's image alone, inside an executable (code before it,
@@ -70,6 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!s_built) {
+        DrawFuzzResetGraphOnce();
         if (!UiImageBuildAuthored(s_authored)) {
             __builtin_trap();
         }

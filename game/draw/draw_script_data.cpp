@@ -4,9 +4,9 @@
 
 #include "tesk/src/tesk/libsnd.h"
 
-const DrawScriptEntry *CarShopPrompt(int32_t maker)
+DrawScript CarShopPrompt(int32_t maker)
 {
-    return g_NativeCarShopBuyPromptScripts[(uint32_t)maker < kCarShopPromptCount ? maker : 0];
+    return ScriptOf(g_NativeCarShopBuyPromptScripts[(uint32_t)maker < kCarShopPromptCount ? maker : 0]);
 }
 
 // ---- Memory-card message rows ----

@@ -116,29 +116,34 @@ static void DrawScriptStep(const DrawScriptEntry *entry, int32_t elapsed)
     }
 }
 
-void DrawTimedDrawScript(const DrawScriptEntry *script, int32_t clock)
+int32_t DrawScriptEnd(DrawScript script)
 {
-    for (int32_t i = 0; i < kUiScriptMaxRecords && script[i].startFrame >= 0; i++) {
-        int64_t elapsed = (int64_t)clock - script[i].startFrame;
+    for (uint32_t i = 0; script.entries != nullptr && i < script.count; i++) {
+        if (script.entries[i].startFrame < 0) {
+            return (int32_t)i;
+        }
+    }
+    return -1;
+}
+
+int64_t DrawScriptLength(DrawScript script)
+{
+    const int32_t end = DrawScriptEnd(script);
+    return end < 0 ? 0 : script.entries[end].length;
+}
+
+void DrawTimedDrawScript(DrawScript script, int32_t clock)
+{
+    const int32_t end = DrawScriptEnd(script);
+    for (int32_t i = 0; i < end; i++) {
+        int64_t elapsed = (int64_t)clock - script.entries[i].startFrame;
         if (elapsed >= 0) {
-            DrawScriptStep(&script[i], (int32_t)elapsed);
+            DrawScriptStep(&script.entries[i], (int32_t)elapsed);
         }
     }
 }
 
-// The script's length: that of its end record (0 when none is found within
-// the longest table).
-static int64_t ScriptLength(const DrawScriptEntry *script)
-{
-    for (int32_t i = 0; i < kUiScriptMaxRecords; i++) {
-        if (script[i].startFrame < 0) {
-            return script[i].length;
-        }
-    }
-    return 0;
-}
-
-int RunTimedDrawScript(const DrawScriptEntry *script, int32_t *clock, int32_t step)
+int RunTimedDrawScript(DrawScript script, int32_t *clock, int32_t step)
 {
     int64_t c = *clock;
     if (step < 0) {
@@ -147,7 +152,7 @@ int RunTimedDrawScript(const DrawScriptEntry *script, int32_t *clock, int32_t st
         DrawTimedDrawScript(script, *clock);
         return 0;
     }
-    int64_t length = ScriptLength(script);
+    int64_t length = DrawScriptLength(script);
     int reached = c + step >= length;
     DrawTimedDrawScript(script, *clock);
     *clock = (int32_t)(reached ? length : c + step);
@@ -157,8 +162,10 @@ int RunTimedDrawScript(const DrawScriptEntry *script, int32_t *clock, int32_t st
 void DrawFadingMenuSprites(int32_t clock, int32_t lastRow, int32_t chosenRow)
 {
     const DrawScriptEntry *first = &g_MenuRowScript[0];
-    if ((uint32_t)lastRow >= kMenuRowCount || (uint32_t)chosenRow >= kMenuRowCount || first->startFrame < 0 ||
-        clock < first->startFrame || (first->kind != 0 && first->kind != 1 && first->kind != 9)) {
+    // A table without an end record was never converted: its rows point nowhere.
+    if (DrawScriptEnd(ScriptOf(g_MenuRowScript)) < 0 || (uint32_t)lastRow >= kMenuRowCount ||
+        (uint32_t)chosenRow >= kMenuRowCount || first->startFrame < 0 || clock < first->startFrame ||
+        (first->kind != 0 && first->kind != 1 && first->kind != 9)) {
         return;
     }
     s_rowFlashLevels[chosenRow] = kMenuRowFlashFull;

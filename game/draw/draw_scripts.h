@@ -61,6 +61,21 @@ struct DrawScriptEntry {
     uint32_t length; // frames, in the end record
 };
 
+// A draw-script table and its size in records. Every walk over a script
+// stays within that size: a table never filled (all zero) or otherwise
+// without an end record is not read past its end.
+struct DrawScript {
+    const DrawScriptEntry *entries;
+    uint32_t count;
+};
+
+// The script of a whole table, its size taken from the array.
+template <size_t N>
+constexpr DrawScript ScriptOf(const DrawScriptEntry (&table)[N])
+{
+    return DrawScript{table, (uint32_t)N};
+}
+
 // One row of the conversion table.
 struct UiScriptTableRow {
     DrawScriptEntry *out;
@@ -131,9 +146,16 @@ int UiScriptFindImage(const uint8_t *bytes, uint64_t size, uint64_t *offset);
 int InitNativeGameData(void);
 
 // ---- Playback ----
+// The index of the script's end record (its first record with a negative
+// start frame) within its size; -1 when there is none.
+int32_t DrawScriptEnd(DrawScript script);
+// The script's length in frames, as its end record says; 0 without one.
+int64_t DrawScriptLength(DrawScript script);
 // Steps the clock; 1 when a forward step reached the script's length.
-int RunTimedDrawScript(const DrawScriptEntry *script, int32_t *clock, int32_t step);
-void DrawTimedDrawScript(const DrawScriptEntry *script, int32_t clock);
+int RunTimedDrawScript(DrawScript script, int32_t *clock, int32_t step);
+// Draws every step before the end record at that clock; a script without an
+// end record draws nothing (its steps were never converted).
+void DrawTimedDrawScript(DrawScript script, int32_t clock);
 void DrawScriptedSprite(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion, int32_t kind);
 void DrawScriptedLine(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion);
 void DrawScriptedTriangle(int32_t elapsed, const uint8_t *descriptor, const uint8_t *motion);
@@ -145,7 +167,7 @@ int16_t ScriptMotionCoordinate(int32_t start, int32_t elapsed, int32_t duration,
 void DrawFadingMenuSprites(int32_t clock, int32_t lastRow, int32_t chosenRow);
 
 // ---- Accessors ----
-const DrawScriptEntry *CarShopPrompt(int32_t maker);
+DrawScript CarShopPrompt(int32_t maker);
 
 struct MemoryCardMessageLine {
     const char *text;

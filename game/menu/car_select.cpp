@@ -54,9 +54,9 @@ static int32_t MenuRows(void)
     return g_GrandPrixMode != 0 ? kRowsGrandPrix : kRowsOtherModes;
 }
 
-const DrawScriptEntry *CarSelectMenuScript(void)
+DrawScript CarSelectMenuScript(void)
 {
-    return g_GrandPrixMode != 0 ? g_CarSelectMenuScriptGp : g_CarSelectMenuScriptTimeAttack;
+    return g_GrandPrixMode != 0 ? ScriptOf(g_CarSelectMenuScriptGp) : ScriptOf(g_CarSelectMenuScriptTimeAttack);
 }
 
 static int IsCustomRace(void)
@@ -194,7 +194,7 @@ static void OpenCarShop(CarBrowseState *browse, CarSelectState *carSelect)
     const int32_t car = browse->firstPurchasable;
     if (car < 0) {
         PlaySoundCue(kShowroomCueRefused);
-        carSelect->dialogScript = g_NativeCarShopUnavailableScript;
+        carSelect->dialogScript = ScriptOf(g_NativeCarShopUnavailableScript);
         MenuRuntimeSetScreenState(kMenuScreenCarSelect, kCarSelectShopUnavailable);
         return;
     }
@@ -226,7 +226,7 @@ static void OpenEngineerShop(CarSelectState *carSelect)
 {
     if (!EngineerShopOpen()) {
         PlaySoundCue(kShowroomCueRefused);
-        carSelect->dialogScript = g_NativeEngineerShopUnavailableScript;
+        carSelect->dialogScript = ScriptOf(g_NativeEngineerShopUnavailableScript);
         MenuRuntimeSetScreenState(kMenuScreenCarSelect, kCarSelectEngineerUnavailable);
         return;
     }

@@ -1,9 +1,9 @@
 // Car select's pieces shared by its idle and leaving halves.
 #pragma once
 
-#include <stdint.h>
+#include "game/draw/draw_scripts.h"
 
-struct DrawScriptEntry;
+#include <stdint.h>
 
 // Screen 4's states.
 enum {
@@ -20,7 +20,7 @@ enum {
 
 // The menu script of the mode: five rows in the grand-prix modes, else
 // three.
-const DrawScriptEntry *CarSelectMenuScript(void);
+DrawScript CarSelectMenuScript(void);
 // The arrows, the counter, the menu rows and the menu script stepped by
 // step; 1 once the script has run to its end.
 int32_t CarSelectDrawMenu(int32_t step);

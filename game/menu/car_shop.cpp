@@ -43,7 +43,7 @@ static void DrawShopChrome(int32_t step, int32_t price)
 static int32_t RunScreenScript(int32_t step)
 {
     DrawFadingMenuSprites(g_UiScriptProgress, kShowroomShopRows - 1, g_CarShopDialog.row);
-    return RunTimedDrawScript(g_NativeCarShopScreenScript, &g_UiScriptProgress, step);
+    return RunTimedDrawScript(ScriptOf(g_NativeCarShopScreenScript), &g_UiScriptProgress, step);
 }
 
 static void OpenPrompt(ShopDialogState *shop, int32_t car)
@@ -113,7 +113,7 @@ static void UpdatePrompt(ShopDialogState *shop, const CarBrowseState *browse, in
     if (answer < 0) {
         GameMenuBusy = kCarShopIdle;
     } else if (answer > 0 && (!priced || g_PlayerMoney < price)) {
-        ShowroomShowMessage(shop, g_NativeCarShopNoFundsScript, kCarShopNoFunds);
+        ShowroomShowMessage(shop, ScriptOf(g_NativeCarShopNoFundsScript), kCarShopNoFunds);
     } else if (answer > 0) {
         PlaySoundCue(kShowroomCueAccept);
         shop->countdown = kShowroomPromptFrames;

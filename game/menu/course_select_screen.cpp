@@ -142,9 +142,10 @@ void EnterCourseSelectScreen(void)
     UploadTeamImages();
 }
 
-static const DrawScriptEntry *ChromeScript(void)
+static DrawScript ChromeScript(void)
 {
-    return g_GrandPrixMode != 0 || InCustomRace() ? g_CourseSelectGpScript : g_CourseSelectTimeAttackScript;
+    return g_GrandPrixMode != 0 || InCustomRace() ? ScriptOf(g_CourseSelectGpScript)
+                                                  : ScriptOf(g_CourseSelectTimeAttackScript);
 }
 
 // The arrows, rows, chrome script and light burst every state but leaving
@@ -176,7 +177,7 @@ static void ConfirmRow(CourseSelectState *courseSelect)
         PlaySoundCue(kMenuCueAccept);
         if (g_GrandPrixMode != 0 || InCustomRace()) {
             GameMenuBusy = kCourseClassPrompt;
-            courseSelect->dialogScript = g_NativeMenuDialogPanelLowerScript;
+            courseSelect->dialogScript = ScriptOf(g_NativeMenuDialogPanelLowerScript);
             g_UiScriptProgress2 = 0;
             courseSelect->promptValue = g_GrandPrixClass;
         } else {
@@ -189,7 +190,7 @@ static void ConfirmRow(CourseSelectState *courseSelect)
         if (InGrandPrix()) {
             PlaySoundCue(kMenuCueAccept);
             GameMenuBusy = kCourseSavePrompt;
-            courseSelect->dialogScript = g_NativeCourseSelectSavePromptScript;
+            courseSelect->dialogScript = ScriptOf(g_NativeCourseSelectSavePromptScript);
             g_UiScriptProgress2 = 0;
             courseSelect->promptValue = 1;
             g_GrandPrixSeries = GrandPrixDirection();
@@ -252,7 +253,7 @@ static void UpdateSavePrompt(CourseSelectState *courseSelect)
     } else {
         open = RunTimedDrawScript(courseSelect->dialogScript, &g_UiScriptProgress2, 1);
     }
-    DrawTimedDrawScript(g_NativeCourseSelectSavePromptBanner, g_UiScriptProgress2);
+    DrawTimedDrawScript(ScriptOf(g_NativeCourseSelectSavePromptBanner), g_UiScriptProgress2);
     if (closing) {
         if (g_UiScriptProgress2 != 0) {
             return;

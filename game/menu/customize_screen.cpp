@@ -83,13 +83,13 @@ static int Pressed(uint16_t buttons)
 
 static int32_t RunScreenScript(const CustomizeState *customize, int32_t step)
 {
-    const DrawScriptEntry *script =
-        HasDesignMode() ? g_NativeCustomizeMenuScriptGp : g_NativeCustomizeMenuScriptTimeAttack;
+    const DrawScript script = HasDesignMode() ? ScriptOf(g_NativeCustomizeMenuScriptGp)
+                                              : ScriptOf(g_NativeCustomizeMenuScriptTimeAttack);
     DrawFadingMenuSprites(g_UiScriptProgress, RowCount() - 1, customize->row);
     return RunTimedDrawScript(script, &g_UiScriptProgress, step);
 }
 
-static void OpenDialog(CustomizeState *customize, int32_t busy, const DrawScriptEntry *script, int32_t value)
+static void OpenDialog(CustomizeState *customize, int32_t busy, DrawScript script, int32_t value)
 {
     customize->dialogScript = script;
     customize->dialogValue = value;
@@ -115,14 +115,14 @@ static void ConfirmRow(CustomizeState *customize, int32_t rows)
     } else if (customize->row == kRowTire) {
         PlaySoundCue(kShowroomCueAccept);
         const int32_t compound = row->tireCompound < kTireCompoundMax ? (int32_t)row->tireCompound : (int32_t)kTireCompoundMax;
-        OpenDialog(customize, kCustomizeTire, g_NativeMenuDialogPanelUpperScript, compound);
+        OpenDialog(customize, kCustomizeTire, ScriptOf(g_NativeMenuDialogPanelUpperScript), compound);
     } else if (GearboxOffered()) {
         PlaySoundCue(kShowroomCueAccept);
-        OpenDialog(customize, kCustomizeTransmission, g_NativeMenuDialogPanelLowerScript,
+        OpenDialog(customize, kCustomizeTransmission, ScriptOf(g_NativeMenuDialogPanelLowerScript),
                    row->transmission != 0 ? 1 : 0);
     } else {
         PlaySoundCue(kShowroomCueRefused);
-        OpenDialog(customize, kCustomizeUnavailable, g_NativeTransmissionUnavailableScript, 0);
+        OpenDialog(customize, kCustomizeUnavailable, ScriptOf(g_NativeTransmissionUnavailableScript), 0);
     }
 }
 

@@ -158,7 +158,7 @@ void UpdateDesignModeScreen(void)
     hub->row = DesignWrap(hub->row, kDesignHubRows);
     if (GameMenuBusy > 0) {
         MenuBeginExit(kMenuScreenDesignMode);
-        RunTimedDrawScript(g_NativeDesignModeScript, &g_UiScriptProgress, kScriptLeaving);
+        RunTimedDrawScript(ScriptOf(g_NativeDesignModeScript), &g_UiScriptProgress, kScriptLeaving);
         DrawFadingMenuSprites(g_UiScriptProgress, kDesignHubRows - 1, hub->row);
         if (g_UiScriptProgress <= 0) {
             const int32_t leaving = GameMenuBusy;
@@ -167,16 +167,17 @@ void UpdateDesignModeScreen(void)
         }
         return;
     }
-    const int chromeDone = RunTimedDrawScript(g_NativeDesignModeScript, &g_UiScriptProgress, kScriptForward);
+    const int chromeDone = RunTimedDrawScript(ScriptOf(g_NativeDesignModeScript), &g_UiScriptProgress, kScriptForward);
     DrawFadingMenuSprites(g_UiScriptProgress, kDesignHubRows - 1, hub->row);
     if (GameMenuBusy < 0) {
-        const int shown = RunTimedDrawScript(g_NativeDesignModeDeniedScript, &g_UiScriptProgress2, kScriptForward);
+        const int shown =
+            RunTimedDrawScript(ScriptOf(g_NativeDesignModeDeniedScript), &g_UiScriptProgress2, kScriptForward);
         if (shown && chromeDone && Pressed(kDesignAnyKey)) {
             GameMenuBusy = 0;
         }
         return;
     }
-    RunTimedDrawScript(g_NativeDesignModeDeniedScript, &g_UiScriptProgress2, kScriptBackward);
+    RunTimedDrawScript(ScriptOf(g_NativeDesignModeDeniedScript), &g_UiScriptProgress2, kScriptBackward);
     if (!chromeDone || g_UiScriptProgress2 > 0) {
         return;
     }
@@ -210,7 +211,7 @@ static int StepEditorClock(int32_t step)
 
 static void UpdateTeamLogoIdle(TeamLogoEditorState *e, int chromeDone)
 {
-    RunTimedDrawScript(g_NativeTeamLogoScreenScript2, &g_UiScriptProgress2, kScriptBackward);
+    RunTimedDrawScript(ScriptOf(g_NativeTeamLogoScreenScript2), &g_UiScriptProgress2, kScriptBackward);
     if (!chromeDone || g_UiScriptProgress2 > 0) {
         return;
     }
@@ -234,7 +235,8 @@ static void UpdateTeamLogoIdle(TeamLogoEditorState *e, int chromeDone)
 
 static void UpdateTeamLogoPrompt(TeamLogoEditorState *e)
 {
-    const int shown = RunTimedDrawScript(g_NativeTeamLogoScreenScript2, &g_UiScriptProgress2, kScriptForward);
+    const int shown =
+        RunTimedDrawScript(ScriptOf(g_NativeTeamLogoScreenScript2), &g_UiScriptProgress2, kScriptForward);
     DrawPromptButtons(e->promptChoice, 0);
     if (!shown) {
         return;
@@ -258,11 +260,11 @@ static void UpdateTeamLogoAccepted(TeamLogoEditorState *e)
 {
     if (e->countdown > 0) {
         e->countdown--;
-        RunTimedDrawScript(g_NativeTeamLogoScreenScript2, &g_UiScriptProgress2, kScriptForward);
+        RunTimedDrawScript(ScriptOf(g_NativeTeamLogoScreenScript2), &g_UiScriptProgress2, kScriptForward);
         DrawPromptButtons(1, 1);
         return;
     }
-    RunTimedDrawScript(g_NativeTeamLogoScreenScript2, &g_UiScriptProgress2, kScriptBackward);
+    RunTimedDrawScript(ScriptOf(g_NativeTeamLogoScreenScript2), &g_UiScriptProgress2, kScriptBackward);
     if (g_UiScriptProgress2 <= 0) {
         GameMenuBusy = 1;
     }
@@ -308,7 +310,7 @@ void UpdateTeamLogoScreen(void)
     DrawTeamLogoCanvas(e, GameMenuBusy > 0 ? -1 : 1, editing ? 1 : -1);
     if (GameMenuBusy > 0) {
         MenuBeginExit(kMenuScreenTeamLogo);
-        RunTimedDrawScript(g_NativeTeamLogoScreenScript, &g_UiScriptProgress, kScriptLeaving);
+        RunTimedDrawScript(ScriptOf(g_NativeTeamLogoScreenScript), &g_UiScriptProgress, kScriptLeaving);
         DrawFadingMenuSprites(g_UiScriptProgress, kTeamLogoRows - 1, e->row);
         if (g_UiScriptProgress <= 0) {
             const int32_t leaving = GameMenuBusy;
@@ -325,7 +327,8 @@ void UpdateTeamLogoScreen(void)
         }
         return;
     }
-    const int chromeDone = RunTimedDrawScript(g_NativeTeamLogoScreenScript, &g_UiScriptProgress, kScriptForward);
+    const int chromeDone =
+        RunTimedDrawScript(ScriptOf(g_NativeTeamLogoScreenScript), &g_UiScriptProgress, kScriptForward);
     DrawFadingMenuSprites(g_UiScriptProgress, kTeamLogoRows - 1, e->row);
     switch (GameMenuBusy) {
     case 0:
@@ -384,7 +387,8 @@ static void UpdateSampleIdle(LogoSampleState *s, int chromeDone)
     if (Pressed(kDesignConfirm) && s->row < 2) {
         PlaySoundCue(kDesignCueAccept);
         GameMenuBusy = s->row == 0 ? -1 : -2;
-        s->dialogScript = s->row == 0 ? g_NativeMenuRow0MarkerScript : g_NativeMenuRow1MarkerScript;
+        s->dialogScript =
+            s->row == 0 ? ScriptOf(g_NativeMenuRow0MarkerScript) : ScriptOf(g_NativeMenuRow1MarkerScript);
         s->shownValue = *ChosenSample(s);
         MenuRuntimeSetScreenState(kMenuScreenLogoSample, s->shownValue);
         g_UiScriptProgress2 = 0;
@@ -408,7 +412,7 @@ void UpdateLogoSampleScreen(void)
     DrawLogoSamplePanel(s, e, choosing ? 1 : -1, s->shownValue);
     if (GameMenuBusy > 0) {
         MenuBeginExit(kMenuScreenLogoSample);
-        RunTimedDrawScript(g_NativeLogoSampleScreenScript, &g_UiScriptProgress, kScriptLeaving);
+        RunTimedDrawScript(ScriptOf(g_NativeLogoSampleScreenScript), &g_UiScriptProgress, kScriptLeaving);
         DrawFadingMenuSprites(g_UiScriptProgress, kLogoSampleRows - 1, s->row);
         if (g_UiScriptProgress <= 0) {
             FinishLeaving();
@@ -416,7 +420,8 @@ void UpdateLogoSampleScreen(void)
         }
         return;
     }
-    const int chromeDone = RunTimedDrawScript(g_NativeLogoSampleScreenScript, &g_UiScriptProgress, kScriptForward);
+    const int chromeDone =
+        RunTimedDrawScript(ScriptOf(g_NativeLogoSampleScreenScript), &g_UiScriptProgress, kScriptForward);
     DrawFadingMenuSprites(g_UiScriptProgress, kLogoSampleRows - 1, s->row);
     if (choosing) {
         UpdateSampleChoice(s);

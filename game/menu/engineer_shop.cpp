@@ -40,12 +40,12 @@ static int32_t RunScreenScript(const ShopDialogState *shop, int32_t step, int32_
 {
     DrawEngineerShopPricePanel(step, g_PlayerMoney, price);
     DrawFadingMenuSprites(g_UiScriptProgress, kShowroomShopRows - 1, shop->row);
-    return RunTimedDrawScript(g_NativeEngineerShopScreenScript, &g_UiScriptProgress, step);
+    return RunTimedDrawScript(ScriptOf(g_NativeEngineerShopScreenScript), &g_UiScriptProgress, step);
 }
 
 static void ShowNoFunds(ShopDialogState *shop)
 {
-    ShowroomShowMessage(shop, g_NativeEngineerShopNoFundsScript, kEngineerNoFunds);
+    ShowroomShowMessage(shop, ScriptOf(g_NativeEngineerShopNoFundsScript), kEngineerNoFunds);
 }
 
 static void UpdateIdle(ShopDialogState *shop, int32_t price, int32_t priced)
@@ -62,7 +62,7 @@ static void UpdateIdle(ShopDialogState *shop, int32_t price, int32_t priced)
         }
         PlaySoundCue(kShowroomCueAccept);
         GameMenuBusy = kEngineerPrompt;
-        shop->dialogScript = g_NativeEngineerShopTuneUpPromptScript;
+        shop->dialogScript = ScriptOf(g_NativeEngineerShopTuneUpPromptScript);
         shop->promptChoice = 0;
         g_UiScriptProgress2 = 0;
     } else if ((g_PadPressed & (kShowroomConfirm | kShowroomCancel)) != 0) {

@@ -119,7 +119,7 @@ static void DrawHintBar(void)
 {
     struct MenuWidgetState *widgets = MenuWidgetState();
     if (widgets->hintBarStep == 0 ||
-        RunTimedDrawScript(g_MenuHintBarScript, &widgets->hintBarClock, widgets->hintBarStep) == 0) {
+        RunTimedDrawScript(ScriptOf(g_MenuHintBarScript), &widgets->hintBarClock, widgets->hintBarStep) == 0) {
         return;
     }
     if (widgets->hintBarGlyphs != 0 && g_DrawBuffer != nullptr && g_RenderState.primWrite != nullptr) {

@@ -90,12 +90,12 @@ void MenuRuntimeReset(void)
     memset(&s_menuRuntime, 0, sizeof s_menuRuntime);
     s_menuRuntime.enteringScreen = -1;
     s_menuRuntime.outgoingScreen = -1;
-    s_menuRuntime.courseSelect.dialogScript = g_UiEmptyScript;
-    s_menuRuntime.engineerShop.dialogScript = g_UiEmptyScript;
-    s_menuRuntime.customize.dialogScript = g_UiEmptyScript;
-    s_menuRuntime.logoSample.dialogScript = g_UiEmptyScript;
-    s_menuRuntime.teamLogo.dialogScript = g_UiEmptyScript;
-    s_menuRuntime.carSelect.dialogScript = g_UiEmptyScript;
+    s_menuRuntime.courseSelect.dialogScript = ScriptOf(g_UiEmptyScript);
+    s_menuRuntime.engineerShop.dialogScript = ScriptOf(g_UiEmptyScript);
+    s_menuRuntime.customize.dialogScript = ScriptOf(g_UiEmptyScript);
+    s_menuRuntime.logoSample.dialogScript = ScriptOf(g_UiEmptyScript);
+    s_menuRuntime.teamLogo.dialogScript = ScriptOf(g_UiEmptyScript);
+    s_menuRuntime.carSelect.dialogScript = ScriptOf(g_UiEmptyScript);
     s_menuRuntime.carBrowse.firstPurchasable = -1;
     s_menuRuntime.carBrowse.previousCar = -1;
     s_menuRuntime.carBrowse.nextCar = -1;

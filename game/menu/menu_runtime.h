@@ -8,11 +8,10 @@
 // number is valid for the control calls when it is 1..13.
 #pragma once
 
+#include "game/draw/draw_scripts.h"
 #include "tesk/src/platform/gpu_rect.h"
 
 #include <stdint.h>
-
-struct DrawScriptEntry;
 
 enum {
     kMenuScreenCount = 14,
@@ -82,7 +81,7 @@ struct CourseSelectState {
     int32_t promptCountdown;
     int32_t promptValue;     // class chosen, or yes 1 / no 0
     int32_t unused;
-    const DrawScriptEntry *dialogScript;
+    DrawScript dialogScript;
     int32_t curtainPhase;    // 0 closing, 1 opening
     int32_t curtainLevel;    // 0..25
     int32_t cardAngle;       // thousandths of the 12-bit angle unit
@@ -109,7 +108,7 @@ struct BrowseArrowsState {
 
 // The engineer shop's (and the car shop's) dialog record.
 struct ShopDialogState {
-    const DrawScriptEntry *dialogScript;
+    DrawScript dialogScript;
     int32_t row;         // 0..1
     int32_t countdown;   // frames
     int32_t promptChoice; // 0 no, 1 yes
@@ -122,7 +121,7 @@ struct PaintColorState {
 };
 
 struct CustomizeState {
-    const DrawScriptEntry *dialogScript;
+    DrawScript dialogScript;
     int32_t row;
     int32_t countdown;
     int32_t dialogValue; // tire compound 0..4 or transmission 0..1
@@ -134,7 +133,7 @@ struct DesignModeState {
 };
 
 struct LogoSampleState {
-    const DrawScriptEntry *dialogScript;
+    DrawScript dialogScript;
     int32_t row;        // 0..2
     int32_t emblem;     // 0..19
     int32_t background; // 0..19
@@ -154,7 +153,7 @@ enum {
 };
 
 struct TeamLogoEditorState {
-    const DrawScriptEntry *dialogScript;
+    DrawScript dialogScript;
     int32_t row;          // 0..2
     int32_t countdown;
     int32_t promptChoice; // 0/1
@@ -190,7 +189,7 @@ struct CarSpecGraphState {
 };
 
 struct CarSelectState {
-    const DrawScriptEntry *dialogScript;
+    DrawScript dialogScript;
     int32_t row;
 };
 

@@ -45,7 +45,7 @@ static CarSlot *PaintableRow(void)
 static int32_t RunScreenScript(const PaintColorState *paint, int32_t step)
 {
     DrawFadingMenuSprites(g_UiScriptProgress, kPaintRows - 1, paint->row);
-    return RunTimedDrawScript(g_NativePaintColorScreenScript, &g_UiScriptProgress, step);
+    return RunTimedDrawScript(ScriptOf(g_NativePaintColorScreenScript), &g_UiScriptProgress, step);
 }
 
 static uint8_t &StoredColour(CarSlot *row, int32_t busy)

@@ -133,7 +133,7 @@ int32_t DrawRankingTable(int32_t *level, int32_t step, int32_t kind)
 
 static void UpdateRankingMenu(RankingState *ranking, int32_t chromeOpen)
 {
-    const int32_t open = RunTimedDrawScript(g_NativeRankingMenuScript, &g_UiScriptProgress2, 1);
+    const int32_t open = RunTimedDrawScript(ScriptOf(g_NativeRankingMenuScript), &g_UiScriptProgress2, 1);
     DrawFadingMenuSprites(g_UiScriptProgress2, kRankingRowLast, ranking->row);
     if (open == 0 || chromeOpen == 0) {
         return;
@@ -162,9 +162,9 @@ static void UpdateRankingMenu(RankingState *ranking, int32_t chromeOpen)
 static void LeaveRanking(void)
 {
     MenuBeginExit(kMenuScreenRanking);
-    RunTimedDrawScript(g_UiChromeScript, &g_UiScriptProgress, -1);
-    DrawTimedDrawScript(g_NativeRankingPanelScript, g_UiScriptProgress);
-    RunTimedDrawScript(g_NativeRankingMenuScript, &g_UiScriptProgress2, -1);
+    RunTimedDrawScript(ScriptOf(g_UiChromeScript), &g_UiScriptProgress, -1);
+    DrawTimedDrawScript(ScriptOf(g_NativeRankingPanelScript), g_UiScriptProgress);
+    RunTimedDrawScript(ScriptOf(g_NativeRankingMenuScript), &g_UiScriptProgress2, -1);
     if (g_UiScriptProgress != 0) {
         return;
     }
@@ -188,8 +188,8 @@ void UpdateRankingScreen(void)
         LeaveRanking();
         return;
     }
-    const int32_t chromeOpen = RunTimedDrawScript(g_UiChromeScript, &g_UiScriptProgress, 1);
-    DrawTimedDrawScript(g_NativeRankingPanelScript, g_UiScriptProgress);
+    const int32_t chromeOpen = RunTimedDrawScript(ScriptOf(g_UiChromeScript), &g_UiScriptProgress, 1);
+    DrawTimedDrawScript(ScriptOf(g_NativeRankingPanelScript), g_UiScriptProgress);
     int32_t *tableLevel = &MenuRuntimeCurrent()->screenState[kMenuScreenRanking];
     switch (GameMenuBusy) {
     case kRankingIdle:
@@ -200,7 +200,7 @@ void UpdateRankingScreen(void)
         UpdateRankingMenu(ranking, chromeOpen);
         break;
     case kRankingMenuClosing:
-        RunTimedDrawScript(g_NativeRankingMenuScript, &g_UiScriptProgress2, -1);
+        RunTimedDrawScript(ScriptOf(g_NativeRankingMenuScript), &g_UiScriptProgress2, -1);
         DrawFadingMenuSprites(g_UiScriptProgress2, kRankingRowLast, ranking->row);
         if (g_UiScriptProgress2 == 0) {
             DrawRankingTable(tableLevel, 0, kRankingKindTotals);

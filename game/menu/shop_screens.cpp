@@ -7,11 +7,11 @@
 #include "game/menu/showroom_local.h"
 #include "game/sound/sound_cues.h"
 
-ShopDialogState g_CarShopDialog = {g_UiEmptyScript, 0, 0, 0};
+ShopDialogState g_CarShopDialog = {ScriptOf(g_UiEmptyScript), 0, 0, 0};
 
 static void ResetShopDialog(ShopDialogState *dialog)
 {
-    *dialog = ShopDialogState{g_UiEmptyScript, 0, 0, 0};
+    *dialog = ShopDialogState{ScriptOf(g_UiEmptyScript), 0, 0, 0};
 }
 
 void ResetCarShopScreen(void)
@@ -110,7 +110,7 @@ int32_t ShowroomMessageDismissed(const ShopDialogState *shop)
            (g_PadPressed & kShowroomAnyButton) != 0;
 }
 
-void ShowroomShowMessage(ShopDialogState *shop, const DrawScriptEntry *script, int32_t busy)
+void ShowroomShowMessage(ShopDialogState *shop, DrawScript script, int32_t busy)
 {
     PlaySoundCue(kShowroomCueRefused);
     GameMenuBusy = busy;

@@ -6,8 +6,6 @@
 
 #include <stdint.h>
 
-struct DrawScriptEntry;
-
 enum {
     kShowroomCueMove = 1,
     kShowroomCueAccept = 2,
@@ -51,6 +49,6 @@ int32_t ShowroomPromptClosing(ShopDialogState *shop);
 int32_t ShowroomMessageDismissed(const ShopDialogState *shop);
 // A message script from its start, with cue 5 and GameMenuBusy the state
 // given.
-void ShowroomShowMessage(ShopDialogState *shop, const struct DrawScriptEntry *script, int32_t busy);
+void ShowroomShowMessage(ShopDialogState *shop, DrawScript script, int32_t busy);
 // A car model header byte of the model on show, 0 without one.
 int32_t ShowroomModelByte(int32_t offset);

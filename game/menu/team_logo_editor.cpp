@@ -48,7 +48,7 @@ static int32_t Wrap(int32_t value, int32_t low, int32_t high)
 void ResetTeamLogoEditor(TeamLogoEditorState *editor)
 {
     memset(editor, 0, sizeof *editor);
-    editor->dialogScript = g_UiEmptyScript;
+    editor->dialogScript = ScriptOf(g_UiEmptyScript);
     editor->viewSize = kTeamLogoViewSizeFull;
     editor->savedCursorStyle = kStyleStart;
     editor->colour = kColourFirst;

@@ -199,7 +199,7 @@ void UpdateTeamNameScreen(void)
     DrawTeamNameCharModel(n);
     if (GameMenuBusy > 0) {
         MenuBeginExit(kMenuScreenTeamName);
-        RunTimedDrawScript(g_NativeTeamNameScreenScript, &g_UiScriptProgress, kScriptLeaving);
+        RunTimedDrawScript(ScriptOf(g_NativeTeamNameScreenScript), &g_UiScriptProgress, kScriptLeaving);
         DrawTeamNameEntry(n, -1, GameMenuCursor);
         if (g_MenuViewOffset >= kMenuViewOffsetMax) {
             GameMenuBusy = 0;
@@ -210,7 +210,7 @@ void UpdateTeamNameScreen(void)
         }
         return;
     }
-    RunTimedDrawScript(g_NativeTeamNameScreenScript, &g_UiScriptProgress, kScriptForward);
+    RunTimedDrawScript(ScriptOf(g_NativeTeamNameScreenScript), &g_UiScriptProgress, kScriptForward);
     DrawTeamNameEntry(n, 1, GameMenuCursor);
     const int32_t length = TeamNameLength();
     MoveKeyboardCursor(length);

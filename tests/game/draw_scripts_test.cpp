@@ -233,10 +233,13 @@ TEST_F(DrawScriptsTest, TheAuthoredImageConvertsAndEveryScriptEnds)
         EXPECT_TRUE(g_MenuRowScript[row].startFrame >= 0 && (kind == 0 || kind == 1 || kind == 9)) << row;
     }
     // Every buy prompt and the bad maker indexes.
-    EXPECT_EQ(CarShopPrompt(2), g_NativeCarShopBuyPromptScripts[2]);
-    EXPECT_EQ(CarShopPrompt(3), g_NativeCarShopBuyPromptScripts[3]);
-    EXPECT_EQ(CarShopPrompt(7), g_NativeCarShopBuyPromptScripts[0]);
-    EXPECT_EQ(CarShopPrompt(-1), g_NativeCarShopBuyPromptScripts[0]);
+    const struct {
+        int32_t maker, prompt;
+    } prompts[] = {{0, 0}, {2, 2}, {3, 3}, {7, 0}, {-1, 0}};
+    for (const auto &p : prompts) {
+        EXPECT_EQ(CarShopPrompt(p.maker).entries, g_NativeCarShopBuyPromptScripts[p.prompt]) << p.maker;
+        EXPECT_EQ(CarShopPrompt(p.maker).count, 7u) << p.maker;
+    }
 }
 
 TEST(DrawScriptMotion, CoordinatesMoveByFloorOfVelocityOver32AsSixteenBits)
@@ -302,7 +305,7 @@ TEST_F(DrawScriptPlayTest, ForwardDrawsAtTheOldClockAndRewindDrawsAtTheNewOne)
         SCOPED_TRACE(c.clock * 1000 + c.step);
         UseContext(1);
         int32_t clock = c.clock;
-        EXPECT_EQ(RunTimedDrawScript(m_table, &clock, c.step), c.expectedResult);
+        EXPECT_EQ(RunTimedDrawScript(ScriptOf(m_table), &clock, c.step), c.expectedResult);
         EXPECT_EQ(clock, c.expectedClock);
         const std::vector<OtPacket> packets = Packets();
         if (c.drawnX < 0) {
@@ -336,7 +339,7 @@ TEST_F(DrawScriptPlayTest, EachKindQueuesItsPacketsInTheEntryItsFlagsChoose)
         30);
     LeWrite16(g_UiScriptData + kTestTableOffset + 5 * kUiScriptRecordBytes + 2, 7);
     Convert();
-    DrawTimedDrawScript(m_table, 4);
+    DrawTimedDrawScript(ScriptOf(m_table), 4);
     const std::vector<OtPacket> packets = Packets();
     ASSERT_EQ(packets.size(), 7u);
     const struct {
@@ -462,8 +465,8 @@ TEST_F(DrawScriptsTest, MutatedImagesEitherConvertAndDrawOrAreRefused)
             for (int32_t clock : clocks) {
                 UseContext(1);
                 int32_t c = clock;
-                RunTimedDrawScript(row.out, &c, 7);
-                DrawTimedDrawScript(row.out, clock);
+                RunTimedDrawScript({row.out, row.count}, &c, 7);
+                DrawTimedDrawScript({row.out, row.count}, clock);
             }
         }
         UseContext(1);

@@ -9,7 +9,6 @@
 
 #include <math.h>
 #include <stdlib.h>
-#include <chrono>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -272,24 +271,74 @@ TEST_F(PacingTest, VSyncOneCountsWholeFramesOrUnpacedSteps)
     EXPECT_EQ(Tesk_VideoVSync(-1), 0x2345);
 }
 
-// On the real clock, before any platform start: were each VSync(0) to wait
-// for a 59.94 Hz frame, 65,540 of them would take over 18 minutes; unpaced
-// they take a few milliseconds, so a limit of 10 seconds is far from both.
+// No display to try again on and a video driver SDL does not have, while it
+// lives: a platform start fails at once.
+class NoVideoDriver {
+public:
+    NoVideoDriver()
+    {
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"}) {
+            const char *value = getenv(name);
+            if (value != nullptr) {
+                m_saved.emplace_back(name, value);
+            }
+            unsetenv(name);
+        }
+        setenv("SDL_VIDEO_DRIVER", "zv-no-such-driver", 1);
+    }
+    ~NoVideoDriver()
+    {
+        unsetenv("SDL_VIDEO_DRIVER");
+        for (const auto &[name, value] : m_saved) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+// A thousand VSync(0) calls with the platform not started, counted on the
+// fake clock: the limiter's sleeps, and the counter's advance (one tick a
+// read), which a busy-wait would also show. Mode 3 neither sleeps nor
+// waits, whether the start was tried and failed before the mode was set or
+// is tried by the first VSync(0); the limiter's mode 2 sleeps once a call
+// and takes its 16,683 us a frame at 59.94 Hz.
 TEST_F(PacingTest, UnpacedVSyncNeverWaitsBeforeThePlatformStarts)
 {
-    Video_UseSdlClock();
-    ASSERT_EQ(Tesk_VideoSetVsyncMode(3), 0);
-    const int kCalls = 65540;
-    const auto start = std::chrono::steady_clock::now();
-    const auto limit = start + std::chrono::seconds(10);
-    int calls = 0;
-    while (calls < kCalls && std::chrono::steady_clock::now() < limit) {
-        ASSERT_EQ(VSync(0), 0);
-        calls++;
+    struct Case {
+        const char *name;
+        int mode;
+        bool startTried;
+        size_t sleeps;
+        uint64_t minUs, maxUs; // fake time the calls took
+    };
+    const int kCalls = 1000;
+    const Case cases[] = {
+        {"unpaced, start failed before", 3, true, 0, 0, 100 * kCalls},
+        {"unpaced, start tried at the first VSync(0)", 3, false, 0, 0, 100 * kCalls},
+        {"limiter, start failed before", 2, true, kCalls, 16683 * (kCalls - 1), 16700 * kCalls},
+    };
+    NoVideoDriver noDriver;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_platform = GpuPlatform{};
+        g_platform.initialized = c.startTried;
+        g_videoPacing = VideoPacing{59.94, 1000000.0 / 59.94, false, 0.0, 0, 0};
+        g_video.vsyncCount = 0;
+        ASSERT_EQ(Tesk_VideoSetVsyncMode(c.mode), 0);
+        ASSERT_TRUE(g_videoPacing.limiter) << "no pacing chosen: the flag holds its start value";
+        s_sleeps.clear();
+        const uint64_t start = s_now;
+        for (int i = 0; i < kCalls; i++) {
+            ASSERT_EQ(VSync(0), 0);
+        }
+        EXPECT_FALSE(g_platform.initializedOk);
+        EXPECT_EQ(s_sleeps.size(), c.sleeps);
+        EXPECT_GE(s_now - start, c.minUs);
+        EXPECT_LE(s_now - start, c.maxUs);
+        EXPECT_EQ(VSync(-1), kCalls);
     }
-    EXPECT_EQ(calls, kCalls);
-    EXPECT_EQ(VSync(-1), kCalls & 0xFFFF) << "the count wraps in 16 bits: 65,540 reads 4";
-    EXPECT_EQ(VSync(1), 256);
 }
 
 // The test kit's switch: the platform's start takes the unpaced mode from
@@ -305,17 +354,7 @@ TEST_F(PacingTest, TheTestSwitchStartsUnpaced)
         int expectedCount;
     };
     const Case cases[] = {{"1", 3, 256}, {"0", 2, 0}, {"yes", 2, 0}, {nullptr, 2, 0}};
-    // No display to try again on, and a video driver SDL does not have.
-    const std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"};
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const std::string &name : names) {
-        const char *value = getenv(name.c_str());
-        if (value != nullptr) {
-            saved.emplace_back(name, value);
-        }
-        unsetenv(name.c_str());
-    }
-    setenv("SDL_VIDEO_DRIVER", "zv-no-such-driver", 1);
+    NoVideoDriver noDriver;
     for (const bool platform : {true, false}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.value != nullptr ? c.value : "(unset)") +
@@ -341,10 +380,6 @@ TEST_F(PacingTest, TheTestSwitchStartsUnpaced)
         }
     }
     unsetenv("TESK_TEST_UNPACED");
-    unsetenv("SDL_VIDEO_DRIVER");
-    for (const auto &[name, value] : saved) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
 }
 
 TEST_F(PacingTest, SettersRefuseWhatTheyCannotUse)

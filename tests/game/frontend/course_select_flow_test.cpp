@@ -54,19 +54,11 @@ void EnterCourseSelect(FrontendHarness &harness, int32_t downs, const std::funct
     ASSERT_TRUE(Browsing());
 }
 
-// The frames a script runs before it reports open: its end record's length.
-int32_t ScriptLength(const DrawScriptEntry *script)
+// Passes until the prompt's dialog script is open: the frames it runs
+// before it reports open are its end record's length.
+void WaitForDialog(FrontendHarness &harness, DrawScript script)
 {
-    while (script->startFrame >= 0) {
-        script++;
-    }
-    return (int32_t)script->length;
-}
-
-// Passes until the prompt's dialog script is open.
-void WaitForDialog(FrontendHarness &harness, const DrawScriptEntry *script)
-{
-    const int32_t length = ScriptLength(script);
+    const int64_t length = DrawScriptLength(script);
     ASSERT_GT(harness.RunUntil([&] { return g_UiScriptProgress2 >= length; }, 200), 0);
 }
 
@@ -194,7 +186,7 @@ TEST(CourseSelectFlow, ChoosingTheCurrentClassClosesThePromptWithoutTheCurtain)
     Press(harness, kPadDown);
     Press(harness, kPadCross);
     ASSERT_EQ(GameMenuBusy, kCourseClassPrompt);
-    WaitForDialog(harness, g_NativeMenuDialogPanelLowerScript);
+    WaitForDialog(harness, ScriptOf(g_NativeMenuDialogPanelLowerScript));
     Press(harness, kPadCross);
     EXPECT_EQ(GameMenuBusy, kCourseBrowse);
     EXPECT_EQ(MenuCourseSelect()->curtainLevel, 0);
@@ -208,7 +200,7 @@ TEST(CourseSelectFlow, ClassChangeResetsTheSeriesProgressAndShowsCourse0)
     ASSERT_EQ(g_CourseIndex, 1);
     Press(harness, kPadDown);
     Press(harness, kPadCross);
-    WaitForDialog(harness, g_NativeMenuDialogPanelLowerScript);
+    WaitForDialog(harness, ScriptOf(g_NativeMenuDialogPanelLowerScript));
     Press(harness, kPadUp); // class 1
     Press(harness, kPadCross);
     ASSERT_EQ(GameMenuBusy, kCourseClassChange);
@@ -248,7 +240,7 @@ TEST(CourseSelectFlow, SavePromptLeavesCancelsOrGoesToTheCard)
         Press(harness, kPadUp);
         Press(harness, kPadCross);
         ASSERT_EQ(GameMenuBusy, kCourseSavePrompt);
-        WaitForDialog(harness, g_NativeCourseSelectSavePromptScript);
+        WaitForDialog(harness, ScriptOf(g_NativeCourseSelectSavePromptScript));
         if (c.answer != 0) {
             Press(harness, c.answer);
         }

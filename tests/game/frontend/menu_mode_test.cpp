@@ -157,10 +157,11 @@ TEST(MenuRuntime, ResetLeavesNoScreenMovingAndEveryDialogEmpty)
     EXPECT_EQ(menu->currentScreen, 0);
     EXPECT_EQ(menu->enteringScreen, -1);
     EXPECT_EQ(menu->outgoingScreen, -1);
-    for (const DrawScriptEntry *script : {MenuCourseSelect()->dialogScript, MenuEngineerShop()->dialogScript,
-                                          MenuCustomize()->dialogScript, MenuLogoSample()->dialogScript,
-                                          MenuTeamLogo()->dialogScript, MenuCarSelect()->dialogScript}) {
-        EXPECT_EQ(script, g_UiEmptyScript);
+    for (const DrawScript script : {MenuCourseSelect()->dialogScript, MenuEngineerShop()->dialogScript,
+                                    MenuCustomize()->dialogScript, MenuLogoSample()->dialogScript,
+                                    MenuTeamLogo()->dialogScript, MenuCarSelect()->dialogScript}) {
+        EXPECT_EQ(script.entries, g_UiEmptyScript);
+        EXPECT_EQ(script.count, 1u);
     }
     const CarBrowseState *browse = MenuCarBrowse();
     EXPECT_EQ(browse->carShown, 0);

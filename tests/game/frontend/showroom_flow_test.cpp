@@ -277,7 +277,7 @@ TEST_P(ShopReachTest, ShopsOutOfReachShowTheirMessages)
         return;
     }
     EXPECT_EQ(zvtest::PlayedCues().back(), 5);
-    EXPECT_EQ(MenuCarSelect()->dialogScript, c.message);
+    EXPECT_EQ(MenuCarSelect()->dialogScript.entries, c.message);
     m_harness.Run({{120, 0}});
     EXPECT_EQ(MenuRuntimeScreenState(kMenuScreenCarSelect), c.state) << "the message waits for a button";
     Press(kPadTriangle);

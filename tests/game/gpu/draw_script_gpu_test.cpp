@@ -58,7 +58,7 @@ TEST_F(GpuTest, AScriptedSpriteLandsWhereItsMotionSaysAtEachClock)
         LoadPage();
         ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
         FrameContext &context = BeginFrame(0);
-        DrawTimedDrawScript(table, c.clock);
+        DrawTimedDrawScript(ScriptOf(table), c.clock);
         const std::vector<uint16_t> vram = DrawFrameAndRead(context, kWidth, kHeight);
 
         std::vector<uint16_t> expected((size_t)kWidth * kHeight, kUntouched);
