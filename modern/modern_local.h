@@ -28,6 +28,13 @@ enum { kModernHistorySlots = 16 };
 // logic frame, world, retained video-memory generation, fraction (-1: a
 // frame of the ring) and capture copy. Exists only with the modern
 // presentation, marker capture and diagnostics.marker_history.
+// A key read once a present: its state at the last read and the press
+// serial of that read (0 before the first).
+struct ModernKeyEdge {
+    int32_t held;
+    uint32_t since;
+};
+
 struct ModernFrameHistory {
     SDL_GPUTexture *textures[kModernHistorySlots];
     uint32_t frames[kModernHistorySlots];
@@ -64,8 +71,8 @@ struct ModernRenderer {
     int32_t waitingForClassic;
     int32_t presentOffscreen;
     int32_t toggleKey; // SDL scancode
-    int32_t toggleHeld;
-    int32_t markHeld; // the mark key's edge
+    ModernKeyEdge toggleEdge;
+    ModernKeyEdge markEdge;
     // The restart diagnostic: its settings, read once, and restarts made.
     int32_t restartRead, restartCount, restartFrame, restartsMade;
     // Lent by the video backend; absent until it is up.
@@ -121,8 +128,9 @@ void ModernOverlayDestroy(void);
 // The restart diagnostic at its frames: 0 when a restart failed and the
 // present is skipped.
 int32_t ModernPresentRestartCheck(void);
-// 1 on the press edge of the key (an SDL scancode), its state kept in held.
-int32_t ModernKeyPressed(int32_t scancode, int32_t *held);
+// 1 on the press edge of the key (an SDL scancode), its state kept in
+// edge. A tap since the last read counts as held for this read.
+int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
 // The presented frame as a PPM, replacing path or created exclusively.

@@ -694,4 +694,42 @@ TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
     Tesk_PresentSource_SDL3GPU(s_laterPrevious);
 }
 
+// F10 pressed and released between two presents (both events drained by
+// one VSync, as at a low frame rate) switches the renderer once, at the
+// next present; the presents after it switch nothing.
+TEST_F(ModernFrontWindowTest, ToggleKeyTappedBetweenTwoPresentsSwitchesOnce)
+{
+    PortConfig config;
+    PortConfigDefaults(&config);
+    config.modern = 1;
+    config.fps = 0;
+    config.internal_scale = 1.0f;
+    config.aspect = kPortAspect4x3;
+    {
+        zvtest::StderrCapture quiet;
+        NativeAssetImporterInit();
+        ASSERT_EQ(ModernInit(&config), 1);
+    }
+    s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
+    PublishCapture(kSceneRace, 3);
+    PublishCapture(kSceneRace, 3);
+    Draw_DisplayEnable(1);
+    ASSERT_NE(Present().texture, nullptr) << "the modern presentation draws";
+    zvtest::StderrCapture log;
+    for (bool down : {true, false}) {
+        SDL_Event event = {};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.scancode = SDL_SCANCODE_F10;
+        event.key.down = down;
+        ASSERT_TRUE(SDL_PushEvent(&event));
+    }
+    for (int i = 0; i < 4; i++) {
+        Present();
+    }
+    const std::string text = log.take();
+    EXPECT_EQ(zvtest::CountOf(text, "zorv-port: renderer switched to classic\n"), 1) << text;
+    EXPECT_EQ(zvtest::CountOf(text, "zorv-port: renderer switched to modern\n"), 0) << text;
+    Tesk_PresentSource_SDL3GPU(s_laterPrevious);
+}
+
 } // namespace
