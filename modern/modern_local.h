@@ -22,12 +22,6 @@ struct RenderCamera;
 struct CaptureSnapshot;
 struct TrackTextureGeneration;
 
-enum { kModernHistorySlots = 16 };
-
-// The last 16 presented frames for the marker dump: each slot's picture,
-// logic frame, world, retained video-memory generation, fraction (-1: a
-// frame of the ring) and capture copy. Exists only with the modern
-// presentation, marker capture and diagnostics.marker_history.
 // A key read once a present: its state at the last read and the press
 // serial of that read (0 before the first).
 struct ModernKeyEdge {
@@ -35,6 +29,12 @@ struct ModernKeyEdge {
     uint32_t since;
 };
 
+enum { kModernHistorySlots = 16 };
+
+// The last 16 presented frames for the marker dump: each slot's picture,
+// logic frame, world, retained video-memory generation, fraction (-1: a
+// frame of the ring) and capture copy. Exists only with the modern
+// presentation, marker capture and diagnostics.marker_history.
 struct ModernFrameHistory {
     SDL_GPUTexture *textures[kModernHistorySlots];
     uint32_t frames[kModernHistorySlots];

@@ -1,8 +1,7 @@
 // The event pump: SDL's events drained at every VSync(0), the overlay's
 // event hook, the keyboard bindings with their held mask, the press stamps
-// of every key and button (host_presses_sdl.cpp), the
-// window keys (F4 fullscreen, F6 video-memory view), the gamepad table and
-// the quit path.
+// of every key and button (host_presses_sdl.cpp), the window keys (F4
+// fullscreen, F6 video-memory view), the gamepad table and the quit path.
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/host_input_local.h"
 #include "tesk/src/platform/host_presses.h"

@@ -656,11 +656,9 @@ TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
     unsetenv("XDG_STATE_HOME");
 }
 
-// F10 through the X server switches the modern presentation to the
-// classic one; a classic capture is then waited for: video memory is shown
-// while the presented capture was taken by the modern presentation, and
-// the first classic one is rendered.
-TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
+// The modern presentation started as at start-up, a race capture drawn
+// and presented; the later present source records each present.
+void StartModernDrawing(void)
 {
     PortConfig config;
     PortConfigDefaults(&config);
@@ -680,6 +678,15 @@ TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
     PublishCapture(kSceneRace, 3);
     Draw_DisplayEnable(1);
     ASSERT_NE(Present().texture, nullptr) << "the modern presentation draws";
+}
+
+// F10 through the X server switches the modern presentation to the
+// classic one; a classic capture is then waited for: video memory is shown
+// while the presented capture was taken by the modern presentation, and
+// the first classic one is rendered.
+TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
+{
+    ASSERT_NO_FATAL_FAILURE(StartModernDrawing());
     XKeyboard keys;
     ASSERT_TRUE(keys.FocusWindow());
 
@@ -699,22 +706,7 @@ TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
 // next present; the presents after it switch nothing.
 TEST_F(ModernFrontWindowTest, ToggleKeyTappedBetweenTwoPresentsSwitchesOnce)
 {
-    PortConfig config;
-    PortConfigDefaults(&config);
-    config.modern = 1;
-    config.fps = 0;
-    config.internal_scale = 1.0f;
-    config.aspect = kPortAspect4x3;
-    {
-        zvtest::StderrCapture quiet;
-        NativeAssetImporterInit();
-        ASSERT_EQ(ModernInit(&config), 1);
-    }
-    s_laterPrevious = Tesk_PresentSource_SDL3GPU(KeepRecord);
-    PublishCapture(kSceneRace, 3);
-    PublishCapture(kSceneRace, 3);
-    Draw_DisplayEnable(1);
-    ASSERT_NE(Present().texture, nullptr) << "the modern presentation draws";
+    ASSERT_NO_FATAL_FAILURE(StartModernDrawing());
     zvtest::StderrCapture log;
     for (bool down : {true, false}) {
         SDL_Event event = {};
