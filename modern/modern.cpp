@@ -154,7 +154,7 @@ static void StopPresentation(void)
     ModernReleaseDeviceWork();
     m.window = nullptr;
     m.device = nullptr;
-    m.toggleHeld = 0;
+    m.toggleEdge = ModernKeyEdge{};
     m.enabled = 0;
     m.initialised = 0;
     ModernPresentationClockReset(&m.clock);

@@ -22,6 +22,13 @@ struct RenderCamera;
 struct CaptureSnapshot;
 struct TrackTextureGeneration;
 
+// A key read once a present: its state at the last read and the press
+// serial of that read (0 before the first).
+struct ModernKeyEdge {
+    int32_t held;
+    uint32_t since;
+};
+
 enum { kModernHistorySlots = 16 };
 
 // The last 16 presented frames for the marker dump: each slot's picture,
@@ -65,8 +72,8 @@ struct ModernRenderer {
     int32_t waitingForClassic;
     int32_t presentOffscreen;
     int32_t toggleKey; // SDL scancode
-    int32_t toggleHeld;
-    int32_t markHeld; // the mark key's edge
+    ModernKeyEdge toggleEdge;
+    ModernKeyEdge markEdge;
     // The restart diagnostic: its settings, read once, and restarts made.
     int32_t restartRead, restartCount, restartFrame, restartsMade;
     // Lent by the video backend; absent until it is up.
@@ -126,8 +133,9 @@ void ModernOverlayDestroy(void);
 // The restart diagnostic at its frames: 0 when a restart failed and the
 // present is skipped.
 int32_t ModernPresentRestartCheck(void);
-// 1 on the press edge of the key (an SDL scancode), its state kept in held.
-int32_t ModernKeyPressed(int32_t scancode, int32_t *held);
+// 1 on the press edge of the key (an SDL scancode), its state kept in
+// edge. A tap since the last read counts as held for this read.
+int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
 // The presented frame as a PPM, replacing path or created exclusively.

@@ -30,7 +30,7 @@ struct MarkerState {
     int32_t directoryReady;
     int32_t nextIndex; // -1 until probed
     int32_t burst;     // markers of the burst still to write
-    int32_t keyHeld;
+    ModernKeyEdge keyEdge;
     int32_t every, limit, made;
     int64_t nextAuto; // -1 none
 };
@@ -86,7 +86,7 @@ static bool Triggered(MarkerState *s, const CaptureSnapshot *capture)
         s->every = RuntimeConfigInt("diagnostics.marker_every", 0, 0, kMarkerSettingMax);
         s->limit = RuntimeConfigInt("diagnostics.marker_limit", 0, 0, kMarkerLimitMax);
     }
-    bool trigger = ModernKeyPressed(SDL_SCANCODE_M, &s->keyHeld) != 0;
+    bool trigger = ModernKeyPressed(SDL_SCANCODE_M, &s->keyEdge) != 0;
     if (s->nextAuto >= 0 && (int64_t)capture->frame >= s->nextAuto) {
         trigger = true;
         s->nextAuto = s->every > 0 ? (int64_t)capture->frame + s->every : -1;

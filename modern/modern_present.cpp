@@ -10,6 +10,7 @@
 #include "render/frame_capture.h"
 #include "render/game_render_presentation.h"
 #include "render/game_render_world.h"
+#include "tesk/src/platform/host_presses.h"
 
 #include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_keyboard.h>
@@ -20,20 +21,23 @@
 
 static const float kConsoleAspect = 1.3333334f;
 
-int32_t ModernKeyPressed(int32_t scancode, int32_t *held)
+int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge)
 {
     int count = 0;
     const bool *keys = SDL_GetKeyboardState(&count);
-    const int32_t now = keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] ? 1 : 0;
-    const int32_t pressed = now && !*held;
-    *held = now;
+    int32_t now = keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] ? 1 : 0;
+    // At a low frame rate a tap can begin and end between two presents.
+    now |= Tesk_KeyPressedSince(scancode, edge->since);
+    edge->since = Tesk_PressSerial();
+    const int32_t pressed = now && !edge->held;
+    edge->held = now;
     return pressed;
 }
 
 // The toggle key works on its press edge, read at every present.
 static void ReadToggleKeyPress(void)
 {
-    if (ModernKeyPressed(g_Modern.toggleKey, &g_Modern.toggleHeld)) {
+    if (ModernKeyPressed(g_Modern.toggleKey, &g_Modern.toggleEdge)) {
         ModernToggle();
     }
 }

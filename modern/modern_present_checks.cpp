@@ -108,7 +108,7 @@ void ModernPresentMarkKey(void)
     if (!m.markerCapture) {
         return;
     }
-    if (ModernKeyPressed(SDL_SCANCODE_M, &m.markHeld)) {
+    if (ModernKeyPressed(SDL_SCANCODE_M, &m.markEdge)) {
         ModernWriteMark();
     }
 }

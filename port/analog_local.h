@@ -49,6 +49,9 @@ struct AnalogState {
     // The device that drove the game, watched for a disconnect.
     SDL_JoystickID drivingId;
     int32_t controlLost;
+    // The press serial of the last sample (0 before the first): buttons
+    // tapped since then count as held for one sample.
+    uint32_t pressSince;
 };
 
 extern AnalogOptions g_analogOptions;

@@ -5,6 +5,7 @@
 #include "port/analog_local.h"
 #include "port/force_feedback.h"
 #include "port/input_device_select.h"
+#include "tesk/src/platform/host_presses.h"
 #include "tesk/src/platform/pad_frame.h"
 
 #include <SDL3/SDL_stdinc.h>
@@ -111,8 +112,9 @@ static void ReadWheel(AnalogReading *r)
         r->steering = -r->steering; // 32 bits: -32768 becomes 32768
     }
     uint16_t buttons = 0;
+    const SDL_JoystickID id = SDL_GetJoystickID(st.wheel);
     if (SDL_GetNumJoystickHats(st.wheel) > 0) {
-        uint8_t hat = SDL_GetJoystickHat(st.wheel, 0);
+        const uint8_t hat = SDL_GetJoystickHat(st.wheel, 0) | Tesk_JoystickHatPressedSince(id, st.pressSince);
         buttons |= (hat & SDL_HAT_UP) ? kPadButtonUp : 0;
         buttons |= (hat & SDL_HAT_RIGHT) ? kPadButtonRight : 0;
         buttons |= (hat & SDL_HAT_DOWN) ? kPadButtonDown : 0;
@@ -121,7 +123,8 @@ static void ReadWheel(AnalogReading *r)
     int32_t buttonCount = SDL_GetNumJoystickButtons(st.wheel);
     for (int i = 0; i < kWheelButtonCount; i++) {
         int32_t index = setup.buttons[i];
-        if (index >= 0 && index < buttonCount && SDL_GetJoystickButton(st.wheel, index)) {
+        if (index >= 0 && index < buttonCount &&
+            (SDL_GetJoystickButton(st.wheel, index) || Tesk_JoystickButtonPressedSince(id, index, st.pressSince))) {
             buttons |= kWheelButtonBits[i];
         }
     }
@@ -195,9 +198,10 @@ static void ReadGamepad(SDL_Gamepad *gamepad, AnalogReading *r)
         {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, kPadButtonRight},  {SDL_GAMEPAD_BUTTON_DPAD_DOWN, kPadButtonDown},
         {SDL_GAMEPAD_BUTTON_DPAD_LEFT, kPadButtonLeft},
     };
+    const uint16_t tapped = Tesk_GamepadPressedSince(st.gamepadChoice, st.pressSince);
     uint16_t buttons = 0;
     for (const auto &m : kMap) {
-        if (SDL_GetGamepadButton(gamepad, m.button)) {
+        if (SDL_GetGamepadButton(gamepad, m.button) || (tapped & m.bit) != 0) {
             buttons |= m.bit;
         }
     }
@@ -305,6 +309,7 @@ void PortSampleAnalogPad(void)
     st.drivingGamepad = gamepad;
     st.wheelActive = wheel != nullptr;
     st.deflection = wheel != nullptr || gamepad != nullptr ? WritePacket(reading) : 0.0f;
+    st.pressSince = Tesk_PressSerial();
     ObserveDrivingDevice();
 }
 

@@ -6,6 +6,7 @@
 #include "port/analog_local.h"
 #include "port/analog_pad.h"
 #include "port/base/runtime_config.h"
+#include "tesk/src/platform/host_events.h"
 #include "tests/port/input_device_kit.h"
 
 #include <SDL3/SDL_events.h>
@@ -145,6 +146,54 @@ TEST_F(AnalogPadTest, TheWheelWinsOverTheGamepadUntilItsSwitchIsOff)
     const std::string log = err.take();
     EXPECT_EQ(CountOf(log, "zorv-port: racing wheel active as torvane (Zorv Wheel)\n"), 2) << log;
     EXPECT_EQ(CountOf(log, "zorv-port: analog pad active as torvane (Zorv Pad)\n"), 1) << log;
+}
+
+// Buttons tapped between two samples (each edge pumped, as at the VSyncs of
+// a slow frame) count as pressed in the next packet only: the wheel's
+// buttons and hat, and a gamepad that is not the first (whose buttons do
+// not come through the SDK layer's frame of port 0).
+TEST_F(AnalogPadTest, ButtonsTappedBetweenTwoSamplesShowInTheNextPacketOnce)
+{
+    SDL_JoystickID wheel = AttachWheel("Zorv Wheel");
+    StderrCapture quiet;
+    Frame(); // opens the wheel
+    SDL_Joystick *w = Device(wheel);
+    ASSERT_TRUE(SDL_SetJoystickVirtualAxis(w, 2, 32767)); // no throttle (pedals inverted)
+    ASSERT_TRUE(SDL_SetJoystickVirtualAxis(w, 3, 32767)); // no brake
+    Frame();
+    const Bytes rest = {0x00, 0x23, 0xFF, 0xFF, 128, 0, 0, 0};
+    ASSERT_EQ(Packet(), rest);
+
+    // Wheel button 0 is CROSS (I at full travel), 9 START; the hat's up is UP.
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(w, 0, true));
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(w, 9, true));
+    ASSERT_TRUE(SDL_SetJoystickVirtualHat(w, 0, SDL_HAT_UP));
+    PollEvents();
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(w, 0, false));
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(w, 9, false));
+    ASSERT_TRUE(SDL_SetJoystickVirtualHat(w, 0, SDL_HAT_CENTERED));
+    Frame();
+    EXPECT_EQ(Packet(), (Bytes{0x00, 0x23, 0xE7, 0xFF, 128, 106, 0, 0}));
+    Frame();
+    EXPECT_EQ(Packet(), rest) << "released in the packet after";
+    Detach(wheel);
+    Frame();
+
+    // Two gamepads: the second, its stick deflected, drives; its SQUARE
+    // tapped is II at full travel once.
+    AttachGamepad("Zorv Pad One");
+    SDL_JoystickID second = AttachGamepad("Zorv Pad Two");
+    Frame();
+    ASSERT_TRUE(SDL_SetJoystickVirtualAxis(Device(second), SDL_GAMEPAD_AXIS_LEFTX, 32767));
+    Frame();
+    ASSERT_EQ(AnalogActiveGamepad(), SDL_GetGamepadFromID(second));
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(Device(second), SDL_GAMEPAD_BUTTON_WEST, true));
+    PollEvents();
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(Device(second), SDL_GAMEPAD_BUTTON_WEST, false));
+    Frame();
+    EXPECT_EQ(Packet()[6], 106) << "II from the tapped SQUARE";
+    Frame();
+    EXPECT_EQ(Packet()[6], 0) << "released in the packet after";
 }
 
 TEST_F(AnalogPadTest, InvertedSteeringAndPlainPedals)

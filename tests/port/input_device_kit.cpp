@@ -103,15 +103,6 @@ void InputDeviceTest::FrameWithFeedback()
     PortUpdateForceFeedback();
 }
 
-int CountOf(const std::string &text, const std::string &part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        n++;
-    }
-    return n;
-}
-
 std::vector<uint8_t> InputDeviceTest::Packet()
 {
     return std::vector<uint8_t>(g_PadBuffers[0], g_PadBuffers[0] + 8);

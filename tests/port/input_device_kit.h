@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/port/port_test_state.h"
+#include "tests/support/test_environment.h"
 #include "tests/video/video_cpu_fixture.h"
 
 #include <SDL3/SDL_joystick.h>
@@ -38,8 +39,5 @@ protected:
     std::vector<RumbleRequest> m_rumble; // what reached the virtual gamepads
     std::vector<SDL_JoystickID> m_attached;
 };
-
-// How many times part stands in text.
-int CountOf(const std::string &text, const std::string &part);
 
 } // namespace zvtest

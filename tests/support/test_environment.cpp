@@ -77,4 +77,13 @@ std::string StderrCapture::take()
     return ::testing::internal::GetCapturedStderr();
 }
 
+int CountOf(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        n++;
+    }
+    return n;
+}
+
 } // namespace zvtest

@@ -43,4 +43,7 @@ private:
     bool m_active;
 };
 
+// How many times part stands in text.
+int CountOf(const std::string &text, const std::string &part);
+
 } // namespace zvtest

@@ -98,6 +98,73 @@ TEST_F(GamepadTest, TheSecondGamepadStaysOnPortOneWhenTheFirstIsUnplugged)
     EXPECT_EQ(PortFrame(1), Bytes(kPadFrameSize, 0xFF)) << "no second gamepad: nothing on port 1";
 }
 
+// Buttons and triggers pressed and released between two frame builds (each
+// edge pumped, as at the VSyncs of a slow frame) show in the next frame
+// only; a held button reads pressed in every frame, as before.
+TEST_F(GamepadTest, ATapBetweenTwoFrameBuildsShowsInTheNextFrameOnce)
+{
+    const SDL_JoystickID first = Attach("Zorv Pad One");
+    const SDL_JoystickID second = Attach("Zorv Pad Two");
+    NewFrame();
+    SDL_Joystick *one = SDL_GetJoystickFromID(first);
+    SDL_Joystick *two = SDL_GetJoystickFromID(second);
+    // Each case: what is tapped, on which port, and the frame's byte 2 and 3
+    // (0 = pressed: CROSS 0x0040, START 0x0800, L2 0x0001, R2 0x0002).
+    const struct {
+        const char *what;
+        SDL_Joystick *device;
+        int button; // -1: an axis
+        int axis;
+        int16_t raw;   // the virtual axis
+        int16_t value; // the gamepad's trigger: (raw + 32768) x 32767 / 65535
+        int port;
+        uint8_t high, low;
+    } cases[] = {
+        {"south", one, SDL_GAMEPAD_BUTTON_SOUTH, 0, 0, 0, 0, 0xFF, 0xBF},
+        {"start on the second gamepad", two, SDL_GAMEPAD_BUTTON_START, 0, 0, 0, 1, 0xF7, 0xFF},
+        {"left trigger halfway", one, -1, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 0, 16383, 0, 0xFF, 0xFE},
+        {"right trigger at the threshold", one, -1, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, -16767, 8000, 0, 0xFF, 0xFF},
+        {"right trigger just over it", one, -1, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, -16765, 8001, 0, 0xFF, 0xFD},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.button >= 0) {
+            ASSERT_TRUE(SDL_SetJoystickVirtualButton(c.device, c.button, true));
+            PollEvents();
+            ASSERT_TRUE(SDL_SetJoystickVirtualButton(c.device, c.button, false));
+        } else {
+            ASSERT_TRUE(SDL_SetJoystickVirtualAxis(c.device, c.axis, c.raw));
+            PollEvents();
+            ASSERT_EQ(SDL_GetGamepadAxis(SDL_GetGamepadFromID(SDL_GetJoystickID(c.device)), (SDL_GamepadAxis)c.axis),
+                      c.value);
+            ASSERT_TRUE(SDL_SetJoystickVirtualAxis(c.device, c.axis, -32768));
+        }
+        NewFrame();
+        EXPECT_EQ(PortFrame(c.port)[2], c.high);
+        EXPECT_EQ(PortFrame(c.port)[3], c.low);
+        EXPECT_EQ(PortFrame(1 - c.port)[3], 0xFF) << "the other port saw nothing";
+        NewFrame();
+        EXPECT_EQ(PortFrame(c.port)[2], 0xFF) << "released in the frame after";
+        EXPECT_EQ(PortFrame(c.port)[3], 0xFF) << "released in the frame after";
+    }
+
+    // Held over three builds, with a release and a press again between the
+    // second and the third: pressed in every frame, never released.
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, true));
+    for (int frame = 0; frame < 3; frame++) {
+        if (frame == 2) {
+            ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, false));
+            PollEvents();
+            ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, true));
+        }
+        NewFrame();
+        EXPECT_EQ(PortFrame(0)[3], 0xDF) << "CIRCLE in frame " << frame;
+    }
+    ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, false));
+    NewFrame();
+    EXPECT_EQ(PortFrame(0)[3], 0xFF) << "released at once";
+}
+
 SDL_JoystickID s_watched;
 int s_watchedAdded;
 int CountAdded(const SDL_Event *event)

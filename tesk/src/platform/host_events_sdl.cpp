@@ -1,9 +1,10 @@
 // The event pump: SDL's events drained at every VSync(0), the overlay's
-// event hook, the keyboard bindings with their held mask and pressed latch,
-// the window keys (F4 fullscreen, F6 video-memory view), the gamepad table
-// and the quit path.
+// event hook, the keyboard bindings with their held mask, the press stamps
+// of every key and button (host_presses_sdl.cpp), the window keys (F4
+// fullscreen, F6 video-memory view), the gamepad table and the quit path.
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/host_input_local.h"
+#include "tesk/src/platform/host_presses.h"
 #include "tesk/src/platform/sdl3_gpu_window.h"
 #include "tesk/src/tesk/tesk_log.h"
 
@@ -30,6 +31,7 @@ static HostInput MakeStartInput(void)
     HostInput input = {};
     memcpy(input.keys, kDefaultKeys, sizeof(input.keys));
     input.hostInputEnabled = 1;
+    input.frameSince = Tesk_PressSerial(); // every press counts for the first build
     return input;
 }
 
@@ -79,7 +81,7 @@ void Tesk_SetHostInputEnabled(int on)
     g_hostInput.hostInputEnabled = on != 0 ? 1 : 0;
     if (on == 0) {
         g_hostInput.heldMask = 0;
-        g_hostInput.pressedLatch = 0;
+        g_hostInput.frameSince = Tesk_PressSerial(); // the presses so far are forgotten
     }
 }
 
@@ -96,6 +98,7 @@ void HostInput_CloseGamepads(void)
 void HostInput_ResetForTests(void)
 {
     HostInput_CloseGamepads();
+    HostPressesReset();
     g_hostInput = MakeStartInput();
 }
 
@@ -127,9 +130,6 @@ static void OnKeyDown(const SDL_KeyboardEvent &key)
 {
     const uint32_t mask = KeyboardSlotMask(key.scancode);
     g_hostInput.heldMask |= mask;
-    if (!key.repeat) {
-        g_hostInput.pressedLatch |= mask;
-    }
     if (InputDebug()) {
         TESK_LOG(kTeskLogInfo, "key mapped mask=%04X", mask);
         TESK_LOG(kTeskLogInfo, "key down scancode=%d name=%s repeat=%d", (int)key.scancode,
@@ -183,6 +183,7 @@ static void OnGamepadRemoved(SDL_JoystickID id)
 
 static void HandleEvent(const SDL_Event &event)
 {
+    HostPressesNote(event);
     switch (event.type) {
     case SDL_EVENT_QUIT:
         g_video.quitRequested = true;

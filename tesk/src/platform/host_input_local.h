@@ -4,6 +4,7 @@
 
 #include "tesk/src/platform/pad_frame.h"
 
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_gamepad.h>
 
 #include <stdint.h>
@@ -24,7 +25,9 @@ struct GamepadSlot {
 struct HostInput {
     int64_t keys[kKeyboardSlotCount]; // SDL scancodes
     uint32_t heldMask;
-    uint32_t pressedLatch;
+    // The press serial of the last frame build: keys and buttons pressed
+    // after it count as pressed in the next (host_presses.h).
+    uint32_t frameSince;
     uint8_t hostInputEnabled;
     uint8_t padsInitialised;
     bool testKeyTapDone;
@@ -37,6 +40,9 @@ struct GamepadState {
     bool buttons[SDL_GAMEPAD_BUTTON_COUNT];
     int16_t axes[SDL_GAMEPAD_AXIS_COUNT];
 };
+// The pad button bit of an SDL gamepad button (0 for buttons the pad has
+// not).
+uint16_t GamepadButtonBit(int32_t button);
 // The button word (1 = pressed) a gamepad state stands for.
 uint16_t GamepadButtonWord(const GamepadState &state);
 void ReadGamepadState(SDL_Gamepad *gamepad, GamepadState *state);
@@ -53,9 +59,13 @@ struct PadFrameInput {
 };
 void BuildPadFrame(const PadFrameInput &input, PadFrame *frame);
 
-// The keyboard part of port 0 from the current key state, then the latch
-// is cleared.
+// The keyboard part of port 0 from the current key state, the held mask
+// and the bound keys pressed since the last build.
 uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount);
+// The event pump's press stamps (host_presses_sdl.cpp): every event passes
+// through; the reset forgets every stamp.
+void HostPressesNote(const SDL_Event &event);
+void HostPressesReset(void);
 // The binding slots bound to a scancode, as a mask.
 uint32_t KeyboardSlotMask(int64_t scancode);
 

@@ -2,6 +2,7 @@
 // 34-byte controller responses, built once per frame for both ports.
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/host_input_local.h"
+#include "tesk/src/platform/host_presses.h"
 #include "tesk/src/platform/pad_frames.h"
 #include "tesk/src/tesk/libapi.h"
 #include "tesk/src/tesk/tesk_log.h"
@@ -39,6 +40,16 @@ static const ButtonMapping kGamepadButtons[] = {
     {SDL_GAMEPAD_BUTTON_BACK, kPadButtonSelect},
 };
 
+uint16_t GamepadButtonBit(int32_t button)
+{
+    for (const ButtonMapping &mapping : kGamepadButtons) {
+        if (mapping.button == button) {
+            return mapping.bit;
+        }
+    }
+    return 0;
+}
+
 uint16_t GamepadButtonWord(const GamepadState &state)
 {
     uint16_t word = 0;
@@ -63,6 +74,26 @@ void ReadGamepadState(SDL_Gamepad *gamepad, GamepadState *state)
     }
     for (int32_t a = 0; a < SDL_GAMEPAD_AXIS_COUNT; a++) {
         state->axes[a] = SDL_GetGamepadAxis(gamepad, (SDL_GamepadAxis)a);
+    }
+}
+
+// Buttons and triggers (pad bits) that went down since the last build read
+// as held in this one, though they may be up again.
+static void AddPresses(GamepadState *state, uint16_t pressed)
+{
+    for (const ButtonMapping &mapping : kGamepadButtons) {
+        if (pressed & mapping.bit) {
+            state->buttons[mapping.button] = true;
+        }
+    }
+    const struct {
+        SDL_GamepadAxis axis;
+        uint16_t bit;
+    } kTriggers[] = {{SDL_GAMEPAD_AXIS_LEFT_TRIGGER, kPadButtonL2}, {SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, kPadButtonR2}};
+    for (const auto &trigger : kTriggers) {
+        if ((pressed & trigger.bit) && state->axes[trigger.axis] <= kTriggerPressThreshold) {
+            state->axes[trigger.axis] = kTriggerPressThreshold + 1;
+        }
     }
 }
 
@@ -131,13 +162,13 @@ uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount)
     uint32_t mask = 0;
     for (int32_t i = 0; i < kKeyboardSlotCount; i++) {
         const int64_t key = g_hostInput.keys[i];
-        if (keyDown != nullptr && key > 0 && key < keyCount && keyDown[key]) {
+        // A key pressed and released since the last build still counts once.
+        if ((keyDown != nullptr && key > 0 && key < keyCount && keyDown[key]) ||
+            Tesk_KeyPressedSince((int)key, g_hostInput.frameSince)) {
             mask |= 1u << i;
         }
     }
-    // A key pressed and released since the last build still counts once.
-    mask |= g_hostInput.heldMask | g_hostInput.pressedLatch;
-    g_hostInput.pressedLatch = 0;
+    mask |= g_hostInput.heldMask;
     if (mask != 0 && getenv("ZORV_PORT_INPUT_DEBUG") != nullptr) {
         TESK_LOG(kTeskLogInfo, "keyboard pad mask=%04X", mask & 0xFFFFu);
     }
@@ -161,12 +192,14 @@ void Tesk_PadsPoll(void)
         SDL_Gamepad *gamepad = g_hostInput.gamepads[port].gamepad;
         if (g_hostInput.gamepads[port].id != 0 && gamepad != nullptr) {
             ReadGamepadState(gamepad, &states[port]);
+            AddPresses(&states[port], Tesk_GamepadPressedSince(g_hostInput.gamepads[port].id, g_hostInput.frameSince));
             input.gamepad = &states[port];
         }
         PadFrame frame;
         BuildPadFrame(input, &frame);
         Tesk_PadsSet(port, (const uint8_t *)&frame, (int32_t)sizeof(frame));
     }
+    g_hostInput.frameSince = Tesk_PressSerial();
 }
 
 void MyPadInit(void)

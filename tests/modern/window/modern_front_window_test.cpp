@@ -656,11 +656,9 @@ TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
     unsetenv("XDG_STATE_HOME");
 }
 
-// F10 through the X server switches the modern presentation to the
-// classic one; a classic capture is then waited for: video memory is shown
-// while the presented capture was taken by the modern presentation, and
-// the first classic one is rendered.
-TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
+// The modern presentation started as at start-up, a race capture drawn
+// and presented; the later present source records each present.
+void StartModernDrawing(void)
 {
     PortConfig config;
     PortConfigDefaults(&config);
@@ -680,6 +678,15 @@ TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
     PublishCapture(kSceneRace, 3);
     Draw_DisplayEnable(1);
     ASSERT_NE(Present().texture, nullptr) << "the modern presentation draws";
+}
+
+// F10 through the X server switches the modern presentation to the
+// classic one; a classic capture is then waited for: video memory is shown
+// while the presented capture was taken by the modern presentation, and
+// the first classic one is rendered.
+TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
+{
+    ASSERT_NO_FATAL_FAILURE(StartModernDrawing());
     XKeyboard keys;
     ASSERT_TRUE(keys.FocusWindow());
 
@@ -691,6 +698,29 @@ TEST_F(ModernFrontWindowTest, ToggleKeySwitchesAndWaitsForAClassicCapture)
     PublishCapture(kSceneRace, 3);
     PublishCapture(kSceneRace, 3);
     EXPECT_NE(Present().texture, nullptr) << "a classic capture is rendered";
+    Tesk_PresentSource_SDL3GPU(s_laterPrevious);
+}
+
+// F10 pressed and released between two presents (both events drained by
+// one VSync, as at a low frame rate) switches the renderer once, at the
+// next present; the presents after it switch nothing.
+TEST_F(ModernFrontWindowTest, ToggleKeyTappedBetweenTwoPresentsSwitchesOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartModernDrawing());
+    zvtest::StderrCapture log;
+    for (bool down : {true, false}) {
+        SDL_Event event = {};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.scancode = SDL_SCANCODE_F10;
+        event.key.down = down;
+        ASSERT_TRUE(SDL_PushEvent(&event));
+    }
+    for (int i = 0; i < 4; i++) {
+        Present();
+    }
+    const std::string text = log.take();
+    EXPECT_EQ(zvtest::CountOf(text, "zorv-port: renderer switched to classic\n"), 1) << text;
+    EXPECT_EQ(zvtest::CountOf(text, "zorv-port: renderer switched to modern\n"), 0) << text;
     Tesk_PresentSource_SDL3GPU(s_laterPrevious);
 }
 

@@ -1,0 +1,73 @@
+# One figure line of scripts/bench_rates from a run's stamped log ("TIME
+# LINE", one a line). The stretch starts at the first line containing from
+# (from the start when empty):
+#   before > 0: the before digest lines up to that line (the title);
+#   settle > 0: from that line on, the first window of settle seconds whose
+#     rate holds the target, how long after the line it began, and the
+#     rate from there to the end (the race at its defaults);
+#   otherwise: every digest line after it (the menus).
+# A figure short of its target names the busiest thread over the stretch
+# from the samples in threads ("TIME TID NAME TICKS"; pid is the program's
+# own thread, ticks the clock ticks a second).
+# Variables: name, from, before, settle, target, meaning, pid, ticks, threads.
+function held(rate) { return rate >= 0.97 * target }
+function count(first, last) { return last >= first ? last - first + 1 : 0 }
+function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
+  while ((getline s < threads) > 0) {
+    split(s, a, " ")
+    if (a[1] <= from_t || !(a[2] in at0)) { at0[a[2]] = a[1]; tick0[a[2]] = a[4] }
+    if (a[1] <= to_t + 1 || !(a[2] in at1)) { at1[a[2]] = a[1]; tick1[a[2]] = a[4] }
+    named[a[2]] = a[3]
+  }
+  best = ""; bestShare = -1; game = 0
+  for (id in tick1) {
+    secs = at1[id] - at0[id]
+    share = secs > 0 ? 100 * (tick1[id] - tick0[id]) / (ticks * secs) : 0
+    if (id == pid) game = share
+    if (share > bestShare) { bestShare = share; best = id }
+  }
+  if (best == "") return "no thread samples"
+  if (best == pid) return sprintf("the game's own thread, busy %.0f%% of the time", bestShare)
+  if (named[best] ~ /^llvmpipe/) return sprintf("the software driver's rasteriser threads (%s busy %.0f%% of the time; the game's thread %.0f%%)", named[best], bestShare, game)
+  if (named[best] == named[pid]) return sprintf("the software Vulkan driver's submission thread (its vertex and triangle setup), busy %.0f%% of the time; the game's thread %.0f%%", bestShare, game)
+  return sprintf("thread %s, busy %.0f%% of the time; the game's thread %.0f%%", named[best], bestShare, game)
+}
+BEGIN { n = 0; mark = -1 }
+{ lastTime = $1 }
+mark < 0 && from != "" && index($0, from) > 0 { mark = n; markTime = $1 }
+/ gpu-digest frame=/ { split($3, f, "="); t[n] = $1; frame[n] = f[2]; n++ }
+END {
+  if (from == "") { mark = 0; markTime = n > 0 ? t[0] : 0 }
+  if (mark < 0) { printf "%s: not reached before the time limit (the disc's rate: %d)\n", name, target; exit }
+  if (settle > 0) {
+    # The first window of settle seconds from a digest line on that holds
+    # the rate; windows that would reach past the log are not judged.
+    start = -1
+    for (i = mark; i < n && start < 0; i++) {
+      for (j = i + 1; j < n && t[j] - t[i] < settle; j++) {}
+      if (j >= n) break
+      if (held((frame[j] - frame[i]) / (t[j] - t[i]))) start = i
+    }
+    last = n - 1
+    if (start < 0) {
+      frames = (count(mark, last) > 1) ? frame[last] - frame[mark] : 0
+      span = (count(mark, last) > 1) ? t[last] - t[mark] : 0
+      printf "%s: no %g s window held the disc's rate (%d, %s) in the %.0f s after race entry (%d frames%s): not met: %s\n",
+        name, settle, target, meaning, lastTime - markTime, frames,
+        (span > 0 ? sprintf(", %.1f a second", frames / span) : ""), busiest(markTime, lastTime)
+      exit
+    }
+    rate = (frame[last] - frame[start]) / (t[last] - t[start])
+    printf "%s: the rate held from %.1f s after race entry (the first %g s window at 97%% of the disc's rate: %d, %s); after it %.1f presented frames a second over %d frames: %s\n",
+      name, t[start] - markTime, settle, target, meaning, rate, frame[last] - frame[start],
+      held(rate) ? "met" : "not met: " busiest(t[start], t[last])
+    exit
+  }
+  if (before > 0) { first = mark - before; last = mark - 1 } else { first = mark; last = n - 1 }
+  if (first < 0) first = 0
+  if (count(first, last) < 11) { printf "%s: too few frames (%d) before the time limit (the disc's rate: %d)\n", name, count(first, last), target; exit }
+  span = t[last] - t[first]; frames = frame[last] - frame[first]
+  rate = frames / span
+  line = sprintf("%s: %.1f presented frames a second over %d frames (the disc's rate: %d, %s): ", name, rate, frames, target, meaning)
+  print line (held(rate) ? "met" : "not met: " busiest(t[first], t[last]))
+}

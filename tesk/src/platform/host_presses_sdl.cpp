@@ -1,0 +1,211 @@
+// Press stamps: the event pump stamps every key, gamepad button, joystick
+// button and hat direction that goes down with the next serial, so that
+// readers sampling once a frame (the pad frames, the analog pad, the
+// renderer's keys) see a tap that began and ended between two of their
+// reads. Only downs are stamped: a held key or button reads as before.
+#include "tesk/src/platform/host_presses.h"
+#include "tesk/src/platform/host_input_local.h"
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_joystick.h>
+
+#include <string.h>
+
+enum {
+    kPressDeviceCount = 16,
+    kPressJoystickButtons = 64,
+    kPressHatDirections = 4,
+    kPressPadBits = 16,
+};
+
+// One joystick or gamepad, by SDL instance id (0: free).
+struct PressDevice {
+    SDL_JoystickID id;
+    uint32_t lastStamp; // the newest of its stamps, to give up the oldest device
+    uint32_t padBits[kPressPadBits];
+    uint32_t joystickButtons[kPressJoystickButtons];
+    uint32_t hat[kPressHatDirections]; // up, right, down, left
+    uint8_t hatValue;
+    int16_t triggers[2]; // left, right: the last values seen
+};
+
+struct PressStamps {
+    uint32_t serial; // 1 at start: a reader's 0 stays below every stamp
+    uint32_t keys[SDL_SCANCODE_COUNT];
+    PressDevice devices[kPressDeviceCount];
+};
+
+static const uint8_t kHatDirections[kPressHatDirections] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN, SDL_HAT_LEFT};
+
+static PressStamps s_presses = {1, {}, {}};
+
+uint32_t Tesk_PressSerial(void)
+{
+    return s_presses.serial;
+}
+
+// A stamp counts for a reader that has read before (since != 0).
+static int After(uint32_t stamp, uint32_t since)
+{
+    return since != 0 && stamp > since ? 1 : 0;
+}
+
+static PressDevice *FindDevice(SDL_JoystickID id)
+{
+    for (PressDevice &device : s_presses.devices) {
+        if (id != 0 && device.id == id) {
+            return &device;
+        }
+    }
+    return nullptr;
+}
+
+// The device's record, taking a free one or the one pressed longest ago.
+static PressDevice *DeviceFor(SDL_JoystickID id)
+{
+    PressDevice *device = FindDevice(id);
+    if (device != nullptr || id == 0) {
+        return device;
+    }
+    device = &s_presses.devices[0];
+    for (PressDevice &candidate : s_presses.devices) {
+        if (candidate.id == 0) {
+            device = &candidate;
+            break;
+        }
+        if (candidate.lastStamp < device->lastStamp) {
+            device = &candidate;
+        }
+    }
+    *device = PressDevice{};
+    device->id = id;
+    return device;
+}
+
+static uint32_t NextStamp(void)
+{
+    return ++s_presses.serial;
+}
+
+static void StampPadBits(PressDevice *device, uint16_t bits)
+{
+    if (bits == 0) {
+        return;
+    }
+    const uint32_t stamp = NextStamp();
+    for (int32_t i = 0; i < kPressPadBits; i++) {
+        if (bits & (1u << i)) {
+            device->padBits[i] = stamp;
+        }
+    }
+    device->lastStamp = stamp;
+}
+
+static void OnTrigger(const SDL_GamepadAxisEvent &axis)
+{
+    const int32_t side = axis.axis == SDL_GAMEPAD_AXIS_LEFT_TRIGGER ? 0 : axis.axis == SDL_GAMEPAD_AXIS_RIGHT_TRIGGER ? 1 : -1;
+    PressDevice *device = side >= 0 ? DeviceFor(axis.which) : nullptr;
+    if (device == nullptr) {
+        return;
+    }
+    const bool crossed = device->triggers[side] <= kTriggerPressThreshold && axis.value > kTriggerPressThreshold;
+    device->triggers[side] = axis.value;
+    if (crossed) {
+        StampPadBits(device, side == 0 ? kPadButtonL2 : kPadButtonR2);
+    }
+}
+
+static void OnHat(const SDL_JoyHatEvent &hat)
+{
+    PressDevice *device = hat.hat == 0 ? DeviceFor(hat.which) : nullptr;
+    if (device == nullptr) {
+        return;
+    }
+    const uint8_t went = (uint8_t)(hat.value & ~device->hatValue);
+    device->hatValue = hat.value;
+    uint32_t stamp = 0;
+    for (int32_t i = 0; i < kPressHatDirections; i++) {
+        if (went & kHatDirections[i]) {
+            stamp = stamp != 0 ? stamp : NextStamp();
+            device->hat[i] = stamp;
+            device->lastStamp = stamp;
+        }
+    }
+}
+
+void HostPressesNote(const SDL_Event &event)
+{
+    PressDevice *device = nullptr;
+    switch (event.type) {
+    case SDL_EVENT_KEY_DOWN:
+        if (!event.key.repeat && event.key.scancode > 0 && event.key.scancode < SDL_SCANCODE_COUNT) {
+            s_presses.keys[event.key.scancode] = NextStamp();
+        }
+        break;
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+        device = DeviceFor(event.gbutton.which);
+        if (device != nullptr) {
+            StampPadBits(device, GamepadButtonBit(event.gbutton.button));
+        }
+        break;
+    case SDL_EVENT_GAMEPAD_AXIS_MOTION:
+        OnTrigger(event.gaxis);
+        break;
+    case SDL_EVENT_JOYSTICK_BUTTON_DOWN:
+        device = event.jbutton.button < kPressJoystickButtons ? DeviceFor(event.jbutton.which) : nullptr;
+        if (device != nullptr) {
+            device->lastStamp = device->joystickButtons[event.jbutton.button] = NextStamp();
+        }
+        break;
+    case SDL_EVENT_JOYSTICK_HAT_MOTION:
+        OnHat(event.jhat);
+        break;
+    case SDL_EVENT_JOYSTICK_REMOVED:
+        device = FindDevice(event.jdevice.which);
+        if (device != nullptr) {
+            *device = PressDevice{};
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void HostPressesReset(void)
+{
+    memset(&s_presses, 0, sizeof(s_presses));
+    s_presses.serial = 1;
+}
+
+int Tesk_KeyPressedSince(int scancode, uint32_t since)
+{
+    return scancode > 0 && scancode < SDL_SCANCODE_COUNT ? After(s_presses.keys[scancode], since) : 0;
+}
+
+uint16_t Tesk_GamepadPressedSince(uint32_t device, uint32_t since)
+{
+    const PressDevice *found = FindDevice(device);
+    uint16_t word = 0;
+    for (int32_t i = 0; found != nullptr && i < kPressPadBits; i++) {
+        word = (uint16_t)(word | (After(found->padBits[i], since) ? 1u << i : 0u));
+    }
+    return word;
+}
+
+int Tesk_JoystickButtonPressedSince(uint32_t device, int button, uint32_t since)
+{
+    const PressDevice *found = FindDevice(device);
+    return found != nullptr && button >= 0 && button < kPressJoystickButtons
+               ? After(found->joystickButtons[button], since)
+               : 0;
+}
+
+uint8_t Tesk_JoystickHatPressedSince(uint32_t device, uint32_t since)
+{
+    const PressDevice *found = FindDevice(device);
+    uint8_t went = 0;
+    for (int32_t i = 0; found != nullptr && i < kPressHatDirections; i++) {
+        went = (uint8_t)(went | (After(found->hat[i], since) ? kHatDirections[i] : 0u));
+    }
+    return went;
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# scripts/bench_rates' figure lines from stamped logs written here, against
+# lines worked out by hand: the race's settle time and the rate after it,
+# a race with too few frames (never a negative count), a race not reached,
+# and the title and menus stretches.
+set -euo pipefail
+root=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: >"$work/threads"
+failures=0
+
+# figure LOG NAME=VALUE...: the figure line of a log.
+figure() {
+  local log=$1; shift
+  local vars=(-v pid=1 -v ticks=100 -v threads="$work/threads") pair
+  for pair in "$@"; do vars+=(-v "$pair"); done
+  awk "${vars[@]}" -f "$root/scripts/bench_rates.awk" "$log"
+}
+expect() {
+  local what=$1 got=$2 want=$3
+  if [ "$got" != "$want" ]; then
+    printf 'FAILED: %s\n  got:  %s\n  want: %s\n' "$what" "$got" "$want" >&2
+    failures=$((failures + 1))
+  fi
+}
+digest() { printf '%.3f gpu-digest frame=%d count=3 hash=0 codes=\n' "$1" "$2"; }
+
+entry="scenario direct boot entered the race"
+race=(name=race from="$entry" settle=2 target=25 meaning="one every two display frames at 50 Hz")
+
+# Slow at first (a frame every 2 s from 101 to 111), then 25 a second from
+# 111 to 116. The window from 109 reaches 111: 1 frame in 2 s. The one from
+# 111 reaches 113 with 50 frames: 25 a second, held 11 s after the entry at
+# 100. After it: 125 frames in 5 s.
+{
+  printf '99.000 timing=pal base_hz=50\n100.000 zorv-port: %s\n' "$entry"
+  for k in 1 2 3 4 5 6; do digest $((99 + 2 * k)) "$k"; done
+  for k in $(seq 7 131); do digest "$(echo "111 + ($k - 6) * 0.04" | bc -l)" "$k"; done
+} >"$work/settles.log"
+expect "a race that settles" "$(figure "$work/settles.log" "${race[@]}")" \
+  "race: the rate held from 11.0 s after race entry (the first 2 s window at 97% of the disc's rate: 25, one every two display frames at 50 Hz); after it 25.0 presented frames a second over 125 frames: met"
+
+# Three frames 30 s apart, cut off at 195: no window holds; 2 frames in 60 s.
+{
+  printf '100.000 zorv-port: %s\n' "$entry"
+  digest 130 1; digest 160 2; digest 190 3
+  printf '195.000 zorv-port: frame timing\n'
+} >"$work/slow.log"
+expect "a race with three frames" "$(figure "$work/slow.log" "${race[@]}")" \
+  "race: no 2 s window held the disc's rate (25, one every two display frames at 50 Hz) in the 95 s after race entry (2 frames, 0.0 a second): not met: no thread samples"
+
+# Entered, then nothing presented before the cut at 145.
+printf '100.000 zorv-port: %s\n145.000 zorv-port: frame timing\n' "$entry" >"$work/none.log"
+expect "a race without frames" "$(figure "$work/none.log" "${race[@]}")" \
+  "race: no 2 s window held the disc's rate (25, one every two display frames at 50 Hz) in the 45 s after race entry (0 frames): not met: no thread samples"
+expect "a race not reached" "$(figure "$work/slow.log" name=race from="never seen" settle=2 target=25 meaning=m)" \
+  "race: not reached before the time limit (the disc's rate: 25)"
+
+# The menus: 50 frames a second over 1 s after the confirm; the title has
+# no frame before it. Four frames after it are too few.
+confirm="scenario confirm scene=4 phase=0"
+{
+  printf '10.000 zorv-port: %s\n' "$confirm"
+  for k in $(seq 1 51); do digest "$(echo "10 + $k * 0.02" | bc -l)" "$k"; done
+} >"$work/menus.log"
+every="one a display frame at 50 Hz"
+expect "the menus" "$(figure "$work/menus.log" name=menus from="$confirm" target=50 meaning="$every")" \
+  "menus: 50.0 presented frames a second over 50 frames (the disc's rate: 50, one a display frame at 50 Hz): met"
+expect "no title" "$(figure "$work/menus.log" name=title from="$confirm" before=40 target=50 meaning="$every")" \
+  "title: too few frames (0) before the time limit (the disc's rate: 50)"
+head -n 5 "$work/menus.log" >"$work/short.log"
+expect "short menus" "$(figure "$work/short.log" name=menus from="$confirm" target=50 meaning="$every")" \
+  "menus: too few frames (4) before the time limit (the disc's rate: 50)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "bench_rates figures: all as worked out"
