@@ -46,9 +46,10 @@ static const uint64_t kQualityLongestIntervalNs = 60000000000ull;
 // on the software Vulkan driver at the defaults, one step a window: the
 // windows' medians before the steps were 1,672, 1,124, 700, 569, 290 and
 // 44 ms. A halving to scale 2 or more left 0.62, the last to 1 only 0.81
-// as the work that does not scale with the pixels came to the fore;
-// shadows cost most on a device that draws the casters on the CPU. FXAA
-// is one pass over the target: 0.9 is taken.
+// (what does not scale with the pixels is left); the shadows, whose
+// casters are drawn again for each cascade, left 0.51 and then 0.15. The
+// run had no window after FXAA went off; it is one pass over the target,
+// and 0.9 is taken.
 enum {
     kQualityLeavesSsaoOff = 672,
     kQualityLeavesHalveLarge = 623,
