@@ -135,7 +135,7 @@ int ModernInit(const PortConfig *config)
     return 1;
 }
 
-void ModernReleaseDeviceWork(void)
+void ModernReleaseDeviceWork(int32_t keepTextures)
 {
     PortGraphicsOverlayReleaseGpu();
     // The exit handler may run after the backend destroyed its device,
@@ -143,15 +143,16 @@ void ModernReleaseDeviceWork(void)
     if (g_Modern.device != nullptr) {
         SDL_WaitForGPUIdle(g_Modern.device);
     }
-    ModernDestroyFrameResources();
+    ModernDestroyFrameResources(keepTextures);
 }
 
 // The presentation stopped: the device's work released, window and device
-// forgotten, the switches cleared. The hooks and native assets stay.
-static void StopPresentation(void)
+// forgotten, the switches cleared. The hooks and native assets stay, and
+// with keepTextures the native texture cache.
+static void StopPresentation(int32_t keepTextures)
 {
     ModernRenderer &m = g_Modern;
-    ModernReleaseDeviceWork();
+    ModernReleaseDeviceWork(keepTextures);
     m.window = nullptr;
     m.device = nullptr;
     m.toggleEdge = ModernKeyEdge{};
@@ -170,7 +171,7 @@ void ModernShutdown(void)
     if (m.initialised) {
         GiveBackHooks();
     }
-    StopPresentation();
+    StopPresentation(0);
     m.deviceKindKnown = 0;
     ModernAssetsShutdown();
     ModernQualityReset();
@@ -189,11 +190,13 @@ int ModernRestartPresentation(const PortConfig *config)
         return 0;
     }
     const PortConfig copy = *config;
-    StopPresentation();
+    // The device stays the backend's: what was loaded on it is still good,
+    // and loading it all again would cost a slow device seconds.
+    StopPresentation(1);
     return ModernInit(&copy);
 }
 
-void ModernDestroyFrameResources(void)
+void ModernDestroyFrameResources(int32_t keepTextures)
 {
     ModernRenderer &m = g_Modern;
     const int32_t wasReady = m.resourcesReady;
@@ -203,7 +206,11 @@ void ModernDestroyFrameResources(void)
     }
     m.sampledVramTexture = nullptr;
     ModernReleaseFrameTargets();
-    ModernNativeGpuShutdown();
+    if (keepTextures) {
+        ModernNativeGpuShutdownKeepingTextures();
+    } else {
+        ModernNativeGpuShutdown();
+    }
     m.nativeGpuReady = 0;
     m.resourcesReady = 0;
     m.frameRendered = 0;
@@ -220,7 +227,7 @@ void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device)
 {
     ModernRenderer &m = g_Modern;
     if (m.device != nullptr && device != m.device) {
-        ModernReleaseDeviceWork();
+        ModernReleaseDeviceWork(0);
     }
     m.window = window;
     m.device = device;
@@ -234,7 +241,7 @@ void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device)
 void ModernOverlayDestroy(void)
 {
     ModernRenderer &m = g_Modern;
-    ModernReleaseDeviceWork();
+    ModernReleaseDeviceWork(0);
     m.device = nullptr;
     m.window = nullptr;
     m.deviceKindKnown = 0;

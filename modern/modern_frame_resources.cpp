@@ -50,7 +50,7 @@ static void Fail(void)
         fprintf(stderr, "zorv-port: modern renderer resource setup failed: %s\n", SDL_GetError());
         m.setupFailureReported = 1;
     }
-    ModernDestroyFrameResources();
+    ModernDestroyFrameResources(0);
 }
 
 int ModernCreateFrameResources(void)

@@ -158,11 +158,13 @@ void ModernHistoryDump(SDL_GPUDevice *device, const ModernFrameHistory *history,
 // effects' objects released.
 void ModernReleaseFrameTargets(void);
 // Releases what the frame resources hold and clears the renderer's frame
-// state; the next present that needs them makes them again.
-void ModernDestroyFrameResources(void);
+// state; the next present that needs them makes them again. keepTextures
+// leaves the native texture cache for a restart on the same device.
+void ModernDestroyFrameResources(int32_t keepTextures);
 // The overlay's GPU objects released, the GPU idle, the frame resources
-// gone: before a device goes or the presentation restarts.
-void ModernReleaseDeviceWork(void);
+// gone: before a device goes (keepTextures 0) or the presentation restarts
+// on it (1).
+void ModernReleaseDeviceWork(int32_t keepTextures);
 // Initialised, and the modern presentation or the classic enhancements on;
 // the tests' override aside.
 int32_t ModernRendererActive(void);

@@ -12,11 +12,13 @@
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_stdinc.h>
 
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <initializer_list>
+#include <type_traits>
 
 ModernNativeGpuState g_NativeGpu;
 
@@ -113,13 +115,27 @@ static int Complete(const ModernNativeGpuState &n)
            n.shadowTexture != nullptr && n.vertices != nullptr;
 }
 
+static_assert(std::is_standard_layout_v<ModernNativeGpuState>, "the kept fields are found by their offset");
+
+// The textures released and every kept field cleared with them.
+static void DropTextureCache(ModernNativeGpuState &n)
+{
+    ModernNativeGpuClearTextures();
+    const size_t kept = offsetof(ModernNativeGpuState, textureDevice);
+    memset((char *)&n + kept, 0, sizeof(n) - kept);
+}
+
 int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t shadowTile)
 {
     if (!ModernAssetsReady()) {
         return 0;
     }
-    ModernNativeGpuShutdown();
+    ModernNativeGpuShutdownKeepingTextures();
     ModernNativeGpuState &n = g_NativeGpu;
+    if (n.textureDevice != device) {
+        DropTextureCache(n);
+    }
+    n.textureDevice = device;
     n.device = device;
     n.textureFilter = textureFilter;
     ModernNativeReadSettings();
@@ -144,12 +160,16 @@ int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t sh
     return 1;
 }
 
-void ModernNativeGpuShutdown(void)
+void ModernNativeGpuShutdownKeepingTextures(void)
 {
     ModernNativeGpuState &n = g_NativeGpu;
     SDL_GPUDevice *device = n.device;
     ModernNativeDrawRelease();
-    ModernNativeGpuClearTextures();
+    // The staging buffers of the last frames' loads go; the textures they
+    // filled stay.
+    if (device != nullptr) {
+        ModernNativeReleasePendingUploads();
+    }
     ModernNativeReleasePipelines(device, n.pipelines);
     ModernNativeReleaseBuffers(device);
     if (device != nullptr) {
@@ -170,10 +190,16 @@ void ModernNativeGpuShutdown(void)
     // Whether to keep the main depth is the front end's wish, not a device
     // object: it outlives a re-initialisation.
     const int32_t keepMainDepth = n.keepMainDepth;
-    memset(&n, 0, sizeof(n));
+    memset(&n, 0, offsetof(ModernNativeGpuState, textureDevice));
     n.keepMainDepth = keepMainDepth;
     n.worldFrame = -1;
     n.aspect = kNativeInitialAspect;
+}
+
+void ModernNativeGpuShutdown(void)
+{
+    ModernNativeGpuShutdownKeepingTextures();
+    DropTextureCache(g_NativeGpu);
 }
 
 void ModernNativeGpuKeepDepth(int32_t keep)

@@ -11,6 +11,10 @@ struct RenderWorld;
 // or 2048. 1 ready, 0 failed.
 int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t shadowTile);
 void ModernNativeGpuShutdown(void);
+// As the shutdown, but the texture cache (and the asset identity it
+// belongs to) stays for the next init on the same device: a restart of the
+// presentation need not load every texture again.
+void ModernNativeGpuShutdownKeepingTextures(void);
 // The material textures' sampler (textureFilter as for the init).
 SDL_GPUSamplerCreateInfo ModernNativeMaterialSamplerInfo(int32_t textureFilter);
 // Whether the main view's depth target is kept for ambient occlusion.

@@ -70,24 +70,12 @@ struct ModernNativeGpuState {
     int32_t performanceTrace;
     int32_t keepMainDepth;
 
-    // Texture cache: an entry's number is its key's position in the index.
-    ModernNativeTexture textures[kTextureCacheCapacity];
-    ModernTextureIndex textureIndex;
-    SDL_GPUTransferBuffer *pendingUploads[kTextureCacheCapacity];
-    uint32_t pendingUploadCount;
-    uint32_t textureWarmCursor;
-    uint64_t loadSpentNs; // this draw set's time loading new keys
-    uint64_t lastLoadNs;  // the last load's time: what the next is expected to take
-
     // World preparation: the world last prepared and what it gave.
     RenderWorldSnapshot ownedWorld;
     const RenderWorld *world; // &ownedWorld.world once a preparation succeeded
     uint32_t worldSpotLights; // the given world's own, in front of the car lamps added to the copy
     int64_t worldFrame;       // -1: none
     float aspect;             // 4/3 until a world was prepared
-    uint64_t trackRevision;
-    uint64_t assetGeneration;
-    int32_t assetIdentityKnown; // 0: the revision and generation above are none
     ModernPreparedMeshes preparedMeshes;
     uint32_t vertexCount;      // main view, then casters
     uint32_t spanCount;        // main spans followed by caster spans
@@ -98,6 +86,22 @@ struct ModernNativeGpuState {
     RenderShadowCascades shadowCascades;
     int32_t haveShadowMap;
     int32_t completeWorld;
+
+    // From here on, the texture cache and the asset identity it belongs
+    // to: a shutdown that keeps them (a restart of the presentation on the
+    // same device) leaves these fields for the next init.
+    SDL_GPUDevice *textureDevice; // the device the cached textures belong to
+    // Texture cache: an entry's number is its key's position in the index.
+    ModernNativeTexture textures[kTextureCacheCapacity];
+    ModernTextureIndex textureIndex;
+    SDL_GPUTransferBuffer *pendingUploads[kTextureCacheCapacity];
+    uint32_t pendingUploadCount;
+    uint32_t textureWarmCursor;
+    uint64_t loadSpentNs; // this draw set's time loading new keys
+    uint64_t lastLoadNs;  // the last load's time: what the next is expected to take
+    uint64_t trackRevision;
+    uint64_t assetGeneration;
+    int32_t assetIdentityKnown; // 0: the revision and generation above are none
 };
 
 extern ModernNativeGpuState g_NativeGpu;

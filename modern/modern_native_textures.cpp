@@ -68,11 +68,16 @@ void ModernNativeReleasePendingUploads(void)
 void ModernNativeGpuClearTextures(void)
 {
     ModernNativeGpuState &n = g_NativeGpu;
-    if (n.device != nullptr) {
+    // After a shutdown that kept them, the textures' device is no longer
+    // the renderer's.
+    SDL_GPUDevice *device = n.textureDevice != nullptr ? n.textureDevice : n.device;
+    if (device != nullptr) {
         for (uint32_t i = 0; i < n.textureIndex.count; i++) {
-            SDL_ReleaseGPUTexture(n.device, n.textures[i].texture);
+            SDL_ReleaseGPUTexture(device, n.textures[i].texture);
         }
-        SDL_WaitForGPUIdle(n.device);
+        SDL_WaitForGPUIdle(device);
+    }
+    if (n.device != nullptr) {
         ModernNativeReleasePendingUploads();
     }
     memset(n.textures, 0, sizeof(n.textures));

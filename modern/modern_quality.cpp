@@ -1,14 +1,19 @@
 // The automatic quality step-down. The software Vulkan driver cannot hold
 // the frame rate at the default settings, and SDL cannot tell us the
 // device is a software one, so the presented frames are timed instead:
-// after a warm-up of 60 frames following every making of the frame
-// resources, each window of 120 intervals whose median is more than 1.25
-// times the wanted interval takes one step down (ambient occlusion off,
-// internal scale halved to 1, shadows standard then off, FXAA off), only
-// on fields the player did not give, through the same path as the
-// overlay's changes. Nothing steps up again; nothing is written to the
-// settings file. With the setting off, or in the classic presentation, a
-// present costs a test of the two flags, watching and a step due.
+// after a warm-up following every making of the frame resources (60
+// frames or a second, whichever ends first), each window (120 intervals
+// or two seconds of at least 3, whichever ends first) whose median is more
+// than 1.25 times the wanted interval lowers the settings: ambient
+// occlusion off, internal scale halved to 1, shadows standard then off,
+// FXAA off, only on fields the player did not give, through the same path
+// as the overlay's changes. A window many times too slow takes as many of
+// these at once as their expected gains call for, so a frame of seconds
+// settles in one restart rather than six. Both presentations the renderer
+// draws are governed by the one rule; the classic one has only its scale
+// and FXAA to lower. Nothing steps up again; nothing is written to the
+// settings file. With the setting off a present costs a test of the two
+// flags, watching and a step due.
 #include "modern/modern_quality.h"
 
 #include "game/scene/scene_state.h"
@@ -30,9 +35,32 @@ enum {
 };
 // Without a known display frame: 60 Hz.
 static const uint64_t kQualityFallbackFrameNs = 16666667ull;
+// No player needs more than 60 frames a second to play.
+static const uint64_t kQualityFastestWantedNs = 16666667ull;
 // An interval longer than this is a pause, not a frame rate; it counts as
-// this much, which also keeps the median's sums far from overflowing.
+// this much, which also keeps the median's and the window's sums far from
+// overflowing.
 static const uint64_t kQualityLongestIntervalNs = 60000000000ull;
+
+// What a step leaves of a frame's time, in thousandths. Taken from a race
+// on the software Vulkan driver at the defaults, one step a window: the
+// windows' medians before the steps were 1,672, 1,124, 700, 569, 290 and
+// 44 ms. A halving to scale 2 or more left 0.62, the last to 1 only 0.81
+// (what does not scale with the pixels is left); the shadows, whose
+// casters are drawn again for each cascade, left 0.51 and then 0.15. The
+// run had no window after FXAA went off; it is one pass over the target,
+// and 0.9 is taken.
+enum {
+    kQualityLeavesSsaoOff = 672,
+    kQualityLeavesHalveLarge = 623,
+    kQualityLeavesHalveSmall = 813,
+    kQualityLeavesShadowsStandard = 510,
+    kQualityLeavesShadowsOff = 152,
+    kQualityLeavesPostOff = 900,
+    kQualityLeavesWhole = 1000,
+};
+// Halvings to this scale or more are the large ones.
+static const float kQualityLargeScale = 2.0f;
 
 static uint64_t (*s_clock)(void);
 
@@ -46,24 +74,31 @@ static const struct {
     {"video.post", kQualityGivenPost},
 };
 
-int32_t ModernQualityNextStep(const PortConfig *config, uint32_t given)
+uint32_t ModernQualityFixedFields(uint32_t given, int32_t modern)
+{
+    // The classic presentation draws no ambient occlusion and no shadows:
+    // lowering them there would restart it for nothing.
+    return given | (modern ? 0u : kQualityGivenSsao | kQualityGivenShadows);
+}
+
+int32_t ModernQualityNextStep(const PortConfig *config, uint32_t fixed)
 {
     if (config == nullptr) {
         return kQualityStepNone;
     }
-    if (!(given & kQualityGivenSsao) && config->ssao != 0) {
+    if (!(fixed & kQualityGivenSsao) && config->ssao != 0) {
         return kQualityStepSsaoOff;
     }
-    if (!(given & kQualityGivenScale) && config->internal_scale > 1.0f) {
+    if (!(fixed & kQualityGivenScale) && config->internal_scale > 1.0f) {
         return kQualityStepHalveScale;
     }
-    if (!(given & kQualityGivenShadows) && config->shadows >= 2) {
+    if (!(fixed & kQualityGivenShadows) && config->shadows >= 2) {
         return kQualityStepShadowsStandard;
     }
-    if (!(given & kQualityGivenShadows) && config->shadows == 1) {
+    if (!(fixed & kQualityGivenShadows) && config->shadows == 1) {
         return kQualityStepShadowsOff;
     }
-    if (!(given & kQualityGivenPost) && config->post != 0) {
+    if (!(fixed & kQualityGivenPost) && config->post != 0) {
         return kQualityStepPostOff;
     }
     return kQualityStepNone;
@@ -87,11 +122,58 @@ int32_t ModernQualityWindowSlow(const uint64_t *intervals, int32_t count, uint64
     return 2 * twice > 5 * std::min(wanted, kQualityLongestIntervalNs) ? 1 : 0;
 }
 
-int32_t ModernQualityDecide(const uint64_t *intervals, int32_t count, uint64_t wanted, const PortConfig *config,
-                            uint32_t given, uint64_t *median)
+// Thousandths of the frame's time the step leaves, for the settings before it.
+static uint64_t StepLeaves(const PortConfig &before, int32_t step)
 {
-    return ModernQualityWindowSlow(intervals, count, wanted, median) ? ModernQualityNextStep(config, given)
-                                                                     : kQualityStepNone;
+    switch (step) {
+    case kQualityStepSsaoOff:
+        return kQualityLeavesSsaoOff;
+    case kQualityStepHalveScale:
+        return before.internal_scale / 2.0f >= kQualityLargeScale ? kQualityLeavesHalveLarge
+                                                                  : kQualityLeavesHalveSmall;
+    case kQualityStepShadowsStandard:
+        return kQualityLeavesShadowsStandard;
+    case kQualityStepShadowsOff:
+        return kQualityLeavesShadowsOff;
+    case kQualityStepPostOff:
+        return kQualityLeavesPostOff;
+    default:
+        return kQualityLeavesWhole;
+    }
+}
+
+int32_t ModernQualityPlan(const PortConfig *config, uint32_t fixed, uint64_t median, uint64_t wanted,
+                          PortConfig *after)
+{
+    if (config == nullptr || after == nullptr) {
+        return 0;
+    }
+    *after = *config;
+    const uint64_t limit = std::min(wanted, kQualityLongestIntervalNs);
+    uint64_t expected = std::min(median, kQualityLongestIntervalNs);
+    int32_t steps = 0;
+    // The first step is the window's; the others only while the frame it
+    // is expected to leave would still be slow (more than 1.25 x wanted).
+    for (int32_t step = ModernQualityNextStep(after, fixed);
+         step != kQualityStepNone && (steps == 0 || 4 * expected > 5 * limit);
+         step = ModernQualityNextStep(after, fixed)) {
+        expected = expected * StepLeaves(*after, step) / kQualityLeavesWhole;
+        ModernQualityStepConfig(after, step);
+        steps++;
+    }
+    return steps;
+}
+
+int32_t ModernQualityDecide(const uint64_t *intervals, int32_t count, uint64_t wanted, const PortConfig *config,
+                            uint32_t fixed, uint64_t *median, PortConfig *after)
+{
+    if (config != nullptr && after != nullptr) {
+        *after = *config;
+    }
+    if (!ModernQualityWindowSlow(intervals, count, wanted, median) || count < kQualityWindowLeast) {
+        return 0;
+    }
+    return ModernQualityPlan(config, fixed, *median, wanted, after);
 }
 
 void ModernQualityStepConfig(PortConfig *config, int32_t step)
@@ -117,28 +199,66 @@ void ModernQualityStepConfig(PortConfig *config, int32_t step)
     }
 }
 
-void ModernQualityStepText(const PortConfig *after, int32_t step, char *text, uint32_t size)
+void ModernQualityChangeText(const PortConfig *before, const PortConfig *after, char *text, uint32_t size)
 {
-    switch (step) {
-    case kQualityStepSsaoOff:
-        snprintf(text, size, "ambient occlusion off");
-        break;
-    case kQualityStepHalveScale:
-        snprintf(text, size, "internal scale %g", (double)after->internal_scale);
-        break;
-    case kQualityStepShadowsStandard:
-        snprintf(text, size, "shadows standard");
-        break;
-    case kQualityStepShadowsOff:
-        snprintf(text, size, "shadows off");
-        break;
-    case kQualityStepPostOff:
-        snprintf(text, size, "anti-aliasing off");
-        break;
-    default:
-        snprintf(text, size, "none");
-        break;
+    if (size == 0) {
+        return;
     }
+    text[0] = '\0';
+    char scale[32];
+    snprintf(scale, sizeof(scale), "internal scale %g", (double)after->internal_scale);
+    const struct {
+        bool changed;
+        const char *name;
+    } changes[] = {
+        {before->ssao != after->ssao, "ambient occlusion off"},
+        {before->internal_scale != after->internal_scale, scale},
+        {before->shadows != after->shadows, after->shadows == 1 ? "shadows standard" : "shadows off"},
+        {before->post != after->post, "anti-aliasing off"},
+    };
+    uint32_t used = 0;
+    for (const auto &c : changes) {
+        if (c.changed && used < size) {
+            const int n = snprintf(text + used, size - used, "%s%s", used != 0 ? ", " : "", c.name);
+            used += n > 0 ? (uint32_t)n : 0;
+        }
+    }
+    if (used == 0) {
+        snprintf(text, size, "none");
+    }
+}
+
+int32_t ModernQualityObserve(ModernQuality *q, uint64_t now)
+{
+    if (q->warmup > 0) {
+        // The first frames after the resources were made load textures and
+        // pipelines; the last of them starts the first interval.
+        if (q->warmupStart == 0) {
+            q->warmupStart = now;
+        }
+        q->warmup--;
+        if (now > q->warmupStart && now - q->warmupStart >= kQualityWarmupNs) {
+            q->warmup = 0;
+        }
+        q->last = now;
+        return 0;
+    }
+    const uint64_t previous = q->last;
+    q->last = now;
+    if (previous == 0) {
+        return 0;
+    }
+    const uint64_t interval = std::min(now > previous ? now - previous : 0, kQualityLongestIntervalNs);
+    q->intervals[q->count++] = interval;
+    q->span += interval;
+    if (q->count < kQualityWindowFrames && (q->count < kQualityWindowLeast || q->span < kQualityWindowNs)) {
+        return 0;
+    }
+    // The intervals stay for the caller; the next window starts empty.
+    const int32_t closed = q->count;
+    q->count = 0;
+    q->span = 0;
+    return closed;
 }
 
 uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold)
@@ -151,15 +271,15 @@ uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold)
 }
 
 uint64_t ModernQualityWantedInterval(int32_t interpolated, int32_t presentsBetween, uint64_t presentInterval,
-                                     uint64_t logicInterval)
+                                     uint64_t displayInterval, uint64_t logicInterval)
 {
     if (!interpolated) {
         return logicInterval;
     }
-    if (presentsBetween) {
-        return presentInterval;
-    }
-    return std::max(presentInterval, logicInterval);
+    // A fast display or an unreachable video.fps asks for more than a
+    // player needs: stepping down for it would only spoil the picture.
+    const uint64_t needed = std::max({presentInterval, displayInterval, kQualityFastestWantedNs});
+    return presentsBetween ? needed : std::max(needed, logicInterval);
 }
 
 static uint64_t Now(void)
@@ -186,15 +306,27 @@ void ModernQualityStart(void)
     ModernQualityRefresh();
 }
 
+static uint32_t FixedNow(void)
+{
+    return ModernQualityFixedFields(g_Modern.quality.given, g_Modern.enabled);
+}
+
+// A window starts again, empty.
+static void RestartWindow(ModernQuality &q)
+{
+    q.count = 0;
+    q.span = 0;
+    q.last = 0;
+}
+
 void ModernQualityRefresh(void)
 {
     ModernRenderer &m = g_Modern;
     ModernQuality &q = m.quality;
-    q.watching = q.enabled && m.initialised && m.enabled &&
-                 ModernQualityNextStep(&m.config, q.given) != kQualityStepNone;
+    q.watching = q.enabled && ModernRendererActive() && ModernQualityNextStep(&m.config, FixedNow()) != kQualityStepNone;
     q.warmup = kQualityWarmupFrames;
-    q.count = 0;
-    q.last = 0;
+    q.warmupStart = 0;
+    RestartWindow(q);
 }
 
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current)
@@ -220,15 +352,20 @@ void ModernQualityReset(void)
     g_Modern.quality = ModernQuality{};
 }
 
-// The wanted interval for the window's kind of frame, from the settings and
-// the pacing in force.
+// The wanted interval for the window's kind of frame, from the settings,
+// the display and the pacing in force.
 static uint64_t WantedInterval(int32_t interpolated, int32_t threshold)
 {
     VideoStats stats = {};
     const double frameMicroseconds = Tesk_VideoStats(&stats) == 0 ? stats.targetFrameMicroseconds : 0.0;
     const uint64_t logic = ModernQualityLogicInterval(frameMicroseconds, threshold);
-    const uint64_t present = interpolated ? ModernCurrentPresentInterval() : 0;
-    return ModernQualityWantedInterval(interpolated, threshold >= kFrameSyncOnePerTwo, present, logic);
+    if (!interpolated) {
+        return logic;
+    }
+    const char *source = "";
+    const uint64_t display = ModernPresentInterval(-1, g_Modern.window, &source);
+    return ModernQualityWantedInterval(1, threshold >= kFrameSyncOnePerTwo, ModernCurrentPresentInterval(), display,
+                                       logic);
 }
 
 void ModernQualityFramePresented(int32_t interpolated)
@@ -238,34 +375,22 @@ void ModernQualityFramePresented(int32_t interpolated)
     const int32_t threshold = g_FrameSyncThreshold;
     if (PortGraphicsOverlayActive()) {
         // The game is held under the overlay: its frames say nothing.
-        q.count = 0;
-        q.last = 0;
+        RestartWindow(q);
         return;
     }
     if (interpolated != q.interpolated || threshold != q.threshold) {
         q.interpolated = interpolated;
         q.threshold = threshold;
-        q.count = 0;
-        q.last = 0;
+        RestartWindow(q);
     }
-    const uint64_t previous = q.last;
-    q.last = now;
-    if (q.warmup > 0) {
-        q.warmup--;
+    const int32_t closed = ModernQualityObserve(&q, now);
+    if (closed == 0) {
         return;
     }
-    if (previous == 0) {
-        return;
-    }
-    q.intervals[q.count++] = now > previous ? now - previous : 0;
-    if (q.count < kQualityWindowFrames) {
-        return;
-    }
-    q.count = 0;
     const uint64_t wanted = WantedInterval(interpolated, threshold);
     uint64_t median = 0;
-    if (ModernQualityDecide(q.intervals, kQualityWindowFrames, wanted, &g_Modern.config, q.given, &median) !=
-        kQualityStepNone) {
+    PortConfig after;
+    if (ModernQualityDecide(q.intervals, closed, wanted, &g_Modern.config, FixedNow(), &median, &after) > 0) {
         q.stepDue = 1;
         q.medianNs = median;
         q.wantedNs = wanted;
@@ -282,16 +407,16 @@ void ModernQualityTakeStep(void)
     ModernRenderer &m = g_Modern;
     ModernQuality &q = m.quality;
     q.stepDue = 0;
-    const int32_t step = m.initialised && !PortGraphicsOverlayActive() ? ModernQualityNextStep(&m.config, q.given)
-                                                                        : kQualityStepNone;
-    if (step == kQualityStepNone) {
+    PortConfig next;
+    const int32_t steps = m.initialised && !PortGraphicsOverlayActive()
+                              ? ModernQualityPlan(&m.config, FixedNow(), q.medianNs, q.wantedNs, &next)
+                              : 0;
+    if (steps == 0) {
         ModernQualityRefresh();
         return;
     }
-    PortConfig next = m.config;
-    ModernQualityStepConfig(&next, step);
-    char text[48];
-    ModernQualityStepText(&next, step, text, sizeof(text));
+    char text[96];
+    ModernQualityChangeText(&m.config, &next, text, sizeof(text));
     fprintf(stderr, "zorv-port: frame rate not held (%.1f ms a frame, %.1f ms wanted); %s\n",
             (double)q.medianNs / 1e6, (double)q.wantedNs / 1e6, text);
     ModernApplySettings(&next, 0);

@@ -1,8 +1,10 @@
-// The automatic quality step-down: the modern presentation's presented
-// frames are timed, and while they come slower than the settings want, the
-// costliest settings the player did not give are lowered one step at a
-// time. The decision is a pure function of a window of intervals, open to
-// tests; the renderer keeps one governor record.
+// The automatic quality step-down: the presented frames of the modern
+// presentation, and of the classic one the renderer draws, are timed, and
+// while they come slower than a player needs, the costliest settings the
+// player did not give are lowered, as many steps at once as the window's
+// slowness calls for. The decision is a set of pure functions over a
+// window of intervals, open to tests; the renderer keeps one governor
+// record.
 #pragma once
 
 #include <stdint.h>
@@ -10,9 +12,15 @@
 struct PortConfig;
 
 enum {
-    kQualityWarmupFrames = 60,  // presented after each making of the frame resources, not timed
-    kQualityWindowFrames = 120, // intervals a decision looks at
+    kQualityWarmupFrames = 60,  // at most, presented after each making of the frame resources, not timed
+    kQualityWindowFrames = 120, // intervals a window holds at most
+    kQualityWindowLeast = 3,    // intervals a window needs before time may close it
 };
+// The warm-up also ends once this long has passed since its first frame,
+// and a window closes once its intervals add up to this much: a frame of
+// seconds is judged in seconds, not after 120 of them.
+static const uint64_t kQualityWarmupNs = 1000000000ull;
+static const uint64_t kQualityWindowNs = 2000000000ull;
 
 // The steps, in the order they are taken; none when nothing is left.
 enum : int32_t {
@@ -35,50 +43,68 @@ enum : uint32_t {
 
 struct ModernQuality {
     int32_t enabled;  // video.auto_quality, read at every start
-    int32_t watching; // enabled, the modern presentation, a step left
+    int32_t watching; // enabled, a presentation the renderer draws, a step left
     int32_t stepDue;  // a window was too slow: the next present steps
     uint32_t given;   // the settings' keys at start, and chosen
     uint32_t chosen;  // changed by the player in the overlay this session
     int32_t warmup;   // presented frames still to pass untimed
+    uint64_t warmupStart; // the warm-up's first frame's time, 0 none yet
     // The kind of frame the window holds: a change starts it again.
     int32_t interpolated, threshold;
-    uint64_t last;                // the last presented frame's time, 0 none
-    uint64_t medianNs, wantedNs;  // of the window that asked for the step
+    uint64_t last;               // the last presented frame's time, 0 none
+    uint64_t span;               // the window's intervals added up
+    uint64_t medianNs, wantedNs; // of the window that asked for the step
     int32_t count;
     uint64_t intervals[kQualityWindowFrames];
 };
 
-// The next step for these settings, skipping given fields and those at
+// The fields no step may touch: the given ones, and in the classic
+// presentation (modern 0) those it does not draw with.
+uint32_t ModernQualityFixedFields(uint32_t given, int32_t modern);
+// The next step for these settings, skipping fixed fields and those at
 // their floor.
-int32_t ModernQualityNextStep(const PortConfig *config, uint32_t given);
+int32_t ModernQualityNextStep(const PortConfig *config, uint32_t fixed);
 // 1 when the median of the intervals is more than 1.25 x wanted; the
 // median in *median. count 1..kQualityWindowFrames.
 int32_t ModernQualityWindowSlow(const uint64_t *intervals, int32_t count, uint64_t wanted, uint64_t *median);
-// The step a window asks for: the next one when it was slow, else none.
+// The steps a frame of median ns, found slow, takes toward wanted: the
+// next step, and the ones after it while the frame they leave is still
+// expected to be slow. *after gets the settings after them; the result is
+// how many (0 none left).
+int32_t ModernQualityPlan(const PortConfig *config, uint32_t fixed, uint64_t median, uint64_t wanted,
+                          PortConfig *after);
+// A window's decision: its median in *median, and when it held at least
+// kQualityWindowLeast intervals and was slow, the plan for it (*after the
+// settings in force when none).
 int32_t ModernQualityDecide(const uint64_t *intervals, int32_t count, uint64_t wanted, const PortConfig *config,
-                            uint32_t given, uint64_t *median);
+                            uint32_t fixed, uint64_t *median, PortConfig *after);
 // The settings after a step.
 void ModernQualityStepConfig(PortConfig *config, int32_t step);
-// The step as the log names it, for the settings after it.
-void ModernQualityStepText(const PortConfig *after, int32_t step, char *text, uint32_t size);
+// What the steps from before to after changed, as the log names it.
+void ModernQualityChangeText(const PortConfig *before, const PortConfig *after, char *text, uint32_t size);
+// A presented frame at now into the record's warm-up or window: when it
+// closed a window, how many intervals it held (they stay at the start of
+// intervals), else 0.
+int32_t ModernQualityObserve(ModernQuality *q, uint64_t now);
 // A logic frame's length: display frames of frameMicroseconds (60 Hz when
 // unknown) until VSync(1) reaches the scene's threshold.
 uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold);
 // The wanted interval of a presented frame. One rendered once per logic
-// frame comes at the logic rate; an interpolated one at the present
-// interval, but no faster than the logic rate when the scene presents
-// nothing between logic frames.
+// frame comes at the logic rate. An interpolated one is wanted at the
+// lowest of the present rate, the display's rate and 60 a second, but no
+// faster than the logic rate when the scene presents nothing between
+// logic frames.
 uint64_t ModernQualityWantedInterval(int32_t interpolated, int32_t presentsBetween, uint64_t presentInterval,
-                                     uint64_t logicInterval);
+                                     uint64_t displayInterval, uint64_t logicInterval);
 
 // The renderer's governor.
 // Reads video.auto_quality and the given keys (a start or restart).
 void ModernQualityStart(void);
 // Watching worked out again for the settings in force; the warm-up again.
 void ModernQualityRefresh(void);
-// A frame the modern presentation rendered and handed over.
+// A frame the renderer rendered and handed over.
 void ModernQualityFramePresented(int32_t interpolated);
-// The step a slow window asked for, through the live settings path.
+// The steps a slow window asked for, through the live settings path.
 void ModernQualityTakeStep(void);
 // The overlay's settings: fields that differ from the ones in force are
 // the player's from now on.

@@ -192,7 +192,7 @@ static int Submit(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture, uin
     if (error != nullptr) {
         fprintf(stderr, "zorv-port: modern submit failed frame=%u; rebuilding presentation resources\n", frame);
         fprintf(stderr, "zorv-port: GPU submission error: %s\n", error);
-        ModernDestroyFrameResources();
+        ModernDestroyFrameResources(0);
         return 0;
     }
     if (m.enabled) {

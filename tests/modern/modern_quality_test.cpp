@@ -1,8 +1,10 @@
-// The quality step-down's decision worked by hand: a window of 120 frame
+// The quality step-down's decision worked by hand: a window of frame
 // intervals, the wanted interval, the settings in force and the fields the
-// player gave give the next step or none. The median of 120 is the mean of
-// the 60th and 61st sorted intervals; a window steps only when that is
-// more than 1.25 times the wanted interval.
+// player gave give the steps to take or none. The median of 120 is the
+// mean of the 60th and 61st sorted intervals; a window steps only when that
+// is more than 1.25 times the wanted interval, and then takes as many
+// steps as its slowness calls for. Windows are cut by a clock of the test's
+// own.
 #include "modern/modern_quality.h"
 #include "port/base/port_config.h"
 
@@ -70,28 +72,29 @@ TEST(ModernQualityTest, AWindowStepsOnlyAboveAQuarterOverTheWantedInterval)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         uint64_t median = 1;
-        const int32_t step = ModernQualityDecide(row.intervals.data(), kQualityWindowFrames, row.wanted, &config, 0,
-                                                 &median);
-        EXPECT_EQ(step, row.steps ? kQualityStepSsaoOff : kQualityStepNone);
+        PortConfig after = config;
+        const int32_t steps = ModernQualityDecide(row.intervals.data(), kQualityWindowFrames, row.wanted, &config, 0,
+                                                  &median, &after);
+        EXPECT_EQ(steps > 0, row.steps);
+        EXPECT_EQ(after.ssao, row.steps ? 0 : 1) << "ambient occlusion is the first step";
         EXPECT_EQ(median, row.median);
     }
 }
 
-// The steps one after another from the given settings, with the fields
-// the player gave: each step's log text, until none is left.
+// The steps one at a time from the given settings, with the fields the
+// player gave: each step's log text, until none is left.
 std::string Steps(PortConfig config, uint32_t given)
 {
-    const std::vector<uint64_t> slow = Window(0, 0, 100 * kMs);
     std::string texts;
     for (int i = 0; i < 10; i++) {
-        uint64_t median = 0;
-        const int32_t step = ModernQualityDecide(slow.data(), kQualityWindowFrames, kWanted, &config, given, &median);
+        const int32_t step = ModernQualityNextStep(&config, given);
         if (step == kQualityStepNone) {
             return texts;
         }
+        const PortConfig before = config;
         ModernQualityStepConfig(&config, step);
         char text[48];
-        ModernQualityStepText(&config, step, text, sizeof(text));
+        ModernQualityChangeText(&before, &config, text, sizeof(text));
         texts += (texts.empty() ? "" : "; ") + std::string(text);
     }
     return texts + "; never ends";
@@ -175,10 +178,11 @@ TEST(ModernQualityTest, AStepChangesOnlyItsField)
 
 // The wanted interval: the game's logic frame is whole display frames
 // until VSync(1) (256 a display frame) reaches the scene's threshold; a
-// frame rendered once a logic frame is wanted at that rate, an
-// interpolated one at the present interval, no faster than the logic rate
-// where the scene presents nothing between logic frames.
-TEST(ModernQualityTest, TheWantedIntervalFollowsHowTheFrameWasPresented)
+// frame rendered once a logic frame is wanted at that rate. An
+// interpolated one is wanted at the lowest of the present rate, the
+// display's rate and 60 a second, no faster than the logic rate where the
+// scene presents nothing between logic frames.
+TEST(ModernQualityTest, TheWantedIntervalIsWhatAPlayerNeeds)
 {
     EXPECT_EQ(ModernQualityLogicInterval(20000.0, 128), 20 * kMs) << "50 Hz, a logic frame a display frame";
     EXPECT_EQ(ModernQualityLogicInterval(20000.0, 384), 40 * kMs) << "50 Hz, races: two display frames";
@@ -186,12 +190,165 @@ TEST(ModernQualityTest, TheWantedIntervalFollowsHowTheFrameWasPresented)
     EXPECT_EQ(ModernQualityLogicInterval(0.0, 128), 16666667u) << "no pacing known: 60 Hz";
     EXPECT_EQ(ModernQualityLogicInterval(20000.0, 0), 20 * kMs) << "at least one display frame";
 
-    const uint64_t present = 6944444; // 144 Hz
-    EXPECT_EQ(ModernQualityWantedInterval(0, 1, present, 40 * kMs), 40 * kMs) << "the game's own rate";
-    EXPECT_EQ(ModernQualityWantedInterval(1, 1, present, 40 * kMs), present) << "display rate in a race";
-    EXPECT_EQ(ModernQualityWantedInterval(1, 0, present, 20 * kMs), 20 * kMs)
-        << "one present a logic frame: 144 Hz is out of reach";
-    EXPECT_EQ(ModernQualityWantedInterval(1, 0, 50 * kMs, 20 * kMs), 50 * kMs) << "a fixed rate of 20";
+    constexpr uint64_t k144Hz = 6944444;
+    constexpr uint64_t k60Hz = 16666667;
+    const struct {
+        const char *name;
+        int32_t interpolated, presentsBetween;
+        uint64_t present, display, logic, wanted;
+    } rows[] = {
+        {"once a logic frame: the game's own rate", 0, 1, k144Hz, k144Hz, 40 * kMs, 40 * kMs},
+        {"once a logic frame at 60 Hz on a 144 Hz display", 0, 1, k144Hz, k144Hz, k60Hz, k60Hz},
+        {"a race on a 144 Hz display: 60 a second", 1, 1, k144Hz, k144Hz, 33366700, k60Hz},
+        {"a race on a 50 Hz display: its rate", 1, 1, 20 * kMs, 20 * kMs, 40 * kMs, 20 * kMs},
+        {"video.fps 1000 on a 60 Hz display", 1, 1, 1 * kMs, k60Hz, 40 * kMs, k60Hz},
+        {"video.fps 30, below the display's rate", 1, 1, 33333333, k144Hz, 40 * kMs, 33333333},
+        {"one present a logic frame: no faster than the logic rate", 1, 0, k144Hz, k144Hz, 20 * kMs, 20 * kMs},
+        {"one present a logic frame at a fixed rate of 20", 1, 0, 50 * kMs, k60Hz, 20 * kMs, 50 * kMs},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ModernQualityWantedInterval(row.interpolated, row.presentsBetween, row.present, row.display,
+                                              row.logic),
+                  row.wanted);
+    }
+}
+
+// How many steps one decision takes and what they leave. A step is
+// expected to leave of a frame's time: ambient occlusion off 0.672, a
+// halving to scale 2 or more 0.623, one below 2 0.813, shadows standard
+// 0.51, shadows off 0.152, FXAA off 0.9; steps go on while the frame left
+// is more than 1.25 x wanted (20,833,334 ns at 16,666,667, 25 ms at 20).
+TEST(ModernQualityTest, ASlowWindowTakesTheStepsItsSlownessCallsFor)
+{
+    constexpr uint64_t k60Hz = 16666667;
+    const PortConfig defaults = Defaults();
+    const auto with = [&](auto change) {
+        PortConfig c = defaults;
+        change(c);
+        return c;
+    };
+    const PortConfig late = with([](PortConfig &c) {
+        c.ssao = 0;
+        c.internal_scale = 1.0f;
+        c.shadows = 1;
+    });
+    const struct {
+        const char *name;
+        PortConfig config;
+        uint32_t fixed;
+        uint64_t frame, wanted;
+        int32_t steps;
+        const char *text;
+    } rows[] = {
+        // 1,600 x 0.672 x 0.623 x 0.813 x 0.51 x 0.152 = 42.3 ms: still slow.
+        {"1,600 ms at 60 Hz: the floor at once", defaults, 0, 1600 * kMs, k60Hz, 6,
+         "ambient occlusion off, internal scale 1, shadows off, anti-aliasing off"},
+        // 30 x 0.672 = 20.2 ms.
+        {"30 ms at 20 ms: one step", defaults, 0, 30 * kMs, 20 * kMs, 1, "ambient occlusion off"},
+        // 40 x 0.672 = 26.9 ms, x 0.623 = 16.7 ms.
+        {"40 ms at 20 ms: two", defaults, 0, 40 * kMs, 20 * kMs, 2, "ambient occlusion off, internal scale 2"},
+        // 290 x 0.152 = 44.1 ms, then FXAA.
+        {"290 ms with standard shadows", late, 0, 290 * kMs, k60Hz, 2, "shadows off, anti-aliasing off"},
+        // 1,600 x 0.672 x 0.51 x 0.152 = 83.3 ms: everything but the scale.
+        {"the scale given", defaults, kQualityGivenScale, 1600 * kMs, k60Hz, 4,
+         "ambient occlusion off, shadows off, anti-aliasing off"},
+        // 280 x 0.623 = 174, x 0.813 = 142 ms: the scale to 1 and FXAA.
+        {"the classic presentation at 3.6 frames a second", defaults, ModernQualityFixedFields(0, 0), 280 * kMs,
+         k60Hz, 3, "internal scale 1, anti-aliasing off"},
+        {"the classic presentation with its scale given", defaults, ModernQualityFixedFields(kQualityGivenScale, 0),
+         280 * kMs, k60Hz, 1, "anti-aliasing off"},
+        {"nothing left", with([](PortConfig &c) {
+             c.ssao = 0;
+             c.internal_scale = 1.0f;
+             c.shadows = 0;
+             c.post = 0;
+         }),
+         0, 1600 * kMs, k60Hz, 0, "none"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<uint64_t> window = Window(0, 0, row.frame);
+        uint64_t median = 0;
+        PortConfig after = row.config;
+        const int32_t steps =
+            ModernQualityDecide(window.data(), kQualityWindowFrames, row.wanted, &row.config, row.fixed, &median,
+                                &after);
+        EXPECT_EQ(steps, row.steps);
+        EXPECT_EQ(median, row.frame);
+        char text[96];
+        ModernQualityChangeText(&row.config, &after, text, sizeof(text));
+        EXPECT_STREQ(text, row.text);
+    }
+}
+
+// A steady 10 ms frame of a race on a 144 Hz display is a hundred a
+// second: no step, though the display could show 144.
+TEST(ModernQualityTest, TenMillisecondsOnA144HzDisplayTakesNoStep)
+{
+    const uint64_t wanted = ModernQualityWantedInterval(1, 1, 6944444, 6944444, 33366700);
+    const std::vector<uint64_t> window = Window(0, 0, 10 * kMs);
+    const PortConfig config = Defaults();
+    uint64_t median = 0;
+    PortConfig after = config;
+    EXPECT_EQ(ModernQualityDecide(window.data(), kQualityWindowFrames, wanted, &config, 0, &median, &after), 0);
+    EXPECT_EQ(memcmp(&after, &config, sizeof(PortConfig)), 0);
+}
+
+// Frames fed to the governor's record at fixed intervals by the test's
+// clock, from a fresh warm-up: the presents until the first window closes
+// and how many intervals it holds. The warm-up ends at its 60th frame or
+// when its frame is a second after its first; that frame starts the first
+// interval. A window closes at 120 intervals, or at 3 or more once they add
+// up to two seconds.
+TEST(ModernQualityTest, WarmUpAndWindowsEndByTimeOrByCount)
+{
+    const struct {
+        const char *name;
+        uint64_t frame;
+        int32_t presents; // the one that closes the first window
+        int32_t intervals;
+    } rows[] = {
+        {"16 ms: 60 warm-up frames, 120 intervals (1.92 s)", 16 * kMs, 180, 120},
+        {"17 ms: 60 warm-up frames, 118 intervals (2.006 s)", 17 * kMs, 178, 118},
+        {"25 ms: 41 warm-up frames (1 s), 80 intervals (2 s)", 25 * kMs, 121, 80},
+        {"100 ms: 11 and 20", 100 * kMs, 31, 20},
+        {"1,600 ms: 2 warm-up frames, 3 intervals (4.8 s)", 1600 * kMs, 5, 3},
+        {"a minute: 2 and 3", 60000 * kMs, 5, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ModernQuality q = {};
+        q.warmup = kQualityWarmupFrames;
+        uint64_t now = 5000 * kMs;
+        int32_t closed = 0, presents = 0;
+        while (closed == 0 && presents < 1000) {
+            now += row.frame;
+            presents++;
+            closed = ModernQualityObserve(&q, now);
+        }
+        EXPECT_EQ(presents, row.presents);
+        EXPECT_EQ(closed, row.intervals);
+        EXPECT_EQ(q.intervals[0], row.frame);
+        EXPECT_EQ(q.intervals[closed - 1], row.frame);
+        // The next window starts from the frame that closed this one.
+        EXPECT_EQ(ModernQualityObserve(&q, now + row.frame), 0);
+        EXPECT_EQ(q.count, 1);
+        EXPECT_EQ(q.intervals[0], row.frame);
+    }
+}
+
+// Fewer than three intervals decide nothing, however slow; three do.
+TEST(ModernQualityTest, AWindowNeedsThreeIntervals)
+{
+    const PortConfig config = Defaults();
+    const uint64_t slow[3] = {1600 * kMs, 1600 * kMs, 1600 * kMs};
+    for (int32_t count = 1; count <= 3; count++) {
+        SCOPED_TRACE(count);
+        uint64_t median = 0;
+        PortConfig after = config;
+        EXPECT_EQ(ModernQualityDecide(slow, count, 20 * kMs, &config, 0, &median, &after) > 0, count == 3);
+    }
 }
 
 } // namespace

@@ -280,6 +280,44 @@ TEST_F(NativeGpuResourcesTest, UploadsTheMipChain)
     EXPECT_EQ(ModernNativeTextureCount(), 1u);
 }
 
+// A shutdown that keeps the textures leaves the cache to the next init on
+// the same device: the entry, its texture and its texels are still there
+// and the source is not asked again. A full shutdown releases them.
+TEST_F(NativeGpuResourcesTest, KeepsItsTexturesForTheNextInitOnTheSameDevice)
+{
+    Init();
+    s_source.width = 2;
+    s_source.height = 1;
+    s_source.rgba = {10, 20, 30, 255, 40, 50, 60, 255};
+    ModernNativeTextureSourceForTests(TestMaterial);
+    const RenderNativeDraw span = Span(4, 1);
+    Load({span});
+    const ModernNativeTexture *before = ModernNativeTextureFind(&span);
+    ASSERT_NE(before, nullptr);
+    SDL_GPUTexture *texture = before->texture;
+
+    {
+        zvtest::StderrCapture quiet;
+        ModernNativeGpuShutdownKeepingTextures();
+    }
+    EXPECT_EQ(ModernNativeGpuStateForChecks()->ready, 0);
+    Init(0, 0); // another filter and no shadows: the textures do not depend on them
+    const ModernNativeTexture *after = ModernNativeTextureFind(&span);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->texture, texture);
+    EXPECT_EQ(ReadRgba8(after->texture, 2, 1), s_source.rgba);
+    Load({span});
+    EXPECT_EQ(s_source.calls, 1u);
+    EXPECT_EQ(ModernNativeTextureCount(), 1u);
+
+    ModernNativeGpuShutdown();
+    Init();
+    EXPECT_EQ(ModernNativeTextureCount(), 0u);
+    EXPECT_EQ(ModernNativeTextureFind(&span), nullptr);
+    Load({span});
+    EXPECT_EQ(s_source.calls, 2u);
+}
+
 TEST_F(NativeGpuResourcesTest, BlendsByAlphaModeOrTexels)
 {
     Init();

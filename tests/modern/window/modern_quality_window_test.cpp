@@ -1,24 +1,33 @@
 // The quality step-down on the real backend (software Vulkan driver): the
-// modern presentation at scale 2, 4:3 (a 640 x 480 target), at the game's
-// own rate, with a 50 Hz display frame and one logic frame a display
-// frame, so a frame is wanted every 20 ms and 25 ms is the most a window's
-// median may be. Every present renders a new logic frame for real; the
-// governor's clock (a seam) says how long each presented frame took. A
-// window is decided after the 60 warm-up frames and 120 intervals, and its
-// step is taken at the next present: the frame resources follow it, the
-// published settings say so, and the log has its one line.
+// renderer at scale 2, 4:3 (a 640 x 480 target), at the game's own rate,
+// with a 50 Hz display frame and one logic frame a display frame, so a
+// frame is wanted every 20 ms and 25 ms is the most a window's median may
+// be. Every present renders a new logic frame for real; the governor's
+// clock (a seam) says how long each presented frame took. After each
+// making of the frame resources a warm-up runs (60 frames or a second) and
+// then a window (120 intervals or two seconds); its steps are taken at the
+// next present: the frame resources follow them, the published settings
+// say so, and the log has its one line.
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
 #include "modern/modern_present.h"
 #include "modern/modern_quality.h"
 #include "modern/native_importer.h"
+#include "modern/native_textures.h"
+#include "modern/rgba_image.h"
 #include "port/base/port_config.h"
 #include "port/base/runtime_config.h"
 #include "render/frame_capture.h"
+#include "render/native_draw.h"
 #include "tesk/src/platform/draw_backend.h"
 #include "tesk/src/platform/video.h"
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/test_environment.h"
+
+#include <SDL3/SDL_gpu.h>
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -38,6 +47,22 @@ uint64_t SeamClock(void)
     return s_now;
 }
 
+// A material source of the test's own: a 2 x 1 image, and a count of the
+// loads it served.
+uint32_t s_loads;
+int CountedMaterial(const RenderInstance *, uint32_t, uint8_t, RenderMaterial *material, RgbaImage *image, char *)
+{
+    static const uint8_t kTexels[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+    s_loads++;
+    RenderMaterialDefault(material);
+    image->pixels = (uint8_t *)malloc(sizeof(kTexels));
+    memcpy(image->pixels, kTexels, sizeof(kTexels));
+    image->size = sizeof(kTexels);
+    image->width = 2;
+    image->height = 1;
+    return 1;
+}
+
 class ModernQualityWindowTest : public zvmodern::ModernWindowTest {
 protected:
     void SetUp() override
@@ -55,12 +80,14 @@ protected:
         }
         NativeAssetImporterShutdown();
         ModernQualitySetClockForTests(nullptr);
+        ModernNativeTextureSourceForTests(nullptr);
         ModernWindowTest::TearDown();
     }
     // The renderer started as start-up would from these settings; frames
     // presented back to back (the pacing's own waits are not what is
-    // measured), each a 50 Hz display frame long by the settings.
-    static void Start(int32_t modern)
+    // measured), each a 50 Hz display frame long by the settings. effects:
+    // ambient occlusion and FXAA on.
+    static void Start(int32_t modern, int32_t effects = 0)
     {
         PortConfig config;
         PortConfigDefaults(&config);
@@ -68,8 +95,8 @@ protected:
         config.fps = 0;
         config.internal_scale = 2.0f;
         config.aspect = kPortAspect4x3;
-        config.ssao = 0;
-        config.post = 0;
+        config.ssao = effects;
+        config.post = effects;
         config.grading = 0;
         PortConfigSetActive(&config);
         zvtest::StderrCapture quiet;
@@ -119,25 +146,33 @@ protected:
     }
 };
 
-// The 60 warm-up frames and the 120 intervals of a window: the last of
-// them decides, and the present after it takes the step.
-constexpr int kFramesToDecision = kQualityWarmupFrames + kQualityWindowFrames;
+// The presents from a making of the frame resources (the present that made
+// them is the first) to the one that closes the first window: the warm-up
+// ends with its frame a second after its first, and the window with
+// intervals adding up to two seconds. At 25 ms: 41 and 80; at 30 ms: 35
+// (34 x 30 = 1,020 ms) and 67 (2,010 ms); at 100 ms: 11 and 20.
+constexpr int kDecidedAt25Ms = 121;
+constexpr int kDecidedAt30Ms = 102;
+constexpr int kDecidedAt100Ms = 31;
 
 // Nothing given: a window at exactly 25 ms does not step; one at 30 ms
-// halves the scale, and the present after it makes the targets at 320 x
-// 240; then, a warm-up and a window each, shadows standard and off; nothing
-// is left to lower (ambient occlusion and FXAA are off already) and
-// nothing more happens.
+// halves the scale (30 x 0.813 = 24.4 ms is expected to hold), and the
+// present after it makes the targets at 320 x 240; then, a warm-up and a
+// window each, shadows standard (15.3 ms expected) and off; nothing is
+// left to lower (ambient occlusion and FXAA are off already) and nothing
+// more happens.
 TEST_F(ModernQualityWindowTest, SlowWindowsStepDownTheLiveFrameResources)
 {
     Start(1);
     s_frameNs = 25 * kMs;
-    EXPECT_EQ(Present(kFramesToDecision), "zorv-port: modern renderer target 640x480\n")
+    EXPECT_EQ(Present(kDecidedAt25Ms), "zorv-port: modern renderer target 640x480\n")
         << "a median of exactly 1.25 x";
     EXPECT_EQ(TargetSize(), "640x480");
 
+    // The next window starts from the frame that closed the last one.
     s_frameNs = 30 * kMs;
-    EXPECT_EQ(Present(kQualityWindowFrames), "") << "decided, not taken yet";
+    EXPECT_EQ(Present(66), "") << "1,980 ms: the window is still open";
+    EXPECT_EQ(Present(1), "") << "decided, not taken yet";
     EXPECT_EQ(TargetSize(), "640x480");
     EXPECT_EQ(Present(1), "zorv-port: frame rate not held (30.0 ms a frame, 20.0 ms wanted); internal scale 1\n"
                           "zorv-port: modern renderer target 320x240\n");
@@ -147,15 +182,15 @@ TEST_F(ModernQualityWindowTest, SlowWindowsStepDownTheLiveFrameResources)
 
     // The present that took the step made the resources again: a new
     // warm-up from it.
-    EXPECT_EQ(Present(kFramesToDecision),
+    EXPECT_EQ(Present(kDecidedAt30Ms),
               "zorv-port: frame rate not held (30.0 ms a frame, 20.0 ms wanted); shadows standard\n"
               "zorv-port: modern renderer target 320x240\n");
     EXPECT_EQ(PortActiveConfig()->shadows, 1);
-    EXPECT_EQ(Present(kFramesToDecision),
+    EXPECT_EQ(Present(kDecidedAt30Ms),
               "zorv-port: frame rate not held (30.0 ms a frame, 20.0 ms wanted); shadows off\n"
               "zorv-port: modern renderer target 320x240\n");
     EXPECT_EQ(PortActiveConfig()->shadows, 0);
-    EXPECT_EQ(Present(kFramesToDecision + 1), "") << "nothing left to lower";
+    EXPECT_EQ(Present(kDecidedAt30Ms + 1), "") << "nothing left to lower";
     const PortConfig *active = PortActiveConfig();
     EXPECT_EQ(active->internal_scale, 1.0f);
     EXPECT_EQ(active->ssao, 0);
@@ -165,27 +200,25 @@ TEST_F(ModernQualityWindowTest, SlowWindowsStepDownTheLiveFrameResources)
     EXPECT_EQ(TargetSize(), "320x240");
 }
 
-// video.internal_scale given: the slow windows lower the shadows only, and
-// the targets stay 640 x 480 through both restarts.
+// video.internal_scale given: a window five times too slow lowers the
+// shadows to off at once (100 x 0.51 = 51 ms is still slow), and the
+// targets stay 640 x 480 through the one restart.
 TEST_F(ModernQualityWindowTest, AGivenScaleIsNeverChanged)
 {
     Store("video.internal_scale", "2");
     Start(1);
-    EXPECT_EQ(Present(kFramesToDecision + 1),
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1),
               "zorv-port: modern renderer target 640x480\n"
-              "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); shadows standard\n"
-              "zorv-port: modern renderer target 640x480\n");
-    EXPECT_EQ(Present(kFramesToDecision),
               "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); shadows off\n"
               "zorv-port: modern renderer target 640x480\n");
-    EXPECT_EQ(Present(kFramesToDecision + 1), "");
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1), "");
     EXPECT_EQ(TargetSize(), "640x480");
     EXPECT_EQ(PortActiveConfig()->internal_scale, 2.0f);
     EXPECT_EQ(PortActiveConfig()->shadows, 0);
 }
 
 // The player lowers the shadows to standard in the overlay: from then on
-// they are the player's. The slow windows halve the scale, and then
+// they are the player's. The slow window halves the scale, and then
 // nothing is left to lower.
 TEST_F(ModernQualityWindowTest, AFieldThePlayerChangedInTheOverlayIsTheirs)
 {
@@ -196,36 +229,87 @@ TEST_F(ModernQualityWindowTest, AFieldThePlayerChangedInTheOverlayIsTheirs)
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernApplyConfig(&pending), 1);
     }
-    EXPECT_EQ(Present(kFramesToDecision + 1),
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1),
               "zorv-port: modern renderer target 640x480\n"
               "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); internal scale 1\n"
               "zorv-port: modern renderer target 320x240\n");
-    EXPECT_EQ(Present(kFramesToDecision + 1), "");
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1), "");
     EXPECT_EQ(PortActiveConfig()->shadows, 1);
     EXPECT_EQ(PortActiveConfig()->internal_scale, 1.0f);
 }
 
-// With the setting off, and in the classic presentation, slow frames change
-// nothing.
-TEST_F(ModernQualityWindowTest, OffOrClassicNothingSteps)
+// The classic presentation (F10) steps by the same rule, but only its
+// scale and FXAA: 100 ms halves the scale (81.3 ms expected, still slow)
+// and turns FXAA off in one restart; ambient occlusion and shadows, which
+// it does not draw, stay as they were.
+TEST_F(ModernQualityWindowTest, TheClassicPresentationStepsItsScaleAndFxaa)
 {
-    const struct {
-        const char *name;
-        const char *autoQuality; // null: not given
-        int32_t modern;
-        const char *target;
-    } rows[] = {
-        {"video.auto_quality=off", "off", 1, "modern renderer target 640x480"},
-        {"the classic presentation", nullptr, 0, "classic renderer target 640x480"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.autoQuality != nullptr) {
-            Store("video.auto_quality", row.autoQuality);
-        }
-        Start(row.modern);
-        const std::string log = Present(kFramesToDecision + 1);
-        EXPECT_EQ(log, std::string("zorv-port: ") + row.target + "\n");
+    Start(0, 1);
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1),
+              "zorv-port: classic renderer target 640x480\n"
+              "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); internal scale 1, "
+              "anti-aliasing off\n"
+              "zorv-port: classic renderer target 320x240\n");
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1), "") << "nothing it draws is left to lower";
+    EXPECT_EQ(TargetSize(), "320x240");
+    const PortConfig *active = PortActiveConfig();
+    EXPECT_EQ(active->modern, 0);
+    EXPECT_EQ(active->internal_scale, 1.0f);
+    EXPECT_EQ(active->post, 0);
+    EXPECT_EQ(active->ssao, 1);
+    EXPECT_EQ(active->shadows, 2);
+}
+
+// A step restarts the presentation on the same device: the textures the
+// native renderer loaded before it are still cached after it, and nothing
+// is loaded again.
+TEST_F(ModernQualityWindowTest, AStepKeepsTheLoadedTextures)
+{
+    ModernNativeTextureSourceForTests(CountedMaterial);
+    s_loads = 0;
+    Start(1);
+    EXPECT_EQ(Present(2), "zorv-port: modern renderer target 640x480\n");
+    SDL_Window *window = nullptr;
+    SDL_GPUDevice *device = nullptr;
+    Tesk_VideoGetPresentationDevice_SDL3GPU(&window, &device);
+    ASSERT_NE(device, nullptr);
+    RenderNativeDraw span = {};
+    span.assetKey = 77;
+    span.assetSet = 1;
+    span.material = 5;
+    SDL_GPUCommandBuffer *cmd = SDL_AcquireGPUCommandBuffer(device);
+    ASSERT_NE(cmd, nullptr);
+    ModernNativeLoadTexture(cmd, &span);
+    ASSERT_TRUE(SDL_SubmitGPUCommandBuffer(cmd));
+    SDL_WaitForGPUIdle(device);
+    ModernNativeReleasePendingUploads();
+    ASSERT_NE(ModernNativeTextureFind(&span), nullptr);
+    const uint32_t cached = ModernNativeTextureCount();
+    const uint32_t loads = s_loads;
+    SDL_GPUTexture *texture = ModernNativeTextureFind(&span)->texture;
+
+    // 100 ms at scale 2: the scale to 1 (81.3 ms), shadows standard (41.5)
+    // and off, in one restart at the present after the deciding one (two
+    // of them were presented above); three frames drawn after it.
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1 - 2 + 3),
+              "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); internal scale 1, shadows off\n"
+              "zorv-port: modern renderer target 320x240\n");
+    EXPECT_EQ(ModernNativeTextureCount(), cached);
+    const ModernNativeTexture *entry = ModernNativeTextureFind(&span);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->texture, texture);
+    EXPECT_EQ(s_loads, loads) << "nothing was loaded again";
+}
+
+// With the setting off slow frames change nothing, in either presentation.
+TEST_F(ModernQualityWindowTest, OffNothingSteps)
+{
+    Store("video.auto_quality", "off");
+    for (const int32_t modern : {1, 0}) {
+        SCOPED_TRACE(modern);
+        Start(modern);
+        const std::string log = Present(kDecidedAt100Ms + 1);
+        EXPECT_EQ(log, std::string("zorv-port: ") + (modern ? "modern" : "classic") + " renderer target 640x480\n");
         EXPECT_EQ(TargetSize(), "640x480");
         const PortConfig *active = PortActiveConfig();
         EXPECT_EQ(active->internal_scale, 2.0f);
@@ -234,7 +318,6 @@ TEST_F(ModernQualityWindowTest, OffOrClassicNothingSteps)
             zvtest::StderrCapture quiet;
             ModernShutdown();
         }
-        RuntimeConfigReset();
         CaptureResetForTests();
     }
 }
