@@ -23,6 +23,8 @@ static TrackOvalBuilt AssetBuildCourseOval(int32_t turn)
     spec.originZ = kAssetCourseOriginZ;
     spec.roadTerrain = 1;
     spec.daySky = 1;
+    spec.rivalBodies = 1;
+    spec.playerAtBack = 1;
     return TrackOvalBuild(spec);
 }
 

@@ -42,11 +42,16 @@ constexpr int16_t kModelUnitsPerWorld = 4; // models are drawn in quarter units
 
 const Box kLowerBody = {-36, 36, -36, 0, -100, 16};
 const Box kUpperBody = {-28, 28, -60, -36, -70, -20};
+// A rival's wheels: one wheel round its own origin, and the rear axle's pair
+// under the body.
+const Box kSingleWheel = {-6, 6, -16, 0, -8, 8};
+const Box kAxleWheels = {-40, 40, -16, 0, -90, -74};
+constexpr uint8_t kWheelRgb[3] = {24, 24, 24};
 
 // The six faces of a box over its corners 8k.. (corner c at x bit 0, y bit
 // 1, z bit 2), each in the console's corner order as seen from outside:
 // top left, top right, bottom left, bottom right.
-AssetModel BoxModel(uint16_t first)
+AssetModel BoxModel(uint16_t first, const uint8_t rgb[3] = kAssetCarBodyRgb)
 {
     static const uint8_t kFaces[6][4] = {
         {1, 5, 3, 7}, // +x, seen with z to the right and y down
@@ -62,7 +67,7 @@ AssetModel BoxModel(uint16_t first)
         for (int k = 0; k < 4; k++) {
             AssetPut16(face, 2 * (size_t)k, (uint16_t)(first + corners[k]));
         }
-        face[8] = kAssetCarBodyRgb[0], face[9] = kAssetCarBodyRgb[1], face[10] = kAssetCarBodyRgb[2];
+        face[8] = rgb[0], face[9] = rgb[1], face[10] = rgb[2];
         faces.push_back(face);
     }
     AssetModel model;
@@ -87,6 +92,50 @@ AssetBytes AssetBuildCarBodyBank(void)
     AppendCorners(vertices, kLowerBody);
     AppendCorners(vertices, kUpperBody);
     return AssetBuildModelBank({BoxModel(0), BoxModel(8)}, vertices);
+}
+
+void AssetRivalBodyRgb(int32_t body, uint8_t rgb[3])
+{
+    rgb[0] = rgb[1] = 248;
+    rgb[2] = (uint8_t)(32 * body);
+}
+
+AssetBytes AssetBuildRivalCarBank(uint32_t models)
+{
+    std::vector<AssetVertex> vertices;
+    std::vector<AssetModel> bank;
+    for (int32_t body = 0; body < kAssetRivalBodies; body++) {
+        uint8_t rgb[3];
+        AssetRivalBodyRgb(body, rgb);
+        const uint16_t first = (uint16_t)vertices.size();
+        for (const Box *box : {&kLowerBody, &kUpperBody, &kSingleWheel, &kAxleWheels}) {
+            AppendCorners(vertices, *box);
+        }
+        bank.push_back(BoxModel(first, rgb));
+        bank.push_back(BoxModel((uint16_t)(first + 8), rgb));
+        bank.push_back(BoxModel((uint16_t)(first + 16), kWheelRgb));
+        bank.push_back(BoxModel((uint16_t)(first + 24), kWheelRgb));
+        AssetModel middle = BoxModel(first, rgb);
+        middle.groups.push_back(BoxModel((uint16_t)(first + 8), rgb).groups[0]);
+        bank.push_back(middle);
+    }
+    // The models past the bodies keep the shape of any bank's: one flat face
+    // in (100 + model, 0, 0) over the builder's fixed four-vertex pattern.
+    const uint16_t pattern = (uint16_t)vertices.size();
+    for (int16_t i = 0; i < 4; i++) {
+        vertices.push_back({(int16_t)(100 * (i & 1)), (int16_t)(100 * ((i >> 1) & 1)), (int16_t)(-100 * i)});
+    }
+    for (uint32_t m = (uint32_t)bank.size(); m < models; m++) {
+        AssetBytes face(16, 0);
+        for (uint16_t k = 0; k < 4; k++) {
+            AssetPut16(face, 2 * (size_t)k, (uint16_t)(pattern + k));
+        }
+        face[8] = (uint8_t)(100 + m);
+        AssetModel model;
+        model.groups = {AssetFaceGroup(0, {face})};
+        bank.push_back(model);
+    }
+    return AssetBuildModelBank(bank, vertices);
 }
 
 AssetBytes AssetBuildShowroomCarModel(int32_t number, uint16_t seed)

@@ -40,6 +40,16 @@ enum {
 constexpr uint8_t kAssetCarBodyRgb[3] = {252, 164, 4};
 AssetBytes AssetBuildCarBodyBank(void);
 
+// A track's primary bank with rival bodies: body b (0..6) is models 5b..5b+4,
+// the lower and upper body boxes above, one wheel (12 x 16 x 16 round its
+// origin), the rear axle's wheels (80 wide, 16 high, z -90..-74) in
+// (24, 24, 24), and the middle-distance model (both body boxes); the bodies
+// are flat in AssetRivalBodyRgb. Models 35 up to models - 1 are the plain
+// bank's (one flat face in (100 + model, 0, 0)), for the scenery.
+enum { kAssetRivalBodies = 7 };
+void AssetRivalBodyRgb(int32_t body, uint8_t rgb[3]); // (248, 248, 32 b): 5-bit (31, 31, 4 b)
+AssetBytes AssetBuildRivalCarBank(uint32_t models);
+
 // The car a model variant 0..31 belongs to and its stage; 0 for a variant
 // outside 0..31.
 int32_t AssetShowroomVariantCar(int32_t variant, int32_t *stage);

@@ -2,6 +2,7 @@
 
 #include "data/le_read.h"
 #include "tools/asset_builder/asset_builder.h"
+#include "tools/asset_builder/showroom_builder.h"
 #include "tools/asset_builder/track_environment_builder.h"
 #include "tools/asset_builder/track_oval_cameras.h"
 #include "tools/asset_builder/track_oval_road.h"
@@ -229,6 +230,20 @@ std::vector<uint8_t> BuildEvents(const TrackOvalSpec &spec, TrackOvalBuilt &buil
     return events;
 }
 
+// Every car-model entry's row after the render table's 12-byte head: the
+// rival bodies' front wheels where the player's car has them, on the road.
+void PutRivalRows(std::vector<uint8_t> &table)
+{
+    enum { kHead = 12, kRowBytes = 8, kRows = 11 };
+    for (size_t e = 0; e < kRows && kHead + kRowBytes * (e + 1) <= table.size(); e++) {
+        uint8_t *row = &table[kHead + kRowBytes * e];
+        LeWrite16(row, kAssetCarWheelX);
+        LeWrite16(row + 2, kAssetCarWheelY);
+        LeWrite16(row + 4, kAssetCarWheelZ);
+        LeWrite16(row + 6, kAssetCarRideHeight);
+    }
+}
+
 } // namespace
 
 TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
@@ -258,12 +273,17 @@ TrackOvalBuilt TrackOvalBuild(const TrackOvalSpec &spec)
         TrackOvalRenderTable(built.sectionCount),
         spec.daySky != 0 ? TrackOvalDayEnvPalette() : TrackOvalEnvPalette(),
         built.envScript,
-        TrackOvalModelBank(kOvalPrimaryBankModels, 100), built.road, TrackOvalCourseModels(),
+        spec.rivalBodies != 0 ? AssetBuildRivalCarBank(kOvalPrimaryBankModels)
+                              : TrackOvalModelBank(kOvalPrimaryBankModels, 100),
+        built.road, TrackOvalCourseModels(),
         TrackOvalModelBank(kOvalSecondaryBankModels, 200),
         spec.roadTerrain != 0 ? TrackOvalRoadTerrain(built) : TrackOvalTerrain(),
         TrackBuildPlacements(),
         built.events,            built.cameras,
     };
+    if (spec.rivalBodies != 0) {
+        PutRivalRows(blocks[0]);
+    }
     built.pack = TrackPackAssemble(blocks, spec.packGap);
     return built;
 }

@@ -45,6 +45,16 @@ struct TrackOvalSpec {
     // 1: the day that holds (TrackOvalDayEnvScript) in place of the
     // three-cue script whose values the tests work from.
     int32_t daySky = 0;
+    // 1: the primary bank holds the rivals' box bodies
+    // (AssetBuildRivalCarBank) and the render table's rows their wheel
+    // offsets with ride height 0, so the rivals stand on the road; 0 keeps
+    // the plain bank and the render table's byte pattern.
+    int32_t rivalBodies = 0;
+    // With rivalGrid, 1: the player's start record (0) at the back of the
+    // grid, behind rival record 10, and rival record 11 on the player's
+    // front place, so the field stands ahead of the player as a grand prix
+    // starts (the player twelfth); 0: the player on the front row.
+    int32_t playerAtBack = 0;
 };
 
 // A key of the intro camera script: position, mode (non-zero for the last

@@ -57,8 +57,14 @@ void TrackOvalPutRivalEvents(const TrackOvalSpec &spec, TrackOvalBuilt &built)
     built.startRecordCount = 12;
     for (int reverse = 0; reverse < 2; reverse++) {
         const size_t table = reverse ? kOvalEventStartReverse : kOvalEventStartForward;
-        PutStart(spec, built, table, reverse, kOvalRivalGridFront, -lane);
-        PutStart(spec, built, table + 12 * 11, reverse, kOvalRivalGridFront, lane);
+        const int32_t back = kOvalRivalGridFront + kOvalRivalGridStep * 11;
+        if (spec.playerAtBack != 0) {
+            PutStart(spec, built, table, reverse, back, lane);
+            PutStart(spec, built, table + 12 * 11, reverse, kOvalRivalGridFront, -lane);
+        } else {
+            PutStart(spec, built, table, reverse, kOvalRivalGridFront, -lane);
+            PutStart(spec, built, table + 12 * 11, reverse, kOvalRivalGridFront, lane);
+        }
         for (int32_t r = 1; r <= 10; r++) {
             PutStart(spec, built, table + 12 * (size_t)r, reverse, kOvalRivalGridFront + kOvalRivalGridStep * r,
                      r % 2 == 1 ? lane : -lane);

@@ -1,0 +1,133 @@
+// The whole program in a grand-prix race on the builder disc (course 0,
+// class 0), booted directly and stopped at a logic frame with the frame
+// written to a picture: the rivals are drawn in either presentation. The
+// disc's grid puts the player twelfth, behind the eleven rivals, whose
+// bodies are flat boxes in (31, 31, 4 b) (5-bit, body b 0..6): yellow to
+// pale yellow, apart from every other colour of the race picture.
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/window/window_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long kCountdownFrame = 150; // the intro camera ends at 90, the race starts after 210
+constexpr long long kRacingFrame = 270;    // a second of racing: the rivals left the grid
+// The grid fills thousands of pixels at 320 x 240, a second later the
+// field a few hundred; a picture without rivals has a few dozen at most
+// (the countdown board's dark frame).
+constexpr int kFewestGridPixels = 1000;
+constexpr int kFewestRacingPixels = 100;
+
+// Yellow of any brightness: the classic presentation shows the bodies'
+// flat colours as they are (255, 255, 0..198), the modern one lights them
+// (a face turned from the light may come out as dark as (21, 21, 0)). The
+// player's orange, the grey-blue road, the green ground, the blue sky and
+// the countdown board's red all fail it.
+bool RivalColour(int r, int g, int b)
+{
+    return r >= 20 && abs(r - g) <= 8 + r / 10 && b <= r - std::max(12, r / 5);
+}
+
+struct RivalPixels {
+    int count = 0;
+    long long sumX = 0, sumY = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+class RivalRaceProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *x = getenv("DISPLAY");
+        ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
+        std::string error;
+        m_cue = zvwin::BuildProgramDisc(m_dir.path(), &error);
+        ASSERT_FALSE(m_cue.empty()) << error;
+        m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
+        zvwin::SkipLeakCheck(&m_environment);
+        zvtest::WriteFile(m_dir.sub("race.ini"),
+                          "[boot]\ndirect = 1\n[race]\nmode = grand-prix\ncourse = 0\nclass = 0\n");
+    }
+
+    // The program stopped at this race frame in this presentation; the
+    // rival pixels of the frame it wrote.
+    RivalPixels Run(const char *renderer, long long frame)
+    {
+        RivalPixels found;
+        std::vector<std::string> arguments = {"--scenario", m_dir.sub("race.ini")};
+        for (const std::string &setting :
+             {std::string("runtime.test_mode=1"), "disc.image=" + m_cue, std::string("video.renderer=") + renderer,
+              std::string("video.internal_scale=1"), std::string("video.aspect=4:3"), std::string("video.post=none"),
+              std::string("stop.scene=12"), "stop.timer=" + std::to_string(frame),
+              std::string("capture.path=frame.ppm")}) {
+            arguments.push_back("--set");
+            arguments.push_back(setting);
+        }
+        zvtest::RemoveTree(m_dir.sub("state"));
+        const std::string work = m_dir.sub("work");
+        zvtest::RemoveTree(work + "/frame.ppm");
+        const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, work);
+        const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(m_dir.path()));
+        EXPECT_EQ(result.status, 0) << result.err << log;
+        EXPECT_NE(log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n"), std::string::npos)
+            << log;
+        const std::string picture = zvtest::ReadFile(work + "/frame.ppm");
+        int width = 0, height = 0, max = 0, used = 0;
+        if (sscanf(picture.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255 ||
+            width <= 0 || height <= 0 || picture.size() != (size_t)used + 1 + 3 * (size_t)width * (size_t)height) {
+            ADD_FAILURE() << renderer << ": no picture of the frame\n" << log;
+            return found;
+        }
+        const unsigned char *p = (const unsigned char *)picture.data() + used + 1;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++, p += 3) {
+                if (!RivalColour(p[0], p[1], p[2])) {
+                    continue;
+                }
+                found.count++;
+                found.sumX += x, found.sumY += y;
+                found.minX = std::min(found.minX, x), found.maxX = std::max(found.maxX, x);
+                found.minY = std::min(found.minY, y), found.maxY = std::max(found.maxY, y);
+            }
+        }
+        return found;
+    }
+
+    zvtest::TempDir m_dir;
+    std::string m_cue;
+    std::vector<std::string> m_environment;
+};
+
+// At the countdown the field stands on the grid ahead of the player; a
+// second into the race it has moved off: rivals are still in the picture,
+// elsewhere.
+TEST_F(RivalRaceProgramTest, RivalsStandOnTheGridAndDriveOffInTheClassicPresentation)
+{
+    const RivalPixels grid = Run("classic", kCountdownFrame);
+    EXPECT_GE(grid.count, kFewestGridPixels) << "the field on the grid at the countdown";
+    const RivalPixels racing = Run("classic", kRacingFrame);
+    EXPECT_GE(racing.count, kFewestRacingPixels) << "rivals in the picture once the race runs";
+    if (grid.count > 0 && racing.count > 0) {
+        const bool moved = grid.minX != racing.minX || grid.maxX != racing.maxX || grid.minY != racing.minY ||
+                           grid.maxY != racing.maxY;
+        EXPECT_TRUE(moved) << "the rival pixels cover the same place at frames " << kCountdownFrame << " and "
+                           << kRacingFrame;
+    }
+}
+
+TEST_F(RivalRaceProgramTest, RivalsStandOnTheGridInTheModernPresentation)
+{
+    const RivalPixels grid = Run("modern", kCountdownFrame);
+    EXPECT_GE(grid.count, kFewestGridPixels) << "the field on the grid at the countdown";
+}
+
+} // namespace
