@@ -127,7 +127,7 @@ TEST_F(ModernPostWindowTest, TheMainDepthIsKeptOnlyWhileOcclusionNeedsIt)
     auto kept = [] { return ModernNativeGpuStateForChecks()->keepMainDepth; };
     Start(0, 1, 0);
     EXPECT_EQ(kept(), 1);
-    ModernDestroyFrameResources();
+    ModernDestroyFrameResources(0);
     EXPECT_EQ(Switch(0, 0, 0), "");
     EXPECT_EQ(kept(), 0) << "switched off without the frame resources";
     ASSERT_EQ(ModernCreateFrameResources(), 1);
