@@ -145,9 +145,10 @@ TEST_F(PortMainTest, StartUpSequence)
          {"zorv-port: cannot open configuration missing.ini"}, {}, {}, false},
         {"--set without =", {"--set", "novalue"}, 1, "", {"zorv-port: --set expects key=value"}, {}, {}, false},
         {"--set last", {"--set", "a=1", "--set"}, 1, "", {"zorv-port: --set requires key=value"}, {}, {}, false},
-        // The car file is missing: a silent failure, and no track export.
+        // The car file is missing: said, and no track export.
         {"both export tools: only the car export runs",
-         {"--set", "tools.car_raw=car.bin", "--set", "tools.track_export=track.bin"}, 1, "", {}, {}, {}, false, ""},
+         {"--set", "tools.car_raw=car.bin", "--set", "tools.track_export=track.bin"}, 1, "", {}, {}, {}, false,
+         "zorv-port: raw car export: cannot read car.bin: No such file or directory\n"},
         {"no disc: nothing remembered or beside the program, and no display for the picker", {}, 1, "", {},
          {logOpened, kRendererLine, "zorv-port: cannot initialize disc picker: No available video device",
           kNoDiscGiven},
