@@ -92,6 +92,16 @@ protected:
         return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
     }
 
+    // A raw BIN whose archive holds the game's assets, the menu music among
+    // them.
+    bool BuildAssetBin(DiscBuilderManifest *disc)
+    {
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputRawBin;
+        AssetBuilderFillDiscArchive(&options);
+        return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
+    }
+
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
     // A headless run on the suite's X display, with SDL's dummy audio. The
@@ -523,11 +533,8 @@ TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
 // cache is rendered again to the same bytes.
 TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
 {
-    DiscBuilderOptions options;
-    options.outputs = kDiscOutputRawBin;
-    AssetBuilderFillDiscArchive(&options);
     DiscBuilderManifest disc;
-    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    ASSERT_TRUE(BuildAssetBin(&disc));
     const std::string cache = m_dir.sub("config") + "/zorv-vekan/menu_music.v9.PAL.wav";
     const std::string generated = "zorv-port: generated menu music PCM: " + cache;
     const std::vector<std::string> arguments = {"--set", "disc.image=" + disc.rawBinPath, "--set", "stop.scene=1",
@@ -566,11 +573,8 @@ TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
 // renders again.
 TEST_F(PortMainTest, MenuMusicWithAReadOnlySettingsFolder)
 {
-    DiscBuilderOptions options;
-    options.outputs = kDiscOutputRawBin;
-    AssetBuilderFillDiscArchive(&options);
     DiscBuilderManifest disc;
-    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    ASSERT_TRUE(BuildAssetBin(&disc));
     const std::string folder = m_dir.sub("config") + "/zorv-vekan";
     zvtest::MakeDirectories(folder);
     const std::string cache = folder + "/menu_music.v9.PAL.wav";
