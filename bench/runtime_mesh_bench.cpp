@@ -115,6 +115,32 @@ void BM_RuntimeMeshCacheResolveHit(benchmark::State &state)
 }
 BENCHMARK(BM_RuntimeMeshCacheResolveHit)->Unit(benchmark::kNanosecond);
 
+// A key the index does not name, in a 16 MB index: the cache answers from
+// the rows it read at init, without walking the text.
+void BM_RuntimeMeshCacheResolveMiss(benchmark::State &state)
+{
+    std::string index = "# zorv-rmesh-index v2\n";
+    for (uint32_t n = 0; index.size() < 16u * 1024u * 1024u; n++) {
+        index += std::to_string(n) + " course meshes/m" + std::to_string(n) + ".rmesh materials/m" +
+                 std::to_string(n) + ".rmat\n";
+    }
+    std::vector<RuntimeCachedMesh> entries(kRuntimeMeshCacheEntries);
+    RuntimeMeshCache cache;
+    RuntimeMeshCacheInit(&cache, index.data(), index.size(), LoadShared, NoRelease, nullptr, entries.data(),
+                         kRuntimeMeshCacheEntries);
+    RuntimeCachedMesh *entry = nullptr;
+    uint32_t key = 0;
+    for (auto _ : state) {
+        key = (key + 2503) % 100000;
+        if (RuntimeMeshCacheResolve(&cache, (int32_t)key, kAssetKindTerrain, &entry) != 0) {
+            state.SkipWithError("a key the index does not name resolved");
+            break;
+        }
+    }
+    RuntimeMeshCacheRelease(&cache);
+}
+BENCHMARK(BM_RuntimeMeshCacheResolveMiss)->Unit(benchmark::kNanosecond);
+
 void BM_RuntimeIndexValidate(benchmark::State &state)
 {
     std::string index = "# zorv-rmesh-index v2\n";

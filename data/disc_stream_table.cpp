@@ -59,12 +59,14 @@ void HostAdoptDiscStreamTable(void)
     }
     DiscStreamTablePublish(&identity.table);
     DiscStreamSpansSet(&identity.table);
+    flockfile(stderr); // the line is written in pieces; no other thread's line lands inside it
     fprintf(stderr, "zorv-port: FMV table from %s:", identity.bootName);
     for (int i = 0; i < kDiscMovieCount; i++) {
         fprintf(stderr, " %04X/%u/%u", (unsigned)identity.table.start[i], (unsigned)identity.table.frames[i],
                 (unsigned)identity.table.sectors[i]);
     }
     fprintf(stderr, "\n");
+    funlockfile(stderr);
 }
 
 const char *HostDiscRegion(void)

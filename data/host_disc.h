@@ -65,6 +65,13 @@ struct DiscCueDataTrack {
 };
 int DiscCueChooseDataTrack(const CdCueSheet *sheet, DiscCueDataTrack *out);
 int DiscCueResolveDataTrack(const char *cue, DiscCueDataTrack *out);
+// The audio tracks whose data end before the sheet says they do (a BIN cut
+// inside them): the next track of the same file, or the end of the file for
+// the last, lies past the file's whole sectors. Their numbers in order, at
+// most room of them; the count of all.
+int32_t DiscCueShortAudioTracks(const CdCueSheet *sheet, int32_t *numbers, int32_t room);
+// One warning naming the short audio tracks of the sheet at cue, if any.
+void DiscCueWarnShortAudioTracks(const char *cue);
 // A CD-DA file name ("...DA02...") to its track's position.
 CdFile *DsSearchFile(CdFile *file, const char *name);
 

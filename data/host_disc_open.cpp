@@ -238,7 +238,11 @@ static int HostOpenCue(const char *path)
     }
     g_ZorvHostDisc.dataOffset = track.offset;
     g_ZorvHostDisc.dataBase = track.base;
-    return HostOpenDataTrackIn(track.path, track.sectors, path);
+    if (!HostOpenDataTrackIn(track.path, track.sectors, path)) {
+        return 0;
+    }
+    DiscCueWarnShortAudioTracks(path);
+    return 1;
 }
 
 // The path must name a regular file before its kind matters.

@@ -7,6 +7,7 @@
 #include "tesk/src/platform/audio.h"
 #include "tesk/src/tesk/libsnd_seq_reader.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
@@ -151,11 +152,14 @@ int WavWrite(const char *path, const void *data, uint64_t size)
         return 0;
     }
     int written = DiscWriteAll(fd, header, sizeof(header)) && DiscWriteAll(fd, data, (size_t)size);
-    if (close(fd) != 0) {
+    int error = written ? 0 : errno;
+    if (close(fd) != 0 && written) {
         written = 0;
+        error = errno;
     }
     if (!written) {
         unlink(path);
+        errno = error; // the reason, not the removal's
     }
     return written;
 }

@@ -53,6 +53,13 @@ int MenuMusicChooseHalf(const int16_t *samples, uint64_t framesPerHalf);
 // to path + ".tmp" and renamed over path on success; on failure only the
 // temporary file is removed. Leaves the sound processor and the sound
 // library as clean as a fresh start. 1 on success.
+// Renders the piece into memory: the kept pass, frames stereo frames in
+// the host's byte order (free it). Null on failure.
+int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *frames);
+// Writes rendered samples as a WAV file at path (through path + ".tmp");
+// the samples are unchanged afterwards. 1 on success; 0 with errno saying
+// why.
+int MenuMusicWriteWav(const char *path, int16_t *samples, uint64_t frames);
 int MenuMusicRenderWav(const MenuMusic *music, int32_t tickRate, const char *path);
 
 // 1 with the frame count when the file is a WAV the PCM music loader takes
@@ -61,10 +68,12 @@ int MenuMusicRenderWav(const MenuMusic *music, int32_t tickRate, const char *pat
 int WavInfo(const char *path, uint64_t *frames);
 // Writes the 44-byte header and the data to a new file (created
 // exclusively); size 1..134,217,684 and a multiple of 4. A failed write
-// removes the file. 1 on success.
+// removes the file. 1 on success; 0 with errno saying why.
 int WavWrite(const char *path, const void *data, uint64_t size);
 
 // Start-up: the mod's override, else the cache (or the file named by
-// "audio.menu_music"), else a fresh render from the disc. 1 when PCM music
-// is loaded, or when there is no disc to render from in test mode.
+// "audio.menu_music"), else a fresh render from the disc. A render that
+// cannot be saved plays from memory (one line says why) and the next start
+// renders again. 1 when PCM music is loaded, or when there is no disc to
+// render from in test mode.
 int MenuMusicPrepare(void);

@@ -12,6 +12,7 @@
 #include "port/base/runtime_config.h"
 #include "tesk/src/platform/audio.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -51,9 +52,11 @@ static int menu_music_override(void)
 }
 
 // The file named by the setting (an empty one counts as unset), else the
-// cache in the user configuration folder, which is created.
-static int menu_music_target(char *out, size_t size)
+// cache in the user configuration folder, which is created; a folder that
+// cannot be leaves its reason in *folderError (else 0).
+static int menu_music_target(char *out, size_t size, int *folderError)
 {
+    *folderError = 0;
     const char *configured = RuntimeConfigGet(kTargetSetting);
     if (configured != nullptr && configured[0] != '\0') {
         return snprintf(out, size, "%s", configured) < (int)size;
@@ -61,8 +64,14 @@ static int menu_music_target(char *out, size_t size)
     char name[kMenuMusicCacheNameMax + 1];
     int length = snprintf(name, sizeof(name), "menu_music.v9.%s.wav", HostDiscRegion());
     char directory[kPlatformPathSize];
-    return length > 0 && length <= kMenuMusicCacheNameMax && PlatformUserConfigDirectory(directory, sizeof(directory)) &&
-           PlatformEnsureDirectory(directory) && PlatformUserConfigPath(name, out, size);
+    if (length <= 0 || length > kMenuMusicCacheNameMax || !PlatformUserConfigDirectory(directory, sizeof(directory)) ||
+        !PlatformUserConfigPath(name, out, size)) {
+        return 0;
+    }
+    if (!PlatformEnsureDirectory(directory)) {
+        *folderError = errno;
+    }
+    return 1;
 }
 
 static int disc_open(void)
@@ -98,9 +107,9 @@ static uint8_t *menu_music_read_entry(uint32_t *size, char *why, size_t whySize)
     return bytes;
 }
 
-// Archive entry 7 rendered to target and loaded. A failure is reported
-// here: an entry that cannot be read is the disc's fault, not the file's.
-static int menu_music_generate(const char *target)
+// Archive entry 7 rendered into memory (free it). A failure is reported
+// here, naming the file the render was for (may be null).
+static int16_t *menu_music_generate(const char *target, uint64_t *frames)
 {
     char why[kArchiveFailureSize + 64];
     uint32_t size = 0;
@@ -108,17 +117,35 @@ static int menu_music_generate(const char *target)
     if (bytes == nullptr) {
         DiagnosticLogCause("zorv-port: cannot generate menu music PCM: archive entry %d cannot be read: %s",
                            kMenuMusicArchiveEntry, why);
-        return 0;
+        return nullptr;
     }
     MenuMusic music;
     int32_t rate = 0;
-    int done = MenuMusicAssetOpen(bytes, size, &music) && (rate = MenuMusicTickRate(&music)) != 0 &&
-               MenuMusicRenderWav(&music, rate, target) && Tesk_PcmMusicLoad(target) == 0;
-    free(bytes);
-    if (!done) {
-        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: %s", target);
+    int16_t *samples = nullptr;
+    if (MenuMusicAssetOpen(bytes, size, &music) && (rate = MenuMusicTickRate(&music)) != 0) {
+        samples = MenuMusicRender(&music, rate, frames);
     }
-    return done;
+    free(bytes);
+    if (samples == nullptr) {
+        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: %s", target != nullptr ? target : "no file");
+    }
+    return samples;
+}
+
+// A render kept in memory because its file could not be written: it plays
+// from there this time, and the next start renders again.
+static int menu_music_play_unsaved(int16_t *samples, uint64_t frames, const char *target, const char *why)
+{
+    if (target != nullptr) {
+        fprintf(stderr, "zorv-port: cannot save menu music PCM %s: %s; playing it from memory\n", target, why);
+    } else {
+        fprintf(stderr, "zorv-port: cannot save menu music PCM: %s; playing it from memory\n", why);
+    }
+    if (Tesk_PcmMusicAdopt(samples, frames) != 0) {
+        DiagnosticLogCause("zorv-port: cannot play menu music PCM from memory");
+        return 0;
+    }
+    return 1;
 }
 
 int MenuMusicPrepare(void)
@@ -127,21 +154,33 @@ int MenuMusicPrepare(void)
         return 1;
     }
     char target[kPlatformPathSize];
-    int placed = menu_music_target(target, sizeof(target));
-    if (placed && Tesk_PcmMusicLoad(target) == 0) {
+    int folderError = 0;
+    const int placed = menu_music_target(target, sizeof(target), &folderError);
+    if (placed && folderError == 0 && Tesk_PcmMusicLoad(target) == 0) {
         return 1;
     }
     if (!disc_open() && RuntimeConfigEnabled("runtime.test_mode")) {
         fprintf(stderr, "zorv-port: no disc to render the menu music from; starting without it\n");
         return 1;
     }
-    if (!placed) {
-        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: no place for the file");
+    uint64_t frames = 0;
+    int16_t *samples = menu_music_generate(placed ? target : nullptr, &frames);
+    if (samples == nullptr) {
         return 0;
     }
-    if (menu_music_generate(target)) {
-        fprintf(stderr, "zorv-port: generated menu music PCM: %s\n", target);
-        return 1;
+    if (!placed) {
+        return menu_music_play_unsaved(samples, frames, nullptr, "no place for the file");
     }
-    return 0;
+    if (folderError != 0) {
+        return menu_music_play_unsaved(samples, frames, target, strerror(folderError));
+    }
+    if (!MenuMusicWriteWav(target, samples, frames)) {
+        return menu_music_play_unsaved(samples, frames, target, strerror(errno));
+    }
+    if (Tesk_PcmMusicLoad(target) != 0) {
+        return menu_music_play_unsaved(samples, frames, target, "the written file does not load");
+    }
+    free(samples);
+    fprintf(stderr, "zorv-port: generated menu music PCM: %s\n", target);
+    return 1;
 }

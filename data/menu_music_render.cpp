@@ -8,6 +8,7 @@
 #include "tesk/src/tesk/libspu.h"
 #include "tesk/src/tesk/tesk_spu.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -109,37 +110,62 @@ static int render_passes(const MenuMusic *music, uint32_t ticks, uint32_t frames
     return playing;
 }
 
-int MenuMusicRenderWav(const MenuMusic *music, int32_t tickRate, const char *path)
+int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *frames)
 {
     uint32_t ticks = 0;
-    if (music == nullptr || path == nullptr || (tickRate != 50 && tickRate != 60) ||
+    if (music == nullptr || frames == nullptr || (tickRate != 50 && tickRate != 60) ||
         !MenuMusicSequenceTicks(music, kMenuMusicScanRate, &ticks) || ticks == 0) {
-        return 0;
+        return nullptr;
     }
     const uint32_t framesPerTick = kMenuMusicSampleRate / (uint32_t)tickRate;
-    const uint64_t frames = (uint64_t)framesPerTick * ticks;
-    if (frames > kMenuMusicMaxFrames) {
-        return 0; // longer than the loader takes: refused before anything is allocated
+    const uint64_t count = (uint64_t)framesPerTick * ticks;
+    if (count > kMenuMusicMaxFrames) {
+        return nullptr; // longer than the loader takes: refused before anything is allocated
     }
-    char temporary[kPlatformPathSize];
-    if (snprintf(temporary, sizeof(temporary), "%s.tmp", path) >= (int)sizeof(temporary)) {
-        return 0;
-    }
-    int16_t *samples = (int16_t *)calloc((size_t)(frames * kRenderPasses * 2), sizeof(int16_t));
+    int16_t *samples = (int16_t *)calloc((size_t)(count * kRenderPasses * 2), sizeof(int16_t));
     if (samples == nullptr) {
+        return nullptr;
+    }
+    if (!render_passes(music, ticks, framesPerTick, samples)) {
+        free(samples);
+        return nullptr;
+    }
+    if (MenuMusicChooseHalf(samples, count)) {
+        memmove(samples, samples + count * 2, (size_t)(count * 2 * sizeof(int16_t)));
+    }
+    int16_t *kept = (int16_t *)realloc(samples, (size_t)(count * 2 * sizeof(int16_t)));
+    *frames = count;
+    return kept != nullptr ? kept : samples; // a failed shrink keeps the larger block
+}
+
+int MenuMusicWriteWav(const char *path, int16_t *samples, uint64_t frames)
+{
+    char temporary[kPlatformPathSize];
+    if (path == nullptr || samples == nullptr ||
+        snprintf(temporary, sizeof(temporary), "%s.tmp", path) >= (int)sizeof(temporary)) {
+        errno = ENAMETOOLONG;
         return 0;
     }
-    int written = 0;
-    if (render_passes(music, ticks, framesPerTick, samples)) {
-        int16_t *kept = samples + (MenuMusicChooseHalf(samples, frames) ? frames * 2 : 0);
-        samples_to_little_endian(kept, frames * 2);
-        unlink(temporary); // a file left by an earlier run that stopped half-way
-        written = WavWrite(temporary, kept, frames * kMenuMusicFrameBytes);
-        if (written && rename(temporary, path) != 0) {
-            unlink(temporary);
-            written = 0;
-        }
+    samples_to_little_endian(samples, frames * 2);
+    unlink(temporary); // a file left by an earlier run that stopped half-way
+    int written = WavWrite(temporary, samples, frames * kMenuMusicFrameBytes);
+    if (written && rename(temporary, path) != 0) {
+        const int error = errno;
+        unlink(temporary);
+        errno = error;
+        written = 0;
     }
+    const int error = errno;
+    samples_to_little_endian(samples, frames * 2); // back to the host's order
+    errno = error;
+    return written;
+}
+
+int MenuMusicRenderWav(const MenuMusic *music, int32_t tickRate, const char *path)
+{
+    uint64_t frames = 0;
+    int16_t *samples = path != nullptr ? MenuMusicRender(music, tickRate, &frames) : nullptr;
+    const int written = samples != nullptr && MenuMusicWriteWav(path, samples, frames);
     free(samples);
     return written;
 }

@@ -152,11 +152,14 @@ int ModFileWriteExclusive(const char *path, const void *data, size_t length)
         return 0;
     }
     int ok = length == 0 || fwrite(data, 1, length, file) == length;
-    if (fclose(file) != 0) {
+    int error = ok ? 0 : errno;
+    if (fclose(file) != 0 && ok) {
         ok = 0;
+        error = errno;
     }
     if (!ok) {
         remove(path);
+        errno = error; // the reason, not the removal's
     }
     return ok;
 }

@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 // Seeds: the builder's sheets, one BIN for the whole disc and one BIN per
 // track, with stored pregaps, PREGAP lines and a stored data pregap.
@@ -51,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (Tesk_CdParseCueText(text, "/nonexistent/zv-cue-fuzz/sheet.cue", &s_sheet) == 0) {
         DiscCueDataTrack track;
         DiscCueChooseDataTrack(&s_sheet, &track);
+        // Short audio tracks: at most every track, numbered in order.
+        int32_t numbers[kCdMaxTracks];
+        const int32_t count = DiscCueShortAudioTracks(&s_sheet, numbers, kCdMaxTracks);
+        for (int32_t n = 0; n < count; n++) {
+            if (count > kCdMaxTracks || numbers[n] < 1 || numbers[n] > kCdMaxTracks ||
+                (n > 0 && numbers[n] <= numbers[n - 1])) {
+                abort();
+            }
+        }
     }
     fclose(text);
     return 0;

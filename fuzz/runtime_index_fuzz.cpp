@@ -1,6 +1,7 @@
 // Mesh and environment index texts on arbitrary bytes, in a buffer of
 // exactly the input's size. When a text validates, every row it holds is
-// found again for its key, with spans that point at that row's own fields.
+// found again for its key, with spans that point at that row's own fields;
+// on any text the table read once answers as the walk does.
 #include "modern/runtime_index.h"
 
 #include "fuzz/fuzz_exact_buffer.h"
@@ -61,8 +62,38 @@ uint32_t Number(Field field)
     return (uint32_t)strtoul(std::string(field.text, field.length).c_str(), nullptr, 10);
 }
 
+// The rows read once into a table answer as the walk over the text does,
+// valid text or not: the same result and the same spans, for the keys the
+// text's lines name and their neighbours, in every kind and one past.
+void CheckTable(const char *text, size_t length)
+{
+    RuntimeIndexTable table;
+    if (!RuntimeIndexTableBuild(&table, text, length)) {
+        Check(text == nullptr, "no table for a text");
+        return;
+    }
+    size_t asked = 0;
+    for (const std::vector<Field> &row : Rows(text, length)) {
+        if (asked++ == 64) {
+            break;
+        }
+        const uint32_t number = Number(row[0]);
+        for (uint32_t asset : {number, number + 1}) {
+            for (uint32_t kind = 0; kind <= kAssetKindCount; kind++) {
+                RuntimeIndexRow walked, tabled;
+                const int32_t a = RuntimeIndexFind(text, length, asset, kind, &walked);
+                const int32_t b = RuntimeIndexTableFind(&table, asset, kind, &tabled);
+                Check(a == b && memcmp(&walked, &tabled, sizeof(walked)) == 0,
+                      "the table and the walk answer differently");
+            }
+        }
+    }
+    RuntimeIndexTableRelease(&table);
+}
+
 void CheckMeshIndex(const char *text, size_t length)
 {
+    CheckTable(text, length);
     uint32_t line = 0;
     if (!RuntimeIndexValidate(text, length, &line)) {
         Check(line > 0, "a refused mesh index names no line");

@@ -35,14 +35,19 @@ enum : uint32_t {
     kMaterialFailedKeys = 1024,
 };
 
-// A catalog as the mesh index row names it, newest first.
+// A catalog as the mesh index row names it, newest first. One that failed
+// to read or open is kept too, empty, so that each new key that fails
+// through it does not read up to 16 MB again; the list lives until the
+// source changes (ModernAssetsMaterialsShutdown).
 struct LoadedCatalog {
     LoadedCatalog *next;
     char path[kModernAssetsRootMax];
     RenderMaterialCatalog catalog;
+    int32_t failed;
 };
 
 static LoadedCatalog *s_catalogs;
+static RuntimeMeshLoadFn s_catalogRead = ModernAssetReadFile;
 static PreparedMaterialKey s_failed[kMaterialFailedKeys]; // a ring: the oldest goes first
 static uint32_t s_failedCount, s_failedNext;
 static uint64_t s_failedGeneration;
@@ -138,33 +143,35 @@ int RenderMaterialStorePaths(RenderMaterial *material, char paths[kModernMateria
     return 1;
 }
 
+void ModernAssetsCatalogReaderForTests(RuntimeMeshLoadFn read)
+{
+    s_catalogRead = read != nullptr ? read : ModernAssetReadFile;
+}
+
 static const RenderMaterialCatalog *CatalogNamed(const char *path, size_t length)
 {
     for (LoadedCatalog *at = s_catalogs; at != nullptr; at = at->next) {
         if (strlen(at->path) == length && memcmp(at->path, path, length) == 0) {
-            return &at->catalog;
+            return at->failed ? nullptr : &at->catalog;
         }
     }
     if (length >= kModernAssetsRootMax) {
         return nullptr;
     }
+    LoadedCatalog *loaded = (LoadedCatalog *)calloc(1, sizeof(LoadedCatalog));
+    if (loaded == nullptr) {
+        return nullptr;
+    }
     uint8_t *bytes = nullptr;
     size_t size = 0;
-    if (!ModernAssetReadFile(g_ModernAssets.root, path, length, &bytes, &size)) {
-        return nullptr;
-    }
-    LoadedCatalog *loaded = (LoadedCatalog *)calloc(1, sizeof(LoadedCatalog));
-    if (loaded == nullptr || !RenderMaterialCatalogOpen(&loaded->catalog, (const char *)bytes, size)) {
-        free(loaded);
-        free(bytes);
-        return nullptr;
-    }
+    loaded->failed = !s_catalogRead(g_ModernAssets.root, path, length, &bytes, &size) ||
+                     !RenderMaterialCatalogOpen(&loaded->catalog, (const char *)bytes, size);
     free(bytes);
     memcpy(loaded->path, path, length);
     loaded->path[length] = '\0';
     loaded->next = s_catalogs;
     s_catalogs = loaded;
-    return &loaded->catalog;
+    return loaded->failed ? nullptr : &loaded->catalog;
 }
 
 static int32_t CacheProperties(const RenderInstance *instance, uint32_t index, uint8_t variant,

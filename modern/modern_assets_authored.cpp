@@ -70,12 +70,19 @@ static int32_t InstallPart(const RenderInstance *instance, const RuntimeCachedMe
                            const char *id, const char *path, WorkingMesh *working)
 {
     char joined[kModernAssetsModJoinMax];
+    char why[kRuntimeMeshReasonSize];
     uint8_t *bytes = nullptr;
     size_t size = 0;
     RuntimeMesh part;
-    if (!ModernAssetsReadModFile(path, &bytes, &size, joined, sizeof(joined)) || !RuntimeMeshOpen(&part, bytes, size) ||
-        part.rangeCount != 1) {
-        fprintf(stderr, "zorv-port: invalid car mesh override %s: %s\n", id, joined);
+    int32_t usable = 0;
+    if (!ModernAssetsReadModFile(path, &bytes, &size, joined, sizeof(joined))) {
+        snprintf(why, sizeof(why), "the file cannot be read");
+    } else if (RuntimeMeshOpenReason(&part, bytes, size, why, sizeof(why))) {
+        usable = part.rangeCount == 1;
+        snprintf(why, sizeof(why), "%u ranges where a part has one", part.rangeCount);
+    }
+    if (!usable) {
+        fprintf(stderr, "zorv-port: invalid car mesh override %s: %s: %s\n", id, joined, why);
         free(bytes);
         return 0;
     }

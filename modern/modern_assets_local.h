@@ -83,3 +83,6 @@ void ModernAssetsPrepareHooksForTests(ModernMaterialLoadFn load, uint64_t (*cloc
 // What a texture override's packed texels are allocated with (null: malloc;
 // the image is released with free), so tests can make the allocation fail.
 void ModernAssetsModImageAllocatorForTests(void *(*allocate)(size_t));
+// What material catalogs are read with (null: ModernAssetReadFile), so
+// tests can count the reads.
+void ModernAssetsCatalogReaderForTests(RuntimeMeshLoadFn read);

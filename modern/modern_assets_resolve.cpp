@@ -56,19 +56,27 @@ static const RuntimeCachedMesh *TrackOverride(const RenderInstance *instance, co
         return base;
     }
     char joined[kModernAssetsModJoinMax];
+    char why[kRuntimeMeshReasonSize];
     uint8_t *bytes = nullptr;
     size_t size = 0;
     RuntimeMesh mesh;
-    if (ModernAssetsReadModFile(path, &bytes, &size, joined, sizeof(joined)) && RuntimeMeshOpen(&mesh, bytes, size) &&
-        mesh.rangeCount == base->mesh.rangeCount &&
-        RuntimeCachedMeshAdopt(&entry, bytes, size, ModernAssetFreeFile, nullptr)) {
+    if (!ModernAssetsReadModFile(path, &bytes, &size, joined, sizeof(joined))) {
+        snprintf(why, sizeof(why), "the file cannot be read");
+    } else if (!RuntimeMeshOpenReason(&mesh, bytes, size, why, sizeof(why))) {
+        // why says what is wrong with the mesh
+    } else if (mesh.rangeCount != base->mesh.rangeCount) {
+        snprintf(why, sizeof(why), "%u ranges where the mesh it replaces has %u", mesh.rangeCount,
+                 base->mesh.rangeCount);
+    } else if (RuntimeCachedMeshAdopt(&entry, bytes, size, ModernAssetFreeFile, nullptr)) {
         entry.asset = (int32_t)instance->assetId;
         entry.kind = (int32_t)instance->kind;
         entry.row = base->row; // the base's material catalog textures it
         return &entry;
+    } else {
+        snprintf(why, sizeof(why), "the mesh cannot be adopted");
     }
     free(bytes);
-    fprintf(stderr, "zorv-port: invalid track mesh override %s\n", id);
+    fprintf(stderr, "zorv-port: invalid track mesh override %s: %s: %s\n", id, joined, why);
     return base;
 }
 

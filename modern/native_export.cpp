@@ -15,6 +15,7 @@
 #include "modern/material_word.h"
 #include "render/render_world.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,14 +40,18 @@ enum : uint32_t {
 };
 
 const char kRawCarFailure[] = "Invalid raw car bank or part; output unchanged\n";
+const char kTrackTool[] = "track export";
+const char kRawCarTool[] = "raw car export";
 
-// The whole of a regular file of at most kExportFileMax bytes, or null.
-uint8_t *ReadRegularFile(const char *path, uint64_t *size)
+// The whole of a regular file of at most kExportFileMax bytes, or null
+// after a line saying why, for the tool named.
+uint8_t *ReadRegularFile(const char *tool, const char *path, uint64_t *size)
 {
     // Not blocking: a FIFO given as the file must not hang the tool.
     const int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     struct stat st;
     if (fd < 0) {
+        fprintf(stderr, "zorv-port: %s: cannot read %s: %s\n", tool, path ? path : "", strerror(path ? errno : EINVAL));
         return nullptr;
     }
     uint8_t *bytes = nullptr;
@@ -64,7 +69,21 @@ uint8_t *ReadRegularFile(const char *path, uint64_t *size)
     }
     close(fd);
     *size = bytes ? (uint64_t)st.st_size : 0;
+    if (!bytes) {
+        fprintf(stderr, "zorv-port: %s: cannot read %s: not a regular file of 1..%llu bytes\n", tool, path,
+                (unsigned long long)kExportFileMax);
+    }
     return bytes;
+}
+
+// The exclusive write of an output file, or a line saying why not.
+int32_t WriteOutput(const char *tool, const char *path, const void *data, size_t size)
+{
+    if (ModFileWriteExclusive(path, data, size)) {
+        return 1;
+    }
+    fprintf(stderr, "zorv-port: %s: cannot write %s: %s\n", tool, path, strerror(errno));
+    return 0;
 }
 
 const ImportedMeshEntry *Import(uint32_t asset, uint32_t kind)
@@ -146,7 +165,7 @@ int32_t WriteTrackMesh(const char *directory, const char *name, const ImportedMe
     if (!entry || length < 0 || length >= (int)kExportPathMax) {
         return 0;
     }
-    *written = ModFileWriteExclusive(path, entry->mesh.image, entry->mesh.imageSize);
+    *written = WriteOutput(kTrackTool, path, entry->mesh.image, entry->mesh.imageSize);
     return *written;
 }
 
@@ -224,7 +243,10 @@ int32_t ExportCarPart(uint8_t *bytes, uint64_t size, int32_t bank, int32_t rival
     const ImportedMeshEntry *entry = Import((uint32_t)bank, kind);
     size_t imageSize = 0;
     uint8_t *image = entry ? EncodeCarPart(&entry->mesh.mesh, (uint32_t)part, &imageSize) : nullptr;
-    const int32_t written = image && output && output[0] && ModFileWriteExclusive(output, image, imageSize);
+    if (image && (!output || !output[0])) {
+        fprintf(stderr, "zorv-port: %s: no output file given (tools.car_output)\n", kRawCarTool);
+    }
+    const int32_t written = image && output && output[0] && WriteOutput(kRawCarTool, output, image, imageSize);
     free(image);
     if (!written) {
         return 0;
@@ -243,12 +265,15 @@ int32_t ExportCarPart(uint8_t *bytes, uint64_t size, int32_t bank, int32_t rival
 
 int ExportTrack(const char *source, int32_t bank, const char *outputDirectory)
 {
-    if (bank < (int32_t)kExportTrackFirst || bank > (int32_t)kExportTrackLast || (bank & 1) || !outputDirectory ||
-        !outputDirectory[0]) {
+    if (bank < (int32_t)kExportTrackFirst || bank > (int32_t)kExportTrackLast || (bank & 1)) {
+        return 0;
+    }
+    if (!outputDirectory || !outputDirectory[0]) {
+        fprintf(stderr, "zorv-port: %s: no output folder given (tools.track_output)\n", kTrackTool);
         return 0;
     }
     uint64_t size = 0;
-    uint8_t *pack = ReadRegularFile(source, &size);
+    uint8_t *pack = ReadRegularFile(kTrackTool, source, &size);
     if (!pack) {
         return 0;
     }
@@ -274,7 +299,7 @@ int ExportRawCar(const char *source, int32_t bank, int32_t rival, int32_t part, 
         return 0;
     }
     uint64_t size = 0;
-    uint8_t *bytes = ReadRegularFile(source, &size);
+    uint8_t *bytes = ReadRegularFile(kRawCarTool, source, &size);
     if (!bytes) {
         return 0;
     }

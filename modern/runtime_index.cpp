@@ -253,6 +253,24 @@ int32_t RuntimeIndexValidate(const char *text, size_t length, uint32_t *line)
     return ValidateRows<RuntimeIndexRow>(text, length, 0, ParseMeshRow, kMeshKeysFirst, line);
 }
 
+namespace {
+
+// The (asset, kind) a line names in its first two fields, whatever the rest.
+int32_t LineKey(Span line, Span fields[kRowFields], uint32_t *count, uint32_t key[2])
+{
+    *count = SplitFields(line, fields, kRowFields);
+    return *count >= 2 && ParseNumber(fields[0], &key[0]) && KindFromName(fields[1], &key[1]);
+}
+
+// The row of a line whose key matched: 0 when the line is bad.
+int32_t KeyedRow(Span line, const Span *fields, uint32_t count, RuntimeIndexRow *out)
+{
+    uint32_t key[2];
+    return !memchr(line.text, 0, line.length) && ParseMeshRow(fields, count, 0, key, out);
+}
+
+} // namespace
+
 int32_t RuntimeIndexFind(const char *text, size_t length, uint32_t asset, uint32_t kind, RuntimeIndexRow *out)
 {
     if (out) {
@@ -264,16 +282,95 @@ int32_t RuntimeIndexFind(const char *text, size_t length, uint32_t asset, uint32
     LineCursor cursor{text, length, 0, 0};
     Span current, fields[kRowFields];
     while (NextLine(&cursor, &current)) {
-        const uint32_t count = SplitFields(current, fields, kRowFields);
-        uint32_t number = 0, named = 0;
-        if (count < 2 || !ParseNumber(fields[0], &number) || number != asset || !KindFromName(fields[1], &named) ||
-            named != kind) {
-            continue;
+        uint32_t count = 0, key[2] = {0, 0};
+        if (LineKey(current, fields, &count, key) && key[0] == asset && key[1] == kind) {
+            return KeyedRow(current, fields, count, out);
         }
-        uint32_t key[2];
-        return !memchr(current.text, 0, current.length) && ParseMeshRow(fields, count, 0, key, out);
     }
     return 0;
+}
+
+int32_t RuntimeIndexTableBuild(RuntimeIndexTable *table, const char *text, size_t length)
+{
+    if (!table) {
+        return 0;
+    }
+    *table = RuntimeIndexTable{text, length, nullptr, 0};
+    if (!text) {
+        return 0;
+    }
+    uint32_t room = kMeshKeysFirst, count = 0;
+    RuntimeIndexKey *keys = (RuntimeIndexKey *)malloc(sizeof(RuntimeIndexKey) * room);
+    LineCursor cursor{text, length, 0, 0};
+    size_t start = 0;
+    Span current, fields[kRowFields];
+    while (keys && NextLine(&cursor, &current)) {
+        uint32_t fieldCount = 0, key[2] = {0, 0};
+        if (LineKey(current, fields, &fieldCount, key)) {
+            if (count == room) {
+                RuntimeIndexKey *grown = room <= UINT32_MAX / 2 ? (RuntimeIndexKey *)realloc(
+                                                                      keys, sizeof(RuntimeIndexKey) * 2 * (size_t)room)
+                                                                : nullptr;
+                if (!grown) {
+                    free(keys);
+                    keys = nullptr;
+                    break;
+                }
+                keys = grown;
+                room *= 2;
+            }
+            keys[count++] = RuntimeIndexKey{key[0], key[1], start};
+        }
+        start = cursor.at;
+    }
+    if (!keys) {
+        return 0;
+    }
+    // Line offsets grow through the text, so the first line of a key sorts
+    // first among its repeats and is the one kept.
+    std::sort(keys, keys + count, [](const RuntimeIndexKey &a, const RuntimeIndexKey &b) {
+        return a.asset != b.asset ? a.asset < b.asset : a.kind != b.kind ? a.kind < b.kind : a.line < b.line;
+    });
+    uint32_t kept = 0;
+    for (uint32_t n = 0; n < count; n++) {
+        if (kept == 0 || keys[n].asset != keys[kept - 1].asset || keys[n].kind != keys[kept - 1].kind) {
+            keys[kept++] = keys[n];
+        }
+    }
+    table->keys = keys;
+    table->count = kept;
+    return 1;
+}
+
+int32_t RuntimeIndexTableFind(const RuntimeIndexTable *table, uint32_t asset, uint32_t kind, RuntimeIndexRow *out)
+{
+    if (out) {
+        memset(out, 0, sizeof(*out));
+    }
+    if (!table || !table->keys || !out || kind >= kAssetKindCount) {
+        return 0;
+    }
+    const RuntimeIndexKey *begin = table->keys, *end = table->keys + table->count;
+    const RuntimeIndexKey *found = std::lower_bound(
+        begin, end, RuntimeIndexKey{asset, kind, 0}, [](const RuntimeIndexKey &a, const RuntimeIndexKey &b) {
+            return a.asset != b.asset ? a.asset < b.asset : a.kind < b.kind;
+        });
+    if (found == end || found->asset != asset || found->kind != kind) {
+        return 0;
+    }
+    LineCursor cursor{table->text, table->length, (size_t)found->line, 0};
+    Span current, fields[kRowFields];
+    uint32_t count = 0, key[2] = {0, 0};
+    return NextLine(&cursor, &current) && LineKey(current, fields, &count, key) &&
+           KeyedRow(current, fields, count, out);
+}
+
+void RuntimeIndexTableRelease(RuntimeIndexTable *table)
+{
+    if (table) {
+        free(table->keys);
+        *table = RuntimeIndexTable{nullptr, 0, nullptr, 0};
+    }
 }
 
 int32_t EnvironmentIndexValidate(const char *text, size_t length, uint32_t limit, uint32_t *line)

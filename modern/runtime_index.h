@@ -49,6 +49,26 @@ int32_t RuntimeIndexValidate(const char *text, size_t length, uint32_t *line);
 // Other lines are not checked: validate first.
 int32_t RuntimeIndexFind(const char *text, size_t length, uint32_t asset, uint32_t kind, RuntimeIndexRow *out);
 
+// The mesh index's rows read once, sorted by (asset, kind): a lookup is a
+// binary search instead of a walk over the text, which must outlive the
+// table. Each key keeps its first line, as RuntimeIndexFind finds it.
+struct RuntimeIndexKey {
+    uint32_t asset;
+    uint32_t kind;
+    uint64_t line; // offset of the line in the text
+};
+struct RuntimeIndexTable {
+    const char *text;
+    size_t length;
+    RuntimeIndexKey *keys; // owned
+    uint32_t count;
+};
+// 1 with the table; 0 (an empty table) without text or memory.
+int32_t RuntimeIndexTableBuild(RuntimeIndexTable *table, const char *text, size_t length);
+// The same answer as RuntimeIndexFind over the table's text.
+int32_t RuntimeIndexTableFind(const RuntimeIndexTable *table, uint32_t asset, uint32_t kind, RuntimeIndexRow *out);
+void RuntimeIndexTableRelease(RuntimeIndexTable *table);
+
 // As the mesh index, sizes 1..limit; line 0 as well without text or limit.
 int32_t EnvironmentIndexValidate(const char *text, size_t length, uint32_t limit, uint32_t *line);
 // The first row of the asset; 0 without one or when a line up to it is bad.

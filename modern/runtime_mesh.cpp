@@ -7,6 +7,7 @@
 #include "data/le_read.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 const uint8_t kRuntimeMeshMagic[8] = {'Z', 'R', 'M', 'E', 'S', 'H', '1', 0};
@@ -119,29 +120,56 @@ int32_t RuntimeVertexEncode(uint8_t *out, size_t size, const RuntimeVertex *vert
     return 1;
 }
 
-int32_t RuntimeMeshOpen(RuntimeMesh *out, const uint8_t *bytes, size_t size)
+int32_t RuntimeMeshRangesFit(uint32_t rangeCount, uint32_t indexCount)
 {
+    return rangeCount <= kRuntimeMeshMaxRanges &&
+           (rangeCount <= kRuntimeMeshSpareRanges || rangeCount <= indexCount / 3);
+}
+
+int32_t RuntimeMeshOpenReason(RuntimeMesh *out, const uint8_t *bytes, size_t size, char *why, size_t whySize)
+{
+    char ignored[1];
+    if (!why || whySize == 0) {
+        why = ignored;
+        whySize = sizeof(ignored);
+    }
+    why[0] = '\0';
     if (!out) {
         return 0;
     }
     memset(out, 0, sizeof(*out));
     if (!bytes || size < kRuntimeMeshHeaderSize || memcmp(bytes, kRuntimeMeshMagic, sizeof(kRuntimeMeshMagic)) != 0 ||
         LeRead32(bytes + 8) != kRuntimeMeshVersion) {
+        snprintf(why, whySize, "bad header");
         return 0;
     }
     const uint32_t r = LeRead32(bytes + 12), v = LeRead32(bytes + 16), i = LeRead32(bytes + 20);
+    // Each range costs its bounds at adoption, five times its boundary's
+    // bytes: ranges are refused before they are read.
+    if (!RuntimeMeshRangesFit(r, i)) {
+        snprintf(why, whySize, "range count %u is more than %u indices can hold", r, i);
+        return 0;
+    }
     RuntimeMeshImageLayout layout;
     RuntimeMeshLayout(r, v, i, &layout);
-    if (size < layout.size || !CheckBoundaries(bytes, r, i)) {
+    if (size < layout.size) {
+        snprintf(why, whySize, "%zu bytes where its counts need %llu", size, (unsigned long long)layout.size);
+        return 0;
+    }
+    if (!CheckBoundaries(bytes, r, i)) {
+        snprintf(why, whySize, "bad range boundaries");
         return 0;
     }
     for (uint32_t n = 0; n < v; n++) {
         if (!VertexFinite(bytes + layout.vertexOffset + (uint64_t)kRuntimeVertexSize * n)) {
+            snprintf(why, whySize, "vertex %u has a non-finite position, normal or texture coordinate", n);
             return 0;
         }
     }
     for (uint32_t n = 0; n < i; n++) {
-        if (LeRead32(bytes + layout.indexOffset + 4ull * n) >= v) {
+        const uint32_t index = LeRead32(bytes + layout.indexOffset + 4ull * n);
+        if (index >= v) {
+            snprintf(why, whySize, "index %u is %u, past the %u vertices", n, index, v);
             return 0;
         }
     }
@@ -157,6 +185,11 @@ int32_t RuntimeMeshOpen(RuntimeMesh *out, const uint8_t *bytes, size_t size)
                        nullptr,
                        nullptr};
     return 1;
+}
+
+int32_t RuntimeMeshOpen(RuntimeMesh *out, const uint8_t *bytes, size_t size)
+{
+    return RuntimeMeshOpenReason(out, bytes, size, nullptr, 0);
 }
 
 int32_t RuntimeMeshRange(const RuntimeMesh *mesh, uint32_t range, uint32_t *first, uint32_t *count)

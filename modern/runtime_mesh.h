@@ -19,6 +19,12 @@ enum : uint32_t {
     kRuntimeMeshVersion = 1,
     kRuntimeMeshHeaderSize = 24,
     kRuntimeVertexSize = 40,
+    // Ranges an image may have: up to a whole model bank's 256 models
+    // whatever their triangles (a bank may hold empty models), more only
+    // with a triangle each, and never more than this ceiling.
+    kRuntimeMeshSpareRanges = 256,
+    kRuntimeMeshMaxRanges = 65536,
+    kRuntimeMeshReasonSize = 128, // room for any reason RuntimeMeshOpenReason gives
 };
 
 extern const uint8_t kRuntimeMeshMagic[8];
@@ -75,8 +81,16 @@ int32_t RuntimeMeshEncodeHeader(uint8_t *buffer, size_t size, uint32_t rangeCoun
 // 0 when size < 40 or a float is not finite.
 int32_t RuntimeVertexEncode(uint8_t *out, size_t size, const RuntimeVertex *vertex);
 
+// Whether an image may have that many ranges for its indices (above).
+int32_t RuntimeMeshRangesFit(uint32_t rangeCount, uint32_t indexCount);
 // 1 with the view filled when the whole image checks; 0 with it zeroed.
 int32_t RuntimeMeshOpen(RuntimeMesh *out, const uint8_t *bytes, size_t size);
+// RuntimeMeshOpen that also says why an image is refused (why may be null):
+// "bad header", "range count R is more than I indices can hold", "S bytes
+// where its counts need N", "bad range boundaries", "vertex N has a
+// non-finite position, normal or texture coordinate", "index N is X, past
+// the V vertices".
+int32_t RuntimeMeshOpenReason(RuntimeMesh *out, const uint8_t *bytes, size_t size, char *why, size_t whySize);
 // The first index and the index count of a range; 0 (both 0) when the range
 // does not exist.
 int32_t RuntimeMeshRange(const RuntimeMesh *mesh, uint32_t range, uint32_t *first, uint32_t *count);

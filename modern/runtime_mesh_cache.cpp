@@ -47,6 +47,12 @@ RuntimeCachedMesh *FindEntry(RuntimeMeshCache *cache, int32_t asset, int32_t kin
     return nullptr;
 }
 
+int32_t IndexRow(const RuntimeMeshCache *cache, uint32_t asset, uint32_t kind, RuntimeIndexRow *row)
+{
+    return cache->table.keys ? RuntimeIndexTableFind(&cache->table, asset, kind, row)
+                             : RuntimeIndexFind(cache->index, cache->indexLength, asset, kind, row);
+}
+
 } // namespace
 
 int32_t RuntimeCachedMeshAdopt(RuntimeCachedMesh *entry, uint8_t *bytes, size_t size, RuntimeMeshReleaseFn release,
@@ -92,7 +98,10 @@ void RuntimeMeshCacheInit(RuntimeMeshCache *cache, const char *index, size_t ind
     if (!cache) {
         return;
     }
-    *cache = RuntimeMeshCache{index, indexLength, load, release, context, entries, entries ? capacity : 0, 0};
+    *cache = RuntimeMeshCache{index, indexLength, load, release, context, entries, entries ? capacity : 0, 0, {}};
+    if (entries) {
+        RuntimeIndexTableBuild(&cache->table, index, indexLength);
+    }
 }
 
 RuntimeCachedMesh *RuntimeMeshCachePeek(RuntimeMeshCache *cache, int32_t asset, int32_t kind)
@@ -119,8 +128,7 @@ int32_t RuntimeMeshCacheResolve(RuntimeMeshCache *cache, int32_t asset, int32_t 
         return known->image ? 1 : 2;
     }
     RuntimeIndexRow row;
-    if (asset < 0 || kind < 0 ||
-        !RuntimeIndexFind(cache->index, cache->indexLength, (uint32_t)asset, (uint32_t)kind, &row)) {
+    if (asset < 0 || kind < 0 || !IndexRow(cache, (uint32_t)asset, (uint32_t)kind, &row)) {
         return 0;
     }
     if (cache->count == cache->capacity || !cache->load) {
@@ -155,7 +163,11 @@ RuntimeCachedMesh *RuntimeMeshCacheFind(RuntimeMeshCache *cache, int32_t asset, 
 
 void RuntimeMeshCacheRelease(RuntimeMeshCache *cache)
 {
-    if (!cache || !cache->entries) {
+    if (!cache) {
+        return;
+    }
+    RuntimeIndexTableRelease(&cache->table);
+    if (!cache->entries) {
         return;
     }
     for (uint32_t n = 0; n < cache->count && n < cache->capacity; n++) {

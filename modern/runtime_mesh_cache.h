@@ -40,6 +40,7 @@ struct RuntimeMeshCache {
     RuntimeCachedMesh *entries; // the owner's
     uint32_t capacity;
     uint32_t count;
+    RuntimeIndexTable table; // the index's rows, read once at init; owned
 };
 
 enum : uint32_t { kRuntimeMeshCacheEntries = 4096 }; // the modern renderer's cache
@@ -51,6 +52,8 @@ int32_t RuntimeCachedMeshAdopt(RuntimeCachedMesh *entry, uint8_t *bytes, size_t 
 // Hands the image to the release callback, frees the rest, zeroes the entry.
 void RuntimeCachedMeshRelease(RuntimeCachedMesh *entry);
 
+// Reads the index's rows into the cache's table (without memory for it,
+// lookups walk the text instead); RuntimeMeshCacheRelease frees it.
 void RuntimeMeshCacheInit(RuntimeMeshCache *cache, const char *index, size_t indexLength, RuntimeMeshLoadFn load,
                           RuntimeMeshReleaseFn release, void *context, RuntimeCachedMesh *entries,
                           uint32_t capacity);

@@ -128,7 +128,7 @@ static int OpenDisc(void)
     if (found == kHostDiscNotGiven) {
         return PortFail("zorv-port: no disc image given; pass --set disc.image=PATH");
     }
-    return found == kHostDiscOpened ? kExitOk : PortFail("failed to initialize disc image");
+    return found == kHostDiscOpened ? kExitOk : PortFail("zorv-port: failed to initialize disc image");
 }
 
 static int DumpArchive(const char *target, char *digest)
@@ -211,7 +211,7 @@ static int PortRun(int argc, char **argv)
     Tesk_VideoStartFailedCB(PortVideoStartFailed);
     Tesk_SetTitle("Zorv Vekan");
     if (!HostInitStorage()) {
-        return PortFail("failed to initialize user save storage: %s", HostStorageProblem());
+        return PortFail("zorv-port: failed to initialize user save storage: %s", HostStorageProblem());
     }
     Tesk_VideoSetAspectMode(1);
 
@@ -251,11 +251,11 @@ static int PortRun(int argc, char **argv)
 
     TimingInit();
     if (!NativeAssetImporterInit() || !ModernInit(&config)) {
-        return PortFail("failed to initialize the renderer");
+        return PortFail("zorv-port: failed to initialize the renderer");
     }
     PortGraphicsOverlayInstall();
     if (!InitNativeGameData()) {
-        return PortFail("failed to initialize retail game data");
+        return PortFail("zorv-port: failed to initialize retail game data");
     }
     ContentOptionsApply();
     ApplyRaceOptions();
@@ -263,7 +263,7 @@ static int PortRun(int argc, char **argv)
     if (!MenuMusicPrepare()) {
         Tesk_AudioDestroy();
         ModernShutdown();
-        return PortFail("failed to initialize menu music");
+        return PortFail("zorv-port: failed to initialize menu music");
     }
 
     GPU_printf = PrintGraphicsMessage;

@@ -246,8 +246,10 @@ void Trace(const char *prefix, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
+    flockfile(stderr); // the line is written in pieces; no other thread's line lands inside it
     fprintf(stderr, "%s ", prefix);
     vfprintf(stderr, format, arguments);
     fputc('\n', stderr);
+    funlockfile(stderr);
     va_end(arguments);
 }

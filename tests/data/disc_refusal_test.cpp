@@ -179,4 +179,55 @@ TEST_F(DiscRefusalTest, PartialLastSectorIsNoSectorInEitherForm)
     }
 }
 
+// A CUE sheet's BIN cut inside its audio tracks, the data track whole: the
+// image opens and plays, with one warning naming the tracks whose data end
+// before the sheet says (the next track of the file, or the file's end for
+// the last one, lies past the cut). A cut inside the last track cannot be
+// seen: nothing gives that track's length but the file.
+TEST_F(DiscRefusalTest, AudioTracksCutShortAreNamedOnce)
+{
+    TempDir dir;
+    DiscBuilderOptions options;
+    options.outputs = kDiscOutputCue;
+    options.audioTracks = DiscBuilderMusicTracks(3);
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(zvtest::BuildDisc(options, dir.sub("disc"), &disc));
+    ASSERT_EQ(disc.tracks.size(), 4u);
+    const std::string bin = ReadFile(disc.binPath);
+    const int64_t whole = (int64_t)(bin.size() / kCdSectorBytes);
+    const int64_t track2 = disc.tracks[1].cueStart, track3 = disc.tracks[2].cueStart,
+                  track4 = disc.tracks[3].cueStart;
+    const std::string tail = " of " + disc.cuePath + " end";
+    const std::string after = " before the CUE sheet says; the music stops where the data end\n";
+    struct Case {
+        const char *name;
+        int64_t sectors;
+        std::string warning;
+    } cases[] = {
+        {"whole", whole, ""},
+        {"inside the last track", track4 + 10, ""},
+        {"at the last track's INDEX 01", track4, "zorv-port: audio track 4" + tail + "s" + after},
+        {"inside track 3", track3 + 10, "zorv-port: audio tracks 3, 4" + tail + after},
+        {"at the first audio track's INDEX 01", track2, "zorv-port: audio tracks 2, 3, 4" + tail + after},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.sectors, whole);
+        WriteFile(disc.binPath, Cut(bin, (uint64_t)c.sectors));
+        ASSERT_EQ(Store("disc.image", disc.cuePath.c_str()), 1);
+        zvtest::StderrCapture err;
+        EXPECT_EQ(HostInitDisc(), 1);
+        const std::string text = err.take();
+        const size_t at = text.find("audio track");
+        if (c.warning.empty()) {
+            EXPECT_EQ(at, std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+            EXPECT_EQ(text.find("audio track", at + 1), std::string::npos) << "one warning\n" << text;
+        }
+        EXPECT_EQ(Tesk_CdGetTrackSector(4), disc.tracks[3].cueStart) << "the sheet's tracks are in the drive";
+        HostCloseDiscImage();
+    }
+}
+
 } // namespace

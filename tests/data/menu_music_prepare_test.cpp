@@ -132,6 +132,68 @@ TEST_F(MenuMusicPrepareTest, RendersOnceThenReusesTheCache)
     EXPECT_EQ(ReadFile(named), rendered);
 }
 
+// The loaded music as the mixer plays it once from its start, as the bytes
+// of a WAV file's data.
+std::string PlayedBytes(uint64_t frames)
+{
+    std::vector<int16_t> out(frames * 2 + 2, 0);
+    Tesk_PcmMusicPlay(0);
+    Tesk_PcmMusicMix(out.data(), (int)(frames + 1));
+    std::string bytes;
+    for (uint64_t i = 0; i < frames * 2; i++) {
+        bytes.push_back((char)(out[i] & 0xFF));
+        bytes.push_back((char)((out[i] >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// A file that cannot be written (a path through a regular file: tests run
+// as root, who writes through any mode bits): the render plays from memory,
+// the same music the file would hold, with one line naming the file and the
+// system's reason; nothing is left behind, and the next start renders
+// again.
+TEST_F(MenuMusicPrepareTest, AFileThatCannotBeWrittenPlaysFromMemory)
+{
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(OpenDisc("disc", kMenuMusicRate60Tempo));
+    const std::string reference = root() + "/reference.wav";
+    Store("audio.menu_music", reference.c_str());
+    ASSERT_EQ(Prepare(&said), 1);
+    const std::string rendered = ReadFile(reference);
+    ASSERT_EQ(rendered.size(), 44 + kSongFrames * 4);
+    Tesk_PcmMusicUnload();
+
+    const std::string blocker = root() + "/blocker";
+    WriteFile(blocker, "a file, not a folder");
+    struct Case {
+        const char *name;
+        std::string setting; // empty: the cache in the settings folder
+        std::string fileFolder;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"the named file's folder is a file", blocker + "/menu.wav", "", blocker + "/menu.wav"},
+        {"the settings folder is a file", "", configHome() + "/zorv-vekan", Cache()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("audio.menu_music", c.setting.c_str());
+        if (!c.fileFolder.empty()) {
+            zvtest::MakeDirectories(configHome());
+            WriteFile(c.fileFolder, "a file, not a folder");
+        }
+        for (int start = 0; start < 2; start++) {
+            EXPECT_EQ(Prepare(&said), 1);
+            EXPECT_EQ(said, "zorv-port: cannot save menu music PCM " + c.target +
+                                ": Not a directory; playing it from memory\n");
+            ASSERT_EQ(Tesk_PcmMusicIsLoaded(), 1);
+            EXPECT_TRUE(PlayedBytes(kSongFrames) == rendered.substr(44)) << "the music the file would hold";
+            Tesk_PcmMusicUnload();
+        }
+    }
+    EXPECT_EQ(ReadFile(blocker), "a file, not a folder");
+}
+
 TEST_F(MenuMusicPrepareTest, FailuresKeepTheUsersFile)
 {
     std::string said;

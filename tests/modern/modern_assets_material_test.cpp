@@ -11,8 +11,12 @@
 #include "tests/modern/modern_assets_fixture.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <array>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +86,7 @@ protected:
     {
         ModernAssetsPrepareHooksForTests(nullptr, nullptr);
         ModernAssetsModImageAllocatorForTests(nullptr);
+        ModernAssetsCatalogReaderForTests(nullptr);
         ModernAssetsFreeMaterialImage(&m_image);
         AssetsTest::TearDown();
     }
@@ -295,6 +300,60 @@ TEST_F(AssetsMaterialTest, FailuresAreRememberedUntilSomethingChanges)
     Open(m_cache.c_str());
     Load(instance, 0, 0, &result);
     EXPECT_EQ(result, 1);
+}
+
+// The catalog reads through the seam, counted per path.
+std::map<std::string, int> s_catalogReads;
+
+int32_t CountedCatalogRead(void *context, const char *path, size_t length, uint8_t **bytes, size_t *size)
+{
+    s_catalogReads[std::string(path, length)]++;
+    return ModernAssetReadFile(context, path, length, bytes, size);
+}
+
+// A catalog that does not open is read once, not once for every material
+// that fails through it, until the source is opened again.
+TEST_F(AssetsMaterialTest, ACatalogThatFailsIsReadOnce)
+{
+    const std::string catalog = CacheRow(kCar, kAssetKindModel, RangesMesh(2)).materialPath;
+    const std::string good = ReadFile(m_cache + "/" + catalog);
+    struct Case {
+        const char *name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"not a catalog", [&] { WriteFile(m_cache + "/" + catalog, "# zorv-rmat v9\nnonsense\n"); }},
+        {"missing", [&] { ASSERT_EQ(unlink((m_cache + "/" + catalog).c_str()), 0); }},
+    };
+    ModernAssetsCatalogReaderForTests(CountedCatalogRead);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        s_catalogReads.clear();
+        const RenderInstance instance = AssetInstance(kCar, kAssetKindModel);
+        int result = 1;
+        for (uint32_t material = 0; material < 9; material++) {
+            for (uint8_t variant = 0; variant < 2; variant++) {
+                Load(instance, material, variant, &result);
+                EXPECT_EQ(result, 0);
+            }
+        }
+        EXPECT_EQ(s_catalogReads[catalog], 1) << "eighteen failing keys, one read";
+
+        // Until the source changes: the catalog mended and the folder
+        // opened again, it is read again and serves.
+        WriteFile(m_cache + "/" + catalog, good);
+        Load(instance, 8, 0, &result);
+        EXPECT_EQ(result, 0) << "the failed catalog is remembered";
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        Load(instance, 0, 0, &result);
+        EXPECT_EQ(result, 1);
+        Load(instance, 4, 0, &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(s_catalogReads[catalog], 2);
+    }
+    ModernAssetsCatalogReaderForTests(nullptr);
 }
 
 TEST_F(AssetsMaterialTest, PreparedPerPaintPairAndTrackRevision)

@@ -136,7 +136,8 @@ TEST_F(AssetsResolveTest, TrackOverridesAreTriedOnceAndKeepTheBaseRow)
 
     const RuntimeCachedMesh *course = nullptr;
     EXPECT_EQ(Find(kTrack, kAssetKindCourse, &course),
-              "zorv-port: invalid track mesh override " + TrackId(kAssetKindCourse) + "\n");
+              "zorv-port: invalid track mesh override " + TrackId(kAssetKindCourse) + ": " + mod +
+                  "/meshes/part0.rmesh: 2 ranges where the mesh it replaces has 3\n");
     EXPECT_EQ(course, Base(kTrack, kAssetKindCourse));
     // A part that would now fit is not read again, nor reported.
     const AssetBytes fits = NativeCacheMeshImage(RangesMesh(3, 0));
@@ -237,7 +238,7 @@ TEST_F(AssetsResolveTest, AuthoredPartsReplaceTheirRangesOnce)
         std::string message;
     } failures[] = {
         {kRivalTwoRanges,
-         "zorv-port: invalid car mesh override car.rival.100.part.1: " + mod + "/meshes/part6.rmesh\n"},
+         "zorv-port: invalid car mesh override car.rival.100.part.1: " + mod + "/meshes/part6.rmesh: 2 ranges where a part has one\n"},
         {kRivalMixed, "zorv-port: mixed car material bindings car.rival.102.part.0\n"},
     };
     for (const Failure &f : failures) {

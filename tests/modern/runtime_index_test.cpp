@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -80,19 +84,92 @@ TEST(RuntimeIndex, ValidatesWholeTextsAndReportsTheFirstBadLine)
     }
 }
 
+// The walk over the text and the table read once answer alike, on texts
+// that were not validated too: the first line naming the key decides.
 TEST(RuntimeIndex, FindGivesTheFirstMatchingRowsSpans)
 {
     const std::string text = kHeader +
                              "12 modl skipped unchecked\n12 course c.rmesh c.rmat\n12 model m/a.rmesh m.rmat\n"
-                             "12 model later.rmesh later.rmat\n14 terrain ../bad x\n";
-    RuntimeIndexRow row;
-    ASSERT_EQ(RuntimeIndexFind(text.data(), text.size(), 12, kAssetKindModel, &row), 1);
-    EXPECT_EQ(std::string(row.meshPath, row.meshPathLength), "m/a.rmesh");
-    EXPECT_EQ(std::string(row.materialPath, row.materialPathLength), "m.rmat");
-    EXPECT_EQ(RuntimeIndexFind(text.data(), text.size(), 12, kAssetKindTerrain, &row), 0);
-    EXPECT_EQ(row.meshPath, nullptr);
-    EXPECT_EQ(RuntimeIndexFind(text.data(), text.size(), 14, kAssetKindTerrain, &row), 0); // unsafe path
-    EXPECT_EQ(RuntimeIndexFind(text.data(), text.size(), 12, 5, &row), 0);
+                             "12 model later.rmesh later.rmat\n14 terrain ../bad x\n14 terrain good.rmesh x\n"
+                             "# 15 model commented.rmesh c.rmat\n15\tmodel  tabs.rmesh\t t.rmat";
+    RuntimeIndexTable table;
+    ASSERT_EQ(RuntimeIndexTableBuild(&table, text.data(), text.size()), 1);
+    using Lookup = std::function<int32_t(uint32_t, uint32_t, RuntimeIndexRow *)>;
+    const std::pair<const char *, Lookup> lookups[] = {
+        {"walk", [&](uint32_t a, uint32_t k, RuntimeIndexRow *r) { return RuntimeIndexFind(text.data(), text.size(), a, k, r); }},
+        {"table", [&](uint32_t a, uint32_t k, RuntimeIndexRow *r) { return RuntimeIndexTableFind(&table, a, k, r); }},
+    };
+    for (const auto &[name, find] : lookups) {
+        SCOPED_TRACE(name);
+        RuntimeIndexRow row;
+        ASSERT_EQ(find(12, kAssetKindModel, &row), 1);
+        EXPECT_EQ(std::string(row.meshPath, row.meshPathLength), "m/a.rmesh");
+        EXPECT_EQ(std::string(row.materialPath, row.materialPathLength), "m.rmat");
+        EXPECT_EQ(row.meshPath, text.data() + text.find("m/a.rmesh")) << "a span into the text";
+        ASSERT_EQ(find(15, kAssetKindModel, &row), 1);
+        EXPECT_EQ(std::string(row.meshPath, row.meshPathLength), "tabs.rmesh");
+        EXPECT_EQ(std::string(row.materialPath, row.materialPathLength), "t.rmat");
+        EXPECT_EQ(find(12, kAssetKindTerrain, &row), 0);
+        EXPECT_EQ(row.meshPath, nullptr);
+        EXPECT_EQ(find(14, kAssetKindTerrain, &row), 0) << "the first row of the key has an unsafe path";
+        EXPECT_EQ(find(12, 5, &row), 0);
+        EXPECT_EQ(find(11, kAssetKindModel, &row), 0);
+        EXPECT_EQ(find(16, kAssetKindModel, &row), 0);
+    }
+    RuntimeIndexTableRelease(&table);
+    EXPECT_EQ(table.keys, nullptr);
+}
+
+// Random valid indexes, built with their answers known: every row is found
+// with its own paths and every other key is absent, through the table.
+TEST(RuntimeIndex, TableAnswersRandomIndexes)
+{
+    std::mt19937 random(20261215);
+    const char *const endings[] = {"\n", "\r", "\r\n"};
+    for (int trial = 0; trial < 60; trial++) {
+        SCOPED_TRACE(trial);
+        std::map<std::pair<uint32_t, uint32_t>, std::string> rows; // key -> mesh path
+        std::string text = "# zorv-rmesh-index v2" + std::string(endings[trial % 3]);
+        const uint32_t count = random() % 400;
+        const uint32_t assets = 1 + random() % 600; // few assets: every kind of one often
+        for (uint32_t n = 0; n < count; n++) {
+            const uint32_t asset = random() % assets, kind = random() % kAssetKindCount;
+            if (rows.count({asset, kind}) != 0) {
+                continue;
+            }
+            const std::string mesh = "m" + std::to_string(trial) + "/" + std::to_string(n) + ".rmesh";
+            rows[{asset, kind}] = mesh;
+            if (random() % 4 == 0) {
+                text += random() % 2 ? "  # a comment" : "";
+                text += endings[random() % 3];
+            }
+            text += (random() % 3 == 0 ? " \t" : "") + std::to_string(asset) + (random() % 2 ? "\t" : "  ") +
+                    AssetKindIndexName(kind) + " " + mesh + " mat.rmat";
+            if (n + 1 < count || random() % 2) {
+                text += endings[random() % 3];
+            }
+        }
+        uint32_t line = 0;
+        ASSERT_EQ(RuntimeIndexValidate(text.data(), text.size(), &line), 1) << line << "\n" << text;
+        RuntimeIndexTable table;
+        ASSERT_EQ(RuntimeIndexTableBuild(&table, text.data(), text.size()), 1);
+        EXPECT_EQ(table.count, rows.size());
+        for (uint32_t asset = 0; asset <= assets; asset++) {
+            for (uint32_t kind = 0; kind <= kAssetKindCount; kind++) {
+                RuntimeIndexRow row;
+                const auto known = rows.find({asset, kind});
+                const int32_t found = RuntimeIndexTableFind(&table, asset, kind, &row);
+                ASSERT_EQ(found, known != rows.end() ? 1 : 0) << asset << " " << kind;
+                if (found) {
+                    EXPECT_EQ(std::string(row.meshPath, row.meshPathLength), known->second);
+                    EXPECT_EQ(std::string(row.materialPath, row.materialPathLength), "mat.rmat");
+                }
+            }
+        }
+        RuntimeIndexRow row;
+        EXPECT_EQ(RuntimeIndexTableFind(&table, UINT32_MAX, 0, &row), 0);
+        RuntimeIndexTableRelease(&table);
+    }
 }
 
 TEST(EnvironmentIndex, ValidatesRowsAndFindsTheFirst)

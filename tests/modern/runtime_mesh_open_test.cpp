@@ -51,6 +51,8 @@ void Boundaries(AssetBytes &image, std::initializer_list<uint32_t> values)
     }
 }
 
+// Each edit with whether the image still opens and, when not, the reason
+// given, worked from the layout above.
 TEST(RuntimeMeshOpen, EditsOfOneValidImage)
 {
     using Edit = std::function<void(AssetBytes &)>;
@@ -58,43 +60,64 @@ TEST(RuntimeMeshOpen, EditsOfOneValidImage)
         std::string name;
         Edit edit;
         int32_t opens;
+        std::string why;
     };
+    const std::string bad = "bad range boundaries";
+    // Vertex 11's x, 12.0f, read as index 0 once v is 11.
+    const std::string vertexAsIndex = "index 0 is 1094713344, past the 11 vertices";
     std::vector<Row> rows = {
-        {"as written", [](AssetBytes &) {}, 1},
-        {"magic", [](AssetBytes &b) { b[3] = 'X'; }, 0},
-        {"version 2", [](AssetBytes &b) { Put(b, 8, 2); }, 0},
-        {"r + 1", [](AssetBytes &b) { Put(b, 12, 4); }, 0},
-        {"r - 1", [](AssetBytes &b) { Put(b, 12, 2); }, 0},
-        {"v + 1", [](AssetBytes &b) { Put(b, 16, 13); }, 0},
-        {"v - 1", [](AssetBytes &b) { Put(b, 16, 11); }, 0},
-        {"i + 1", [](AssetBytes &b) { Put(b, 20, 19); }, 0},
-        {"i - 1", [](AssetBytes &b) { Put(b, 20, 17); }, 0},
-        {"header one byte short", [](AssetBytes &b) { b.resize(23); }, 0},
-        {"boundaries one byte short", [](AssetBytes &b) { b.resize(kVertices - 1); }, 0},
-        {"vertices one byte short", [](AssetBytes &b) { b.resize(kIndices - 1); }, 0},
-        {"indices one byte short", [](AssetBytes &b) { b.resize(kSize - 1); }, 0},
-        {"trailing bytes", [](AssetBytes &b) { b.insert(b.end(), {1, 2, 3}); }, 1},
+        {"as written", [](AssetBytes &) {}, 1, ""},
+        {"magic", [](AssetBytes &b) { b[3] = 'X'; }, 0, "bad header"},
+        {"version 2", [](AssetBytes &b) { Put(b, 8, 2); }, 0, "bad header"},
+        {"r + 1", [](AssetBytes &b) { Put(b, 12, 4); }, 0, "592 bytes where its counts need 596"},
+        {"r - 1", [](AssetBytes &b) { Put(b, 12, 2); }, 0, bad},
+        {"v + 1", [](AssetBytes &b) { Put(b, 16, 13); }, 0, "592 bytes where its counts need 632"},
+        {"v - 1", [](AssetBytes &b) { Put(b, 16, 11); }, 0, vertexAsIndex},
+        {"i + 1", [](AssetBytes &b) { Put(b, 20, 19); }, 0, "592 bytes where its counts need 596"},
+        {"i - 1", [](AssetBytes &b) { Put(b, 20, 17); }, 0, bad},
+        {"header one byte short", [](AssetBytes &b) { b.resize(23); }, 0, "bad header"},
+        {"boundaries one byte short", [](AssetBytes &b) { b.resize(kVertices - 1); }, 0,
+         "39 bytes where its counts need 592"},
+        {"vertices one byte short", [](AssetBytes &b) { b.resize(kIndices - 1); }, 0,
+         "519 bytes where its counts need 592"},
+        {"indices one byte short", [](AssetBytes &b) { b.resize(kSize - 1); }, 0,
+         "591 bytes where its counts need 592"},
+        {"trailing bytes", [](AssetBytes &b) { b.insert(b.end(), {1, 2, 3}); }, 1, ""},
         {"{0, 3, 3, 9} with i 9",
          [](AssetBytes &b) {
              Put(b, 20, 9);
              Boundaries(b, {0, 3, 3, 9});
          },
-         1},
-        {"{0, 3, 9, 18}", [](AssetBytes &b) { Boundaries(b, {0, 3, 9, 18}); }, 1},
-        {"{0, 4, 9, 18}", [](AssetBytes &b) { Boundaries(b, {0, 4, 9, 18}); }, 0},
-        {"{0, 6, 3, 18}", [](AssetBytes &b) { Boundaries(b, {0, 6, 3, 18}); }, 0},
-        {"b[r] short of i", [](AssetBytes &b) { Boundaries(b, {0, 6, 12, 15}); }, 0},
-        {"b[0] not 0", [](AssetBytes &b) { Boundaries(b, {3, 6, 12, 18}); }, 0},
-        {"NaN colour", [](AssetBytes &b) { Put(b, kVertices + 5 * 40 + 24, 0x7FC00000u); }, 1},
-        {"NaN material word", [](AssetBytes &b) { Put(b, kVertices + 5 * 40 + 36, 0xFFC00001u); }, 1},
-        {"an index of v", [](AssetBytes &b) { Put(b, kIndices + 17 * 4, 12); }, 0},
-        {"an index of v - 1", [](AssetBytes &b) { Put(b, kIndices + 17 * 4, 11); }, 1},
+         1, ""},
+        {"{0, 3, 9, 18}", [](AssetBytes &b) { Boundaries(b, {0, 3, 9, 18}); }, 1, ""},
+        {"{0, 4, 9, 18}", [](AssetBytes &b) { Boundaries(b, {0, 4, 9, 18}); }, 0, bad},
+        {"{0, 6, 3, 18}", [](AssetBytes &b) { Boundaries(b, {0, 6, 3, 18}); }, 0, bad},
+        {"b[r] short of i", [](AssetBytes &b) { Boundaries(b, {0, 6, 12, 15}); }, 0, bad},
+        {"b[0] not 0", [](AssetBytes &b) { Boundaries(b, {3, 6, 12, 18}); }, 0, bad},
+        {"NaN colour", [](AssetBytes &b) { Put(b, kVertices + 5 * 40 + 24, 0x7FC00000u); }, 1, ""},
+        {"NaN material word", [](AssetBytes &b) { Put(b, kVertices + 5 * 40 + 36, 0xFFC00001u); }, 1, ""},
+        {"an index of v", [](AssetBytes &b) { Put(b, kIndices + 17 * 4, 12); }, 0,
+         "index 17 is 12, past the 12 vertices"},
+        {"an index of v - 1", [](AssetBytes &b) { Put(b, kIndices + 17 * 4, 11); }, 1, ""},
+        // 256 ranges for 6 triangles are allowed (a bank of empty models),
+        // and only the image's size refuses them: 24 + 4 × 257 + 480 + 72.
+        {"256 ranges", [](AssetBytes &b) { Put(b, 12, 256); }, 0, "592 bytes where its counts need 1604"},
+        {"257 ranges for 6 triangles", [](AssetBytes &b) { Put(b, 12, 257); }, 0,
+         "range count 257 is more than 18 indices can hold"},
+        // A 120 MB file's claim: refused before a boundary is read.
+        {"31 million empty ranges",
+         [](AssetBytes &b) {
+             Put(b, 12, 31000000);
+             Put(b, 20, 0);
+         },
+         0, "range count 31000000 is more than 0 indices can hold"},
     };
     const uint32_t floats[8] = {0, 4, 8, 12, 16, 20, 28, 32};
     for (uint32_t offset : floats) {
         for (uint32_t bits : {0x7FC00000u, 0x7F800000u, 0xFF800000u}) {
             rows.push_back({"float at " + std::to_string(offset) + " " + std::to_string(bits),
-                            [offset, bits](AssetBytes &b) { Put(b, kVertices + 5 * 40 + offset, bits); }, 0});
+                            [offset, bits](AssetBytes &b) { Put(b, kVertices + 5 * 40 + offset, bits); }, 0,
+                            "vertex 5 has a non-finite position, normal or texture coordinate"});
         }
     }
     const AssetBytes image = NativeCacheMeshImage(SmallMesh());
@@ -109,6 +132,10 @@ TEST(RuntimeMeshOpen, EditsOfOneValidImage)
             EXPECT_EQ(mesh.bytes, nullptr) << row.name;
             EXPECT_EQ(mesh.rangeCount + mesh.vertexCount + mesh.indexCount, 0u) << row.name;
         }
+        char why[kRuntimeMeshReasonSize];
+        memset(why, 'x', sizeof(why));
+        EXPECT_EQ(RuntimeMeshOpenReason(&mesh, edited.data(), edited.size(), why, sizeof(why)), row.opens);
+        EXPECT_EQ(std::string(why), row.why) << row.name;
     }
     AssetBytes header(28, 0);
     memcpy(header.data(), "ZRMESH1", 8);
@@ -117,6 +144,52 @@ TEST(RuntimeMeshOpen, EditsOfOneValidImage)
     EXPECT_EQ(RuntimeMeshOpen(&mesh, header.data(), 24), 0);
     EXPECT_EQ(RuntimeMeshOpen(&mesh, header.data(), 28), 1);
     EXPECT_EQ(mesh.rangeCount, 0u);
+}
+
+// An image of the given ranges, each one triangle over three vertices,
+// then the range count in its header changed to claimed.
+AssetBytes Triangles(uint32_t ranges, uint32_t claimed)
+{
+    zvfixture::MeshBuilder builder;
+    builder.Vertex(0, 0, 0, 0, 0, 1, 0);
+    builder.Vertex(1, 0, 0, 0, 0, 1, 0);
+    builder.Vertex(0, 1, 0, 0, 0, 1, 0);
+    for (uint32_t n = 0; n < ranges; n++) {
+        builder.Triangle(0, 1, 2);
+        builder.EndRange();
+    }
+    const std::vector<uint8_t> encoded = builder.Encode();
+    AssetBytes image(encoded.begin(), encoded.end());
+    Put(image, 12, claimed);
+    return image;
+}
+
+// Past 256 ranges each needs a triangle, and no image has more than 65,536:
+// at each limit and one past it.
+TEST(RuntimeMeshOpen, RangeCountsAtTheirLimits)
+{
+    struct Case {
+        uint32_t ranges, claimed;
+        int32_t opens;
+        std::string why;
+    };
+    const Case cases[] = {
+        {300, 300, 1, ""},
+        // 299 triangles (the last boundary is read as i) hold no 300 ranges.
+        {299, 300, 0, "range count 300 is more than 897 indices can hold"},
+        {kRuntimeMeshMaxRanges, kRuntimeMeshMaxRanges, 1, ""},
+        {kRuntimeMeshMaxRanges + 1, kRuntimeMeshMaxRanges + 1, 0,
+         "range count 65537 is more than 196611 indices can hold"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.claimed);
+        AssetBytes image = Triangles(c.ranges, c.claimed);
+        RuntimeMesh mesh;
+        char why[kRuntimeMeshReasonSize];
+        EXPECT_EQ(RuntimeMeshOpenReason(&mesh, image.data(), image.size(), why, sizeof(why)), c.opens);
+        EXPECT_EQ(std::string(why), c.why);
+        EXPECT_EQ(mesh.rangeCount, c.opens ? c.claimed : 0u);
+    }
 }
 
 // The encoders write what the builder writes; the reads give the same

@@ -53,6 +53,11 @@ protected:
     std::vector<std::string> m_meshes;
 };
 
+bool EndsWith(const std::string &text, const std::string &end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 std::string Json(yyjson_val *value)
 {
     char *text = yyjson_val_write(value, 0, nullptr);
@@ -112,10 +117,55 @@ TEST_F(ExportToolsTest, TrackExportIntoAFolderHoldingACourseMeshFailsAndLeavesIt
     const ChildResult result = Run({"tools.track_export=track.bin", "tools.track_output=out"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(EndsWith(result.err, "zorv-port: track export: cannot write out/course.rmesh: File exists\n"))
+        << result.err;
     EXPECT_EQ(zvtest::ReadFile(m_dir.sub("out/course.rmesh")), "mine");
     EXPECT_FALSE(zvtest::PathExists(m_dir.sub("out/terrain.rmesh")));
-    // No folder named: nothing to write into.
-    EXPECT_EQ(Run({"tools.track_export=track.bin"}).status, 1);
+}
+
+// Each failure says why on the console, last (after the importer's own
+// lines), and writes nothing.
+TEST_F(ExportToolsTest, ExportFailuresSayWhy)
+{
+    Write("track.bin", TrackPackBuildMinimal(0).bytes);
+    AssetModel one;
+    one.groups = {AssetFaceGroup(1, {AssetTexturedModelFace(1, 0x88)})};
+    Write("car.bin", AssetBuildCarModelAsset(AssetBuildModelBank({one})));
+    zvtest::WriteFile(m_dir.sub("kept.rmesh"), "mine");
+    const std::string refused = std::string(kRawCarFailure) + "\n";
+    struct Case {
+        const char *name;
+        std::vector<std::string> settings;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"track: no output folder named", {"tools.track_export=track.bin"},
+         "zorv-port: track export: no output folder given (tools.track_output)\n"},
+        {"track: a missing output folder", {"tools.track_export=track.bin", "tools.track_output=missing"},
+         "zorv-port: track export: cannot write missing/course.rmesh: No such file or directory\n"},
+        {"track: a missing pack", {"tools.track_export=none.bin", "tools.track_output=."},
+         "zorv-port: track export: cannot read none.bin: No such file or directory\n"},
+        {"track: a folder for the pack", {"tools.track_export=home", "tools.track_output=."},
+         "zorv-port: track export: cannot read home: not a regular file of 1..134217728 bytes\n"},
+        {"car: an existing output", {"tools.car_raw=car.bin", "tools.car_output=kept.rmesh"},
+         "zorv-port: raw car export: cannot write kept.rmesh: File exists\n" + refused},
+        {"car: a missing output folder", {"tools.car_raw=car.bin", "tools.car_output=missing/part.rmesh"},
+         "zorv-port: raw car export: cannot write missing/part.rmesh: No such file or directory\n" + refused},
+        {"car: no output named", {"tools.car_raw=car.bin"},
+         "zorv-port: raw car export: no output file given (tools.car_output)\n" + refused},
+        {"car: a missing asset", {"tools.car_raw=none.bin", "tools.car_output=part.rmesh"},
+         "zorv-port: raw car export: cannot read none.bin: No such file or directory\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = Run(c.settings);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(EndsWith(result.err, c.console)) << result.err;
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_dir.sub("kept.rmesh")), "mine");
+    EXPECT_FALSE(zvtest::PathExists(m_dir.sub("course.rmesh")));
+    EXPECT_FALSE(zvtest::PathExists(m_dir.sub("part.rmesh")));
 }
 
 // Model 1: a textured face (CLUT 0x3A2C, page 0x88) and an untextured one:

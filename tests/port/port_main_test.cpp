@@ -92,6 +92,16 @@ protected:
         return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
     }
 
+    // A raw BIN whose archive holds the game's assets, the menu music among
+    // them.
+    bool BuildAssetBin(DiscBuilderManifest *disc)
+    {
+        DiscBuilderOptions options;
+        options.outputs = kDiscOutputRawBin;
+        AssetBuilderFillDiscArchive(&options);
+        return zvtest::BuildDisc(options, m_dir.sub("assets"), disc);
+    }
+
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
     // A headless run on the suite's X display, with SDL's dummy audio. The
@@ -146,9 +156,10 @@ TEST_F(PortMainTest, StartUpSequence)
          {"zorv-port: cannot open configuration missing.ini"}, {}, {}, false},
         {"--set without =", {"--set", "novalue"}, 1, "", {"zorv-port: --set expects key=value"}, {}, {}, false},
         {"--set last", {"--set", "a=1", "--set"}, 1, "", {"zorv-port: --set requires key=value"}, {}, {}, false},
-        // The car file is missing: a silent failure, and no track export.
+        // The car file is missing: said, and no track export.
         {"both export tools: only the car export runs",
-         {"--set", "tools.car_raw=car.bin", "--set", "tools.track_export=track.bin"}, 1, "", {}, {}, {}, false, ""},
+         {"--set", "tools.car_raw=car.bin", "--set", "tools.track_export=track.bin"}, 1, "", {}, {}, {}, false,
+         "zorv-port: raw car export: cannot read car.bin: No such file or directory\n"},
         {"no disc: nothing remembered or beside the program, and no display for the picker", {}, 1, "", {},
          {logOpened, kRendererLine, "zorv-port: cannot initialize disc picker: No available video device",
           kNoDiscGiven},
@@ -198,7 +209,7 @@ TEST_F(PortMainTest, StartUpSequence)
           "grading=0 ssao=0 shadows=1 car_lights=0"},
          {}, false},
         {"no usable home directory", {"--set", kTestMode}, 1, "", {}, {}, {}, true,
-         "zorv-port: could not open diagnostic log: " + noState + "\nfailed to initialize user save storage: " +
+         "zorv-port: could not open diagnostic log: " + noState + "\nzorv-port: failed to initialize user save storage: " +
              noState + "\n"},
     };
     for (const MainCase &c : cases) {
@@ -228,7 +239,7 @@ TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
     const std::string logPath = m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log";
     const std::string opened = "zorv-port: diagnostics go to " + logPath + "\n";
     const std::string seeLog = "zorv-port: see " + logPath + "\n";
-    const std::string refused = "failed to initialize disc image\n";
+    const std::string refused = "zorv-port: failed to initialize disc image\n";
     const DiscBuilderManifest &pal = zvtest::SharedDisc();
     const std::string cut = m_dir.sub("cut.bin");
     zvtest::WriteFile(cut, zvtest::ReadFile(pal.rawBinPath).substr(0, 40 * 2352));
@@ -280,7 +291,7 @@ TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
          "zorv-port: cannot open disc image " + missing},
         {"a menu music entry that cannot be read",
          {"--set", "disc.image=" + m_dir.sub("music.cue"), "--set", "stop.scene=1", "--set", "stop.timer=0"}, {},
-         music + "\nfailed to initialize menu music\n", music},
+         music + "\nzorv-port: failed to initialize menu music\n", music},
         {"no image and no display for the dialog", {}, {}, std::string(kNoDiscGiven) + "\n",
          "zorv-port: cannot initialize disc picker: No available video device"},
         {"no image and neither zenity nor a portal", {}, noDialog, std::string(kNoDiscGiven) + "\n",
@@ -348,7 +359,7 @@ TEST_F(PortMainTest, DiscStartUp)
         {"the setting overrides the region", palTiming, 0, "", {}, {"zorv-port: timing=pal base_hz=50"},
          {"selected from disc region"}, false},
         {"a hostile image", startOn(hostile.rawBinPath), 1, "", {},
-         {"zorv-port: cannot open disc image " + hostile.rawBinPath, "failed to initialize disc image"}, {}, false},
+         {"zorv-port: cannot open disc image " + hostile.rawBinPath, "zorv-port: failed to initialize disc image"}, {}, false},
         {"disc.choose shows the picker even with a remembered path", choose, 1, "", {},
          {"zorv-port: cannot initialize disc picker: No available video device", kNoDiscGiven}, {}, false},
     };
@@ -528,11 +539,8 @@ TEST_F(PortMainTest, DiscBesideTheProgramIsFoundAndRemembered)
 // cache is rendered again to the same bytes.
 TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
 {
-    DiscBuilderOptions options;
-    options.outputs = kDiscOutputRawBin;
-    AssetBuilderFillDiscArchive(&options);
     DiscBuilderManifest disc;
-    ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("assets"), &disc));
+    ASSERT_TRUE(BuildAssetBin(&disc));
     const std::string cache = m_dir.sub("config") + "/zorv-vekan/menu_music.v9.PAL.wav";
     const std::string generated = "zorv-port: generated menu music PCM: " + cache;
     const std::vector<std::string> arguments = {"--set", "disc.image=" + disc.rawBinPath, "--set", "stop.scene=1",
@@ -562,6 +570,38 @@ TEST_F(PortMainTest, MenuMusicRenderedOnceThenReused)
     ASSERT_EQ(unlink(cache.c_str()), 0);
     Check(first, Run(first));
     EXPECT_TRUE(zvtest::ReadFile(cache) == rendered) << "rendered again to the same bytes";
+}
+
+// A settings folder mounted read-only (root writes through any mode bits,
+// so the folder is mounted read-only in a mount namespace of its own): each
+// start renders the menu music into memory, says once which file could not
+// be written and why, and plays on; no file is left, so the next start
+// renders again.
+TEST_F(PortMainTest, MenuMusicWithAReadOnlySettingsFolder)
+{
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildAssetBin(&disc));
+    const std::string folder = m_dir.sub("config") + "/zorv-vekan";
+    zvtest::MakeDirectories(folder);
+    const std::string cache = folder + "/menu_music.v9.PAL.wav";
+    const std::string unsaved =
+        "zorv-port: cannot save menu music PCM " + cache + ": Read-only file system; playing it from memory";
+    const std::vector<std::string> arguments = {
+        "-m", "/bin/sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && shift && exec \"$@\"", "sh", folder,
+        ZV_PROGRAM_PATH, "--set", "disc.image=" + disc.rawBinPath, "--set", "stop.scene=1", "--set", "stop.timer=1"};
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        zvtest::RemoveTree(m_dir.path() + "/state");
+        const MainCase run = {"read-only settings folder", arguments, 0, "", {}, {unsaved}, {"generated menu music"},
+                              false};
+        Check(run, zvtest::RunChild("/usr/bin/unshare", run.arguments, Environment(m_dir.sub("state")),
+                                    m_dir.sub("work")));
+        const std::string log = Log();
+        EXPECT_NE(log.find("zorv-port: stopping at scene 1 timer "), std::string::npos);
+        EXPECT_EQ(log.find("menu music"), log.find(unsaved) + unsaved.find("menu music")) << "one line about it";
+        EXPECT_EQ(log.find("menu music", log.find(unsaved) + unsaved.size()), std::string::npos) << log;
+        EXPECT_FALSE(zvtest::PathExists(cache));
+    }
 }
 
 // The boot logo runs its phases under the suite's display without a window,
@@ -753,11 +793,11 @@ TEST_F(PortMainTest, StateFoldersThatCannotBeWritten)
         {"a read-only state folder", readOnly, readOnly, {readOnly},
          {"", {}, 1, "", {}, {}, {}, false,
           "zorv-port: could not open diagnostic log: " + roFolder + ": Read-only file system\n"
-          "failed to initialize user save storage: " + roFolder + ": Read-only file system\n"}},
+          "zorv-port: failed to initialize user save storage: " + roFolder + ": Read-only file system\n"}},
         {"a state folder under a file", file, "", {},
          {"", {}, 1, "", {}, {}, {}, false,
           "zorv-port: could not open diagnostic log: " + fileFolder + ": Not a directory\n"
-          "failed to initialize user save storage: " + fileFolder + ": Not a directory\n"}},
+          "zorv-port: failed to initialize user save storage: " + fileFolder + ": Not a directory\n"}},
         {"a read-only card folder", state, state + "/zorv-vekan/bu00",
          {state + "/zorv-vekan/bu00", state + "/zorv-vekan/bu10"},
          {"", {}, 0, "", {},

@@ -54,6 +54,10 @@ enum {
 // else -1. Reads only the header.
 int Tesk_PcmMusicFileInfo(const char *path, uint64_t *frames);
 int Tesk_PcmMusicLoad(const char *path);
+// Takes samples (malloc'd, frames stereo frames in the host's byte order) as
+// the music, like a loaded file; they are freed by the next load or unload.
+// -1 (samples freed) for none or more frames than a file may hold.
+int Tesk_PcmMusicAdopt(int16_t *samples, uint64_t frames);
 void Tesk_PcmMusicUnload(void);
 void Tesk_PcmMusicPlay(int loop);
 void Tesk_PcmMusicStop(void);

@@ -104,9 +104,18 @@ int Tesk_PcmMusicLoad(const char *path)
         const uint8_t *p = (const uint8_t *)&samples[i];
         samples[i] = (int16_t)(p[0] | (p[1] << 8));
     }
+    return Tesk_PcmMusicAdopt(samples, dataSize / kWavFrameBytes);
+}
+
+int Tesk_PcmMusicAdopt(int16_t *samples, uint64_t frames)
+{
+    if (samples == nullptr || frames == 0 || frames > (uint64_t)kPcmMusicMaxDataBytes / kWavFrameBytes) {
+        free(samples);
+        return -1;
+    }
     Tesk_AudioLock();
     int16_t *old = s_music.samples;
-    s_music = PcmMusic{samples, dataSize / kWavFrameBytes, 0, kPcmMusicFullVolume, 0, 0};
+    s_music = PcmMusic{samples, frames, 0, kPcmMusicFullVolume, 0, 0};
     Tesk_AudioUnlock();
     free(old);
     return 0;

@@ -99,9 +99,13 @@ void Trace_ResetForTests(void)
     s_trace.exitHandler = exitHandler;
 }
 
+// Each line is written in pieces: the stream stays locked until its end, so
+// a line another thread writes meanwhile (the audio thread's, SDL's) waits
+// instead of landing inside it.
 static void PrintDigest(void)
 {
     const GpuTraceState &t = s_trace;
+    flockfile(stderr);
     fprintf(stderr, "gpu-digest frame=%" PRIu64 " count=%" PRIu64 " hash=%016" PRIx64 " codes=", t.frame, t.count,
             t.hash);
     const char *separator = "";
@@ -113,6 +117,7 @@ static void PrintDigest(void)
     }
     fputc('\n', stderr);
     if (!t.groups) {
+        funlockfile(stderr);
         return;
     }
     fprintf(stderr, "gpu-groups frame=%" PRIu64 " groups=", t.frame);
@@ -124,6 +129,7 @@ static void PrintDigest(void)
         separator = ",";
     }
     fputc('\n', stderr);
+    funlockfile(stderr);
 }
 
 void TraceGpuDigestFlush(void)
@@ -293,9 +299,11 @@ void TraceGpuPrimitive(const BatchVertex *vertices, int32_t count, uint32_t code
         return;
     }
     if (!t.hasPoint) {
+        flockfile(stderr); // one line in pieces, as in PrintDigest
         fprintf(stderr, "gpu-prim frame=%" PRIu64 " order=%" PRIu64 " code=%02x tpage=%04x clut=%04x area=%d,%d,%d,%d",
                 frame, order, code & 0xFF, (unsigned)tpage, (unsigned)clut, areaLeft, areaTop, areaRight, areaBottom);
         TraceVertexList(vertices, count, offsetX, offsetY);
+        funlockfile(stderr);
         return;
     }
     const TracePoint pixel = {(int64_t)t.x - offsetX, (int64_t)t.y - offsetY};
@@ -310,6 +318,7 @@ void TraceGpuPrimitive(const BatchVertex *vertices, int32_t count, uint32_t code
         r = vertices + 2;
         name = "132";
     }
+    flockfile(stderr);
     fprintf(stderr,
             "gpu-cover frame=%" PRIu64 " order=%" PRIu64 " pixel=%d,%d code=%02x tpage=%04x clut=%04x area=%d,%d,%d,%d",
             frame, order, t.x, t.y, code & 0xFF, (unsigned)tpage, (unsigned)clut, areaLeft, areaTop, areaRight,
@@ -319,4 +328,5 @@ void TraceGpuPrimitive(const BatchVertex *vertices, int32_t count, uint32_t code
         TraceTriangleTexel(name, *p, *q, *r, pixel);
     }
     TraceVertexList(vertices, count, offsetX, offsetY);
+    funlockfile(stderr);
 }
