@@ -1000,9 +1000,11 @@ TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
 // lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
 // last, loses at the line and, with retries left, fades to the lost-race
 // screen; the scenario takes TRY AGAIN there after its wait, and the stop
-// ends the run 60 frames into the screen's fade. The third lap is counted
-// at point 3 of course 1, (1500, 2048) on the oval, which the disc moves by
-// (12,288, 17,408) into the terrain grid.
+// ends the run 60 frames into the screen's fade. The player starts twelfth,
+// at point 6 of course 1, (3000, 2048) on the oval, which the disc moves by
+// (12,288, 17,408) into the terrain grid; the third lap is counted there. Its
+// section is 75: 1,500 units (5.9 sections of 256) before the pole's point
+// 3, which starts section 0 of a lap of 20,800 (81.25 sections).
 TEST_F(PortMainTest, ScenarioRunsAWholeRace)
 {
     DiscBuilderManifest disc;
@@ -1015,7 +1017,7 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
     zvtest::WriteFile(grandPrix, "[boot]\ndirect = 1\n[race]\ncourse = 1\nclass = 0\n"
                                  "[autopilot]\nenabled = 1\nspeed = 1000\nraces = 1\n");
     const std::string thirdLap =
-        "zorv-port: autopilot lap=3 target=3 point=3 pos=13788,19456 section=0 distance_units=62400";
+        "zorv-port: autopilot lap=3 target=3 point=6 pos=15288,19456 section=75 distance_units=62400";
     const MainCase cases[] = {
         {"time attack to the finish",
          {"--set", "disc.image=" + disc.cuePath, "--scenario", timeAttack},
@@ -1164,10 +1166,10 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
 
 // A race entered by the scenario's direct boot, presented by the renderer
 // in a headless run: the classic presentation writes its frame (the target
-// at scale 4, 16:9) through capture.path, a picture of the race that is not
-// one colour; the modern presentation makes its target without a set-up
-// failure. The default scale is what is checked, so the quality step-down,
-// which lowers it when the frames come slowly, is off.
+// at scale 1, 16:9: 426 x 240) through capture.path, a picture of the race
+// that is not one colour; the modern presentation makes its target without
+// a set-up failure. The scale is given, so the target's size does not depend
+// on the device's starting quality, and the quality step-down is off.
 TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
 {
     const char *display = getenv("DISPLAY");
@@ -1178,7 +1180,7 @@ TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
     zvtest::MakeDirectories(m_dir.sub("scenarios"));
     const std::string scenario = m_dir.sub("scenarios") + "/race.ini";
     zvtest::WriteFile(scenario, "[boot]\ndirect = 1\n[race]\ncourse = 2\nclass = 1\n");
-    const char kHeader[] = "P6\n1706 960\n255\n";
+    const char kHeader[] = "P6\n426 240\n255\n";
     for (const char *renderer : {"classic", "modern"}) {
         SCOPED_TRACE(renderer);
         zvtest::RemoveTree(m_dir.path() + "/state");
@@ -1186,15 +1188,15 @@ TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
         const MainCase run = {renderer,
                               {"--set", "disc.image=" + disc.cuePath, "--scenario", scenario, "--set",
                                std::string("video.renderer=") + renderer, "--set", "video.fps=logic", "--set",
-                               "video.auto_quality=off", "--set", "stop.scene=12", "--set", "stop.timer=200", "--set",
-                               std::string("capture.path=") + renderer + ".ppm"},
+                               "video.internal_scale=1", "--set", "video.auto_quality=off", "--set", "stop.scene=12",
+                               "--set", "stop.timer=200", "--set", std::string("capture.path=") + renderer + ".ppm"},
                               0, "game0 ok\n", {},
-                              {std::string("zorv-port: ") + renderer + " renderer target 1706x960",
+                              {std::string("zorv-port: ") + renderer + " renderer target 426x240",
                                std::string("zorv-port: modern frame written to ") + renderer + ".ppm"},
                               {"resource setup failed", "asset load failed"}, false};
         Check(run, Run(run, ZV_PROGRAM_PATH, headless));
         const std::string picture = zvtest::ReadFile(image);
-        ASSERT_EQ(picture.size(), strlen(kHeader) + 1706u * 960u * 3u);
+        ASSERT_EQ(picture.size(), strlen(kHeader) + 426u * 240u * 3u);
         EXPECT_EQ(picture.compare(0, strlen(kHeader), kHeader), 0);
         if (strcmp(renderer, "classic") == 0) {
             const std::string pixels = picture.substr(strlen(kHeader));
@@ -1202,7 +1204,7 @@ TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
             for (size_t i = 3; i < pixels.size(); i += 3) {
                 differing += pixels.compare(i, 3, pixels, 0, 3) != 0 ? 1 : 0;
             }
-            EXPECT_GT(differing, 1706u * 960u / 10) << "the race's picture is nearly one colour";
+            EXPECT_GT(differing, 426u * 240u / 10) << "the race's picture is nearly one colour";
         }
     }
 }
