@@ -29,12 +29,14 @@ constexpr int kFewestRacingPixels = 100;
 
 // Yellow of any brightness: the classic presentation shows the bodies'
 // flat colours as they are (255, 255, 0..198), the modern one lights them
-// (a face turned from the light may come out as dark as (21, 21, 0)). The
-// player's orange, the grey-blue road, the green ground, the blue sky and
-// the countdown board's red all fail it.
+// (a face turned from the light may come out as dark as (21, 21, 0), and a
+// sunlit one takes the green of the day's sky and ground light, as green as
+// (200, 244, 45) with shadows off). The player's orange, the grey-blue
+// road, the green ground, the blue sky and the countdown board's red all
+// fail it.
 bool RivalColour(int r, int g, int b)
 {
-    return r >= 20 && abs(r - g) <= 8 + r / 10 && b <= r - std::max(12, r / 5);
+    return r >= 20 && g >= r - (8 + r / 10) && g <= r + 8 + r / 4 && b <= r - std::max(12, r / 5);
 }
 
 struct RivalPixels {
