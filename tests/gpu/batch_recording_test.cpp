@@ -143,4 +143,49 @@ TEST_F(GpuTest, PresentedFramesReuseTheRings)
     EXPECT_TRUE(PixelsEqual(std::vector<uint16_t>(64, Opaque(kGreen)), ReadVram(0, 0, 8, 8), 8, 8));
 }
 
+// While the game waits for the blank (VSync(1)), what it drew goes to the
+// GPU: queued or flushed, it is submitted then rather than held back for
+// the present, and a wait with nothing new drawn submits nothing.
+TEST_F(GpuTest, WaitingForTheBlankSubmitsWhatWasDrawn)
+{
+    struct Case {
+        const char *name;
+        int rects;  // 8 x 8 rectangles drawn before the wait
+        bool flush; // flushed as a batch before the wait, else still queued
+        uint64_t batches, submits;
+    };
+    const Case cases[] = {
+        {"queued drawing", 3, false, 1, 1},
+        {"a flushed batch", 2, true, 1, 1},
+        {"nothing drawn", 0, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadVram(0, 0, 64, 8, std::vector<uint16_t>(64 * 8, 0));
+        SubmitPendingCmd(true);
+        const VideoGpuCounters before = Counters();
+        for (int i = 0; i < c.rects; i++) {
+            PushRect(Vertex((int16_t)(i * 8), 0, kBlue), 8, 8);
+        }
+        if (c.flush) {
+            Draw_FlushBuffer();
+        }
+        Tesk_VideoVSync(1);
+        const VideoGpuCounters waited = Counters();
+        EXPECT_EQ(waited.batches - before.batches, c.batches);
+        EXPECT_EQ(waited.submits - before.submits, c.submits);
+        EXPECT_EQ(g_gpu.pendingCmd, nullptr) << "nothing left for the present";
+        Tesk_VideoVSync(1);
+        EXPECT_EQ(Counters().submits, waited.submits) << "a second look submits nothing more";
+        SubmitPendingCmd(true);
+        std::vector<uint16_t> expected(64 * 8, 0);
+        for (int32_t y = 0; y < 8; y++) {
+            for (int32_t x = 0; x < c.rects * 8; x++) {
+                expected[(size_t)y * 64 + (size_t)x] = Opaque(kBlue);
+            }
+        }
+        EXPECT_TRUE(PixelsEqual(expected, ReadVram(0, 0, 64, 8), 64, 8));
+    }
+}
+
 } // namespace

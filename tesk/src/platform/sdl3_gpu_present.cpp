@@ -212,10 +212,26 @@ void PresentFrame(bool nonBlocking)
     FinishPresent(true);
 }
 
+// The game asks how far the frame is while it waits for the blank, its
+// drawing done: the GPU starts on that drawing now instead of at the
+// present. A software driver renders on the processor and its present
+// waits until the frame is rendered, so work held back until the present
+// ran after the wait instead of during it, and a frame of little drawing
+// still missed its blank.
+static void SubmitDrawingBeforeTheBlank(void)
+{
+    if (!g_platform.initializedOk) {
+        return;
+    }
+    Draw_FlushBuffer();
+    SubmitPendingCmd(false);
+}
+
 int Tesk_VideoVSync(int mode)
 {
     VideoPacing &pacing = g_videoPacing;
     if (mode > 0) {
+        SubmitDrawingBeforeTheBlank();
         return PaceElapsedFrames(pacing, g_pacingClock.counter()) & 0xFFFF;
     }
     if (mode < 0) {
