@@ -2,14 +2,15 @@
 # LINE", one a line). The stretch starts at the first line containing from
 # (from the start when empty):
 #   before > 0: the before digest lines up to that line (the title);
-#   settle > 0: from that line on, the first window of settle seconds whose
-#     rate holds the target, how long after the line it began, and the
-#     rate from there to the end (the race at its defaults);
+#   settle > 0: from that line on (entry names it), the first window of
+#     settle seconds whose rate holds the target, how long after the line
+#     it began, the rate from there to the end, and the longest frame after
+#     the first second (a race, the attract demo, the prologue);
 #   otherwise: every digest line after it (the menus).
 # A figure short of its target names the busiest thread over the stretch
 # from the samples in threads ("TIME TID NAME TICKS"; pid is the program's
 # own thread, ticks the clock ticks a second).
-# Variables: name, from, before, settle, target, meaning, pid, ticks, threads.
+# Variables: name, from, entry, before, settle, target, meaning, pid, ticks, threads.
 function held(rate) { return rate >= 0.97 * target }
 function count(first, last) { return last >= first ? last - first + 1 : 0 }
 function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
@@ -40,6 +41,11 @@ END {
   if (from == "") { mark = 0; markTime = n > 0 ? t[0] : 0 }
   if (mark < 0) { printf "%s: not reached before the time limit (the disc's rate: %d)\n", name, target; exit }
   if (settle > 0) {
+    # The longest gap between digest lines that begins a second or more
+    # after the line: a stall once the scene is under way.
+    longest = 0
+    for (i = mark + 1; i < n; i++) if (t[i - 1] >= markTime + 1 && t[i] - t[i - 1] > longest) longest = t[i] - t[i - 1]
+    stall = longest > 0 ? sprintf("; the longest frame after the first second %.2f s", longest) : ""
     # The first window of settle seconds from a digest line on that holds
     # the rate; windows that would reach past the log are not judged.
     start = -1
@@ -52,14 +58,14 @@ END {
     if (start < 0) {
       frames = (count(mark, last) > 1) ? frame[last] - frame[mark] : 0
       span = (count(mark, last) > 1) ? t[last] - t[mark] : 0
-      printf "%s: no %g s window held the disc's rate (%d, %s) in the %.0f s after race entry (%d frames%s): not met: %s\n",
-        name, settle, target, meaning, lastTime - markTime, frames,
-        (span > 0 ? sprintf(", %.1f a second", frames / span) : ""), busiest(markTime, lastTime)
+      printf "%s: no %g s window held the disc's rate (%d, %s) in the %.0f s after %s (%d frames%s%s): not met: %s\n",
+        name, settle, target, meaning, lastTime - markTime, entry, frames,
+        (span > 0 ? sprintf(", %.1f a second", frames / span) : ""), stall, busiest(markTime, lastTime)
       exit
     }
     rate = (frame[last] - frame[start]) / (t[last] - t[start])
-    printf "%s: the rate held from %.1f s after race entry (the first %g s window at 97%% of the disc's rate: %d, %s); after it %.1f presented frames a second over %d frames: %s\n",
-      name, t[start] - markTime, settle, target, meaning, rate, frame[last] - frame[start],
+    printf "%s: the rate held from %.1f s after %s (the first %g s window at 97%% of the disc's rate: %d, %s); after it %.1f presented frames a second over %d frames%s: %s\n",
+      name, t[start] - markTime, entry, settle, target, meaning, rate, frame[last] - frame[start], stall,
       held(rate) ? "met" : "not met: " busiest(t[start], t[last])
     exit
   }

@@ -2,7 +2,8 @@
 # scripts/bench_rates' figure lines from stamped logs written here, against
 # lines worked out by hand: the race's settle time and the rate after it,
 # a race with too few frames (never a negative count), a race not reached,
-# and the title and menus stretches.
+# a prologue's stall after its first second, and the title and menus
+# stretches.
 set -euo pipefail
 root=$1
 work=$(mktemp -d)
@@ -27,7 +28,7 @@ expect() {
 digest() { printf '%.3f gpu-digest frame=%d count=3 hash=0 codes=\n' "$1" "$2"; }
 
 entry="scenario direct boot entered the race"
-race=(name=race from="$entry" settle=2 target=25 meaning="one every two display frames at 50 Hz")
+race=(name=race from="$entry" entry="race entry" settle=2 target=25 meaning="one every two display frames at 50 Hz")
 
 # Slow at first (a frame every 2 s from 101 to 111), then 25 a second from
 # 111 to 116. The window from 109 reaches 111: 1 frame in 2 s. The one from
@@ -39,7 +40,7 @@ race=(name=race from="$entry" settle=2 target=25 meaning="one every two display 
   for k in $(seq 7 131); do digest "$(echo "111 + ($k - 6) * 0.04" | bc -l)" "$k"; done
 } >"$work/settles.log"
 expect "a race that settles" "$(figure "$work/settles.log" "${race[@]}")" \
-  "race: the rate held from 11.0 s after race entry (the first 2 s window at 97% of the disc's rate: 25, one every two display frames at 50 Hz); after it 25.0 presented frames a second over 125 frames: met"
+  "race: the rate held from 11.0 s after race entry (the first 2 s window at 97% of the disc's rate: 25, one every two display frames at 50 Hz); after it 25.0 presented frames a second over 125 frames; the longest frame after the first second 2.00 s: met"
 
 # Three frames 30 s apart, cut off at 195: no window holds; 2 frames in 60 s.
 {
@@ -48,7 +49,7 @@ expect "a race that settles" "$(figure "$work/settles.log" "${race[@]}")" \
   printf '195.000 zorv-port: frame timing\n'
 } >"$work/slow.log"
 expect "a race with three frames" "$(figure "$work/slow.log" "${race[@]}")" \
-  "race: no 2 s window held the disc's rate (25, one every two display frames at 50 Hz) in the 95 s after race entry (2 frames, 0.0 a second): not met: no thread samples"
+  "race: no 2 s window held the disc's rate (25, one every two display frames at 50 Hz) in the 95 s after race entry (2 frames, 0.0 a second; the longest frame after the first second 30.00 s): not met: no thread samples"
 
 # Entered, then nothing presented before the cut at 145.
 printf '100.000 zorv-port: %s\n145.000 zorv-port: frame timing\n' "$entry" >"$work/none.log"
@@ -56,6 +57,20 @@ expect "a race without frames" "$(figure "$work/none.log" "${race[@]}")" \
   "race: no 2 s window held the disc's rate (25, one every two display frames at 50 Hz) in the 45 s after race entry (0 frames): not met: no thread samples"
 expect "a race not reached" "$(figure "$work/slow.log" name=race from="never seen" settle=2 target=25 meaning=m)" \
   "race: not reached before the time limit (the disc's rate: 25)"
+
+# A prologue from 200: 20 frames to 200.80, a 1.5 s stall within its first
+# second (not counted), 25 a second from 202.30 (frame 21, where the first
+# window holds) to 206.30, a 1 s stall, 25 a second from 207.30 to 209.30
+# (frame 172). After frame 21: 151 frames in 7 s, 21.6 a second.
+{
+  printf '200.000 scene-frame frame=1 scene=32 timer=1\n'
+  for k in $(seq 1 20); do digest "$(echo "200 + $k * 0.04" | bc -l)" "$k"; done
+  for k in $(seq 21 121); do digest "$(echo "202.3 + ($k - 21) * 0.04" | bc -l)" "$k"; done
+  for k in $(seq 122 172); do digest "$(echo "207.3 + ($k - 122) * 0.04" | bc -l)" "$k"; done
+} >"$work/prologue.log"
+expect "a prologue with a stall" "$(figure "$work/prologue.log" name=prologue from=" scene=32 timer=" \
+  entry="the prologue's start" settle=2 target=25 meaning="one every two display frames at 50 Hz")" \
+  "prologue: the rate held from 2.3 s after the prologue's start (the first 2 s window at 97% of the disc's rate: 25, one every two display frames at 50 Hz); after it 21.6 presented frames a second over 151 frames; the longest frame after the first second 1.00 s: not met: no thread samples"
 
 # The menus: 50 frames a second over 1 s after the confirm; the title has
 # no frame before it. Four frames after it are too few.
