@@ -215,9 +215,9 @@ void PresentFrame(bool nonBlocking)
 // The game asks how far the frame is while it waits for the blank, its
 // drawing done: the GPU starts on that drawing now instead of at the
 // present. A software driver renders on the processor and its present
-// waits until the frame is rendered, so work held back until the present
-// ran after the wait instead of during it, and a frame of little drawing
-// still missed its blank.
+// waits until the frame is rendered: work held back until the present ran
+// after the wait instead of during it, and frames the processor could
+// render in time still missed their blank.
 static void SubmitDrawingBeforeTheBlank(void)
 {
     if (!g_platform.initializedOk) {
