@@ -4,11 +4,13 @@
 // frame's submission. A draw set stops loading new keys before its loads
 // would pass the budget; their spans are skipped until a later frame loads
 // them. A texture standing in for a mod override still being decoded is
-// replaced in place when the override is handed over.
+// replaced in place when the override is handed over; a ready override
+// comes with its chain built on the override worker, so only the upload
+// runs here.
 #include "modern/modern_assets.h"
 #include "modern/modern_native_local.h"
-#include "modern/modern_png.h"
 #include "modern/rgba_image.h"
+#include "modern/texture_overrides.h"
 #include "render/render_world.h"
 
 #include <SDL3/SDL_timer.h>
@@ -17,15 +19,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-static_assert((uint32_t)kModernPngTextureLimit == (uint32_t)kTextureLargestSide, "an override is never decoded only to be halved");
 
-static ModernNativeMaterialSource s_source = ModernAssetsLoadMaterial;
+static ModernNativeMaterialSource s_source; // null: the asset layer, with override chains
 static uint64_t (*s_clock)(void) = SDL_GetTicksNS;
 static int32_t s_fullReported; // once per run
 
 void ModernNativeTextureSourceForTests(ModernNativeMaterialSource source)
 {
-    s_source = source != nullptr ? source : ModernAssetsLoadMaterial;
+    s_source = source;
 }
 
 void ModernNativeTextureClockForTests(uint64_t (*clock)(void))
@@ -94,17 +95,9 @@ static uint64_t Fnv1a(const uint8_t *bytes, uint64_t size)
     return h;
 }
 
-static uint32_t Blended(const RenderMaterial &material, const RgbaImage &image)
+static uint32_t Blended(const RenderMaterial &material, uint32_t partialAlpha)
 {
-    if (material.alphaMode != kMaterialAlphaAuto) {
-        return material.alphaMode == kMaterialAlphaBlend;
-    }
-    for (uint64_t i = 3; i < image.size; i += 4) {
-        if (image.pixels[i] != 0 && image.pixels[i] != 255) {
-            return 1;
-        }
-    }
-    return 0;
+    return material.alphaMode != kMaterialAlphaAuto ? material.alphaMode == kMaterialAlphaBlend : partialAlpha;
 }
 
 static SDL_GPUTexture *CreateTexture(SDL_GPUDevice *device, uint32_t width, uint32_t height, uint32_t levels)
@@ -179,14 +172,14 @@ static RenderInstance SpanInstance(const TextureCacheKey &key)
 }
 
 static void Trace(const TextureCacheKey &key, uint64_t start, uint64_t loaded, uint64_t mipped, uint64_t uploaded,
-                  uint64_t bytes, const RgbaImage &image)
+                  uint64_t bytes, const uint8_t *rgba, uint64_t rgbaSize)
 {
     fprintf(stderr,
             "modern-texture asset=%u set=%u material=%u variant=%u load_ms=%.3f mip_ms=%.3f upload_ms=%.3f "
             "bytes=%zu rgba_hash=%016llx\n",
             key.assetKey, key.assetSet, key.material, key.variant, (double)(loaded - start) / 1e6,
             (double)(mipped - loaded) / 1e6, (double)(uploaded - mipped) / 1e6, (size_t)bytes,
-            (unsigned long long)Fnv1a(image.pixels, image.size));
+            (unsigned long long)Fnv1a(rgba, rgbaSize));
 }
 
 // Loads the key into its entry: a new one (at < 0), or entry at, whose
@@ -199,32 +192,29 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
     RenderMaterial material;
     char paths[kModernMaterialPathBytes];
     const uint64_t revision = ModernAssetsOverrideRevision();
-    if (!s_source(&instance, key.material, key.variant, &material, &image, paths)) {
+    const TextureUploadChain *ready = nullptr;
+    const int loadedOk = s_source != nullptr
+                             ? s_source(&instance, key.material, key.variant, &material, &image, paths)
+                             : ModernAssetsLoadTextureMaterial(&instance, key.material, key.variant, &material, &image,
+                                                               paths, &ready);
+    if (!loadedOk) {
         return;
     }
     const uint64_t loaded = s_clock();
-    if (image.pixels == nullptr || image.width == 0 || image.height == 0 ||
-        image.size != (uint64_t)image.width * image.height * 4) {
+    TextureUploadChain built = {};
+    if (ready == nullptr && !TextureFitUploadChainRGBA8(&image, &built)) {
         return;
     }
-    const uint32_t blended = Blended(material, image);
-    uint32_t width = image.width, height = image.height;
-    TextureHalveToFitRGBA8(image.pixels, &width, &height, kTextureLargestSide);
-    const uint32_t levels = TextureMipLevelCount(width, height, kTextureUploadLevels);
-    const uint64_t chainSize = TextureMipChainSizeRGBA8(width, height, levels);
-    if (chainSize == 0 || chainSize > UINT32_MAX) {
-        return;
-    }
-    uint8_t *chain = (uint8_t *)malloc(chainSize);
-    if (chain == nullptr || !TextureBuildMipChainRGBA8(image.pixels, width, height, levels, chain, chainSize)) {
-        free(chain);
-        return;
-    }
+    uint8_t *own = (uint8_t *)built.bytes;
+    const TextureUploadChain &chain = ready != nullptr ? *ready : built;
+    const uint32_t width = chain.width, height = chain.height, levels = chain.levels;
+    const uint64_t chainSize = chain.size;
+    const uint32_t blended = Blended(material, (uint32_t)chain.partialAlpha);
     const uint64_t mipped = s_clock();
     SDL_GPUTexture *texture = CreateTexture(n.device, width, height, levels);
     SDL_GPUTransferBuffer *staging =
-        texture != nullptr ? Upload(cmd, texture, chain, (uint32_t)chainSize, width, height, levels) : nullptr;
-    free(chain);
+        texture != nullptr ? Upload(cmd, texture, chain.bytes, (uint32_t)chainSize, width, height, levels) : nullptr;
+    free(own);
     if (staging == nullptr) {
         if (texture != nullptr) {
             SDL_ReleaseGPUTexture(n.device, texture);
@@ -249,7 +239,8 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
     entry.overrideRevision = revision;
     ModernTextureIndexInsert(&n.textureIndex, &key);
     if (n.performanceTrace) {
-        Trace(key, start, loaded, mipped, s_clock(), chainSize, image);
+        Trace(key, start, loaded, mipped, s_clock(), chainSize,
+              ready != nullptr ? ready->bytes : image.pixels, ready != nullptr ? (uint64_t)width * height * 4 : image.size);
     }
 }
 

@@ -65,6 +65,20 @@ int TextureBuildMipChainRGBA8(const uint8_t *rgba, uint32_t width, uint32_t heig
 // side exceeds largest; sides are updated.
 void TextureHalveToFitRGBA8(uint8_t *rgba, uint32_t *width, uint32_t *height, uint32_t largest);
 
+// An image as the cache uploads it: its mip chain of at most the upload's
+// levels, and what its alpha says.
+struct TextureUploadChain {
+    const uint8_t *bytes;
+    uint64_t size;
+    uint32_t width, height, levels;
+    int32_t partialAlpha; // some texel's alpha is neither 0 nor 255
+    int32_t opaque;       // every alpha is 255: level 0 is the image itself
+};
+// Halves the image in place to the cache's largest side (its sides and size
+// updated) and builds its chain in a new allocation (free chain->bytes). 0
+// on a bad image or without memory, nothing allocated.
+int TextureFitUploadChainRGBA8(RgbaImage *image, TextureUploadChain *chain);
+
 // One cached texture: the span identity it was loaded for, its material
 // (paths cleared), whether it needs the blended pipelines, and the upload.
 struct ModernNativeTexture {
