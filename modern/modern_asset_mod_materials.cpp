@@ -59,6 +59,11 @@ static uint64_t OverrideGeneration(void)
     return ModernAssetsGeneration() << 32 ^ (uint32_t)ModAssetsGeneration();
 }
 
+uint64_t ModernAssetsOverrideGeneration(void)
+{
+    return OverrideGeneration();
+}
+
 uint64_t ModernAssetsOverrideRevision(void)
 {
     return TextureOverrideRevision();
@@ -101,6 +106,16 @@ static int32_t QuietState(const RenderInstance *instance, uint32_t material, uin
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
     return QuietState(instance, material, variant) == kTextureOverridePending;
+}
+
+const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    ModManifestMatch match;
+    const ModManifestMatch *found = nullptr;
+    const RgbaImage *decoded = nullptr;
+    const TextureUploadChain *chain = nullptr;
+    OverrideState(instance, material, variant, 0, &found, &match, &decoded, &chain);
+    return chain;
 }
 
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant)

@@ -84,6 +84,11 @@ int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, ui
 // 1 while the material's override is still being decoded: what is loaded
 // for it meanwhile is the source's texture, not to be kept as its own.
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant);
+// The same, quietly: the chain or null.
+const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant);
+// The generation the override table holds its chains for: while it stays,
+// a chain's pointer stays valid.
+uint64_t ModernAssetsOverrideGeneration(void);
 // 1 while the override table holds or decodes the material's texture.
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant);
 // Hands finished override decodes over; a moved count means a pending

@@ -79,6 +79,7 @@ void ModernNativeGpuClearTextures(void)
         SDL_WaitForGPUIdle(device);
     }
     if (n.device != nullptr) {
+        ModernNativeTextureStreamDrop();
         ModernNativeReleasePendingUploads();
     }
     memset(n.textures, 0, sizeof(n.textures));
@@ -114,29 +115,34 @@ static SDL_GPUTexture *CreateTexture(SDL_GPUDevice *device, uint32_t width, uint
     return SDL_CreateGPUTexture(device, &info);
 }
 
-// A staging buffer holding the chain, its levels copied into the texture in
-// one copy pass; null (nothing left behind) on failure.
-static SDL_GPUTransferBuffer *Upload(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *texture, const uint8_t *chain,
-                                     uint32_t chainSize, uint32_t width, uint32_t height, uint32_t levels)
+static SDL_GPUTransferBuffer *CreateStaging(uint64_t size)
 {
-    SDL_GPUDevice *device = g_NativeGpu.device;
     SDL_GPUTransferBufferCreateInfo info = {};
     info.usage = SDL_GPU_TRANSFERBUFFERUSAGE_UPLOAD;
-    info.size = chainSize;
-    SDL_GPUTransferBuffer *staging = SDL_CreateGPUTransferBuffer(device, &info);
-    void *mapped = staging != nullptr ? SDL_MapGPUTransferBuffer(device, staging, false) : nullptr;
+    info.size = (uint32_t)size;
+    return SDL_CreateGPUTransferBuffer(g_NativeGpu.device, &info);
+}
+
+// Copies bytes into the staging buffer at offset; 0 when it cannot be mapped.
+static int32_t Stage(SDL_GPUTransferBuffer *staging, uint64_t offset, const uint8_t *bytes, uint64_t size)
+{
+    SDL_GPUDevice *device = g_NativeGpu.device;
+    uint8_t *mapped = (uint8_t *)SDL_MapGPUTransferBuffer(device, staging, false);
     if (mapped == nullptr) {
-        if (staging != nullptr) {
-            SDL_ReleaseGPUTransferBuffer(device, staging);
-        }
-        return nullptr;
+        return 0;
     }
-    memcpy(mapped, chain, chainSize);
+    memcpy(mapped + offset, bytes, size);
     SDL_UnmapGPUTransferBuffer(device, staging);
+    return 1;
+}
+
+// The staged chain's levels copied into the texture in one copy pass.
+static int32_t CopyLevels(SDL_GPUCommandBuffer *cmd, SDL_GPUTransferBuffer *staging, SDL_GPUTexture *texture,
+                          uint32_t width, uint32_t height, uint32_t levels)
+{
     SDL_GPUCopyPass *copy = SDL_BeginGPUCopyPass(cmd);
     if (copy == nullptr) {
-        SDL_ReleaseGPUTransferBuffer(device, staging);
-        return nullptr;
+        return 0;
     }
     for (uint32_t level = 0; level < levels; level++) {
         SDL_GPUTextureTransferInfo source = {};
@@ -153,7 +159,23 @@ static SDL_GPUTransferBuffer *Upload(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *
         SDL_UploadToGPUTexture(copy, &source, &region, false);
     }
     SDL_EndGPUCopyPass(copy);
-    return staging;
+    return 1;
+}
+
+// A staging buffer holding the chain, its levels copied into the texture in
+// one copy pass; null (nothing left behind) on failure.
+static SDL_GPUTransferBuffer *Upload(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *texture,
+                                     const TextureUploadChain &chain)
+{
+    SDL_GPUTransferBuffer *staging = CreateStaging(chain.size);
+    if (staging != nullptr && Stage(staging, 0, chain.bytes, chain.size) &&
+        CopyLevels(cmd, staging, texture, chain.width, chain.height, chain.levels)) {
+        return staging;
+    }
+    if (staging != nullptr) {
+        SDL_ReleaseGPUTransferBuffer(g_NativeGpu.device, staging);
+    }
+    return nullptr;
 }
 
 // The instance the asset layer resolves the material for, made from the
@@ -182,13 +204,130 @@ static void Trace(const TextureCacheKey &key, uint64_t start, uint64_t loaded, u
             (unsigned long long)Fnv1a(rgba, rgbaSize));
 }
 
-// Loads the key into its entry: a new one (at < 0), or entry at, whose
-// stand-in texture is released once the new one is made.
+// The uploaded texture in the key's entry: a new one (at < 0), or entry at,
+// whose stand-in texture is released now (freed once the frames using it
+// are done). The staging buffer waits for the frame's submission.
+static void Publish(const TextureCacheKey &key, int32_t at, const RenderMaterial &material, uint32_t blended,
+                    const TextureUploadChain &chain, SDL_GPUTexture *texture, SDL_GPUTransferBuffer *staging,
+                    uint64_t revision)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    const RenderInstance instance = SpanInstance(key);
+    n.pendingUploads[n.pendingUploadCount++] = staging;
+    ModernNativeTexture &entry = n.textures[at >= 0 ? (uint32_t)at : n.textureIndex.count];
+    if (at >= 0) {
+        SDL_ReleaseGPUTexture(n.device, entry.texture);
+    }
+    entry.key = key;
+    entry.material = material;
+    entry.material.texture = MaterialText{};
+    entry.material.secondaryTexture = MaterialText{};
+    entry.blended = blended;
+    entry.width = chain.width;
+    entry.height = chain.height;
+    entry.levels = chain.levels;
+    entry.texture = texture;
+    entry.standIn = (uint32_t)ModernAssetsModImagePending(&instance, key.material, key.variant);
+    entry.overrideRevision = revision;
+    ModernTextureIndexInsert(&n.textureIndex, &key);
+}
+
+// An override chain larger than a slice is staged a slice a frame, its
+// texture made and published once all of it is staged; the key's stand-in
+// (or nothing, for a new key) is drawn meanwhile. One at a time. The chain
+// is the override table's: looked up again each frame, and dropped when the
+// table's generation or the chain changed.
+struct TextureStream {
+    int32_t active;
+    TextureCacheKey key;
+    const TextureUploadChain *chain;
+    uint64_t generation;
+    RenderMaterial material;
+    uint32_t blended;
+    uint64_t revision;
+    SDL_GPUTexture *texture;
+    SDL_GPUTransferBuffer *staging;
+    uint64_t staged;
+};
+static TextureStream s_stream;
+
+void ModernNativeTextureStreamDrop(void)
+{
+    SDL_GPUDevice *device = g_NativeGpu.device;
+    if (s_stream.active && device != nullptr) {
+        if (s_stream.texture != nullptr) {
+            SDL_ReleaseGPUTexture(device, s_stream.texture);
+        }
+        if (s_stream.staging != nullptr) {
+            SDL_ReleaseGPUTransferBuffer(device, s_stream.staging);
+        }
+    }
+    s_stream = TextureStream{};
+}
+
+// The next slice of the stream; the copy pass and the entry once all of it
+// is staged.
+static void StreamOn(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at)
+{
+    const RenderInstance instance = SpanInstance(key);
+    const TextureUploadChain *chain = s_stream.chain;
+    if (ModernAssetsOverrideGeneration() != s_stream.generation ||
+        ModernAssetsModChain(&instance, key.material, key.variant) != chain) {
+        ModernNativeTextureStreamDrop();
+        return;
+    }
+    const uint64_t slice = SDL_min((uint64_t)kTextureStreamSlice, chain->size - s_stream.staged);
+    if (!Stage(s_stream.staging, s_stream.staged, chain->bytes + s_stream.staged, slice)) {
+        ModernNativeTextureStreamDrop();
+        return;
+    }
+    s_stream.staged += slice;
+    if (s_stream.staged < chain->size) {
+        return;
+    }
+    if (!CopyLevels(cmd, s_stream.staging, s_stream.texture, chain->width, chain->height, chain->levels)) {
+        ModernNativeTextureStreamDrop();
+        return;
+    }
+    Publish(key, at, s_stream.material, s_stream.blended, *chain, s_stream.texture, s_stream.staging,
+            s_stream.revision);
+    s_stream = TextureStream{};
+}
+
+// Starts staging the key's override chain (its first slice this frame).
+static void StreamStart(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at,
+                        const RenderMaterial &material, const TextureUploadChain *chain, uint64_t revision)
+{
+    SDL_GPUDevice *device = g_NativeGpu.device;
+    SDL_GPUTexture *texture = CreateTexture(device, chain->width, chain->height, chain->levels);
+    SDL_GPUTransferBuffer *staging = texture != nullptr ? CreateStaging(chain->size) : nullptr;
+    if (staging == nullptr) {
+        if (texture != nullptr) {
+            SDL_ReleaseGPUTexture(device, texture);
+        }
+        return;
+    }
+    s_stream = {1,        key,     chain,   ModernAssetsOverrideGeneration(), material, Blended(material, (uint32_t)chain->partialAlpha),
+                revision, texture, staging, 0};
+    StreamOn(cmd, key, at);
+}
+
+// Loads the key into its entry (see Publish), or goes on staging it.
 static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at, RgbaImage &image,
                      uint64_t start)
 {
     ModernNativeGpuState &n = g_NativeGpu;
+    if (s_stream.active && ModernTextureKeyEqual(&key, &s_stream.key)) {
+        StreamOn(cmd, key, at);
+        return;
+    }
     const RenderInstance instance = SpanInstance(key);
+    if (s_stream.active && s_source == nullptr) {
+        const TextureUploadChain *waiting = ModernAssetsModChain(&instance, key.material, key.variant);
+        if (waiting != nullptr && waiting->size > kTextureStreamSlice) {
+            return; // its turn comes when the stream ends
+        }
+    }
     RenderMaterial material;
     char paths[kModernMaterialPathBytes];
     const uint64_t revision = ModernAssetsOverrideRevision();
@@ -200,47 +339,32 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
     if (!loadedOk) {
         return;
     }
+    if (ready != nullptr && ready->size > kTextureStreamSlice) {
+        if (!s_stream.active) {
+            StreamStart(cmd, key, at, material, ready, revision);
+        }
+        return;
+    }
     const uint64_t loaded = s_clock();
     TextureUploadChain built = {};
     if (ready == nullptr && !TextureFitUploadChainRGBA8(&image, &built)) {
         return;
     }
-    uint8_t *own = (uint8_t *)built.bytes;
     const TextureUploadChain &chain = ready != nullptr ? *ready : built;
-    const uint32_t width = chain.width, height = chain.height, levels = chain.levels;
-    const uint64_t chainSize = chain.size;
-    const uint32_t blended = Blended(material, (uint32_t)chain.partialAlpha);
     const uint64_t mipped = s_clock();
-    SDL_GPUTexture *texture = CreateTexture(n.device, width, height, levels);
-    SDL_GPUTransferBuffer *staging =
-        texture != nullptr ? Upload(cmd, texture, chain.bytes, (uint32_t)chainSize, width, height, levels) : nullptr;
-    free(own);
+    SDL_GPUTexture *texture = CreateTexture(n.device, chain.width, chain.height, chain.levels);
+    SDL_GPUTransferBuffer *staging = texture != nullptr ? Upload(cmd, texture, chain) : nullptr;
+    free((void *)built.bytes);
     if (staging == nullptr) {
         if (texture != nullptr) {
             SDL_ReleaseGPUTexture(n.device, texture);
         }
         return;
     }
-    n.pendingUploads[n.pendingUploadCount++] = staging;
-    ModernNativeTexture &entry = n.textures[at >= 0 ? (uint32_t)at : n.textureIndex.count];
-    if (at >= 0) {
-        SDL_ReleaseGPUTexture(n.device, entry.texture); // freed once the frames using it are done
-    }
-    entry.key = key;
-    entry.material = material;
-    entry.material.texture = MaterialText{};
-    entry.material.secondaryTexture = MaterialText{};
-    entry.blended = blended;
-    entry.width = width;
-    entry.height = height;
-    entry.levels = levels;
-    entry.texture = texture;
-    entry.standIn = (uint32_t)ModernAssetsModImagePending(&instance, key.material, key.variant);
-    entry.overrideRevision = revision;
-    ModernTextureIndexInsert(&n.textureIndex, &key);
+    Publish(key, at, material, Blended(material, (uint32_t)chain.partialAlpha), chain, texture, staging, revision);
     if (n.performanceTrace) {
-        Trace(key, start, loaded, mipped, s_clock(), chainSize,
-              ready != nullptr ? ready->bytes : image.pixels, ready != nullptr ? (uint64_t)width * height * 4 : image.size);
+        Trace(key, start, loaded, mipped, s_clock(), chain.size, ready != nullptr ? ready->bytes : image.pixels,
+              ready != nullptr ? (uint64_t)chain.width * chain.height * 4 : image.size);
     }
 }
 

@@ -20,6 +20,7 @@ enum : uint32_t {
     kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
     kTextureLargestSide = 4096,     // larger images are halved until they fit
     kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
+    kTextureStreamSlice = 0x400000, // bytes of an override's chain staged a frame
 };
 
 // 16 bytes, compared as four 32-bit words.
@@ -111,6 +112,8 @@ void ModernNativeReleasePendingUploads(void);
 // Releases every cached texture and staging buffer (waiting for the device)
 // and empties the cache.
 void ModernNativeGpuClearTextures(void);
+// Drops an override chain being staged (its texture and staging buffer).
+void ModernNativeTextureStreamDrop(void);
 
 // Test seams: the material source in place of the asset layer's, and the
 // clock the load budget reads; null restores the real one.

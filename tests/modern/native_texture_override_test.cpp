@@ -229,5 +229,54 @@ TEST_F(NativeTextureOverrideTest, AReadyOverrideIsUploadedFromTheWorkersChainWit
     }
 }
 
+TEST_F(NativeTextureOverrideTest, ALargeOverrideIsStagedOverFramesBehindItsStandIn)
+{
+    // 1024 x 1024 opaque texels (x, y, x ^ y, 255) low bytes: a chain of
+    // 4 MiB + 1 MiB + 256 KiB + 64 KiB, staged 4 MiB a frame, so it is
+    // published on the second frame after the hand-over.
+    enum : uint32_t { kLarge = 1024 };
+    zvtest::PngFixture png;
+    png.width = png.height = kLarge;
+    for (uint32_t y = 0; y < kLarge; y++) {
+        for (uint32_t x = 0; x < kLarge; x++) {
+            png.pixels.insert(png.pixels.end(), {(uint8_t)x, (uint8_t)y, (uint8_t)(x ^ y), 255});
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(png));
+    RenderNativeDraw span = {};
+    span.assetKey = kTrack;
+    span.assetSet = kAssetKindTerrain;
+    span.material = 0;
+    ASSERT_NO_FATAL_FAILURE(Load(span));
+    TextureOverrideWaitForTests();
+    ASSERT_NO_FATAL_FAILURE(Load(span));
+    const ModernNativeTexture *entry = ModernNativeTextureFind(&span);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->width, kSide) << "the stand-in is drawn while the chain is staged";
+    EXPECT_EQ(entry->standIn, 1u);
+    ASSERT_NO_FATAL_FAILURE(Load(span));
+    entry = ModernNativeTextureFind(&span);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(ModernNativeTextureCount(), 1u) << "replaced in place";
+    ASSERT_EQ(entry->width, kLarge);
+    EXPECT_EQ(entry->standIn, 0u);
+    EXPECT_EQ(entry->levels, 4u);
+    EXPECT_EQ(ReadRgba8(entry->texture, kLarge, kLarge, 0), png.pixels) << "opaque: level 0 is the image";
+    // Level 3 (128 x 128) on the diagonal, texel (i, i): red (and green)
+    // runs 8i..8i+7 over its block. The halvings' rounded means give 2a + 1
+    // at level 1 ((4a + 1 + 2) / 2 of each pair), 4b + 2 at level 2 (the
+    // mean of 4b + 1 and 4b + 3), and 8i + 4 at level 3 (of 8i + 2 and
+    // 8i + 6).
+    const std::vector<uint8_t> level3 = ReadRgba8(entry->texture, kLarge / 8, kLarge / 8, 3);
+    ASSERT_EQ(level3.size(), (size_t)(kLarge / 8) * (kLarge / 8) * 4);
+    for (uint32_t i = 0; i < 4; i++) {
+        const uint8_t *texel = &level3[((size_t)i * (kLarge / 8) + i) * 4];
+        EXPECT_EQ(texel[0], 8 * i + 4) << i;
+        EXPECT_EQ(texel[1], 8 * i + 4) << i;
+        EXPECT_EQ(texel[3], 255) << i;
+    }
+    EXPECT_EQ(s_decodes, 1);
+}
+
 } // namespace
 } // namespace zvnative
