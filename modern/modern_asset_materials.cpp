@@ -253,7 +253,8 @@ static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint
     } else if (cache) {
         loaded = CacheProperties(instance, index, variant, material, paths);
     }
-    // A mod's texture wins over the source's image (and its paint).
+    // A mod's texture wins over the source's image (and its paint). Glass
+    // and decal surfaces rewrite texels, so they take a copy of the image.
     RgbaImage override = {};
     const int32_t plain = surface != kAuthoredSurfaceGlass && surface != kAuthoredSurfaceDecal;
     const int32_t chained = loaded && chain != nullptr && plain && ModernAssetsModTexture(instance, number, variant, chain);

@@ -95,32 +95,30 @@ static int32_t OverrideState(const RenderInstance *instance, uint32_t material, 
     return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, file, decoded, chain);
 }
 
-static int32_t QuietState(const RenderInstance *instance, uint32_t material, uint8_t variant)
+static int32_t QuietState(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                          const TextureUploadChain **chain)
 {
     ModManifestMatch match;
     const ModManifestMatch *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    return OverrideState(instance, material, variant, 0, &found, &match, &decoded, nullptr);
+    return OverrideState(instance, material, variant, 0, &found, &match, &decoded, chain);
 }
 
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    return QuietState(instance, material, variant) == kTextureOverridePending;
+    return QuietState(instance, material, variant, nullptr) == kTextureOverridePending;
 }
 
 const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
-    const RgbaImage *decoded = nullptr;
     const TextureUploadChain *chain = nullptr;
-    OverrideState(instance, material, variant, 0, &found, &match, &decoded, &chain);
+    QuietState(instance, material, variant, &chain);
     return chain;
 }
 
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    const int32_t state = QuietState(instance, material, variant);
+    const int32_t state = QuietState(instance, material, variant, nullptr);
     return state == kTextureOverridePending || state == kTextureOverrideReady;
 }
 

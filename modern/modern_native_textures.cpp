@@ -10,7 +10,6 @@
 #include "modern/modern_assets.h"
 #include "modern/modern_native_local.h"
 #include "modern/rgba_image.h"
-#include "modern/texture_overrides.h"
 #include "render/render_world.h"
 
 #include <SDL3/SDL_timer.h>
@@ -18,7 +17,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
 
 static ModernNativeMaterialSource s_source; // null: the asset layer, with override chains
 static uint64_t (*s_clock)(void) = SDL_GetTicksNS;
@@ -136,6 +134,25 @@ static int32_t Stage(SDL_GPUTransferBuffer *staging, uint64_t offset, const uint
     return 1;
 }
 
+// Rows y..y+h of a level, staged at offset, copied into the texture.
+static void CopyRows(SDL_GPUCopyPass *copy, SDL_GPUTransferBuffer *staging, uint64_t offset, SDL_GPUTexture *texture,
+                     uint32_t level, uint32_t width, uint32_t y, uint32_t h)
+{
+    SDL_GPUTextureTransferInfo source = {};
+    source.transfer_buffer = staging;
+    source.offset = (uint32_t)offset;
+    source.pixels_per_row = width;
+    source.rows_per_layer = h;
+    SDL_GPUTextureRegion region = {};
+    region.texture = texture;
+    region.mip_level = level;
+    region.y = y;
+    region.w = width;
+    region.h = h;
+    region.d = 1;
+    SDL_UploadToGPUTexture(copy, &source, &region, false);
+}
+
 // The staged chain's levels copied into the texture in one copy pass.
 static int32_t CopyLevels(SDL_GPUCommandBuffer *cmd, SDL_GPUTransferBuffer *staging, SDL_GPUTexture *texture,
                           uint32_t width, uint32_t height, uint32_t levels)
@@ -145,18 +162,8 @@ static int32_t CopyLevels(SDL_GPUCommandBuffer *cmd, SDL_GPUTransferBuffer *stag
         return 0;
     }
     for (uint32_t level = 0; level < levels; level++) {
-        SDL_GPUTextureTransferInfo source = {};
-        source.transfer_buffer = staging;
-        source.offset = (uint32_t)TextureMipLevelOffsetRGBA8(width, height, level);
-        source.pixels_per_row = SDL_max(width >> level, 1u);
-        source.rows_per_layer = SDL_max(height >> level, 1u);
-        SDL_GPUTextureRegion region = {};
-        region.texture = texture;
-        region.mip_level = level;
-        region.w = source.pixels_per_row;
-        region.h = source.rows_per_layer;
-        region.d = 1;
-        SDL_UploadToGPUTexture(copy, &source, &region, false);
+        CopyRows(copy, staging, (uint64_t)TextureMipLevelOffsetRGBA8(width, height, level), texture, level,
+                 SDL_max(width >> level, 1u), 0, SDL_max(height >> level, 1u));
     }
     SDL_EndGPUCopyPass(copy);
     return 1;
@@ -206,14 +213,12 @@ static void Trace(const TextureCacheKey &key, uint64_t start, uint64_t loaded, u
 
 // The uploaded texture in the key's entry: a new one (at < 0), or entry at,
 // whose stand-in texture is released now (freed once the frames using it
-// are done). The staging buffer waits for the frame's submission.
+// are done).
 static void Publish(const TextureCacheKey &key, int32_t at, const RenderMaterial &material, uint32_t blended,
-                    const TextureUploadChain &chain, SDL_GPUTexture *texture, SDL_GPUTransferBuffer *staging,
-                    uint64_t revision)
+                    const TextureUploadChain &chain, SDL_GPUTexture *texture, uint64_t revision)
 {
     ModernNativeGpuState &n = g_NativeGpu;
     const RenderInstance instance = SpanInstance(key);
-    n.pendingUploads[n.pendingUploadCount++] = staging;
     ModernNativeTexture &entry = n.textures[at >= 0 ? (uint32_t)at : n.textureIndex.count];
     if (at >= 0) {
         SDL_ReleaseGPUTexture(n.device, entry.texture);
@@ -232,10 +237,11 @@ static void Publish(const TextureCacheKey &key, int32_t at, const RenderMaterial
     ModernTextureIndexInsert(&n.textureIndex, &key);
 }
 
-// An override chain larger than a slice is staged a slice a frame, its
-// texture made and published once all of it is staged; the key's stand-in
-// (or nothing, for a new key) is drawn meanwhile. One at a time. The chain
-// is the override table's: looked up again each frame, and dropped when the
+// An override chain larger than a slice is uploaded a band of rows (of at
+// most a slice) a frame, each in its own staging buffer and copy pass, and
+// published once every level is whole; the key's stand-in (or nothing, for
+// a new key) is drawn meanwhile. One at a time. The chain is the override
+// table's: looked up again each frame, and the stream dropped when the
 // table's generation or the chain changed.
 struct TextureStream {
     int32_t active;
@@ -246,8 +252,7 @@ struct TextureStream {
     uint32_t blended;
     uint64_t revision;
     SDL_GPUTexture *texture;
-    SDL_GPUTransferBuffer *staging;
-    uint64_t staged;
+    uint32_t level, row; // the next band
 };
 static TextureStream s_stream;
 
@@ -255,20 +260,15 @@ void ModernNativeTextureStreamDrop(void)
 {
     SDL_GPUDevice *device = g_NativeGpu.device;
     if (s_stream.active && device != nullptr) {
-        if (s_stream.texture != nullptr) {
-            SDL_ReleaseGPUTexture(device, s_stream.texture);
-        }
-        if (s_stream.staging != nullptr) {
-            SDL_ReleaseGPUTransferBuffer(device, s_stream.staging);
-        }
+        SDL_ReleaseGPUTexture(device, s_stream.texture);
     }
     s_stream = TextureStream{};
 }
 
-// The next slice of the stream; the copy pass and the entry once all of it
-// is staged.
+// The stream's next band; the entry once the last level is whole.
 static void StreamOn(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at)
 {
+    ModernNativeGpuState &n = g_NativeGpu;
     const RenderInstance instance = SpanInstance(key);
     const TextureUploadChain *chain = s_stream.chain;
     if (ModernAssetsOverrideGeneration() != s_stream.generation ||
@@ -276,39 +276,53 @@ static void StreamOn(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
         ModernNativeTextureStreamDrop();
         return;
     }
-    const uint64_t slice = SDL_min((uint64_t)kTextureStreamSlice, chain->size - s_stream.staged);
-    if (!Stage(s_stream.staging, s_stream.staged, chain->bytes + s_stream.staged, slice)) {
+    const uint32_t level = s_stream.level, y = s_stream.row;
+    const uint32_t width = SDL_max(chain->width >> level, 1u), height = SDL_max(chain->height >> level, 1u);
+    const uint64_t rowBytes = (uint64_t)width * 4;
+    const uint32_t rows = (uint32_t)SDL_min((uint64_t)(height - y), SDL_max(kTextureStreamSlice / rowBytes, (uint64_t)1));
+    const uint64_t offset = (uint64_t)TextureMipLevelOffsetRGBA8(chain->width, chain->height, level) + y * rowBytes;
+    SDL_GPUTransferBuffer *staging = CreateStaging(rows * rowBytes);
+    SDL_GPUCopyPass *copy = staging != nullptr && Stage(staging, 0, chain->bytes + offset, rows * rowBytes)
+                                ? SDL_BeginGPUCopyPass(cmd)
+                                : nullptr;
+    if (copy == nullptr) {
+        if (staging != nullptr) {
+            SDL_ReleaseGPUTransferBuffer(n.device, staging);
+        }
         ModernNativeTextureStreamDrop();
         return;
     }
-    s_stream.staged += slice;
-    if (s_stream.staged < chain->size) {
-        return;
+    CopyRows(copy, staging, 0, s_stream.texture, level, width, y, rows);
+    SDL_EndGPUCopyPass(copy);
+    n.pendingUploads[n.pendingUploadCount++] = staging;
+    s_stream.row = y + rows;
+    if (s_stream.row == height) {
+        s_stream.level++;
+        s_stream.row = 0;
     }
-    if (!CopyLevels(cmd, s_stream.staging, s_stream.texture, chain->width, chain->height, chain->levels)) {
-        ModernNativeTextureStreamDrop();
-        return;
+    if (s_stream.level == chain->levels) {
+        Publish(key, at, s_stream.material, s_stream.blended, *chain, s_stream.texture, s_stream.revision);
+        s_stream = TextureStream{};
     }
-    Publish(key, at, s_stream.material, s_stream.blended, *chain, s_stream.texture, s_stream.staging,
-            s_stream.revision);
-    s_stream = TextureStream{};
 }
 
-// Starts staging the key's override chain (its first slice this frame).
+// Starts the key's override stream (its first band this frame).
 static void StreamStart(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at,
                         const RenderMaterial &material, const TextureUploadChain *chain, uint64_t revision)
 {
-    SDL_GPUDevice *device = g_NativeGpu.device;
-    SDL_GPUTexture *texture = CreateTexture(device, chain->width, chain->height, chain->levels);
-    SDL_GPUTransferBuffer *staging = texture != nullptr ? CreateStaging(chain->size) : nullptr;
-    if (staging == nullptr) {
-        if (texture != nullptr) {
-            SDL_ReleaseGPUTexture(device, texture);
-        }
+    SDL_GPUTexture *texture = CreateTexture(g_NativeGpu.device, chain->width, chain->height, chain->levels);
+    if (texture == nullptr) {
         return;
     }
-    s_stream = {1,        key,     chain,   ModernAssetsOverrideGeneration(), material, Blended(material, (uint32_t)chain->partialAlpha),
-                revision, texture, staging, 0};
+    s_stream = TextureStream{};
+    s_stream.active = 1;
+    s_stream.key = key;
+    s_stream.chain = chain;
+    s_stream.generation = ModernAssetsOverrideGeneration();
+    s_stream.material = material;
+    s_stream.blended = Blended(material, (uint32_t)chain->partialAlpha);
+    s_stream.revision = revision;
+    s_stream.texture = texture;
     StreamOn(cmd, key, at);
 }
 
@@ -361,7 +375,8 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
         }
         return;
     }
-    Publish(key, at, material, Blended(material, (uint32_t)chain.partialAlpha), chain, texture, staging, revision);
+    n.pendingUploads[n.pendingUploadCount++] = staging;
+    Publish(key, at, material, Blended(material, (uint32_t)chain.partialAlpha), chain, texture, revision);
     if (n.performanceTrace) {
         Trace(key, start, loaded, mipped, s_clock(), chain.size, ready != nullptr ? ready->bytes : image.pixels,
               ready != nullptr ? (uint64_t)chain.width * chain.height * 4 : image.size);

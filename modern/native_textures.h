@@ -20,7 +20,7 @@ enum : uint32_t {
     kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
     kTextureLargestSide = 4096,     // larger images are halved until they fit
     kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
-    kTextureStreamSlice = 0x400000, // bytes of an override's chain staged a frame
+    kTextureStreamSlice = 0x400000, // at most the bytes of an override's chain uploaded a frame
 };
 
 // 16 bytes, compared as four 32-bit words.
@@ -112,7 +112,7 @@ void ModernNativeReleasePendingUploads(void);
 // Releases every cached texture and staging buffer (waiting for the device)
 // and empties the cache.
 void ModernNativeGpuClearTextures(void);
-// Drops an override chain being staged (its texture and staging buffer).
+// Drops an override chain being uploaded over frames (its texture).
 void ModernNativeTextureStreamDrop(void);
 
 // Test seams: the material source in place of the asset layer's, and the

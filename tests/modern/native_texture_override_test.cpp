@@ -229,11 +229,12 @@ TEST_F(NativeTextureOverrideTest, AReadyOverrideIsUploadedFromTheWorkersChainWit
     }
 }
 
-TEST_F(NativeTextureOverrideTest, ALargeOverrideIsStagedOverFramesBehindItsStandIn)
+TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsStandIn)
 {
     // 1024 x 1024 opaque texels (x, y, x ^ y, 255) low bytes: a chain of
-    // 4 MiB + 1 MiB + 256 KiB + 64 KiB, staged 4 MiB a frame, so it is
-    // published on the second frame after the hand-over.
+    // 4 MiB + 1 MiB + 256 KiB + 64 KiB, uploaded at most 4 MiB of one
+    // level a frame: one level a frame, published on the fourth frame
+    // after the hand-over.
     enum : uint32_t { kLarge = 1024 };
     zvtest::PngFixture png;
     png.width = png.height = kLarge;
@@ -249,11 +250,14 @@ TEST_F(NativeTextureOverrideTest, ALargeOverrideIsStagedOverFramesBehindItsStand
     span.material = 0;
     ASSERT_NO_FATAL_FAILURE(Load(span));
     TextureOverrideWaitForTests();
-    ASSERT_NO_FATAL_FAILURE(Load(span));
-    const ModernNativeTexture *entry = ModernNativeTextureFind(&span);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->width, kSide) << "the stand-in is drawn while the chain is staged";
-    EXPECT_EQ(entry->standIn, 1u);
+    const ModernNativeTexture *entry = nullptr;
+    for (int frame = 1; frame <= 3; frame++) {
+        ASSERT_NO_FATAL_FAILURE(Load(span));
+        entry = ModernNativeTextureFind(&span);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->width, kSide) << "the stand-in is drawn while the chain is uploaded; frame " << frame;
+        EXPECT_EQ(entry->standIn, 1u);
+    }
     ASSERT_NO_FATAL_FAILURE(Load(span));
     entry = ModernNativeTextureFind(&span);
     ASSERT_NE(entry, nullptr);
