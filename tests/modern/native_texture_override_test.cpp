@@ -110,6 +110,15 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(Init());
     }
+    // The overridden terrain material's span, variant 0.
+    static RenderNativeDraw TerrainSpan()
+    {
+        RenderNativeDraw span = {};
+        span.assetKey = kTrack;
+        span.assetSet = kAssetKindTerrain;
+        span.material = 0;
+        return span;
+    }
     zvtest::TempDir m_dir;
 };
 
@@ -121,10 +130,7 @@ TEST_F(NativeTextureOverrideTest, TheSourceStandsInUntilTheWorkerHandsTheOverrid
     png.pixels.assign(8 * 8 * 4, 0x33);
     ASSERT_NO_FATAL_FAILURE(Start(png));
 
-    RenderNativeDraw span = {};
-    span.assetKey = kTrack;
-    span.assetSet = kAssetKindTerrain;
-    span.material = 0;
+    RenderNativeDraw span = TerrainSpan();
     ASSERT_NO_FATAL_FAILURE(Load(span));
     const ModernNativeTexture *entry = ModernNativeTextureFind(&span);
     ASSERT_NE(entry, nullptr) << "the source's texture stands in";
@@ -194,10 +200,7 @@ TEST_F(NativeTextureOverrideTest, AReadyOverrideIsUploadedFromTheWorkersChainWit
         }
         ASSERT_NO_FATAL_FAILURE(Start(png, std::to_string(c.redAlpha)));
         ModernAssetsModImageAllocatorForTests(RefuseAllocation);
-        RenderNativeDraw span = {};
-        span.assetKey = kTrack;
-        span.assetSet = kAssetKindTerrain;
-        span.material = 0;
+        RenderNativeDraw span = TerrainSpan();
         ASSERT_NO_FATAL_FAILURE(Load(span)); // the stand-in
         TextureOverrideWaitForTests();
         ASSERT_NO_FATAL_FAILURE(Load(span));
@@ -244,10 +247,7 @@ TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsSta
         }
     }
     ASSERT_NO_FATAL_FAILURE(Start(png));
-    RenderNativeDraw span = {};
-    span.assetKey = kTrack;
-    span.assetSet = kAssetKindTerrain;
-    span.material = 0;
+    RenderNativeDraw span = TerrainSpan();
     ASSERT_NO_FATAL_FAILURE(Load(span));
     TextureOverrideWaitForTests();
     const ModernNativeTexture *entry = nullptr;
