@@ -1,19 +1,22 @@
 // A course's terrain material overridden by a 4,096 x 4,096 PNG, frame by
 // frame on the main thread as a race asks for it: each frame prepares the
 // world (terrain cells in variants 0 and 2) and loads the two variants'
-// materials as the texture cache does (once, and again when a stand-in's
-// override is handed over); at frame 60 a quality step reloads both.
+// materials and upload chains as the texture cache does (once, and again
+// when a stand-in's override is handed over; the chain built on the frame
+// unless the override table holds it); at frame 60 a quality step reloads
+// both.
 // BM_TextureOverrideFrames/IMAGE/WORKER: IMAGE 0 no override, 1 a checker,
 // 2 noise; WORKER 1 decodes on the override worker, 0 on the asking thread
 // (the main-thread decode the worker replaced). "slowest_frame_ms" is the
 // longest frame, "decodes" the override decodes of the run, "frames" the
 // frames until the override was in use and the quality step done (at most
 // 300 s), "its_prepare_ms" the slowest frame's time in world preparation.
-// The texture cache's own work on the image (mips, upload) is not counted.
+// The upload to the device is not counted.
 #include "modern/asset_id.h"
 #include "modern/asset_kind.h"
 #include "modern/modern_assets.h"
 #include "modern/modern_png.h"
+#include "modern/native_textures.h"
 #include "modern/render_material.h"
 #include "modern/rgba_image.h"
 #include "modern/texture_overrides.h"
@@ -120,7 +123,12 @@ void Ask(Held &held)
     RenderMaterial material;
     RgbaImage image = {};
     char paths[kModernMaterialPathBytes];
-    if (ModernAssetsLoadMaterial(&instance, 0, held.variant, &material, &image, paths)) {
+    const TextureUploadChain *ready = nullptr;
+    if (ModernAssetsLoadTextureMaterial(&instance, 0, held.variant, &material, &image, paths, &ready)) {
+        TextureUploadChain built = {};
+        if (ready == nullptr && TextureFitUploadChainRGBA8(&image, &built)) {
+            free((void *)built.bytes);
+        }
         held = {held.variant, true, ModernAssetsModImagePending(&instance, 0, held.variant) != 0, revision};
     }
     ModernAssetsFreeMaterialImage(&image);

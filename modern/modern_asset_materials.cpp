@@ -227,9 +227,12 @@ static int32_t CacheImage(const RenderInstance *instance, uint32_t index, const 
     return 1;
 }
 
-// The six steps; 0 with the image freed on any failure.
+// The six steps; 0 with the image freed on any failure. With chain, a
+// ready override's chain is taken in place of a copy of its image where the
+// surface leaves the texels alone.
 static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint8_t variant,
-                           RenderMaterial *material, RgbaImage *image, char paths[kModernMaterialPathBytes])
+                           RenderMaterial *material, RgbaImage *image, char paths[kModernMaterialPathBytes],
+                           const TextureUploadChain **chain)
 {
     RenderMaterialDefault(material);
     memset(image, 0, sizeof(*image));
@@ -250,21 +253,30 @@ static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint
     } else if (cache) {
         loaded = CacheProperties(instance, index, variant, material, paths);
     }
-    // A mod's texture wins over the source's image (and its paint).
+    // A mod's texture wins over the source's image (and its paint). Glass
+    // and decal surfaces rewrite texels, so they take a copy of the image.
     RgbaImage override = {};
-    if (loaded && ModernAssetsLoadModImage(instance, number, variant, &override)) {
+    const int32_t plain = surface != kAuthoredSurfaceGlass && surface != kAuthoredSurfaceDecal;
+    const int32_t chained = loaded && chain != nullptr && plain && ModernAssetsModTexture(instance, number, variant, chain);
+    if (chained) {
+        ModernAssetsFreeMaterialImage(image);
+    } else if (loaded && ModernAssetsLoadModImage(instance, number, variant, &override)) {
         ModernAssetsFreeMaterialImage(image);
         *image = override;
     } else if (loaded && cache) {
         loaded = CacheImage(instance, index, material, paths, image);
     }
     const char *text = ModernAssetsFindModMaterialProperties(instance, number, variant);
-    loaded = loaded && image->pixels != nullptr && image->size != 0 &&
-             (uint64_t)image->width * image->height * 4 == image->size &&
+    loaded = loaded &&
+             (chained || (image->pixels != nullptr && image->size != 0 &&
+                          (uint64_t)image->width * image->height * 4 == image->size)) &&
              AuthoredCarSurfaceResolve(surface, text, text != nullptr ? strlen(text) : 0, material);
     if (!loaded) {
         ModernAssetsFreeMaterialImage(image);
         RenderMaterialDefault(material);
+        if (chain != nullptr) {
+            *chain = nullptr;
+        }
         return 0;
     }
     AuthoredCarSurfaceTexture(surface, image->pixels, image->width, image->height);
@@ -274,6 +286,16 @@ static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint
 int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
                              RenderMaterial *outMaterial, RgbaImage *outImage, char paths[kModernMaterialPathBytes])
 {
+    return ModernAssetsLoadTextureMaterial(instance, material, variant, outMaterial, outImage, paths, nullptr);
+}
+
+int ModernAssetsLoadTextureMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                                    RenderMaterial *outMaterial, RgbaImage *outImage,
+                                    char paths[kModernMaterialPathBytes], const TextureUploadChain **chain)
+{
+    if (chain != nullptr) {
+        *chain = nullptr;
+    }
     if (instance == nullptr || outMaterial == nullptr || outImage == nullptr || paths == nullptr) {
         return 0;
     }
@@ -288,14 +310,15 @@ int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, 
         memset(outImage, 0, sizeof(*outImage));
         return 0;
     }
-    if (!Transaction(instance, material, variant, outMaterial, outImage, paths)) {
+    if (!Transaction(instance, material, variant, outMaterial, outImage, paths, chain)) {
         RememberFailure(key);
         return 0;
     }
     // The paths fit (the transaction stored them), so the store cannot refuse.
     // The source's texture standing in for an override being decoded is
-    // not kept: the key loads again once the override is handed over.
-    if (!ModernAssetsModImagePending(instance, material, variant)) {
+    // not kept: the key loads again once the override is handed over. An
+    // override's chain stays in the override table.
+    if ((chain == nullptr || *chain == nullptr) && !ModernAssetsModImagePending(instance, material, variant)) {
         ModernPreparedMaterialsStore(prepared, instance, material, variant, outMaterial, outImage);
     }
     return 1;

@@ -1,7 +1,8 @@
 // The active mod's say on a material: a property text over its shading and
 // a PNG that replaces its texture. The variant's id wins over the plain id.
 // Override files are decoded by the override table's worker, once per
-// generation; until one is handed over the source's texture stands in.
+// generation, which also builds their upload chains; until one is handed
+// over the source's texture stands in.
 #include "modern/modern_assets_local.h"
 
 #include "data/mod_assets.h"
@@ -58,17 +59,27 @@ static uint64_t OverrideGeneration(void)
     return ModernAssetsGeneration() << 32 ^ (uint32_t)ModAssetsGeneration();
 }
 
+uint64_t ModernAssetsOverrideGeneration(void)
+{
+    return OverrideGeneration();
+}
+
 uint64_t ModernAssetsOverrideRevision(void)
 {
     return TextureOverrideRevision();
 }
 
-// The override file's state (-1: none); *decoded is the table's image when
-// ready. A path that cannot name a mod file is said when say is set.
+// The override file's state (-1: none); *decoded and *chain (when not null)
+// are the table's when ready. A path that cannot name a mod file is said
+// when say is set.
 static int32_t OverrideState(const RenderInstance *instance, uint32_t material, uint8_t variant, int32_t say,
-                             const ModManifestMatch **found, ModManifestMatch *match, const RgbaImage **decoded)
+                             const ModManifestMatch **found, ModManifestMatch *match, const RgbaImage **decoded,
+                             const TextureUploadChain **chain)
 {
     *decoded = nullptr;
+    if (chain != nullptr) {
+        *chain = nullptr;
+    }
     *found = Resolve(instance, material, variant, kModKindTexture, match);
     if (*found == nullptr || (*found)->texture == nullptr) {
         return -1;
@@ -81,15 +92,56 @@ static int32_t OverrideState(const RenderInstance *instance, uint32_t material, 
         }
         return kTextureOverrideFailed;
     }
-    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, file, decoded);
+    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, file, decoded, chain);
 }
 
-int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
+static int32_t QuietState(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                          const TextureUploadChain **chain)
 {
     ModManifestMatch match;
     const ModManifestMatch *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    return OverrideState(instance, material, variant, 0, &found, &match, &decoded) == kTextureOverridePending;
+    return OverrideState(instance, material, variant, 0, &found, &match, &decoded, chain);
+}
+
+int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    return QuietState(instance, material, variant, nullptr) == kTextureOverridePending;
+}
+
+const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    const TextureUploadChain *chain = nullptr;
+    QuietState(instance, material, variant, &chain);
+    return chain;
+}
+
+int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    const int32_t state = QuietState(instance, material, variant, nullptr);
+    return state == kTextureOverridePending || state == kTextureOverrideReady;
+}
+
+static void SayLoaded(const ModManifestMatch *found, uint32_t width, uint32_t height)
+{
+    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key, found->texture->path,
+            width, height);
+}
+
+int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                           const TextureUploadChain **chain)
+{
+    ModernAssetsOverrideRevision();
+    ModManifestMatch match;
+    const ModManifestMatch *found = nullptr;
+    const RgbaImage *decoded = nullptr;
+    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, chain) != kTextureOverrideReady ||
+        *chain == nullptr) {
+        *chain = nullptr;
+        return 0;
+    }
+    SayLoaded(found, decoded->width, decoded->height);
+    return 1;
 }
 
 int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, uint8_t variant, RgbaImage *outImage)
@@ -99,7 +151,7 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
     ModManifestMatch match;
     const ModManifestMatch *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded) != kTextureOverrideReady) {
+    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, nullptr) != kTextureOverrideReady) {
         return 0;
     }
     // The table keeps the decoded image for every later request; the caller
@@ -112,7 +164,6 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
     memcpy(pixels, decoded->pixels, (size_t)decoded->size);
     *outImage = *decoded;
     outImage->pixels = pixels;
-    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key,
-            found->texture->path, outImage->width, outImage->height);
+    SayLoaded(found, outImage->width, outImage->height);
     return 1;
 }

@@ -59,6 +59,13 @@ enum { kModernMaterialPathBytes = 2048 };
 struct RenderMaterial;
 int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
                              RenderMaterial *outMaterial, RgbaImage *outImage, char paths[kModernMaterialPathBytes]);
+// The same for the texture cache: where a ready override's upload chain
+// serves as it is, *chain is the override table's (valid until the mods
+// or the source change) and *outImage is left empty; else *chain is null.
+struct TextureUploadChain;
+int ModernAssetsLoadTextureMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                                    RenderMaterial *outMaterial, RgbaImage *outImage,
+                                    char paths[kModernMaterialPathBytes], const TextureUploadChain **chain);
 // Copies the material's texture path into the first half of the buffer and
 // its secondary path into the second, NUL-terminated, and points the spans
 // there (an empty path becomes none). 0 when a path does not fit in its
@@ -71,9 +78,19 @@ const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance
 // message. 0 when there is none, when its file failed (said once per file
 // and generation) or while it is still being decoded on the worker.
 int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, uint8_t variant, RgbaImage *outImage);
+// The override's upload chain when ready and made: 1 with its message.
+int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, uint8_t variant,
+                           const TextureUploadChain **chain);
 // 1 while the material's override is still being decoded: what is loaded
 // for it meanwhile is the source's texture, not to be kept as its own.
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant);
+// The same, quietly: the chain or null.
+const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant);
+// The generation the override table holds its chains for: while it stays,
+// a chain's pointer stays valid.
+uint64_t ModernAssetsOverrideGeneration(void);
+// 1 while the override table holds or decodes the material's texture.
+int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant);
 // Hands finished override decodes over; a moved count means a pending
 // override may now be ready (or failed).
 uint64_t ModernAssetsOverrideRevision(void);

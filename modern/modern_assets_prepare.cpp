@@ -54,11 +54,12 @@ static int32_t LoadPairs(const RenderInstance &instance, const PreparePair *pair
 {
     const PreparedMaterials *prepared = &g_ModernAssets.prepared;
     for (uint32_t n = 0; n < count; n++) {
-        // Held, too large to hold, or its override still being decoded
-        // (drawing loads the source's texture for it meanwhile).
+        // Held, too large to hold, or its texture an override the override
+        // table decodes or holds (drawing loads the source's texture while
+        // it is decoded, then takes the table's chain without a copy).
         if (ModernPreparedMaterialsContains(prepared, &instance, pairs[n].material, pairs[n].variant) ||
             ModernPreparedMaterialsPassed(prepared, &instance, pairs[n].material, pairs[n].variant) ||
-            ModernAssetsModImagePending(&instance, pairs[n].material, pairs[n].variant)) {
+            ModernAssetsModImageHeld(&instance, pairs[n].material, pairs[n].variant)) {
             continue;
         }
         RenderMaterial material;

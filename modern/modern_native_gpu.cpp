@@ -168,6 +168,7 @@ void ModernNativeGpuShutdownKeepingTextures(void)
     // The staging buffers of the last frames' loads go; the textures they
     // filled stay.
     if (device != nullptr) {
+        ModernNativeTextureStreamDrop();
         ModernNativeReleasePendingUploads();
     }
     ModernNativeReleasePipelines(device, n.pipelines);

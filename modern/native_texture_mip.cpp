@@ -2,6 +2,9 @@
 // image sides come from files.
 #include "modern/native_textures.h"
 
+#include "modern/rgba_image.h"
+
+#include <stdlib.h>
 #include <string.h>
 
 static uint32_t Half(uint32_t side)
@@ -130,6 +133,31 @@ int TextureBuildMipChainRGBA8(const uint8_t *rgba, uint32_t width, uint32_t heig
         width = wd;
         height = hd;
     }
+    return 1;
+}
+
+int TextureFitUploadChainRGBA8(RgbaImage *image, TextureUploadChain *chain)
+{
+    *chain = {};
+    if (image->pixels == nullptr || image->width == 0 || image->height == 0 ||
+        image->size != (uint64_t)image->width * image->height * 4) {
+        return 0;
+    }
+    TextureHalveToFitRGBA8(image->pixels, &image->width, &image->height, kTextureLargestSide);
+    image->size = (uint64_t)image->width * image->height * 4;
+    const uint32_t levels = TextureMipLevelCount(image->width, image->height, kTextureUploadLevels);
+    const uint64_t size = TextureMipChainSizeRGBA8(image->width, image->height, levels);
+    uint8_t *bytes = size != 0 && size <= UINT32_MAX ? (uint8_t *)malloc((size_t)size) : nullptr;
+    if (bytes == nullptr || !TextureBuildMipChainRGBA8(image->pixels, image->width, image->height, levels, bytes, size)) {
+        free(bytes);
+        return 0;
+    }
+    int32_t partial = 0, opaque = 1;
+    for (uint64_t i = 3; i < image->size; i += 4) {
+        partial |= image->pixels[i] != 0 && image->pixels[i] != 255;
+        opaque &= image->pixels[i] == 255;
+    }
+    *chain = {bytes, size, image->width, image->height, levels, partial, opaque};
     return 1;
 }
 

@@ -20,6 +20,7 @@ enum : uint32_t {
     kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
     kTextureLargestSide = 4096,     // larger images are halved until they fit
     kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
+    kTextureStreamSlice = 0x400000, // at most the bytes of an override's chain uploaded a frame
 };
 
 // 16 bytes, compared as four 32-bit words.
@@ -65,6 +66,20 @@ int TextureBuildMipChainRGBA8(const uint8_t *rgba, uint32_t width, uint32_t heig
 // side exceeds largest; sides are updated.
 void TextureHalveToFitRGBA8(uint8_t *rgba, uint32_t *width, uint32_t *height, uint32_t largest);
 
+// An image as the cache uploads it: its mip chain of at most the upload's
+// levels, and what its alpha says.
+struct TextureUploadChain {
+    const uint8_t *bytes;
+    uint64_t size;
+    uint32_t width, height, levels;
+    int32_t partialAlpha; // some texel's alpha is neither 0 nor 255
+    int32_t opaque;       // every alpha is 255: level 0 is the image itself
+};
+// Halves the image in place to the cache's largest side (its sides and size
+// updated) and builds its chain in a new allocation (free chain->bytes). 0
+// on a bad image or without memory, nothing allocated.
+int TextureFitUploadChainRGBA8(RgbaImage *image, TextureUploadChain *chain);
+
 // One cached texture: the span identity it was loaded for, its material
 // (paths cleared), whether it needs the blended pipelines, and the upload.
 struct ModernNativeTexture {
@@ -97,6 +112,8 @@ void ModernNativeReleasePendingUploads(void);
 // Releases every cached texture and staging buffer (waiting for the device)
 // and empties the cache.
 void ModernNativeGpuClearTextures(void);
+// Drops an override chain being uploaded over frames (its texture).
+void ModernNativeTextureStreamDrop(void);
 
 // Test seams: the material source in place of the asset layer's, and the
 // clock the load budget reads; null restores the real one.

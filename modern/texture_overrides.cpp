@@ -1,12 +1,13 @@
 // The override table and its worker. A job's inputs are fixed when it is
-// made; the worker writes its result while the job is running and nobody
-// else looks at it; the stage and the abandoned flag change under the lock,
+// made; the worker writes its result (image and chain) while the job is
+// running and nobody else looks at it; the stage and the abandoned flag change under the lock,
 // and the main thread reads a result only after it saw the job done under
 // that lock. An abandoned job still running is freed by the worker.
 #include "modern/texture_overrides.h"
 
 #include "data/mod_file_policy.h"
 #include "modern/modern_png.h"
+#include "modern/native_textures.h"
 
 #include <SDL3/SDL_atomic.h>
 #include <SDL3/SDL_mutex.h>
@@ -23,6 +24,8 @@ enum : uint32_t {
     kTextureOverridePathMax = 512,
 };
 static_assert(kModSnapshotFileMax == 128 * 1024 * 1024, "the refusal below names the cap");
+static_assert((uint32_t)kModernPngTextureLimit == (uint32_t)kTextureLargestSide,
+              "an override is never decoded only to be halved");
 
 enum TextureOverrideStage : int32_t {
     kStageQueued,
@@ -39,6 +42,8 @@ struct TextureOverrideJob {
     int32_t handed;           // main thread only
     int32_t state;            // the result: written while running, read once done
     RgbaImage image;
+    TextureUploadChain chain;
+    int32_t shared; // the image is the chain's level 0 (an opaque image premultiplies to itself)
     char reason[kModernPngReasonMax];
 };
 
@@ -84,8 +89,21 @@ static const char *OpenRefusal(int32_t opened, int error)
     return "the file cannot be read";
 }
 
+// The upload chain of a decoded image: every pixel-sized step of an upload
+// but the copy to the device, done here rather than on the frame's thread.
+// Without memory for it the image alone is kept (the frame builds the chain
+// then, as for any other texture). An opaque image is its chain's level 0.
+static void BuildChain(TextureOverrideJob *job)
+{
+    if (TextureFitUploadChainRGBA8(&job->image, &job->chain) && job->chain.opaque) {
+        free(job->image.pixels);
+        job->image.pixels = (uint8_t *)job->chain.bytes;
+        job->shared = 1;
+    }
+}
+
 // Reads the file, checks the header's sides before any pixel is decoded,
-// then decodes; the job's result says how it went.
+// then decodes and builds the chain; the job's result says how it went.
 static void Work(TextureOverrideJob *job)
 {
     job->state = kTextureOverrideFailed;
@@ -108,13 +126,17 @@ static void Work(TextureOverrideJob *job)
                  (uint32_t)kModernPngTextureLimit);
     } else if (s_decode(png, (size_t)size, kModernPngTextureLimit, &job->image, job->reason, sizeof(job->reason))) {
         job->state = kTextureOverrideReady;
+        BuildChain(job);
     }
     free(bytes);
 }
 
 static void FreeJob(TextureOverrideJob *job)
 {
-    free(job->image.pixels);
+    if (!job->shared) {
+        free(job->image.pixels);
+    }
+    free((void *)job->chain.bytes);
     free(job);
 }
 
@@ -241,9 +263,13 @@ static TextureOverrideJob *Queue(const char *root, const char *path)
     return job;
 }
 
-int32_t TextureOverrideRequest(uint64_t generation, const char *root, const char *path, const RgbaImage **image)
+int32_t TextureOverrideRequest(uint64_t generation, const char *root, const char *path, const RgbaImage **image,
+                               const TextureUploadChain **chain)
 {
     *image = nullptr;
+    if (chain != nullptr) {
+        *chain = nullptr;
+    }
     if (!s_haveGeneration || generation != s_generation) {
         DropTable();
         s_generation = generation;
@@ -261,6 +287,9 @@ int32_t TextureOverrideRequest(uint64_t generation, const char *root, const char
     }
     if (job->state == kTextureOverrideReady) {
         *image = &job->image;
+        if (chain != nullptr && job->chain.bytes != nullptr) {
+            *chain = &job->chain;
+        }
     }
     return job->state;
 }

@@ -1,10 +1,13 @@
 // Texture override files of a mod, each read and decoded at most once per
 // generation on a worker thread, so that no decode holds the frame: the
 // frame asks, draws the source's texture meanwhile, and takes the image
-// once it has been handed over. The table and the hand-over belong to the
-// main thread; the worker only reads files and decodes.
+// once it has been handed over. The worker also fits the image to the
+// texture cache's largest side and builds its upload chain, so the frame
+// only uploads. The table and the hand-over belong to the main thread; the
+// worker only reads files, decodes and builds chains.
 #pragma once
 
+#include "modern/native_textures.h"
 #include "modern/rgba_image.h"
 
 #include <stddef.h>
@@ -18,8 +21,11 @@ enum TextureOverrideState : int32_t {
 
 // The decode of root/path for this generation (any other generation drops
 // the table first, abandoning what is pending). The first request queues
-// it. Ready: *image is the table's own, valid until the generation changes.
-int32_t TextureOverrideRequest(uint64_t generation, const char *root, const char *path, const RgbaImage **image);
+// it. Ready: *image (fitted to the cache's largest side) and *chain (when
+// not null; null when there was no memory to build it) are the table's
+// own, valid until the generation changes.
+int32_t TextureOverrideRequest(uint64_t generation, const char *root, const char *path, const RgbaImage **image,
+                               const TextureUploadChain **chain);
 // Hands finished decodes over (a refusal logs its line here) and returns
 // how many were handed over since start: a moved count says some pending
 // request is now answered.

@@ -1,8 +1,8 @@
 // Texture overrides over a builder cache with a course's terrain (materials
 // 0..3 in variants 0 and 2): sides checked from the header before any
 // decode, one decode per file and generation whatever asks, the refusal
-// lines, the worker's hand-over, and preparation going on past an image
-// too large to keep.
+// lines, the worker's hand-over, and preparation leaving an override's
+// image to the override table while going on past it.
 #include "modern/asset_id.h"
 #include "modern/modern_png.h"
 #include "modern/rgba_image.h"
@@ -284,10 +284,12 @@ TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
     }
 }
 
-TEST_F(OverrideTest, PreparationGoesOnPastAnImageTooLargeToKeep)
+TEST_F(OverrideTest, PreparationLeavesAnOverrideToItsTableAndGoesOn)
 {
     // Material 0's override is 4096 x 4096 (64 MiB, twice the table's
-    // budget); materials 1..3 come after it in the range.
+    // budget); materials 1..3 come after it in the range. The override
+    // table holds material 0's texture: preparation neither copies it nor
+    // counts it against its budget.
     WriteFile(m_mod + "/textures/large.png", PngHeader(4096, 4096));
     Manifest({"large.png"});
     TextureOverrideDecoderForTests(StubDecoder);
@@ -304,7 +306,7 @@ TEST_F(OverrideTest, PreparationGoesOnPastAnImageTooLargeToKeep)
     ModernAssetsPrepareHooksForTests(nullptr, nullptr);
     const PreparedMaterials &table = g_ModernAssets.prepared;
     EXPECT_EQ(ModernPreparedMaterialsBudgetReached(&table), 0);
-    EXPECT_EQ(ModernPreparedMaterialsPassed(&table, &instance, 0, 0), 1);
+    EXPECT_EQ(ModernPreparedMaterialsPassed(&table, &instance, 0, 0), 0);
     for (uint32_t m = 0; m < 4; m++) {
         EXPECT_EQ(ModernPreparedMaterialsContains(&table, &instance, m, 0), m != 0) << m;
     }

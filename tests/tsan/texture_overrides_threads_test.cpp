@@ -1,5 +1,6 @@
-// The override worker decodes while the main thread asks and takes results
-// over: every file's image must arrive whole and right, a generation
+// The override worker decodes and builds upload chains while the main
+// thread asks and takes results over: every file's image and chain must
+// arrive whole and right, a generation
 // dropped mid-decode must not leak into the next, and shutting down with
 // work queued must stop cleanly.
 #include "modern/texture_overrides.h"
@@ -17,10 +18,40 @@ namespace {
 
 enum : uint32_t { kFiles = 24 };
 
-// File n: (8 + n) x 4 texels, every byte n + 1.
+// File n: (8 + n) x 4 texels of grey n + 1, at alpha 255 for even n (its
+// image is then its chain's level 0) and n + 1 for odd n.
 std::string FileName(uint32_t n)
 {
     return "t" + std::to_string(n) + ".png";
+}
+
+uint8_t Alpha(uint32_t n)
+{
+    return n % 2 == 0 ? 255 : (uint8_t)(n + 1);
+}
+
+bool AllTexels(const uint8_t *bytes, uint64_t texels, const uint8_t texel[4])
+{
+    bool same = true;
+    for (uint64_t i = 0; i < texels; i++) {
+        same = same && memcmp(bytes + i * 4, texel, 4) == 0;
+    }
+    return same;
+}
+
+// The chain of a uniform (8 + n) x 4 image: four levels, each side halved
+// and never below 1: (8 + n) x 4, (4 + n / 2) x 2, (2 + n / 4) x 1 and
+// (1 + n / 8) x 1, every texel the grey premultiplied by its alpha.
+bool ChainRight(const TextureUploadChain *chain, uint32_t n)
+{
+    const uint32_t w = 8 + n;
+    const uint64_t texels = (uint64_t)w * 4 + (w / 2) * 2 + w / 4 + w / 8;
+    const uint8_t grey = (uint8_t)(n + 1), alpha = Alpha(n);
+    const uint8_t premultiplied = (uint8_t)((grey * alpha + 127) / 255);
+    const uint8_t texel[4] = {premultiplied, premultiplied, premultiplied, alpha};
+    return chain != nullptr && chain->width == w && chain->height == 4 && chain->levels == 4 &&
+           chain->size == texels * 4 && chain->partialAlpha == (int32_t)(n % 2) && chain->opaque == (int32_t)(n % 2 == 0) &&
+           AllTexels(chain->bytes, texels, texel);
 }
 
 void WriteFiles(const std::string &root)
@@ -29,28 +60,27 @@ void WriteFiles(const std::string &root)
         zvtest::PngFixture png;
         png.width = 8 + n;
         png.height = 4;
-        png.pixels.assign((size_t)png.width * png.height * 4, (uint8_t)(n + 1));
+        for (uint32_t i = 0; i < png.width * png.height; i++) {
+            png.pixels.insert(png.pixels.end(), {(uint8_t)(n + 1), (uint8_t)(n + 1), (uint8_t)(n + 1), Alpha(n)});
+        }
         png.filters = {0, 1, 2, 4};
         zvtest::WriteFile(root + "/" + FileName(n), zvtest::EncodePng(png));
     }
 }
 
-// The number of files whose image is right; every request must be answered.
+// The number of files whose image and chain are right; every request must
+// be answered.
 uint32_t CheckAll(uint64_t generation, const std::string &root)
 {
     uint32_t right = 0;
     for (uint32_t n = 0; n < kFiles; n++) {
         const RgbaImage *image = nullptr;
-        const int32_t state = TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image);
-        if (state != kTextureOverrideReady || image == nullptr || image->width != 8 + n || image->height != 4 ||
-            image->size != (uint64_t)(8 + n) * 4 * 4) {
-            continue;
-        }
-        bool same = true;
-        for (uint64_t i = 0; i < image->size; i++) {
-            same = same && image->pixels[i] == (uint8_t)(n + 1);
-        }
-        right += same;
+        const TextureUploadChain *chain = nullptr;
+        const int32_t state = TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image, &chain);
+        const uint8_t texel[4] = {(uint8_t)(n + 1), (uint8_t)(n + 1), (uint8_t)(n + 1), Alpha(n)};
+        right += state == kTextureOverrideReady && image != nullptr && image->width == 8 + n && image->height == 4 &&
+                 image->size == (uint64_t)(8 + n) * 4 * 4 && AllTexels(image->pixels, (uint64_t)(8 + n) * 4, texel) &&
+                 ChainRight(chain, n);
     }
     return right;
 }
@@ -61,7 +91,7 @@ uint32_t RequestAll(uint64_t generation, const std::string &root)
     uint32_t pending = 0;
     for (uint32_t n = 0; n < kFiles; n++) {
         const RgbaImage *image = nullptr;
-        pending += TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image) ==
+        pending += TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image, nullptr) ==
                    kTextureOverridePending;
     }
     return pending;
