@@ -129,7 +129,7 @@ protected:
 
 // At the countdown the field stands on the grid ahead of the player; a
 // second into the race it has moved off: rivals are still in the picture,
-// elsewhere.
+// elsewhere. One run to the later frame dumps the countdown's on its way.
 TEST_F(RivalRaceProgramTest, RivalsStandOnTheGridAndDriveOffInTheClassicPresentation)
 {
     RivalPixels grid;
