@@ -945,9 +945,7 @@ TEST_F(PortMainTest, ScenarioRacePublishesUntouchedWorlds)
 // go, the CD track the shuffle bag chose (the boot logs it). sox measures
 // the dump through an 80 Hz band around each music track's tone (the idling
 // engine, near 220 Hz, lies outside them all): the chosen track's band
-// carries the sound, every other track's band next to nothing. The race is
-// drawn cheaply (classic, scale 1, no effects): the picture is not the
-// subject; its frames keep the game's pace, the sound's.
+// carries the sound, every other track's band next to nothing.
 TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
 {
     const char *display = getenv("DISPLAY");
@@ -964,8 +962,7 @@ TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
                                                   "LSAN_OPTIONS=suppressions=" + suppressions,
                                                   "SDL_AUDIO_DRIVER=dummy", "TESK_AUDIO_PCM_DUMP=" + dump};
     const MainCase run = {"race with music",
-                          {"--set", "disc.image=" + disc.cuePath, "--scenario", race, "--set", "video.renderer=classic",
-                           "--set", "video.internal_scale=1", "--set", "video.post=none", "--set", "stop.scene=12",
+                          {"--set", "disc.image=" + disc.cuePath, "--scenario", race, "--set", "stop.scene=12",
                            "--set", "stop.timer=300"},
                           0, "game0 ok\n", {}, {}, {"asset load failed"}, false};
     Check(run, Run(run, ZV_PROGRAM_PATH, environment));
