@@ -37,6 +37,9 @@ struct MainCase {
 };
 
 const char kTestMode[] = "runtime.test_mode=1";
+// The test kit's switch for frames back to back, for runs whose subject is
+// not the pacing: a race's frames cost only the processor's time.
+const char kUnpaced[] = "TESK_TEST_UNPACED=1";
 
 // Where the built program and the default car catalogs beside it live.
 std::string ProgramFolder()
@@ -895,7 +898,7 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
     for (const MainCase &c : cases) {
         SCOPED_TRACE(c.name);
         zvtest::RemoveTree(m_dir.path() + "/state");
-        Check(c, Run(c));
+        Check(c, Run(c, ZV_PROGRAM_PATH, {kUnpaced}));
     }
 }
 
@@ -923,7 +926,7 @@ TEST_F(PortMainTest, ScenarioRacePublishesUntouchedWorlds)
                                "stop.scene=12", "--set", "stop.timer=300"},
                               0, "game0 ok\n", {}, {"zorv-port: scenario direct boot entered the race"},
                               {"world-publication verify=MISMATCH", "asset load failed"}, false};
-        Check(run, Run(run, ZV_PROGRAM_PATH, {"ZORV_VERIFY_WORLD_PUBLICATION=1"}));
+        Check(run, Run(run, ZV_PROGRAM_PATH, {"ZORV_VERIFY_WORLD_PUBLICATION=1", kUnpaced}));
         const std::string log = Log();
         const std::string key = "world-publication verify=match frame=";
         int32_t matches = 0;
@@ -1033,7 +1036,7 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
     for (const MainCase &c : cases) {
         SCOPED_TRACE(c.name);
         zvtest::RemoveTree(m_dir.path() + "/state");
-        Check(c, Run(c));
+        Check(c, Run(c, ZV_PROGRAM_PATH, {kUnpaced}));
     }
     EXPECT_NE(Log().find("zorv-port: scenario confirm scene=14 "), std::string::npos) << Log();
     EXPECT_NE(Log().find("zorv-port: stopping at scene 14 timer 60"), std::string::npos) << Log();
@@ -1074,7 +1077,7 @@ TEST_F(PortMainTest, ScenarioRaceReplaysAndMovesOn)
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].name);
         zvtest::RemoveTree(m_dir.path() + "/state");
-        Check(cases[i], Run(cases[i]));
+        Check(cases[i], Run(cases[i], ZV_PROGRAM_PATH, {kUnpaced}));
         EXPECT_NE(Log().find(stops[i]), std::string::npos) << Log();
     }
 }
@@ -1169,12 +1172,14 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
 // at scale 1, 16:9: 426 x 240) through capture.path, a picture of the race
 // that is not one colour; the modern presentation makes its target without
 // a set-up failure. The scale is given, so the target's size does not depend
-// on the device's starting quality, and the quality step-down is off.
+// on the device's starting quality, and the quality step-down is off. The
+// run stops at race frame 100, its frames drawn back to back.
 TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
-    const std::vector<std::string> headless = HeadlessOnDisplay(display);
+    std::vector<std::string> headless = HeadlessOnDisplay(display);
+    headless.push_back(kUnpaced);
     DiscBuilderManifest disc;
     ASSERT_TRUE(BuildRaceDisc(&disc));
     zvtest::MakeDirectories(m_dir.sub("scenarios"));
@@ -1189,7 +1194,7 @@ TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
                               {"--set", "disc.image=" + disc.cuePath, "--scenario", scenario, "--set",
                                std::string("video.renderer=") + renderer, "--set", "video.fps=logic", "--set",
                                "video.internal_scale=1", "--set", "video.auto_quality=off", "--set", "stop.scene=12",
-                               "--set", "stop.timer=200", "--set", std::string("capture.path=") + renderer + ".ppm"},
+                               "--set", "stop.timer=100", "--set", std::string("capture.path=") + renderer + ".ppm"},
                               0, "game0 ok\n", {},
                               {std::string("zorv-port: ") + renderer + " renderer target 426x240",
                                std::string("zorv-port: modern frame written to ") + renderer + ".ppm"},

@@ -4,7 +4,8 @@
 // the renderer prepares has vertices, and the world is complete: the
 // meshes each published world needs are resolved ahead of drawing, so the
 // "incomplete native world" line appears at most for the first frame or
-// two, never throughout the race.
+// two, never throughout the race. The picture's quality is not the subject:
+// scale 1, no effects or shadows, frames back to back.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -32,14 +33,16 @@ TEST(ModernRaceProgramTest, ThePreparedRaceWorldIsComplete)
     ASSERT_FALSE(cue.empty()) << error;
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), x);
     zvwin::SkipLeakCheck(&environment);
+    environment.push_back("TESK_TEST_UNPACED=1");
     const std::string scenario = dir.sub("race.ini");
     zvtest::WriteFile(scenario, "[boot]\ndirect = 1\n[race]\nmode = grand-prix\ncourse = 1\n"
                                 "[autopilot]\nenabled = 1\nspeed = 8000\nlaps = 99\n");
     std::vector<std::string> arguments = {"--scenario", scenario, "--set", "runtime.test_mode=1", "--set",
                                           "disc.image=" + cue};
     for (const std::string &setting :
-         std::vector<std::string>{"video.renderer=modern", "stop.scene=12", "stop.timer=" + std::to_string(kStopTimer),
-                                  "diagnostics.modern_asset_trace=1"}) {
+         std::vector<std::string>{"video.renderer=modern", "video.internal_scale=1", "video.post=none",
+                                  "video.ssao=off", "video.shadows=off", "stop.scene=12",
+                                  "stop.timer=" + std::to_string(kStopTimer), "diagnostics.modern_asset_trace=1"}) {
         arguments.push_back("--set");
         arguments.push_back(setting);
     }

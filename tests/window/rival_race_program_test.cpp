@@ -56,37 +56,20 @@ protected:
         ASSERT_FALSE(m_cue.empty()) << error;
         m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
         zvwin::SkipLeakCheck(&m_environment);
+        m_environment.push_back("TESK_TEST_UNPACED=1"); // frames back to back: pacing is not the subject
         zvtest::WriteFile(m_dir.sub("race.ini"),
                           "[boot]\ndirect = 1\n[race]\nmode = grand-prix\ncourse = 0\nclass = 0\n");
     }
 
-    // The program stopped at this race frame in this presentation; the
-    // rival pixels of the frame it wrote.
-    RivalPixels Run(const char *renderer, long long frame)
+    // The rival pixels of the picture file the program wrote.
+    static RivalPixels Count(const std::string &file, const char *renderer, const std::string &log)
     {
         RivalPixels found;
-        std::vector<std::string> arguments = {"--scenario", m_dir.sub("race.ini")};
-        for (const std::string &setting :
-             {std::string("runtime.test_mode=1"), "disc.image=" + m_cue, std::string("video.renderer=") + renderer,
-              std::string("video.internal_scale=1"), std::string("video.aspect=4:3"), std::string("video.post=none"),
-              std::string("stop.scene=12"), "stop.timer=" + std::to_string(frame),
-              std::string("capture.path=frame.ppm")}) {
-            arguments.push_back("--set");
-            arguments.push_back(setting);
-        }
-        zvtest::RemoveTree(m_dir.sub("state"));
-        const std::string work = m_dir.sub("work");
-        zvtest::RemoveTree(work + "/frame.ppm");
-        const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, work);
-        const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(m_dir.path()));
-        EXPECT_EQ(result.status, 0) << result.err << log;
-        EXPECT_NE(log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n"), std::string::npos)
-            << log;
-        const std::string picture = zvtest::ReadFile(work + "/frame.ppm");
+        const std::string picture = zvtest::ReadFile(file);
         int width = 0, height = 0, max = 0, used = 0;
         if (sscanf(picture.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255 ||
             width <= 0 || height <= 0 || picture.size() != (size_t)used + 1 + 3 * (size_t)width * (size_t)height) {
-            ADD_FAILURE() << renderer << ": no picture of the frame\n" << log;
+            ADD_FAILURE() << renderer << ": no picture " << file << "\n" << log;
             return found;
         }
         const unsigned char *p = (const unsigned char *)picture.data() + used + 1;
@@ -104,6 +87,41 @@ protected:
         return found;
     }
 
+    // The program stopped at this race frame in this presentation; the
+    // rival pixels of the frame it wrote. Given an earlier race frame, the
+    // same run also dumps the frame presented there, and *atEarlier gets
+    // its rival pixels: one run shows both moments.
+    RivalPixels Run(const char *renderer, long long frame, long long earlier = -1, RivalPixels *atEarlier = nullptr)
+    {
+        std::vector<std::string> arguments = {"--scenario", m_dir.sub("race.ini")};
+        std::vector<std::string> settings = {
+            "runtime.test_mode=1", "disc.image=" + m_cue, std::string("video.renderer=") + renderer,
+            "video.internal_scale=1", "video.aspect=4:3", "video.post=none", "stop.scene=12",
+            "stop.timer=" + std::to_string(frame), "capture.path=frame.ppm"};
+        if (earlier >= 0) {
+            settings.insert(settings.end(), {"diagnostics.modern_dump=earlier.ppm",
+                                             "diagnostics.modern_dump_scene_id=12",
+                                             "diagnostics.modern_dump_timer=" + std::to_string(earlier)});
+        }
+        for (const std::string &setting : settings) {
+            arguments.push_back("--set");
+            arguments.push_back(setting);
+        }
+        zvtest::RemoveTree(m_dir.sub("state"));
+        const std::string work = m_dir.sub("work");
+        zvtest::RemoveTree(work + "/frame.ppm");
+        zvtest::RemoveTree(work + "/earlier.ppm");
+        const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, work);
+        const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(m_dir.path()));
+        EXPECT_EQ(result.status, 0) << result.err << log;
+        EXPECT_NE(log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n"), std::string::npos)
+            << log;
+        if (earlier >= 0) {
+            *atEarlier = Count(work + "/earlier.ppm", renderer, log);
+        }
+        return Count(work + "/frame.ppm", renderer, log);
+    }
+
     zvtest::TempDir m_dir;
     std::string m_cue;
     std::vector<std::string> m_environment;
@@ -111,12 +129,12 @@ protected:
 
 // At the countdown the field stands on the grid ahead of the player; a
 // second into the race it has moved off: rivals are still in the picture,
-// elsewhere.
+// elsewhere. One run to the later frame dumps the countdown's on its way.
 TEST_F(RivalRaceProgramTest, RivalsStandOnTheGridAndDriveOffInTheClassicPresentation)
 {
-    const RivalPixels grid = Run("classic", kCountdownFrame);
+    RivalPixels grid;
+    const RivalPixels racing = Run("classic", kRacingFrame, kCountdownFrame, &grid);
     EXPECT_GE(grid.count, kFewestGridPixels) << "the field on the grid at the countdown";
-    const RivalPixels racing = Run("classic", kRacingFrame);
     EXPECT_GE(racing.count, kFewestRacingPixels) << "rivals in the picture once the race runs";
     if (grid.count > 0 && racing.count > 0) {
         const bool moved = grid.minX != racing.minX || grid.maxX != racing.maxX || grid.minY != racing.minY ||

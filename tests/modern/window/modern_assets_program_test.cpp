@@ -1,8 +1,9 @@
 // The native asset source as the whole program opens it, headless in test
-// mode to the first scene past start-up: the live importer when
-// "modern.assets" is unset, a builder cache folder when it names one, and
-// for a folder without a cache the refusal, after which the program starts
-// in the classic presentation and ends normally.
+// mode to the first frame of the first scene past start-up (the boot logo),
+// frames back to back: the live importer when "modern.assets" is unset, a
+// builder cache folder when it names one, and for a folder without a cache
+// the refusal, after which the program starts in the classic presentation
+// and ends normally.
 #include "tests/modern/native_cache_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -45,6 +46,7 @@ TEST(ModernAssetsProgramTest, TheSettingChoosesTheSourceAndAnEmptyFolderStartsCl
     std::vector<std::string> environment = zvwin::ProgramEnvironment(dir.path(), display);
     environment.push_back("TESK_HEADLESS=1");
     environment.push_back("SDL_AUDIO_DRIVER=dummy");
+    environment.push_back("TESK_TEST_UNPACED=1");
 
     const struct {
         const char *name;
@@ -66,7 +68,7 @@ TEST(ModernAssetsProgramTest, TheSettingChoosesTheSourceAndAnEmptyFolderStartsCl
         zvtest::RemoveTree(dir.sub("state"));
         std::vector<std::string> arguments;
         for (const std::string &setting :
-             {std::string("runtime.test_mode=1"), std::string("video.renderer=modern"), std::string("stop.scene=3"),
+             {std::string("runtime.test_mode=1"), std::string("video.renderer=modern"), std::string("stop.scene=1"),
               std::string("stop.timer=0"), "modern.assets=" + run.setting}) {
             if (setting == "modern.assets=") {
                 continue;

@@ -39,7 +39,7 @@ TEST_F(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
              {std::string("runtime.test_mode=1"), "disc.image=" + cue, std::string("video.renderer=classic"),
               std::string("video.fps=logic"), std::string("video.internal_scale=1"), std::string("video.aspect=4:3"),
               std::string("video.post=none"), std::string("video.ssao=on"), std::string(grading[run][0]),
-              std::string("stop.scene=12"), std::string("stop.timer=200"),
+              std::string("stop.scene=12"), std::string("stop.timer=100"),
               std::string("capture.path=") + grading[run][1]}) {
             arguments.push_back("--set");
             arguments.push_back(setting);

@@ -116,7 +116,8 @@ inline int GradedChannel(const uint8_t *rgb, int channel)
 
 // The whole program set to enter a race by a scenario's direct boot
 // ("race.ini" in work/ of a temporary folder) on the disc builder's disc,
-// headless with the dummy audio driver: the folder, the disc's cue sheet
+// headless with the dummy audio driver and its frames back to back (the
+// pacing is not these tests' subject): the folder, the disc's cue sheet
 // and the child's environment. It needs an X display; without one, or when
 // the disc was not built, the test fails in its set-up.
 class RaceProgramTest : public ::testing::Test {
@@ -133,6 +134,7 @@ protected:
         environment = zvwin::ProgramEnvironment(dir.path(), display);
         environment.push_back("TESK_HEADLESS=1");
         environment.push_back("SDL_AUDIO_DRIVER=dummy");
+        environment.push_back("TESK_TEST_UNPACED=1");
     }
 
     zvtest::TempDir dir;
