@@ -573,10 +573,10 @@ static bool RectRuns(const BatchVertex &corner, int32_t w, int32_t h, int64_t *x
 
 enum TargetSpan { kSpanNothing, kSpanInside, kSpanOutside };
 
-// One axis: whether the quad's pixels q0 up to q1, inside the scissor's c0
-// up to c1 (both ends exclusive), are none or lie within the runs' r0 to r1
-// (inclusive). Console pixel p is target pixels p f to (p + 1) f - 1 at
-// every factor f, so the answer is the native one.
+// One axis: whether the quad's pixels q0 .. q1 - 1, inside the scissor's
+// c0 .. c1 - 1, are none or lie within the runs' r0 .. r1. Console pixel p
+// is target pixels p f .. (p + 1) f - 1 at every factor f, so the native
+// answer holds in the scaled target too.
 static TargetSpan QuadSpanInRuns(int64_t q0, int64_t q1, int64_t c0, int64_t c1, int64_t r0, int64_t r1)
 {
     const int64_t lo = Max64(q0, c0), hi = Min64(q1, c1);
