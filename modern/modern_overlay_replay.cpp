@@ -193,24 +193,80 @@ static void ReplayPolygon(const OverlayReplay *replay, const CapturePacket *pack
     }
 }
 
-// Each segment is a quad one unit wide across its longer axis.
-static void EmitSegment(const OverlayReplay *replay, const OverlayState &state, const OverlayRect *scissor,
-                        const float x[2], const float y[2], const uint32_t colour[2], bool semi)
+// One run of whole console pixels of a line, from (x0, y0) up to (x1, y1)
+// exclusive, its colour going from c0 at its first pixel to c1 at its last
+// along the line.
+struct LineRun {
+    int32_t x0, y0, x1, y1;
+    uint32_t c0, c1;
+};
+
+static uint32_t MixColour(uint32_t a, uint32_t b, int64_t step, int64_t steps)
 {
-    const bool steep = fabsf(x[1] - x[0]) < fabsf(y[1] - y[0]);
-    const float corners[4][2] = {{x[0], y[0]},
-                                 {x[1], y[1]},
-                                 {x[0] + (steep ? 1.0f : 0.0f), y[0] + (steep ? 0.0f : 1.0f)},
-                                 {x[1] + (steep ? 1.0f : 0.0f), y[1] + (steep ? 0.0f : 1.0f)}};
+    uint32_t mixed = 0;
+    for (int32_t shift = 0; shift < 24; shift += 8) {
+        const int64_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        const int64_t c = steps > 0 ? ca + (cb - ca) * step / steps : ca;
+        mixed |= (uint32_t)c << shift;
+    }
+    return mixed;
+}
+
+static void EmitRun(const OverlayReplay *replay, const OverlayState &state, const OverlayRect *scissor,
+                    const LineRun &run, bool steep, bool semi)
+{
     OverlayVertex quad[4] = {};
     for (int32_t k = 0; k < 4; k++) {
-        OverlayPlace(replay, &quad[k], corners[k][0], corners[k][1]);
-        SetColour(&quad[k], colour[k & 1], semi);
+        const bool right = k & 1, down = k & 2;
+        OverlayPlace(replay, &quad[k], (float)(right ? run.x1 : run.x0), (float)(down ? run.y1 : run.y0));
+        SetColour(&quad[k], (steep ? down : right) ? run.c1 : run.c0, semi);
         quad[k].attribute = (uint32_t)state.drawMode | kOverlayUntextured;
         quad[k].window = state.window;
     }
     ModernOverlayBatchesEmitQuad(replay->list, ModernOverlayBatchesBegin(replay->list, kOverlayPipelineNormal, scissor),
                                  quad);
+}
+
+// A segment as the console draws it: one pixel per step along its longer
+// axis from one end pixel to the other, both included, each the pixel
+// nearest the line. The pixels go out as runs of whole console pixels, so
+// at an internal scale above 1 each fills its block as in the console's
+// picture scaled up; a thin band along the line would leave parts of those
+// blocks uncovered, and the terrain's seam lines behind its cells would
+// show the sky there.
+static void EmitSegment(const OverlayReplay *replay, const OverlayState &state, const OverlayRect *scissor,
+                        const float x[2], const float y[2], const uint32_t colour[2], bool semi)
+{
+    const int32_t ax = (int32_t)x[0], ay = (int32_t)y[0], bx = (int32_t)x[1], by = (int32_t)y[1];
+    const bool steep = abs(bx - ax) < abs(by - ay);
+    // Walk along the longer axis (major m, minor n) from its lower end.
+    const bool swap = steep ? by < ay : bx < ax;
+    const int32_t m0 = steep ? (swap ? by : ay) : (swap ? bx : ax), n0 = steep ? (swap ? bx : ax) : (swap ? by : ay);
+    const int32_t m1 = steep ? (swap ? ay : by) : (swap ? ax : bx), n1 = steep ? (swap ? ax : bx) : (swap ? ay : by);
+    const uint32_t c0 = colour[swap ? 1 : 0], c1 = colour[swap ? 0 : 1];
+    const int64_t span = (int64_t)m1 - m0, rise = (int64_t)n1 - n0;
+    // Minor coordinate at step i: n0 + floor((2 rise i + span) / (2 span)).
+    auto minorAt = [&](int64_t i) -> int32_t {
+        if (span == 0) {
+            return n0;
+        }
+        const int64_t num = 2 * rise * i + span, den = 2 * span;
+        return n0 + (int32_t)(num >= 0 ? num / den : -((-num + den - 1) / den));
+    };
+    int64_t start = 0;
+    while (start <= span) {
+        const int32_t minor = minorAt(start);
+        int64_t end = start + 1;
+        while (end <= span && minorAt(end) == minor) {
+            end++;
+        }
+        const int32_t a = m0 + (int32_t)start, b = m0 + (int32_t)end;
+        const uint32_t from = MixColour(c0, c1, start, span), to = MixColour(c0, c1, end - 1, span);
+        EmitRun(replay, state, scissor,
+                steep ? LineRun{minor, a, minor + 1, b, from, to} : LineRun{a, minor, b, minor + 1, from, to}, steep,
+                semi);
+        start = end;
+    }
 }
 
 static void ReplayLine(const OverlayReplay *replay, const CapturePacket *packet, const OverlayState &state,

@@ -118,12 +118,11 @@ TEST_F(GpuTest, SpritesDrawTheConsolesEightBitTexelsInsideTheAreaOnce)
     }
 }
 
-// At scale factor 2 a console pixel p covers target pixels 2p + 1 and
-// 2p + 2 (vertices sit on pixel centres) and the scissor starts at target
-// 2 x left. Where the area's left cuts a sprite, target column 2 x left
-// shows the quad's pixel left - 1, which no run covers: the quad stays.
-// Elsewhere the runs cover every target pixel the quad would.
-TEST_F(GpuTest, AtScaleTwoASpriteCutByTheAreasLeftKeepsItsQuad)
+// At scale factor 2 console pixel p is target pixels 2p and 2p + 1 and the
+// scissor starts at target 2 x left, so a sprite cut by the area's left is
+// drawn by its runs alone, as at factor 1: every target pixel of the quad
+// inside the scissor is a run's, two a console pixel.
+TEST_F(GpuTest, AtScaleTwoASpriteCutByTheAreasLeftIsDrawnByItsRunsAlone)
 {
     g_gpu.setInternalRes = 2;
     ApplyPendingInternalRes();
@@ -134,27 +133,24 @@ TEST_F(GpuTest, AtScaleTwoASpriteCutByTheAreasLeftKeepsItsQuad)
     FillVram(kLeft, kTop, kWidth, kHeight, kBackground);
     struct Case {
         int32_t x, y, u;
-        int32_t vertices;     // queued
-        int32_t first, last;  // target columns drawn on row 2y + 1
-        int32_t firstU;       // the texel at the first
+        int32_t first, last; // target columns drawn on rows 2y and 2y + 1
     };
     const Case cases[] = {
-        {30, 300, 10, 4, 61, 76, 10}, // one run, no quad
-        {20, 310, 20, 8, 48, 56, 23}, // the quad and one run from 24
+        {30, 300, 10, 60, 75}, // inside the area
+        {20, 310, 20, 48, 55}, // from the area's left at 24
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.x);
         Draw_FlushBuffer();
         ASSERT_EQ(PushSprite(c.x, c.y, 8, 1, c.u, 0), 4);
-        EXPECT_EQ(g_batch.nVertices, c.vertices);
-        const int32_t row = 2 * c.y + 1;
-        const std::vector<uint16_t> got = ReadScaledVram(0, row, 2 * kWidth, 1);
-        std::vector<uint16_t> want(2 * kWidth, kBackground);
+        EXPECT_EQ(g_batch.nVertices, 4) << "one run and no quad";
+        const std::vector<uint16_t> got = ReadScaledVram(0, 2 * c.y, 2 * kWidth, 2);
+        std::vector<uint16_t> want(2 * 2 * kWidth, kBackground);
         for (int32_t x = c.first; x <= c.last; x++) {
-            // From the second target column on, two a console pixel.
-            want[(size_t)x] = Texel(x == c.first ? c.firstU : c.u + (x - 1) / 2 - c.x, 0);
+            want[(size_t)x] = Texel(c.u + x / 2 - c.x, 0);
+            want[(size_t)(2 * kWidth + x)] = want[(size_t)x];
         }
-        EXPECT_TRUE(PixelsEqual(want, got, 2 * kWidth, 1, 0, row));
+        EXPECT_TRUE(PixelsEqual(want, got, 2 * kWidth, 2, 0, 2 * c.y));
     }
     g_gpu.setInternalRes = 1;
     ApplyPendingInternalRes();

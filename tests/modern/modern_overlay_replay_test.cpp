@@ -161,22 +161,36 @@ TEST_F(OverlayReplayTest, RectanglesBySizeBits)
     }
 }
 
-TEST_F(OverlayReplayTest, LinesAreOneUnitQuadsAcrossTheirLongerAxis)
+// A line is the console's pixels from end to end, nearest the line, as
+// runs of whole pixels along its longer axis.
+TEST_F(OverlayReplayTest, LinesAreRunsOfWholePixelsFromEndToEnd)
 {
-    // Flat: shallow, so the quad is one unit high.
-    Replay(Packet({0x40010203, Xy(0, 0), Xy(10, 3)}));
-    ASSERT_EQ(m_list.vertexCount, 6u);
-    EXPECT_NEAR(At(2).y, 1.0f, 1e-4) << "(x0, y0 + 1)";
-    EXPECT_NEAR(At(4).x, 10.0f, 1e-4);
-    EXPECT_NEAR(At(4).y, 4.0f, 1e-4) << "(x1, y1 + 1)";
+    // Flat, shallow: y = 0.4 x gives rows 0 0 1 1 2 2 2 3 3 4 4 for x = 0..10,
+    // five runs; corner 3 of each run is (its end + 1, its row + 1).
+    Replay(Packet({0x40010203, Xy(0, 0), Xy(10, 4)}));
+    ASSERT_EQ(m_list.vertexCount, 30u);
+    const struct {
+        uint32_t vertex;
+        float x, y;
+    } corners[] = {{0, 0, 0}, {4, 2, 1}, {12, 4, 2}, {16, 7, 3}, {28, 11, 5}};
+    for (const auto &c : corners) {
+        EXPECT_NEAR(At(c.vertex).x, c.x, 1e-4) << c.vertex;
+        EXPECT_NEAR(At(c.vertex).y, c.y, 1e-4) << c.vertex;
+    }
     EXPECT_EQ(m_list.vertices[0].attribute & 0x8000u, 0x8000u);
-    // Gouraud: steep, one unit wide, each end its colour.
-    Replay(Packet({0x50000011, Xy(0, 0), 0x00002200, Xy(3, 10)}));
-    ASSERT_EQ(m_list.vertexCount, 12u);
-    EXPECT_NEAR(At(8).x, 1.0f, 1e-4) << "(x0 + 1, y0)";
-    EXPECT_NEAR(At(10).x, 4.0f, 1e-4) << "(x1 + 1, y1)";
-    EXPECT_EQ(m_list.vertices[6].r, 0x11);
-    EXPECT_EQ(m_list.vertices[7].g, 0x22);
+    // Gouraud, steep and drawn upwards: x = 0.4 (10 - y) from (4, 0) up to
+    // (0, 10), five column runs from the top; the top takes the end's colour,
+    // the bottom the start's.
+    Replay(Packet({0x50000011, Xy(0, 10), 0x00002200, Xy(4, 0)}));
+    ASSERT_EQ(m_list.vertexCount, 60u);
+    EXPECT_NEAR(At(30).x, 4.0f, 1e-4) << "the top run's corner 0 at (4, 0)";
+    EXPECT_NEAR(At(30).y, 0.0f, 1e-4);
+    EXPECT_EQ(m_list.vertices[30].g, 0x22);
+    EXPECT_EQ(m_list.vertices[30].r, 0);
+    EXPECT_NEAR(At(58).x, 1.0f, 1e-4) << "the bottom run's corner 3 at (1, 11)";
+    EXPECT_NEAR(At(58).y, 11.0f, 1e-4);
+    EXPECT_EQ(m_list.vertices[58].r, 0x11);
+    EXPECT_EQ(m_list.vertices[58].g, 0);
 }
 
 TEST_F(OverlayReplayTest, PolylinesEndAtTheirMarkOrTheirEighthPoint)

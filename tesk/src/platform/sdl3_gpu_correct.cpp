@@ -573,18 +573,17 @@ static bool RectRuns(const BatchVertex &corner, int32_t w, int32_t h, int64_t *x
 
 enum TargetSpan { kSpanNothing, kSpanInside, kSpanOutside };
 
-// One axis of the render target at factor f, where every vertex sits on a
-// pixel centre: console pixel p covers target pixels p f + f / 2 up to
-// (p + 1) f + f / 2. Whether the quad's pixels q0 up to q1, inside the
-// scissor's c0 up to c1, are none or lie within the runs' r0 to r1.
-static TargetSpan QuadSpanInRuns(int64_t q0, int64_t q1, int64_t c0, int64_t c1, int64_t r0, int64_t r1, int64_t f)
+// One axis: whether the quad's pixels q0 .. q1 - 1, inside the scissor's
+// c0 .. c1 - 1, are none or lie within the runs' r0 .. r1. Console pixel p
+// is target pixels p f .. (p + 1) f - 1 at every factor f, so the native
+// answer holds in the scaled target too.
+static TargetSpan QuadSpanInRuns(int64_t q0, int64_t q1, int64_t c0, int64_t c1, int64_t r0, int64_t r1)
 {
-    const int64_t half = f / 2;
-    const int64_t lo = Max64(q0 * f + half, c0 * f), hi = Min64(q1 * f + half, c1 * f);
+    const int64_t lo = Max64(q0, c0), hi = Min64(q1, c1);
     if (lo >= hi) {
         return kSpanNothing;
     }
-    return lo >= r0 * f + half && hi <= (r1 + 1) * f + half ? kSpanInside : kSpanOutside;
+    return lo >= r0 && hi <= r1 + 1 ? kSpanInside : kSpanOutside;
 }
 
 bool CorrectRectRunsCoverQuad(const BatchVertex *corner, int32_t w, int32_t h)
@@ -602,10 +601,8 @@ bool CorrectRectRunsCoverQuad(const BatchVertex *corner, int32_t w, int32_t h)
     if (!ClampScissorToVram(g_drawState.scissorRect, &scissor)) {
         return true; // the batch is dropped undrawn
     }
-    const int64_t f = g_gpu.internalRes >= 2 && g_gpu.scaledVramRender != nullptr ? g_gpu.internalRes : 1;
-    const TargetSpan across =
-        QuadSpanInRuns(x0, x0 + w, scissor.x, scissor.x + scissor.w, runs.left, runs.right, f);
-    const TargetSpan down = QuadSpanInRuns(y0, y0 + h, scissor.y, scissor.y + scissor.h, runs.top, runs.bottom, f);
+    const TargetSpan across = QuadSpanInRuns(x0, x0 + w, scissor.x, scissor.x + scissor.w, runs.left, runs.right);
+    const TargetSpan down = QuadSpanInRuns(y0, y0 + h, scissor.y, scissor.y + scissor.h, runs.top, runs.bottom);
     return across == kSpanNothing || down == kSpanNothing || (across == kSpanInside && down == kSpanInside);
 }
 

@@ -78,7 +78,7 @@ struct PassState {
     SDL_GPURenderPass *pass;
     SDL_GPUGraphicsPipeline *pipeline;
     int32_t auxiliary;
-    float uniforms[4]; // drawing offset x, y, texel filter, unused
+    float uniforms[4]; // drawing offset x, y, texel filter, scale factor
     bool uniformsPushed;
     VramRect scissor;
     bool scissorSet;
@@ -102,7 +102,8 @@ static bool SameRect(const VramRect &a, const VramRect &b)
 static void GatherStep(SDL_GPUCommandBuffer *cmd, PassState *state, const FlushedBatch &batch, const DrawStep &step)
 {
     SDL_GPUGraphicsPipeline *pipeline = StepPipeline(step, batch.ordered != 0);
-    const float uniforms[4] = {(float)batch.offset.x, (float)batch.offset.y, (float)step.filter, 0.0f};
+    const int32_t f = batch.scaled ? g_gpu.internalRes : 1;
+    const float uniforms[4] = {(float)batch.offset.x, (float)batch.offset.y, (float)step.filter, (float)f};
     const bool sameScissor = state->scissorSet && SameRect(state->scissor, batch.scissor);
     const bool sameUniforms = state->uniformsPushed && memcmp(uniforms, state->uniforms, sizeof(uniforms)) == 0;
     const uint32_t first = batch.indexOffset / 4u + (uint32_t)step.firstIndex;
@@ -113,7 +114,6 @@ static void GatherStep(SDL_GPUCommandBuffer *cmd, PassState *state, const Flushe
     }
     DrawGathered(state);
     if (!sameScissor) {
-        const int32_t f = batch.scaled ? g_gpu.internalRes : 1;
         const SDL_Rect scaled = {batch.scissor.x * f, batch.scissor.y * f, batch.scissor.w * f, batch.scissor.h * f};
         SDL_SetGPUScissor(state->pass, &scaled);
         state->scissor = batch.scissor;

@@ -1,6 +1,7 @@
 #version 450
 // Console primitives: one vertex of the draw batch. The drawing offset comes
-// from the flush; the third uniform selects which texels a pass draws.
+// from the flush; the third uniform selects which texels a pass draws, the
+// fourth is the scale factor of the render target (1 for native memory).
 
 layout(location = 0) in ivec2 pos;
 layout(location = 1) in uvec4 tex;   // u, v, CLUT word, texture word
@@ -10,7 +11,7 @@ layout(location = 3) in uvec4 twin;  // AND u, AND v, OR u, OR v
 layout(set = 1, binding = 0) uniform UBO {
     vec2 drawOffset;
     float passFilter;
-    float unused;
+    float scale;
 };
 
 layout(location = 0) out vec4 vertexColor;
@@ -29,9 +30,12 @@ layout(location = 12) flat out uint texelFilter;
 
 void main()
 {
-    // Integer packet coordinates land on pixel centres.
-    float x = (float(pos.x) + drawOffset.x + 0.5) / 512.0 - 1.0;
-    float y = (float(pos.y) + drawOffset.y + 0.5) / 256.0 - 1.0;
+    // Console pixel X is target pixels X f to X f + f - 1; integer packet
+    // coordinates land on the centre of the first of them, which at f = 1
+    // is the pixel's own centre. So every factor samples the console's
+    // pixel centres and the top-left rule keeps the console's pixels.
+    float x = ((float(pos.x) + drawOffset.x) * scale + 0.5) / (512.0 * scale) - 1.0;
+    float y = ((float(pos.y) + drawOffset.y) * scale + 0.5) / (256.0 * scale) - 1.0;
     // Depth follows the batch's vertex order, which is queue order: the
     // ordered draws of textured subtractive runs test it (16-bit depth,
     // 8 steps per vertex, at most 4096 vertices).
