@@ -119,6 +119,14 @@ protected:
                 "SDL_AUDIO_DRIVER=dummy"};
     }
 
+    // The same for a run that waits on no key: its frames back to back.
+    std::vector<std::string> UnpacedHeadlessOnDisplay(const char *display)
+    {
+        std::vector<std::string> environment = HeadlessOnDisplay(display);
+        environment.push_back("TESK_TEST_UNPACED=1");
+        return environment;
+    }
+
     void Check(const MainCase &c, const ChildResult &result)
     {
         EXPECT_EQ(result.status, c.status) << result.err << Log();
@@ -615,7 +623,7 @@ TEST_F(PortMainTest, BootLogoPassesTheIntroMovieToTheTitle)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
-    const std::vector<std::string> headless = HeadlessOnDisplay(display);
+    const std::vector<std::string> headless = UnpacedHeadlessOnDisplay(display);
     const DiscBuilderManifest &pal = zvtest::SharedDisc();
     const std::vector<std::string> noDisc = {"--set", kTestMode};
     const std::vector<std::string> builderDisc = {"--set", "disc.image=" + pal.cuePath};
@@ -1128,7 +1136,7 @@ TEST_F(PortMainTest, SceneTraceRecordsEveryFrameToTheTitle)
 {
     const char *display = getenv("DISPLAY");
     ASSERT_TRUE(display != nullptr && display[0] != '\0') << "the headless runs need the suite's X display";
-    const std::vector<std::string> headless = HeadlessOnDisplay(display);
+    const std::vector<std::string> headless = UnpacedHeadlessOnDisplay(display);
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "verbose" : "plain");
         zvtest::RemoveTree(m_dir.path() + "/state");

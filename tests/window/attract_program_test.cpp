@@ -2,6 +2,8 @@
 // alone: the title's idle start runs the attract demo over the track world
 // and the demo's race music (the CD track the shuffle bag chose, which the
 // log names) reaches the sound output. The program stops inside the demo at its frame 200.
+// The picture is not the subject: the demo is drawn in the classic
+// presentation, which prepares no native world.
 #include "tests/support/child_process.h"
 #include "tests/support/sox_stat.h"
 #include "tests/support/temp_dir.h"
@@ -40,7 +42,7 @@ TEST(AttractProgram, IdleTitleStartsTheDemoWithItsMusic)
     const zvtest::ChildResult result = zvtest::RunChild(
         ZV_PROGRAM_PATH,
         {"--set", "runtime.test_mode=1", "--set", "disc.image=" + dir.sub("disc") + "/cue/Zorv Vekan (Test).cue",
-         "--set", "stop.scene=30", "--set", "stop.timer=200"},
+         "--set", "stop.scene=30", "--set", "stop.timer=200", "--set", "video.renderer=classic"},
         environment, dir.sub("work"));
     const std::string log = zvtest::ReadFile(dir.sub("state") + "/zorv-vekan/zorv-vekan.log");
     ASSERT_EQ(result.status, 0) << result.err << log;

@@ -110,8 +110,10 @@ TEST(DesignModeProgramTest, TeamNameTypedInTheProgramReachesVideoMemory)
     environment.push_back("ZORV_GPU_VRAM_TRANSFER_TRACE=1");
 
     bool reached = false;
+    // The transfer trace is the subject, not the picture: the classic
+    // presentation.
     const zvtest::ChildResult result = zvwin::RunProgramWithKeys(
-        dir.path(), cue, environment, {},
+        dir.path(), cue, environment, {"video.renderer=classic"},
         [](zvwin::FrameKeys &keys) {
             if (!StartGrandPrix(keys)) {
                 return false;

@@ -112,9 +112,11 @@ TEST(GarageProgramTest, TireCompoundChosenInTheProgramShowsOnTheSlider)
         presses.push_back(XK_Right);
     }
     bool reached = false;
+    // The packet trace is the subject, not the picture: the classic
+    // presentation.
     const zvtest::ChildResult result = zvwin::RunProgramWithKeys(
-        dir.path(), cue, environment, {}, [&](zvwin::FrameKeys &keys) { return ChooseCompound(keys, presses); }, true,
-        &reached);
+        dir.path(), cue, environment, {"video.renderer=classic"},
+        [&](zvwin::FrameKeys &keys) { return ChooseCompound(keys, presses); }, true, &reached);
     // Standard error goes to the diagnostic log once it is open.
     const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(dir.path()));
     ASSERT_EQ(result.status, 0) << result.err << WithoutTrace(log);

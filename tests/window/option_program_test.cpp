@@ -122,11 +122,13 @@ protected:
         return directory + "/cue/Zorv Vekan (Test).cue";
     }
 
-    // The run stops by its stop settings once the keys are through.
+    // The run stops by its stop settings once the keys are through. The
+    // menus' traces are the subject, not the picture: the classic
+    // presentation.
     zvtest::ChildResult Run(const std::string &cue, const std::vector<std::string> &settings,
                             const std::function<bool(zvwin::FrameKeys &)> &play, bool *reached)
     {
-        std::vector<std::string> all = {"diagnostics.asset_trace=1"};
+        std::vector<std::string> all = {"diagnostics.asset_trace=1", "video.renderer=classic"};
         all.insert(all.end(), settings.begin(), settings.end());
         return zvwin::RunProgramWithKeys(m_dir.path(), cue, m_environment, all, play, false, reached);
     }

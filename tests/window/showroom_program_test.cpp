@@ -2,7 +2,9 @@
 // through TIME ATTACK, course select and car select to the race: Return,
 // Down and Return choose TIME ATTACK, Return goes on from course select and
 // Return takes car select's race row with the car on show; the round
-// screen leads into the race, where the program stops.
+// screen leads into the race, where the program stops. The way there is
+// the subject, not the picture: the race is drawn in the classic
+// presentation, which prepares no native world.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -41,7 +43,7 @@ TEST(ShowroomProgramTest, TimeAttackFromTheTitleToTheRace)
     const zvtest::ChildResult result =
         zvtest::RunChild(ZV_PROGRAM_PATH,
                          {"--set", "runtime.test_mode=1", "--set", "disc.image=" + cue, "--set", "stop.scene=12",
-                          "--set", "stop.timer=60"},
+                          "--set", "stop.timer=60", "--set", "video.renderer=classic"},
                          zvwin::ProgramEnvironment(dir.path(), x), dir.sub("work"));
     stop.store(true);
     keys.join();

@@ -2,9 +2,10 @@
 // Return pressed on the X server (XTest), over and over, skip the boot logo
 // and the intro movie, open the main menu and choose an entry, and the
 // program reaches menu mode (scene 8) and stops there cleanly; no scene on
-// the way lacks a handler. Left alone, the title runs its first frames, and
-// draws the same in either presentation of the renderer. On the software
-// driver the quality settings not given start low.
+// the way lacks a handler. Left alone, the title runs its first frames,
+// every scene handled, and draws the same in either presentation of the
+// renderer. On the software driver the quality settings not given start
+// low.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -82,22 +83,13 @@ TEST_F(TitleProgramTest, KeysLeadFromTheTitleIntoMenuMode)
     EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
 }
 
-TEST_F(TitleProgramTest, TitleRunsItsFirstFrames)
-{
-    const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=30"});
-    const std::string log = Log();
-    ASSERT_EQ(result.status, 0) << result.err << log;
-    EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
-    EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
-    EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
-}
-
 // Headless on the software Vulkan driver, with shadows given: the other
 // three quality settings start at the rung that driver holds, and the log
 // names the device and the settings to give for more.
 TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
 {
     m_environment.push_back("TESK_HEADLESS=1");
+    m_environment.push_back("TESK_TEST_UNPACED=1");
     const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=1", "video.shadows=high"});
     const std::string log = Log();
     ASSERT_EQ(result.status, 0) << result.err << log;
@@ -119,11 +111,14 @@ std::string LastDrawing(const std::string &log)
     return log.substr(hash, log.find('\n', hash) - hash);
 }
 
-// The title holds no 3D face: both presentations show plain video memory,
-// and neither has a frame of its own to write.
-TEST_F(TitleProgramTest, TitleLooksTheSameInEitherPresentation)
+// Left alone, the title runs its first frames with a handler for every
+// scene on the way. It holds no 3D face: both presentations show plain
+// video memory, and neither has a frame of its own to write. No key is
+// pressed, so the frames run back to back.
+TEST_F(TitleProgramTest, TitleRunsItsFirstFramesTheSameInEitherPresentation)
 {
     m_environment.push_back("ZORV_GPU_DIGEST=1");
+    m_environment.push_back("TESK_TEST_UNPACED=1");
     std::string drawings[2];
     const char *const renderers[] = {"modern", "classic"};
     for (int i = 0; i < 2; i++) {
@@ -140,6 +135,8 @@ TEST_F(TitleProgramTest, TitleLooksTheSameInEitherPresentation)
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
+        EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
+        EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
         drawings[i] = LastDrawing(log);
         EXPECT_FALSE(drawings[i].empty()) << log;
     }
