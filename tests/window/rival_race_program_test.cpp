@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -65,33 +64,14 @@ protected:
     RivalPixels Run(const char *renderer, long long frame)
     {
         RivalPixels found;
-        std::vector<std::string> arguments = {"--scenario", m_dir.sub("race.ini")};
-        for (const std::string &setting :
-             {std::string("runtime.test_mode=1"), "disc.image=" + m_cue, std::string("video.renderer=") + renderer,
-              std::string("video.internal_scale=1"), std::string("video.aspect=4:3"), std::string("video.post=none"),
-              std::string("stop.scene=12"), "stop.timer=" + std::to_string(frame),
-              std::string("capture.path=frame.ppm")}) {
-            arguments.push_back("--set");
-            arguments.push_back(setting);
-        }
-        zvtest::RemoveTree(m_dir.sub("state"));
-        const std::string work = m_dir.sub("work");
-        zvtest::RemoveTree(work + "/frame.ppm");
-        const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, work);
-        const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(m_dir.path()));
-        EXPECT_EQ(result.status, 0) << result.err << log;
-        EXPECT_NE(log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n"), std::string::npos)
-            << log;
-        const std::string picture = zvtest::ReadFile(work + "/frame.ppm");
-        int width = 0, height = 0, max = 0, used = 0;
-        if (sscanf(picture.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255 ||
-            width <= 0 || height <= 0 || picture.size() != (size_t)used + 1 + 3 * (size_t)width * (size_t)height) {
-            ADD_FAILURE() << renderer << ": no picture of the frame\n" << log;
+        zvwin::RacePicture picture;
+        if (!zvwin::RunRaceToPicture(m_dir.path(), m_cue, m_environment, m_dir.sub("race.ini"), renderer, frame,
+                                     &picture)) {
             return found;
         }
-        const unsigned char *p = (const unsigned char *)picture.data() + used + 1;
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++, p += 3) {
+        const unsigned char *p = picture.rgb.data();
+        for (int y = 0; y < picture.height; y++) {
+            for (int x = 0; x < picture.width; x++, p += 3) {
                 if (!RivalColour(p[0], p[1], p[2])) {
                     continue;
                 }

@@ -596,4 +596,39 @@ std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *
     return environment;
 }
 
+bool RunRaceToPicture(const std::string &dir, const std::string &cue, const std::vector<std::string> &environment,
+                      const std::string &scenario, const char *renderer, long long frame, RacePicture *out)
+{
+    *out = RacePicture{};
+    std::vector<std::string> arguments = {"--scenario", scenario};
+    for (const std::string &setting :
+         {std::string("runtime.test_mode=1"), "disc.image=" + cue, std::string("video.renderer=") + renderer,
+          std::string("video.internal_scale=1"), std::string("video.aspect=4:3"), std::string("video.post=none"),
+          std::string("stop.scene=12"), "stop.timer=" + std::to_string(frame), std::string("capture.path=frame.ppm")}) {
+        arguments.push_back("--set");
+        arguments.push_back(setting);
+    }
+    zvtest::RemoveTree(dir + "/state");
+    const std::string work = dir + "/work";
+    zvtest::RemoveTree(work + "/frame.ppm");
+    const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, environment, work);
+    const std::string log = zvtest::ReadFile(ProgramLogPath(dir));
+    EXPECT_EQ(result.status, 0) << renderer << ": " << result.err << log;
+    const bool stopped =
+        log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n") != std::string::npos;
+    EXPECT_TRUE(stopped) << renderer << ": " << log;
+    const std::string picture = zvtest::ReadFile(work + "/frame.ppm");
+    int width = 0, height = 0, max = 0, used = 0;
+    if (sscanf(picture.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255 || width <= 0 ||
+        height <= 0 || picture.size() != (size_t)used + 1 + 3 * (size_t)width * (size_t)height) {
+        ADD_FAILURE() << renderer << ": no picture of the frame\n" << log;
+        return false;
+    }
+    out->width = width;
+    out->height = height;
+    out->rgb.assign(picture.begin() + used + 1, picture.end());
+    return result.status == 0 && stopped;
+}
+
 } // namespace zvwin
+
