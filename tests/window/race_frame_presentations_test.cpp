@@ -14,7 +14,6 @@
 // The player's car body is orange, red well above green and blue (as are
 // the countdown board's digits). The HUD is the same 2D layer in both; its
 // greens are brighter than the ground.
-#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
@@ -77,13 +76,7 @@ class RaceFramePresentationsTest : public ::testing::TestWithParam<Row> {
 protected:
     void SetUp() override
     {
-        const char *x = getenv("DISPLAY");
-        ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
-        std::string error;
-        m_cue = zvwin::BuildProgramDisc(m_dir.path(), &error);
-        ASSERT_FALSE(m_cue.empty()) << error;
-        m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
-        zvwin::SkipLeakCheck(&m_environment);
+        ASSERT_TRUE(zvwin::PrepareRaceProgram(m_dir.path(), &m_cue, &m_environment));
     }
 
     // The program stopped at the countdown frame in this presentation; the

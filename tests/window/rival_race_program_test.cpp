@@ -4,13 +4,10 @@
 // disc's grid puts the player twelfth, behind the eleven rivals, whose
 // bodies are flat boxes in (31, 31, 4 b) (5-bit, body b 0..6): yellow to
 // pale yellow, apart from every other colour of the race picture.
-#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -48,13 +45,7 @@ class RivalRaceProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char *x = getenv("DISPLAY");
-        ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
-        std::string error;
-        m_cue = zvwin::BuildProgramDisc(m_dir.path(), &error);
-        ASSERT_FALSE(m_cue.empty()) << error;
-        m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
-        zvwin::SkipLeakCheck(&m_environment);
+        ASSERT_TRUE(zvwin::PrepareRaceProgram(m_dir.path(), &m_cue, &m_environment));
         zvtest::WriteFile(m_dir.sub("race.ini"),
                           "[boot]\ndirect = 1\n[race]\nmode = grand-prix\ncourse = 0\nclass = 0\n");
     }

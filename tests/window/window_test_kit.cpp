@@ -596,6 +596,23 @@ std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *
     return environment;
 }
 
+::testing::AssertionResult PrepareRaceProgram(const std::string &dir, std::string *cue,
+                                              std::vector<std::string> *environment)
+{
+    const char *x = getenv("DISPLAY");
+    if (x == nullptr || x[0] == '\0') {
+        return ::testing::AssertionFailure() << "needs an X display (scripts/test starts one)";
+    }
+    std::string error;
+    *cue = BuildProgramDisc(dir, &error);
+    if (cue->empty()) {
+        return ::testing::AssertionFailure() << error;
+    }
+    *environment = ProgramEnvironment(dir, x);
+    SkipLeakCheck(environment);
+    return ::testing::AssertionSuccess();
+}
+
 bool RunRaceToPicture(const std::string &dir, const std::string &cue, const std::vector<std::string> &environment,
                       const std::string &scenario, const char *renderer, long long frame, RacePicture *out)
 {
@@ -631,4 +648,3 @@ bool RunRaceToPicture(const std::string &dir, const std::string &cue, const std:
 }
 
 } // namespace zvwin
-

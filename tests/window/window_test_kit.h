@@ -164,6 +164,12 @@ struct RacePicture {
     std::vector<uint8_t> rgb;
 };
 
+// What a whole-program race run needs in dir: the builder's disc (*cue) and
+// the environment on this display without the leak check; fails without a
+// display or a disc.
+::testing::AssertionResult PrepareRaceProgram(const std::string &dir, std::string *cue,
+                                              std::vector<std::string> *environment);
+
 // Runs the whole program in test mode on the cue with the scenario, in this
 // presentation at scale 1 and 4:3 without post effects, until race frame
 // `frame` (scene 12), which it writes to a picture (dir/work/frame.ppm).
