@@ -1,7 +1,7 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// The native world's vertex program: placement, view transform, the depth
-// bias and the vertex fog.
+// The native world's vertex program: placement, view transform and the
+// vertex fog; the depth bias is handed on to the fragment programs.
 #define NATIVE_VARYING out
 #include "native_interface.glsl"
 #include "native_camera.glsl"
@@ -19,17 +19,6 @@ layout(std140, set = 1, binding = 1) uniform NativeInstance
     vec4 environmentLight; // rgb tint
     vec4 properties;       // x lighting, y shadow reception, z u offset
 } instance;
-
-// The smaller of the legacy shift (a fixed share of the depth) and one
-// bounded by a quarter of the bias in world units, with the legacy sign.
-float NativeBiasedDepth(float d, float bias)
-{
-    float z = d * camera.projection.z + camera.projection.w;
-    float legacy = bias / 1048576.0 * d;
-    float world = bias * 0.25;
-    float bounded = (-camera.projection.w * world) / max(d + world, 1.0);
-    return z + sign(legacy) * min(abs(legacy), abs(bounded));
-}
 
 // Linear in 1 / depth between fog near and fog far; chosen by selection,
 // as the placement is, so that no branch rests on uniform data alone.
@@ -53,7 +42,14 @@ void main()
     vec3 view = vec3(dot(camera.viewRow0.xyz, relative), dot(camera.viewRow1.xyz, relative),
                      dot(camera.viewRow2.xyz, relative));
     float d = -view.z;
-    gl_Position = vec4(view.x * camera.projection.x, view.y * camera.projection.y, NativeBiasedDepth(d, inDepthBias), d);
+    // The depth bias waits for the fragment: a shift that is not linear in
+    // clip space, made at the corners, would be interpolated across the
+    // face, and a large face crossing the near plane would carry its
+    // corners' shifts (the ones behind the camera turned toward it) onto
+    // the pixels in front of the camera.
+    gl_Position = vec4(view.x * camera.projection.x, view.y * camera.projection.y,
+                       d * camera.projection.z + camera.projection.w, d);
+    vDepthBias = vec2(inDepthBias, -camera.projection.w);
     vUv = inUv + vec2(instance.properties.z, 0.0);
     vColor = vec4(inColor) / 255.0;
     vNormal = n;

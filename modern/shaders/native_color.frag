@@ -5,6 +5,7 @@
 #define NATIVE_SHADOW_SLOT 0
 #include "native_interface.glsl"
 #include "native_lighting.glsl"
+#include "native_depth.glsl"
 
 layout(location = 0) out vec4 outColor;
 
@@ -19,4 +20,5 @@ void main()
     vec3 sun = NativeSunLight(lighting, vEnvironment, diffuse, v, vFog.w);
     vec3 spot = NativeSpotLight(vWorldPosition, n);
     outColor = vec4(fogged * sun + vColor.rgb * spot * (1.0 - vFog.w), vColor.a);
+    gl_FragDepth = NativeFragmentDepth();
 }

@@ -11,3 +11,6 @@ layout(location = 5) NATIVE_VARYING vec3 vViewDirection;
 layout(location = 6) NATIVE_VARYING vec3 vWorldPosition;
 // rgb fog colour, a fog weight.
 layout(location = 7) NATIVE_VARYING vec4 vFog;
+// The face's depth bias and the camera's negated depth offset, applied per
+// fragment (native_depth.glsl).
+layout(location = 8) flat NATIVE_VARYING vec2 vDepthBias;

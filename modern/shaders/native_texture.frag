@@ -7,6 +7,7 @@
 #define NATIVE_SHADOW_SLOT 1
 #include "native_interface.glsl"
 #include "native_lighting.glsl"
+#include "native_depth.glsl"
 
 struct LampPatch {
     vec4 bounds;   // umin, vmin, umax, vmax
@@ -113,4 +114,5 @@ void main()
     base += albedo * modulation * NativeSpotLight(vWorldPosition, n) * (1.0 - fogWeight);
     vec3 emissive = texel.rgb * material.emissiveAndShading.rgb + LampEmission(vUv);
     outColor = vec4(base + (specular + emissive) * (1.0 - fogWeight), texel.a * vColor.a * material.baseColor.a);
+    gl_FragDepth = NativeFragmentDepth();
 }

@@ -142,35 +142,6 @@ TEST_F(NativeVertexTest, PlacesLocalVertices)
     }
 }
 
-// Window depth with near 1 and far 100,000 (depth terms a = 1.00001,
-// b = -1.00001): z = a + b / d plus the smaller shift, legacy
-// bias / 1,048,576 or bounded (-b * bias / 4) / max(d + bias / 4, 1) / d.
-TEST_F(NativeVertexTest, BiasesDepthByTheSmallerTerm)
-{
-    struct Row {
-        float bias;
-        float depth;
-        double expected;
-    };
-    const Row rows[] = {
-        {0.0f, 10.0f, 0.90000900009},
-        {1000.0f, 10.0f, 0.90000900009 + 1000.0 / 1048576.0},      // legacy 0.00095 < bounded 0.096
-        {40000.0f, 50.0f, 0.98000980010 + 0.99503482 / 50.0},       // bounded 0.0199 < legacy 0.038
-        {-1000.0f, 10.0f, 0.90000900009 - 1000.0 / 1048576.0},
-    };
-    const float origin[3] = {0, 0, 0};
-    NativeCamera camera = StraightCamera(origin, 1.0f, 1.0f, 1.0f, 100000.0f);
-    NativeInstance instance = {};
-    NativeLocal local = {};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "bias " << row.bias << " at depth " << row.depth);
-        TestVertex vertex = At(0.0f, 0.0f, -row.depth);
-        vertex.depthBias = row.bias;
-        Outputs out = Probe(camera, instance, local, vertex, row.depth * 0.25f);
-        EXPECT_NEAR(out.depth, row.expected, 1e-6);
-    }
-}
-
 // GPU fog from the vertex's fog point with near 10 and far 100: weight
 // (0.1 - 1 / f) / 0.09 between them, 0 before, 1 from far on.
 TEST_F(NativeVertexTest, FogsLinearlyInInverseDepth)

@@ -4,14 +4,10 @@
 // disc's grid puts the player twelfth, behind the eleven rivals, whose
 // bodies are flat boxes in (31, 31, 4 b) (5-bit, body b 0..6): yellow to
 // pale yellow, apart from every other colour of the race picture.
-#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
-
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -49,32 +45,18 @@ class RivalRaceProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char *x = getenv("DISPLAY");
-        ASSERT_TRUE(x != nullptr && x[0] != '\0') << "needs an X display (scripts/test starts one)";
-        std::string error;
-        m_cue = zvwin::BuildProgramDisc(m_dir.path(), &error);
-        ASSERT_FALSE(m_cue.empty()) << error;
-        m_environment = zvwin::ProgramEnvironment(m_dir.path(), x);
-        zvwin::SkipLeakCheck(&m_environment);
-        m_environment.push_back("TESK_TEST_UNPACED=1"); // frames back to back: pacing is not the subject
+        ASSERT_TRUE(zvwin::PrepareRaceProgram(m_dir.path(), &m_cue, &m_environment));
         zvtest::WriteFile(m_dir.sub("race.ini"),
                           "[boot]\ndirect = 1\n[race]\nmode = grand-prix\ncourse = 0\nclass = 0\n");
     }
 
-    // The rival pixels of the picture file the program wrote.
-    static RivalPixels Count(const std::string &file, const char *renderer, const std::string &log)
+    // The rival pixels of a picture.
+    static RivalPixels Count(const zvwin::RacePicture &picture)
     {
         RivalPixels found;
-        const std::string picture = zvtest::ReadFile(file);
-        int width = 0, height = 0, max = 0, used = 0;
-        if (sscanf(picture.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255 ||
-            width <= 0 || height <= 0 || picture.size() != (size_t)used + 1 + 3 * (size_t)width * (size_t)height) {
-            ADD_FAILURE() << renderer << ": no picture " << file << "\n" << log;
-            return found;
-        }
-        const unsigned char *p = (const unsigned char *)picture.data() + used + 1;
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++, p += 3) {
+        const unsigned char *p = picture.rgb.data();
+        for (int y = 0; y < picture.height; y++) {
+            for (int x = 0; x < picture.width; x++, p += 3) {
                 if (!RivalColour(p[0], p[1], p[2])) {
                     continue;
                 }
@@ -93,33 +75,22 @@ protected:
     // its rival pixels: one run shows both moments.
     RivalPixels Run(const char *renderer, long long frame, long long earlier = -1, RivalPixels *atEarlier = nullptr)
     {
-        std::vector<std::string> arguments = {"--scenario", m_dir.sub("race.ini")};
-        std::vector<std::string> settings = {
-            "runtime.test_mode=1", "disc.image=" + m_cue, std::string("video.renderer=") + renderer,
-            "video.internal_scale=1", "video.aspect=4:3", "video.post=none", "stop.scene=12",
-            "stop.timer=" + std::to_string(frame), "capture.path=frame.ppm"};
+        std::vector<std::string> dump;
         if (earlier >= 0) {
-            settings.insert(settings.end(), {"diagnostics.modern_dump=earlier.ppm",
-                                             "diagnostics.modern_dump_scene_id=12",
-                                             "diagnostics.modern_dump_timer=" + std::to_string(earlier)});
+            dump = {"diagnostics.modern_dump=earlier.ppm", "diagnostics.modern_dump_scene_id=12",
+                    "diagnostics.modern_dump_timer=" + std::to_string(earlier)};
+            zvtest::RemoveTree(m_dir.sub("work") + "/earlier.ppm");
         }
-        for (const std::string &setting : settings) {
-            arguments.push_back("--set");
-            arguments.push_back(setting);
-        }
-        zvtest::RemoveTree(m_dir.sub("state"));
-        const std::string work = m_dir.sub("work");
-        zvtest::RemoveTree(work + "/frame.ppm");
-        zvtest::RemoveTree(work + "/earlier.ppm");
-        const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, m_environment, work);
-        const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(m_dir.path()));
-        EXPECT_EQ(result.status, 0) << result.err << log;
-        EXPECT_NE(log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n"), std::string::npos)
-            << log;
+        zvwin::RacePicture picture;
+        const bool ran = zvwin::RunRaceToPicture(m_dir.path(), m_cue, m_environment, m_dir.sub("race.ini"), renderer,
+                                                 frame, &picture, dump);
         if (earlier >= 0) {
-            *atEarlier = Count(work + "/earlier.ppm", renderer, log);
+            zvwin::RacePicture before;
+            EXPECT_TRUE(zvwin::ReadRacePicture(m_dir.sub("work") + "/earlier.ppm", &before))
+                << renderer << ": no dump of race frame " << earlier;
+            *atEarlier = Count(before);
         }
-        return Count(work + "/frame.ppm", renderer, log);
+        return ran ? Count(picture) : RivalPixels{};
     }
 
     zvtest::TempDir m_dir;

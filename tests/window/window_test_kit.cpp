@@ -596,4 +596,70 @@ std::vector<std::string> ProgramEnvironment(const std::string &dir, const char *
     return environment;
 }
 
+::testing::AssertionResult PrepareRaceProgram(const std::string &dir, std::string *cue,
+                                              std::vector<std::string> *environment)
+{
+    const char *x = getenv("DISPLAY");
+    if (x == nullptr || x[0] == '\0') {
+        return ::testing::AssertionFailure() << "needs an X display (scripts/test starts one)";
+    }
+    std::string error;
+    *cue = BuildProgramDisc(dir, &error);
+    if (cue->empty()) {
+        return ::testing::AssertionFailure() << error;
+    }
+    *environment = ProgramEnvironment(dir, x);
+    SkipLeakCheck(environment);
+    environment->push_back("TESK_TEST_UNPACED=1");
+    return ::testing::AssertionSuccess();
+}
+
+bool RunRaceToPicture(const std::string &dir, const std::string &cue, const std::vector<std::string> &environment,
+                      const std::string &scenario, const char *renderer, long long frame, RacePicture *out,
+                      const std::vector<std::string> &moreSettings)
+{
+    *out = RacePicture{};
+    std::vector<std::string> arguments = {"--scenario", scenario};
+    for (const std::string &setting :
+         {std::string("runtime.test_mode=1"), "disc.image=" + cue, std::string("video.renderer=") + renderer,
+          std::string("video.internal_scale=1"), std::string("video.aspect=4:3"), std::string("video.post=none"),
+          std::string("stop.scene=12"), "stop.timer=" + std::to_string(frame), std::string("capture.path=frame.ppm")}) {
+        arguments.push_back("--set");
+        arguments.push_back(setting);
+    }
+    for (const std::string &setting : moreSettings) {
+        arguments.push_back("--set");
+        arguments.push_back(setting);
+    }
+    zvtest::RemoveTree(dir + "/state");
+    const std::string work = dir + "/work";
+    zvtest::RemoveTree(work + "/frame.ppm");
+    const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, environment, work);
+    const std::string log = zvtest::ReadFile(ProgramLogPath(dir));
+    EXPECT_EQ(result.status, 0) << renderer << ": " << result.err << log;
+    const bool stopped =
+        log.find("zorv-port: stopping at scene 12 timer " + std::to_string(frame) + "\n") != std::string::npos;
+    EXPECT_TRUE(stopped) << renderer << ": " << log;
+    if (!ReadRacePicture(work + "/frame.ppm", out)) {
+        ADD_FAILURE() << renderer << ": no picture of the frame\n" << log;
+        return false;
+    }
+    return result.status == 0 && stopped;
+}
+
+bool ReadRacePicture(const std::string &file, RacePicture *out)
+{
+    *out = RacePicture{};
+    const std::string picture = zvtest::ReadFile(file);
+    int width = 0, height = 0, max = 0, used = 0;
+    if (sscanf(picture.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used) != 3 || max != 255 || width <= 0 ||
+        height <= 0 || picture.size() != (size_t)used + 1 + 3 * (size_t)width * (size_t)height) {
+        return false;
+    }
+    out->width = width;
+    out->height = height;
+    out->rgb.assign(picture.begin() + used + 1, picture.end());
+    return true;
+}
+
 } // namespace zvwin

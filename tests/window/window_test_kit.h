@@ -157,6 +157,33 @@ zvtest::ChildResult RunProgramWithKeys(const std::string &dir, const std::string
                                        const std::function<bool(FrameKeys &)> &play, bool closeWhenDone,
                                        bool *reached);
 
+// The picture the whole program wrote through capture.path: RGB bytes,
+// row by row from the top.
+struct RacePicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// What a whole-program race run needs in dir: the builder's disc (*cue) and
+// the environment on this display without the leak check, frames back to
+// back (the pace is not what these runs look at); fails without a display
+// or a disc.
+::testing::AssertionResult PrepareRaceProgram(const std::string &dir, std::string *cue,
+                                              std::vector<std::string> *environment);
+
+// Runs the whole program in test mode on the cue with the scenario, in this
+// presentation at scale 1 and 4:3 without post effects, until race frame
+// `frame` (scene 12), which it writes to a picture (dir/work/frame.ppm).
+// More settings may be given (a dump of an earlier frame into dir/work).
+// Every fault (exit status, no stop line, no picture) is a test failure
+// with the log; false then.
+bool RunRaceToPicture(const std::string &dir, const std::string &cue, const std::vector<std::string> &environment,
+                      const std::string &scenario, const char *renderer, long long frame, RacePicture *out,
+                      const std::vector<std::string> &moreSettings = {});
+
+// A binary PPM picture file (P6, 255) into *out; false when it is not one.
+bool ReadRacePicture(const std::string &file, RacePicture *out);
+
 // Real key presses from the X server (XTest) into the platform's window.
 // Keys still down are released when it goes.
 class XKeyboard {

@@ -33,4 +33,5 @@ void main()
     vEnvironment = probe.environment.xyz;
     vViewDirection = probe.viewDirection.xyz;
     vWorldPosition = probe.worldPosition.xyz;
+    vDepthBias = vec2(0.0);
 }
