@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string.h>
 #include <string>
 #include <thread>
@@ -179,7 +180,10 @@ TEST_F(AudioThreads, RenderWhileTheGameWrites)
         while (!stop.load()) {
             Tesk_AudioRender(out, 64);
             rendered += 64;
-            std::this_thread::yield(); // as the device, which waits between callbacks
+            // A device waits between callbacks. Rendering back to back
+            // held the sound lock nearly all the time and, the lock not
+            // being fair, kept the game's writes waiting for minutes.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
     uint8_t block[16] = {0x00, 0x07, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x17, 0x26, 0x35, 0x44, 0x53, 0x62, 0x71, 0x10};
