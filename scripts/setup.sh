@@ -281,15 +281,26 @@ zv_ensure_build() {
       defines+=("$1"); shift
     fi
   done
-  # A build folder remembers the dependency prefix it was configured with; when
-  # that prefix moved (cache removed, another cache folder, a new recipe) every
-  # path CMake found in it is stale, so the folder is configured afresh.
   local fresh=() stamp="$dir/.zv-built"
+  # CMake keeps the compiler a folder was first configured with, so a folder
+  # made by an older script with another compiler is configured afresh.
+  local wanted
+  for wanted in "${defines[@]}"; do
+    case $wanted in -DCMAKE_CXX_COMPILER=*) ;; *) continue ;; esac
+    wanted=$(command -v "${wanted#*=}" || echo "${wanted#*=}")
+    if [ -f "$dir/CMakeCache.txt" ] && [ "$(zv_build_cached "$dir" CMAKE_CXX_COMPILER)" != "$wanted" ]; then
+      zv_say "compiler changed; configuring $dir afresh"
+      fresh=(--fresh)
+    fi
+  done
   if [ -f "$dir/build.ninja" ] && [ ${#ZV_LAUNCHER[@]} -gt 0 ] \
      && [ "$(zv_build_cached "$dir" CMAKE_CXX_COMPILER_LAUNCHER)" != ccache ]; then
     zv_say "compiler cache found; configuring $dir again to use it"
     rm -f "$dir/build.ninja"
   fi
+  # A build folder remembers the dependency prefix it was configured with; when
+  # that prefix moved (cache removed, another cache folder, a new recipe) every
+  # path CMake found in it is stale, so the folder is configured afresh.
   if [ -f "$dir/build.ninja" ] && [ "$(zv_build_prefix "$dir")" != "$ZV_DEPS_PREFIX" ]; then
     zv_say "dependency prefix changed; configuring $dir afresh"
     fresh=(--fresh)

@@ -260,7 +260,7 @@ TEST_F(DrawTextTest, TheOverlayAnimationStepsEverySixthTimerFrameAndWrapsAfterRo
         }
         return WithStrip(dots);
     };
-    auto shown = [this](int32_t timer) {
+    auto shown = [](int32_t timer) {
         UseContext(1);
         g_AnimTimer = timer;
         DrawBitPatternOverlay(-1);

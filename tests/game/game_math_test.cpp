@@ -341,9 +341,8 @@ protected:
 };
 
 // From seed 0, seed = seed x 1103515245 + 12345 (mod 2^32): bits 16..30 of
-// the first six seeds, and bits 16..27.
+// the first six seeds.
 constexpr int32_t kRandom15[] = {0, 21468, 9988, 22117, 3498, 16927};
-constexpr int32_t kRandom12[] = {0, 988, 1796, 1637, 3498, 543};
 
 TEST_F(RandomTest, SequenceFromStart)
 {

@@ -2,6 +2,7 @@
 # A build folder configured against one dependency cache keeps building after
 # that cache is removed and another one takes its place, and after the recipe
 # number changes: the set-up configures it afresh against the prefix in force.
+# The same when the compiler asked for is not the one the folder was made with.
 # The caches here are links to the real prefix, so nothing is rebuilt.
 set -euo pipefail
 root=$1
@@ -31,11 +32,13 @@ use_cache() {
   [ "$ZV_FONTS_DIR" = "$named" ] || fail "set-up chose fonts $ZV_FONTS_DIR, expected $named"
 }
 
+# build WHY [CMake definitions...]
 build() {
-  (zv_ensure_build "$work/build" Debug -DZV_BUILD_TESTS=OFF --target zv_port_base) 2>"$work/build.log" \
-    || { cat "$work/build.log" >&2; fail "build after: $1"; }
-  [ "$(zv_build_prefix "$work/build")" = "$ZV_DEPS_PREFIX" ] || fail "build folder not moved to $ZV_DEPS_PREFIX ($1)"
-  [ "$(zv_build_cached "$work/build" ZV_FONTS_DIR)" = "$ZV_FONTS_DIR" ] || fail "build folder not moved to $ZV_FONTS_DIR ($1)"
+  local why=$1; shift
+  (zv_ensure_build "$work/build" Debug -DZV_BUILD_TESTS=OFF "$@" --target zv_port_base) 2>"$work/build.log" \
+    || { cat "$work/build.log" >&2; fail "build after: $why"; }
+  [ "$(zv_build_prefix "$work/build")" = "$ZV_DEPS_PREFIX" ] || fail "build folder not moved to $ZV_DEPS_PREFIX ($why)"
+  [ "$(zv_build_cached "$work/build" ZV_FONTS_DIR)" = "$ZV_FONTS_DIR" ] || fail "build folder not moved to $ZV_FONTS_DIR ($why)"
 }
 
 stale() {
@@ -60,3 +63,13 @@ stale "$old_recipe" "recipe number raised"
 # An unchanged prefix keeps the folder as it is.
 build "nothing changed"
 ! grep -q "afresh" "$work/build.log" || fail "configured afresh although nothing changed"
+
+# A folder made with the default compiler, asked for clang, is made again
+# with clang; asked again, it is kept.
+clang=$(command -v clang++) || fail "no clang++"
+[ "$(zv_build_cached "$work/build" CMAKE_CXX_COMPILER)" != "$clang" ] || fail "the folder was made with clang already"
+build "compiler changed" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+[ "$(zv_build_cached "$work/build" CMAKE_CXX_COMPILER)" = "$clang" ] || fail "the folder still builds with $(zv_build_cached "$work/build" CMAKE_CXX_COMPILER)"
+grep -q "compiler changed" "$work/build.log" || fail "no fresh configuration was announced for the compiler"
+build "same compiler again" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+! grep -q "afresh" "$work/build.log" || fail "configured afresh although the compiler is the same"
