@@ -1,9 +1,10 @@
 // The cars as mesh instances: each car near the camera is assembled from
 // its lower and upper body, rear wheel set and two front wheels as the
-// classic car drawing places them, a car at middle distance is one model. The part memory keeps
-// each part's last transform, so the presentation can move it between
-// logic frames. After the scene the rivals drawn at any distance are
-// replaced by near ones, and the mirror pass's instances are dropped.
+// classic car drawing places them, a car at middle distance is one model.
+// The part memory keeps each part's last transform, so the presentation
+// can move it between logic frames. After the scene the rivals drawn at
+// any distance are replaced by near ones, and the mirror pass's instances
+// are dropped.
 #include "render/game_render_world_local.h"
 
 #include "data/car_model.h"
