@@ -1,7 +1,7 @@
 // The instance publications of one race frame after the scene: 500 course
 // objects, a full 32 x 32 terrain grid (each cell through the region
 // test), the player's car and eleven rivals republished near (twelve car
-// assemblies of four parts), and the mirror's instances dropped.
+// assemblies of five parts), and the mirror's instances dropped.
 // "frame_share" is that time over the 16.7 ms frame; the target is below
 // 0.3 ms a logic frame, a share under 0.018.
 #include "render/game_render_world.h"

@@ -1,9 +1,10 @@
 // The cars as mesh instances: each car near the camera is assembled from
-// its body, rear wheel set and two front wheels as the classic car drawing
-// places them, a car at middle distance is one model. The part memory keeps
-// each part's last transform, so the presentation can move it between
-// logic frames. After the scene the rivals drawn at any distance are
-// replaced by near ones, and the mirror pass's instances are dropped.
+// its lower and upper body, rear wheel set and two front wheels as the
+// classic car drawing places them, a car at middle distance is one model.
+// The part memory keeps each part's last transform, so the presentation
+// can move it between logic frames. After the scene the rivals drawn at
+// any distance are replaced by near ones, and the mirror pass's instances
+// are dropped.
 #include "render/game_render_world_local.h"
 
 #include "data/car_model.h"
@@ -46,7 +47,7 @@ constexpr int32_t kPaintedCarLast = 9;
 constexpr int32_t kPaintColours = 18;
 constexpr int32_t kModelFront = 2, kModelRear = 3;
 constexpr int32_t kHeaderWheelX = 0, kHeaderWheelY = 2, kHeaderWheelZ = 4, kHeaderHeight = 6;
-constexpr uint8_t kPartBody = 0, kPartRear = 2, kPartFrontRight = 3, kPartFrontLeft = 4;
+constexpr uint8_t kPartBody = 0, kPartUpper = 1, kPartRear = 2, kPartFrontRight = 3, kPartFrontLeft = 4;
 
 // What one car's assembly needs beyond its state.
 struct CarLook {
@@ -145,12 +146,12 @@ void SubmitPart(RenderWorld *world, RenderInstance instance, uint8_t part, int32
 }
 
 // B0 = Ry(2048 - heading) Rx(pitch), the body B0 Rz(roll).
-void BaseRotation(const CarState *car, float out[9])
+void BaseRotation(int32_t heading, int32_t pitch, float out[9])
 {
-    float yaw[9], pitch[9];
-    PublisherRotateY(kHalfTurn - car->heading, yaw);
-    PublisherRotateX(car->pitch, pitch);
-    PublisherMultiply(yaw, pitch, out);
+    float yaw[9], tilt[9];
+    PublisherRotateY(kHalfTurn - heading, yaw);
+    PublisherRotateX(pitch, tilt);
+    PublisherMultiply(yaw, tilt, out);
 }
 
 void SubmitAssembly(RenderWorld *world, const CarState *car, const CarLook &look)
@@ -160,12 +161,22 @@ void SubmitAssembly(RenderWorld *world, const CarState *car, const CarLook &look
                          (float)((int64_t)RenderClampCarToGround(car->y, car->previousY) - look.height),
                          (float)car->z};
     float base[9], roll[9], body[9], frame[9];
-    BaseRotation(car, base);
+    BaseRotation(car->heading, car->pitch, base);
     PublisherRotateZ(car->roll, roll);
     PublisherMultiply(base, roll, body);
     PublisherRotateZ(car->roll - car->rollRate, roll);
     PublisherMultiply(base, roll, frame);
     SubmitPart(world, instance, kPartBody, look.body, at, body);
+
+    // The upper body (the cabin, the next model) lags the chassis as the
+    // classic drawing shows it: last frame's rotation and height. Left out,
+    // the modern picture showed the car without its cabin.
+    float before[9], upper[9];
+    BaseRotation(car->previousHeading, car->previousPitch, before);
+    PublisherRotateZ(car->previousRoll, roll);
+    PublisherMultiply(before, roll, upper);
+    const float upperAt[3] = {at[0], (float)((int64_t)car->previousY - look.height), at[2]};
+    SubmitPart(world, instance, kPartUpper, look.body + 1, upperAt, upper);
 
     float spin[9], rear[9], steer[9], front[9], left[9], turn[9];
     PublisherRotateX(car->wheelSpin, spin);
@@ -208,7 +219,7 @@ int32_t SubmitRivalBody(RenderWorld *world, const CarState *car, int32_t entry, 
         return 1;
     }
     float base[9], roll[9], body[9];
-    BaseRotation(car, base);
+    BaseRotation(car->heading, car->pitch, base);
     PublisherRotateZ(car->roll, roll);
     PublisherMultiply(base, roll, body);
     const float at[3] = {(float)car->x, (float)((int64_t)car->y - look.height), (float)car->z};

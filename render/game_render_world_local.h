@@ -13,7 +13,7 @@ enum {
     kPublisherSceneAttract = 30,
     kPublisherScenePrologue = 32,
     kPublisherCarIds = 12,     // rivals 0..10, the player 11
-    kPublisherCarParts = 6,    // part 1 (the lagging upper body) is never published
+    kPublisherCarParts = 6,    // 0 lower body, 1 the lagging upper body, 2 axle wheels, 3 and 4 single wheels
     kPublisherMovingIds = 65536,
     kPublisherGridCells = 32,
 };

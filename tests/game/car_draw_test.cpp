@@ -73,7 +73,7 @@ TEST_F(CarDrawTest, DistanceChoosesAssemblyOneModelOrNothing)
             continue;
         }
         const std::vector<RenderInstance> instances = CarInstances();
-        ASSERT_EQ(instances.size(), row.range == kMiddle ? 1u : 4u) << "far: one model beyond close range";
+        ASSERT_EQ(instances.size(), row.range == kMiddle ? 1u : 5u) << "far: one model beyond close range";
         const RenderInstance &body = instances[0];
         EXPECT_EQ(body.id, 2u);
         EXPECT_EQ(body.kind, (uint32_t)kAssetKindTrackModel1);
@@ -205,9 +205,9 @@ TEST_F(CarDrawTest, OnlyPresentActiveRivalsAreDrawnFromBankOne)
     SelectModelBank(kModelBankSlotTrackSecondary);
     DrawCars();
     const std::vector<RenderInstance> instances = CarInstances();
-    ASSERT_EQ(instances.size(), 8u);
+    ASSERT_EQ(instances.size(), 10u);
     EXPECT_EQ(instances[0].id, 0u);
-    EXPECT_EQ(instances[4].id, 10u);
+    EXPECT_EQ(instances[5].id, 10u);
     std::vector<int32_t> expected = Assembly(0);
     const std::vector<int32_t> tenth = Assembly(20);
     expected.insert(expected.end(), tenth.begin(), tenth.end());
@@ -254,7 +254,7 @@ TEST_F(CarDrawTest, RenderWorldPassFollowsTheMirrorPass)
         DrawCar(&PlaceRival(1, 0));
         PlaceCamera(1000);
         const std::vector<RenderInstance> instances = CarInstances();
-        ASSERT_EQ(instances.size(), 5u) << "a near car and a far one";
+        ASSERT_EQ(instances.size(), 6u) << "a near car and a far one";
         for (const RenderInstance &instance : instances) {
             EXPECT_EQ(instance.pass, (uint32_t)row.pass) << row.mirrorMode << row.mirrorFlag;
         }
@@ -355,8 +355,8 @@ TEST_F(CarDrawTest, PlayerCarWheelModelsFollowTheTires)
         EXPECT_EQ(CarsSnapshot().bytes, before.bytes);
         EXPECT_EQ(ScopeModels(), (std::vector<int32_t>{1, 1, 0, row.axle, row.axle - 1, row.axle - 1}));
         const std::vector<RenderInstance> instances = CarInstances();
-        ASSERT_EQ(instances.size(), 4u);
-        const uint32_t models[4] = {0, (uint32_t)row.axle, (uint32_t)row.axle - 1, (uint32_t)row.axle - 1};
+        ASSERT_EQ(instances.size(), 5u);
+        const uint32_t models[5] = {0, 1, (uint32_t)row.axle, (uint32_t)row.axle - 1, (uint32_t)row.axle - 1};
         for (size_t i = 0; i < instances.size(); i++) {
             EXPECT_EQ(instances[i].id, 11u);
             EXPECT_EQ(instances[i].kind, (uint32_t)kAssetKindModel);
@@ -403,7 +403,7 @@ TEST_F(CarDrawTest, RacePlayerCarTakesTheRivalBodyOfACustomRace)
     EXPECT_EQ(ScopeModels(), Assembly(25));
     EXPECT_EQ(g_RenderState.modelTable, g_ModelBanks[kModelBankSlotOptionScreen].models);
     const std::vector<RenderInstance> instances = CarInstances();
-    ASSERT_EQ(instances.size(), 4u);
+    ASSERT_EQ(instances.size(), 5u);
     EXPECT_EQ(instances[0].id, 11u);
     EXPECT_EQ(instances[0].kind, (uint32_t)kAssetKindTrackModel1) << "drawn as a rival body";
     EXPECT_EQ(instances[0].subId, 25u);

@@ -46,17 +46,18 @@ RenderVec3 ThroughObjectMatrix(const zvtest::RecordedScope &scope, const float v
     return {(float)g_Camera.x + game[0], -((float)g_Camera.y + game[1]), -((float)g_Camera.z + game[2])};
 }
 
-// Parts 0, 2, 3 and 4 against the classic scopes: upper body twice, lower
-// body, axle wheels, +x and -x single wheels.
+// Parts 0..4 against the classic scopes (upper body twice, lower body,
+// axle wheels, +x and -x single wheels): part 0 the lower body, 1 the upper
+// body, 2 the axle wheels, 3 and 4 the single wheels.
 void ExpectPartsMatchTheScopes(const std::vector<RenderInstance> &parts)
 {
     const float points[][3] = {{400, 0, 0}, {0, 400, 0}, {0, 0, 400}, {-150, 90, 260}};
-    const size_t scopeOfPart[4] = {2, 3, 4, 5};
+    const size_t scopeOfPart[5] = {2, 0, 3, 4, 5};
     ASSERT_EQ(g_RecordedScopes.size(), 6u);
-    ASSERT_EQ(parts.size(), 4u);
+    ASSERT_EQ(parts.size(), 5u);
     for (size_t i = 0; i < parts.size(); i++) {
         SCOPED_TRACE(parts[i].part);
-        EXPECT_EQ(parts[i].part, i == 0 ? 0 : i + 1);
+        EXPECT_EQ(parts[i].part, i);
         EXPECT_EQ(parts[i].subId, (uint32_t)g_RecordedScopes[scopeOfPart[i]].id);
         for (const float *v : points) {
             const RenderVec3 published = ThroughInstance(parts[i].current, v);
@@ -79,11 +80,18 @@ void LookDownZ(int32_t x, int32_t y, int32_t z)
 
 TEST_F(CarDrawTest, AssembledPartsMatchTheClassicDrawing)
 {
+    // The last three turn the car since last frame: the upper body keeps
+    // the earlier heading, pitch, roll and height.
     struct Pose {
         int32_t heading, pitch, roll, rollRate, wheelAngle, wheelSpin, yDrop;
+        int32_t turned, tilted, rolled;
     } poses[] = {
-        {2048, 0, 0, 0, 0, 0, 0},         {1024, 0, 0, 0, 100, 0, 0},     {300, 120, -80, 30, -150, 700, 0},
-        {3500, -200, 150, -60, 60, 0x1000 | 2000, 40}, {2900, 50, 400, 100, -40, 4000, 12},
+        {2048, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {1024, 0, 0, 0, 100, 0, 0, 0, 0, 0},
+        {300, 120, -80, 30, -150, 700, 0, 0, 0, 0},
+        {3500, -200, 150, -60, 60, 0x1000 | 2000, 40, 300, -90, 120},
+        {2900, 50, 400, 100, -40, 4000, 12, -500, 60, -250},
+        {100, 0, 0, 0, 0, 0, 25, 400, 0, 0},
     };
     for (const Pose &pose : poses) {
         SCOPED_TRACE(pose.heading);
@@ -91,9 +99,12 @@ TEST_F(CarDrawTest, AssembledPartsMatchTheClassicDrawing)
         NextWorldFrame();
         LookDownZ(kCarX, kCarY, kCarZ);
         CarState &car = PlaceRival(0, 0);
-        car.heading = car.previousHeading = pose.heading;
-        car.pitch = car.previousPitch = pose.pitch;
-        car.roll = car.previousRoll = pose.roll;
+        car.heading = pose.heading;
+        car.previousHeading = pose.heading - pose.turned;
+        car.pitch = pose.pitch;
+        car.previousPitch = pose.pitch - pose.tilted;
+        car.roll = pose.roll;
+        car.previousRoll = pose.roll - pose.rolled;
         car.rollRate = pose.rollRate;
         car.wheelAngle = pose.wheelAngle;
         car.wheelSpin = pose.wheelSpin;

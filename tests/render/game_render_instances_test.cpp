@@ -299,7 +299,7 @@ TEST_F(InstancesTest, PartMemoryGivesLastFramesTransform)
     Begin(1);
     GameRenderWorldSubmitCar(&car, 0, 0);
     const std::vector<RenderInstance> first = Instances();
-    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(first.size(), 5u);
     for (const RenderInstance &part : first) {
         EXPECT_EQ(memcmp(&part.previous, &part.current, sizeof(RenderTransform)), 0) << "first seen: previous = current";
     }
@@ -310,7 +310,7 @@ TEST_F(InstancesTest, PartMemoryGivesLastFramesTransform)
     GameRenderWorldSubmitCar(&car, 1, 0); // the mirror pass draws it again
     GameRenderWorldPublishRaceCars();     // and it is published again near
     const std::vector<RenderInstance> second = Instances();
-    ASSERT_EQ(second.size(), 8u);
+    ASSERT_EQ(second.size(), 10u);
     for (const RenderInstance &part : second) {
         SCOPED_TRACE(part.part * 10 + part.pass);
         const RenderInstance *before = nullptr;
@@ -353,15 +353,15 @@ TEST_F(InstancesTest, RaceCarsAreRepublishedNearAndTheMirrorDiscarded)
             ASSERT_EQ(after.size(), drawn.size());
             EXPECT_EQ(memcmp(after.data(), drawn.data(), drawn.size() * sizeof(RenderInstance)), 0);
         } else {
-            // Course object, player (4 parts), the mirror's far rival 5, then
+            // Course object, player (5 parts), the mirror's far rival 5, then
             // rivals 0 and 5 near; rival 3 (route -1) is gone.
             std::vector<std::pair<uint32_t, uint32_t>> ids;
             for (const RenderInstance &instance : after) {
                 ids.push_back({instance.id, instance.pass});
             }
             const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-                {0x30001, 0}, {11, 0}, {11, 0}, {11, 0}, {11, 0}, {5, 1},
-                {0, 0},       {0, 0},  {0, 0},  {0, 0},  {5, 0},  {5, 0}, {5, 0}, {5, 0}};
+                {0x30001, 0}, {11, 0}, {11, 0}, {11, 0}, {11, 0}, {11, 0}, {5, 1}, {0, 0}, {0, 0},
+                {0, 0},       {0, 0},  {0, 0},  {5, 0},  {5, 0},  {5, 0},  {5, 0}, {5, 0}};
             EXPECT_EQ(ids, expected);
         }
         GameRenderWorldDiscardLegacyMirror();
@@ -452,12 +452,14 @@ TEST_F(InstancesTest, PlayerCarOwnModelPaintOrRivalBody)
         Begin(1);
         GameRenderWorldSubmitPlayerCar(&g_PlayerCar, 0, 0);
         const std::vector<RenderInstance> parts = Instances();
-        ASSERT_EQ(parts.size(), 4u);
+        ASSERT_EQ(parts.size(), 5u);
         EXPECT_EQ(parts[0].id, 11u);
         EXPECT_EQ(parts[0].kind, row.kind);
         EXPECT_EQ(parts[0].assetId, row.assetId);
         EXPECT_EQ(parts[0].subId, row.subId);
         EXPECT_EQ(parts[0].hasPaint, row.hasPaint);
+        EXPECT_EQ(parts[1].part, 1u);
+        EXPECT_EQ(parts[1].subId, row.subId + 1) << "the upper body, the next model";
         if (row.hasPaint) {
             EXPECT_EQ(parts[0].paint0, row.body);
             EXPECT_EQ(parts[0].paint1, row.second);
@@ -481,7 +483,7 @@ TEST_F(InstancesTest, LampLevelsCarryIntoTheNextFrame)
         GameRenderWorldSubmitCar(&car, 0, 0);
         GameRenderWorldEndFrame();
         const RenderWorld *published = GameRenderWorldCurrent();
-        ASSERT_EQ(published->instanceCount, 4u);
+        ASSERT_EQ(published->instanceCount, 5u);
         dark[frame - 1] = published->instances[0].lights.darkTime;
     }
     EXPECT_GT(dark[0], 0.0f);

@@ -2,8 +2,8 @@
 // booted directly and stopped at one logic frame of the countdown with the
 // frame written to a picture at scale 1 and 4:3, once in each presentation:
 // both show the same world. In every band of 24 rows the pixels of the
-// road, the ground and the sky number the same in both pictures within a
-// small margin, the car's pixels (of either picture) left out.
+// road, the ground, the sky and the player's car number the same in both
+// pictures within a small margin.
 //
 // The colour classes come from the builder's palette: the terrain's road
 // texels are (17, 17, 19) and its ground (0, 18, 0) in 5-bit levels, lit
@@ -11,9 +11,13 @@
 // and as mid green, the modern one lights them (the road no darker than
 // grey 60 and at most 64 bluer than red, the ground no brighter than green
 // 215). The sky is the environment's blue, brightest in blue, then green.
-// The player's car body is orange, red well above green and blue (as are
-// the countdown board's digits). The HUD is the same 2D layer in both; its
-// greens are brighter than the ground.
+// The player's car (both boxes, the body and the cabin above it) is flat
+// (252, 164, 4), stored as (31, 20, 0): the classic presentation shows
+// (255, 164, 0), the modern one lights it (about (213, 157, 0)); orange,
+// green between half the red and the red less 40, next to no blue, apart
+// from the countdown board's red digits. The rivals are yellow, in none of
+// the classes. The HUD is the same 2D layer in both; its greens are
+// brighter than the ground.
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
@@ -48,7 +52,7 @@ int Classify(int r, int g, int b)
     if (r <= 40 && b <= 40 && g >= 60 && g <= 215) {
         return kGround;
     }
-    if (r >= 120 && g < r - 40 && b < r - 40) {
+    if (r >= 120 && 2 * g >= r && g <= r - 40 && b <= 40) {
         return kCar;
     }
     return kClassCount;
@@ -58,7 +62,6 @@ struct Row {
     const char *testName;
     const char *mode;
     int camera; // the scenario's start camera: 0 in-car, 1 chase
-    int point;  // the player's start point on the track, -1 the grid's
 };
 
 void PrintTo(const Row &row, std::ostream *out)
@@ -67,14 +70,13 @@ void PrintTo(const Row &row, std::ostream *out)
 }
 
 const Row kRows[] = {
-    {"TimeAttackChase", "time-attack", 1, -1},
-    {"TimeAttackInCar", "time-attack", 0, -1},
-    {"GrandPrixChase", "grand-prix", 1, -1},
-    // Ahead of the field: from the back of the grid the in-car view looks
-    // over the rivals, and around them the modern picture shows some 1,100
-    // more sky pixels in rows 96..119 than the classic one, a difference
-    // of its own, not the terrain's.
-    {"GrandPrixInCar", "grand-prix", 0, 2},
+    {"TimeAttackChase", "time-attack", 1},
+    {"TimeAttackInCar", "time-attack", 0},
+    {"GrandPrixChase", "grand-prix", 1},
+    // From the back of the grid the in-car view looks over the rivals:
+    // without their cabins the modern picture showed some 1,100 more sky
+    // pixels in rows 96..119.
+    {"GrandPrixInCar", "grand-prix", 0},
 };
 
 class RaceFramePresentationsTest : public ::testing::TestWithParam<Row> {
@@ -90,10 +92,7 @@ protected:
     {
         zvtest::WriteFile(m_dir.sub("race.ini"), std::string("[boot]\ndirect = 1\n[race]\nmode = ") + row.mode +
                                                      "\ncourse = 0\nclass = 0\n[start]\ncamera = " +
-                                                     std::to_string(row.camera) + "\n" +
-                                                     (row.point >= 0 ? "player_track_point = " +
-                                                                           std::to_string(row.point) + "\n"
-                                                                     : std::string()));
+                                                     std::to_string(row.camera) + "\n");
         zvwin::RacePicture picture;
         if (!zvwin::RunRaceToPicture(m_dir.path(), m_cue, m_environment, m_dir.sub("race.ini"), renderer,
                                      kCountdownFrame, &picture)) {
@@ -115,9 +114,8 @@ protected:
     std::vector<std::string> m_environment;
 };
 
-// The car is left out of the counts where either picture shows it: the
-// modern presentation draws the player's car without the cabin box the
-// classic one shows above the body, and the world is compared around it.
+// A car drawn without its cabin shows sky or road where the other
+// picture shows the cabin.
 TEST_P(RaceFramePresentationsTest, BothPresentationsShowTheSameWorld)
 {
     const Row &row = GetParam();
@@ -127,22 +125,18 @@ TEST_P(RaceFramePresentationsTest, BothPresentationsShowTheSameWorld)
     constexpr int kBands = kHeight / kBandRows;
     int counts[2][kBands][kClassCount] = {}, cars[2] = {};
     for (size_t i = 0; i < classic.size(); i++) {
-        cars[0] += classic[i] == kCar;
-        cars[1] += modern[i] == kCar;
-        if (classic[i] == kCar || modern[i] == kCar) {
-            continue;
-        }
         const int band = (int)(i / kWidth) / kBandRows;
         for (int p = 0; p < 2; p++) {
             const uint8_t c = p == 0 ? classic[i] : modern[i];
             if (c < kClassCount) {
                 counts[p][band][c]++;
             }
+            cars[p] += c == kCar;
         }
     }
     int road = 0, sky = 0;
     for (int band = 0; band < kBands; band++) {
-        for (int c = 0; c < kCar; c++) {
+        for (int c = 0; c < kClassCount; c++) {
             EXPECT_NEAR(counts[1][band][c], counts[0][band][c], kMargin)
                 << kClassNames[c] << " pixels in rows " << band * kBandRows << ".." << band * kBandRows + kBandRows - 1;
         }
