@@ -1,0 +1,262 @@
+// Opaque textured quads whose corrected pixels merge into runs, on the
+// software GPU driver: mirrored and turned sprites, whose texel steps by -1
+// or +1 in u or in v from pixel to pixel, and quads whose runs must split.
+// Every console pixel must show the console's texel exactly, and the
+// correction must queue a few quads a row. Expected pictures and counts are
+// worked by hand from the console's rules: a quad's two triangles both
+// cover their edges, so a W x H sprite quad holds rows 0..H-1 of W + 1
+// pixels and its bottom-left vertex alone on row H; along a row the
+// console's u starts at the left vertex's and steps by du/dx exactly.
+#include "tests/gpu/gpu_test_kit.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace zvgpu;
+
+constexpr uint32_t At(int32_t x, int32_t y)
+{
+    return (uint32_t)(y & 0x7FF) << 16 | (uint32_t)(x & 0x7FF);
+}
+
+// A whole 15-bit page at (512, 0): texel (u, v) is 0x8000 | u | (v & 127) << 8,
+// distinct along a row and never transparent; raw quads draw it as it is.
+constexpr uint16_t kBackground = 0x0421;
+constexpr uint16_t kPage = 8; // page word of (512, 0), 15-bit
+
+uint16_t Texel(int32_t u, int32_t v)
+{
+    return (uint16_t)(0x8000 | u | (v & 127) << 8);
+}
+
+void LoadPage(void)
+{
+    std::vector<uint16_t> page(256 * 256);
+    for (int32_t v = 0; v < 256; v++) {
+        for (int32_t u = 0; u < 256; u++) {
+            page[(size_t)v * 256 + u] = Texel(u, v);
+        }
+    }
+    UploadVram(512, 0, 256, 256, page);
+}
+
+struct QuadCorner {
+    int32_t x, y, u, v;
+};
+
+// A raw opaque textured quad (code 0x2D): vertices 0..3 as top-left,
+// top-right, bottom-left, bottom-right.
+int PushRawQuad(const QuadCorner c[4])
+{
+    const uint32_t page = (uint32_t)PageWord(8, 0, 2) << 16;
+    return PushWords({0x2D000000, At(c[0].x, c[0].y), (uint32_t)(c[0].v << 8 | c[0].u), At(c[1].x, c[1].y),
+                      page | (uint32_t)(c[1].v << 8 | c[1].u), At(c[2].x, c[2].y), (uint32_t)(c[2].v << 8 | c[2].u),
+                      At(c[3].x, c[3].y), (uint32_t)(c[3].v << 8 | c[3].u)});
+}
+
+// The console's texel of a sprite quad's pixel (column i, row j from its
+// top-left vertex), before the texture window.
+using TexelAt = std::function<void(int32_t i, int32_t j, int32_t *u, int32_t *v)>;
+
+struct QuadCase {
+    const char *name;
+    int32_t w, h;
+    QuadCorner corner[4]; // relative to the quad's top-left pixel
+    TexelAt texel;
+    int32_t runs; // the correction's quads
+};
+
+// The read-back window: x 0..127, y 300..355; quads at (20, 310).
+constexpr int32_t kLeft = 0, kTop = 300, kWidth = 128, kHeight = 56;
+constexpr int32_t kX = 20, kY = 310;
+
+struct Window {
+    uint32_t maskX, maskY, offsetX, offsetY;
+};
+
+// The console's texture window: (t AND NOT (mask x 8)) OR ((offset AND mask) x 8).
+int32_t ThroughWindow(int32_t t, uint32_t mask, uint32_t offset)
+{
+    return (int32_t)(((uint32_t)t & ~(mask * 8)) | ((offset & mask) * 8)) & 255;
+}
+
+// The picture a sprite quad leaves: the console's pixels of its rows, the
+// bottom-left vertex alone on row h, inside the area; the rest untouched.
+std::vector<uint16_t> WantPicture(const QuadCase &c, const Window &window, int32_t areaLeft, int32_t areaRight)
+{
+    std::vector<uint16_t> want((size_t)kWidth * kHeight, kBackground);
+    for (int32_t j = 0; j <= c.h; j++) {
+        const int32_t last = j < c.h ? c.w : 0;
+        for (int32_t i = 0; i <= last; i++) {
+            const int32_t x = kX + i, y = kY + j;
+            if (x < areaLeft || x > areaRight) {
+                continue;
+            }
+            int32_t u, v;
+            c.texel(i, j, &u, &v);
+            want[(size_t)(y - kTop) * kWidth + (x - kLeft)] =
+                Texel(ThroughWindow(u, window.maskX, window.offsetX), ThroughWindow(v, window.maskY, window.offsetY));
+        }
+    }
+    return want;
+}
+
+const QuadCase kCases[] = {
+    // u 64 at the left down to 0 at column 64: texels 64..1 are one run
+    // stepping down, texel 0 a pixel alone (a run stepping down stops
+    // before it): two a row and the vertex on row 32. The batch counts
+    // 1,024 quads pixel by pixel, the quad's own first: its pixels 1,024
+    // (row 15, column 48) and 2,048 (row 31, column 32) begin new batches
+    // inside a run, which splits there.
+    {"mirrored 64 x 32",
+     64,
+     32,
+     {{0, 0, 64, 0}, {64, 0, 0, 0}, {0, 32, 64, 32}, {64, 32, 0, 32}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 64 - i;
+         *v = j;
+     },
+     2 * 32 + 1 + 2},
+    // Turned a quarter: v steps by one along the row, u by one a row; one
+    // run a row.
+    {"turned 32 x 16",
+     32,
+     16,
+     {{0, 0, 10, 20}, {32, 0, 10, 52}, {0, 16, 26, 20}, {32, 16, 26, 52}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 10 + j;
+         *v = 20 + i;
+     },
+     16 + 1},
+    // Turned the other way: v steps down along the row from 60 to 28.
+    {"turned back 32 x 16",
+     32,
+     16,
+     {{0, 0, 10, 60}, {32, 0, 10, 28}, {0, 16, 26, 60}, {32, 16, 26, 28}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 10 + j;
+         *v = 60 - i;
+     },
+     16 + 1},
+    // One texel column stretched: u stays 5 along the row.
+    {"one column 40 x 8",
+     40,
+     8,
+     {{0, 0, 5, 0}, {40, 0, 5, 0}, {0, 8, 5, 8}, {40, 8, 5, 8}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         (void)i;
+         *u = 5;
+         *v = j;
+     },
+     8 + 1},
+    // Two texels a pixel: no run holds two pixels.
+    {"two texels a pixel 30 x 4",
+     30,
+     4,
+     {{0, 0, 0, 0}, {30, 0, 60, 0}, {0, 4, 0, 4}, {30, 4, 60, 4}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 2 * i;
+         *v = j;
+     },
+     4 * 31 + 1},
+    // Mirrored from texel 20 into the left of the page: texels 20..1 run
+    // down, 0 is alone.
+    {"mirrored to texel 0, 20 x 4",
+     20,
+     4,
+     {{0, 0, 20, 0}, {20, 0, 0, 0}, {0, 4, 20, 4}, {20, 4, 0, 4}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 20 - i;
+         *v = j;
+     },
+     2 * 4 + 1},
+};
+
+class QuadRunsTest : public GpuTest {
+protected:
+    // Draws a case at (kX, kY) on a cleared window and reads it back; the
+    // correction's quads (a batch flushed on the way holds only some).
+    std::vector<uint16_t> Draw(const QuadCase &c, int32_t *runs)
+    {
+        QuadCorner corner[4];
+        for (int32_t i = 0; i < 4; i++) {
+            corner[i] = {kX + c.corner[i].x, kY + c.corner[i].y, c.corner[i].u, c.corner[i].v};
+        }
+        FillVram(kLeft, kTop, kWidth, kHeight, kBackground);
+        Draw_FlushBuffer();
+        const uint64_t before = g_correctionCounters.runs;
+        EXPECT_EQ(PushRawQuad(corner), 9);
+        *runs = (int32_t)(g_correctionCounters.runs - before);
+        return ReadVram(kLeft, kTop, kWidth, kHeight);
+    }
+};
+
+TEST_F(QuadRunsTest, SpriteQuadsShowTheConsolesTexelsFromAFewRunsARow)
+{
+    LoadPage();
+    for (const QuadCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        int32_t runs = 0;
+        const std::vector<uint16_t> got = Draw(c, &runs);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_TRUE(PixelsEqual(WantPicture(c, {0, 0, 0, 0}, 0, 1023), got, kWidth, kHeight, kLeft, kTop));
+    }
+}
+
+TEST_F(QuadRunsTest, RunsKeepTheConsolesTexelsThroughATextureWindowAndTheAreasEdges)
+{
+    LoadPage();
+    // The window forces u's bit 5 on and clears v's bit 3, so a run's texels
+    // jump back along the row (u 32 shows 32, u 31 shows 63); the area cuts
+    // the rows at 30 and at 70.
+    const Window window = {0x04, 0x01, 0x04, 0x00};
+    Draw_SetTextureWindow(window.maskX, window.maskY, window.offsetX, window.offsetY);
+    Draw_SetAreaStart(30, 0);
+    Draw_SetAreaEnd(70, 511);
+    for (const QuadCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        int32_t runs = 0;
+        const std::vector<uint16_t> got = Draw(c, &runs);
+        EXPECT_TRUE(PixelsEqual(WantPicture(c, window, 30, 70), got, kWidth, kHeight, kLeft, kTop));
+    }
+    // The mirrored quad's rows hold columns 10..50 inside the area, texels
+    // 54 down to 14: one run each, and its pixel 1,024 (row 24, column 49)
+    // begins a new batch.
+    int32_t runs = 0;
+    Draw(kCases[0], &runs);
+    EXPECT_EQ(runs, 32 + 1);
+    Draw_SetTextureWindow(0, 0, 0, 0);
+}
+
+// At scale factor 2 console pixel p is target pixels 2p and 2p + 1, the
+// second sampled half a pixel on: a run whose texel steps down would show
+// the texel below there, so every target pixel must still show its console
+// pixel's texel.
+TEST_F(QuadRunsTest, AtScaleTwoEveryTargetPixelShowsItsConsolePixelsTexel)
+{
+    g_gpu.setInternalRes = 2;
+    ApplyPendingInternalRes();
+    ASSERT_EQ(g_gpu.internalRes, 2);
+    ASSERT_NE(g_gpu.scaledVramRender, nullptr);
+    LoadPage();
+    for (const QuadCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        int32_t runs = 0;
+        Draw(c, &runs);
+        const std::vector<uint16_t> native = WantPicture(c, {0, 0, 0, 0}, 0, 1023);
+        const std::vector<uint16_t> got = ReadScaledVram(2 * kLeft, 2 * kTop, 2 * kWidth, 2 * kHeight);
+        std::vector<uint16_t> want((size_t)4 * kWidth * kHeight);
+        for (int32_t y = 0; y < 2 * kHeight; y++) {
+            for (int32_t x = 0; x < 2 * kWidth; x++) {
+                want[(size_t)y * 2 * kWidth + x] = native[(size_t)(y / 2) * kWidth + x / 2];
+            }
+        }
+        EXPECT_TRUE(PixelsEqual(want, got, 2 * kWidth, 2 * kHeight, 2 * kLeft, 2 * kTop));
+    }
+    g_gpu.setInternalRes = 1;
+    ApplyPendingInternalRes();
+}
+
+} // namespace
