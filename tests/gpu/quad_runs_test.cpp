@@ -68,8 +68,8 @@ struct QuadCase {
     int32_t runs; // the correction's quads
 };
 
-// The read-back window: x 0..127, y 300..355; quads at (20, 310).
-constexpr int32_t kLeft = 0, kTop = 300, kWidth = 128, kHeight = 56;
+// The read-back window: x 0..287, y 300..355; quads at (20, 310).
+constexpr int32_t kLeft = 0, kTop = 300, kWidth = 288, kHeight = 56;
 constexpr int32_t kX = 20, kY = 310;
 
 struct Window {
@@ -161,6 +161,26 @@ const QuadCase kCases[] = {
          *v = j;
      },
      4 * 31 + 1},
+    // The page's width mirrored: texels 250..1 run down, 0 is alone.
+    {"mirrored 250 x 2",
+     250,
+     2,
+     {{0, 0, 250, 0}, {250, 0, 0, 0}, {0, 2, 250, 2}, {250, 2, 0, 2}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 250 - i;
+         *v = j;
+     },
+     2 * 2 + 1},
+    // Turned back across the page: v 255 down to 1 along the row, then 0.
+    {"turned back 255 x 1",
+     255,
+     1,
+     {{0, 0, 7, 255}, {255, 0, 7, 0}, {0, 1, 8, 255}, {255, 1, 8, 0}},
+     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
+         *u = 7 + j;
+         *v = 255 - i;
+     },
+     2 + 1},
     // Mirrored from texel 20 into the left of the page: texels 20..1 run
     // down, 0 is alone.
     {"mirrored to texel 0, 20 x 4",
@@ -228,6 +248,58 @@ TEST_F(QuadRunsTest, RunsKeepTheConsolesTexelsThroughATextureWindowAndTheAreasEd
     Draw(kCases[0], &runs);
     EXPECT_EQ(runs, 32 + 1);
     Draw_SetTextureWindow(0, 0, 0, 0);
+}
+
+// A 4-bit page at (640, 0) whose texel (u, v) is CLUT index (u + v) & 15,
+// four texels a video-memory pixel from the low bits up, and its CLUT at
+// (0, 480): a texel one off along a run shows the neighbouring entry.
+uint16_t ClutEntry(int32_t index)
+{
+    return (uint16_t)(0x8000 | (index + 1) * 0x0421);
+}
+
+TEST_F(QuadRunsTest, FourBitQuadsRunThroughTheirClut)
+{
+    std::vector<uint16_t> page(64 * 256), clut(16);
+    for (int32_t v = 0; v < 256; v++) {
+        for (int32_t w = 0; w < 64; w++) {
+            uint16_t word = 0;
+            for (int32_t n = 0; n < 4; n++) {
+                word = (uint16_t)(word | ((4 * w + n + v) & 15) << (4 * n));
+            }
+            page[(size_t)v * 64 + w] = word;
+        }
+    }
+    for (int32_t i = 0; i < 16; i++) {
+        clut[(size_t)i] = ClutEntry(i);
+    }
+    UploadVram(640, 0, 64, 256, page);
+    UploadVram(0, 480, 16, 1, clut);
+    const uint32_t clutWord = (uint32_t)ClutWord(0, 480) << 16, pageWord = (uint32_t)PageWord(10, 0, 0) << 16;
+    for (const QuadCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        FillVram(kLeft, kTop, kWidth, kHeight, kBackground);
+        Draw_FlushBuffer();
+        const QuadCorner *q = c.corner;
+        uint32_t words[9] = {0x2D000000};
+        for (int32_t i = 0; i < 4; i++) {
+            words[1 + 2 * i] = At(kX + q[i].x, kY + q[i].y);
+            words[2 + 2 * i] = (i == 0 ? clutWord : i == 1 ? pageWord : 0) | (uint32_t)(q[i].v << 8 | q[i].u);
+        }
+        ASSERT_EQ(PushWords({words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7],
+                             words[8]}),
+                  9);
+        const std::vector<uint16_t> got = ReadVram(kLeft, kTop, kWidth, kHeight);
+        std::vector<uint16_t> want((size_t)kWidth * kHeight, kBackground);
+        for (int32_t j = 0; j <= c.h; j++) {
+            for (int32_t i = 0; i <= (j < c.h ? c.w : 0); i++) {
+                int32_t u, v;
+                c.texel(i, j, &u, &v);
+                want[(size_t)(kY + j - kTop) * kWidth + (kX + i - kLeft)] = ClutEntry((u + v) & 15);
+            }
+        }
+        EXPECT_TRUE(PixelsEqual(want, got, kWidth, kHeight, kLeft, kTop));
+    }
 }
 
 // At scale factor 2 console pixel p is target pixels 2p and 2p + 1, the
