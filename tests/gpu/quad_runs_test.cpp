@@ -9,7 +9,6 @@
 // console's u starts at the left vertex's and steps by du/dx exactly.
 #include "tests/gpu/gpu_test_kit.h"
 
-#include <functional>
 #include <vector>
 
 namespace {
@@ -21,52 +20,23 @@ constexpr uint32_t At(int32_t x, int32_t y)
     return (uint32_t)(y & 0x7FF) << 16 | (uint32_t)(x & 0x7FF);
 }
 
-// A whole 15-bit page at (512, 0): texel (u, v) is 0x8000 | u | (v & 127) << 8,
-// distinct along a row and never transparent; raw quads draw it as it is.
 constexpr uint16_t kBackground = 0x0421;
-constexpr uint16_t kPage = 8; // page word of (512, 0), 15-bit
 
-uint16_t Texel(int32_t u, int32_t v)
-{
-    return (uint16_t)(0x8000 | u | (v & 127) << 8);
-}
-
-void LoadPage(void)
-{
-    std::vector<uint16_t> page(256 * 256);
-    for (int32_t v = 0; v < 256; v++) {
-        for (int32_t u = 0; u < 256; u++) {
-            page[(size_t)v * 256 + u] = Texel(u, v);
-        }
-    }
-    UploadVram(512, 0, 256, 256, page);
-}
-
-struct QuadCorner {
-    int32_t x, y, u, v;
-};
-
-// A raw opaque textured quad (code 0x2D): vertices 0..3 as top-left,
-// top-right, bottom-left, bottom-right.
-int PushRawQuad(const QuadCorner c[4])
-{
-    const uint32_t page = (uint32_t)PageWord(8, 0, 2) << 16;
-    return PushWords({0x2D000000, At(c[0].x, c[0].y), (uint32_t)(c[0].v << 8 | c[0].u), At(c[1].x, c[1].y),
-                      page | (uint32_t)(c[1].v << 8 | c[1].u), At(c[2].x, c[2].y), (uint32_t)(c[2].v << 8 | c[2].u),
-                      At(c[3].x, c[3].y), (uint32_t)(c[3].v << 8 | c[3].u)});
-}
-
-// The console's texel of a sprite quad's pixel (column i, row j from its
-// top-left vertex), before the texture window.
-using TexelAt = std::function<void(int32_t i, int32_t j, int32_t *u, int32_t *v)>;
-
+// A sprite quad w x h whose texel moves by whole steps: (u0 + ui i + uj j,
+// v0 + vi i + vj j) at column i, row j from its top-left vertex, before the
+// texture window; its corners carry those of (0, 0), (w, 0), (0, h), (w, h).
 struct QuadCase {
     const char *name;
     int32_t w, h;
-    QuadCorner corner[4]; // relative to the quad's top-left pixel
-    TexelAt texel;
+    int32_t u0, ui, uj, v0, vi, vj;
     int32_t runs; // the correction's quads
 };
+
+void TexelOf(const QuadCase &c, int32_t i, int32_t j, int32_t *u, int32_t *v)
+{
+    *u = c.u0 + c.ui * i + c.uj * j;
+    *v = c.v0 + c.vi * i + c.vj * j;
+}
 
 // The read-back window: x 0..287, y 300..355; quads at (20, 310).
 constexpr int32_t kLeft = 0, kTop = 300, kWidth = 288, kHeight = 56;
@@ -82,9 +52,13 @@ int32_t ThroughWindow(int32_t t, uint32_t mask, uint32_t offset)
     return (int32_t)(((uint32_t)t & ~(mask * 8)) | ((offset & mask) * 8)) & 255;
 }
 
+// What a raw quad shows of texel (u, v), the window applied.
+using Shade = uint16_t (*)(int32_t u, int32_t v);
+
 // The picture a sprite quad leaves: the console's pixels of its rows, the
 // bottom-left vertex alone on row h, inside the area; the rest untouched.
-std::vector<uint16_t> WantPicture(const QuadCase &c, const Window &window, int32_t areaLeft, int32_t areaRight)
+std::vector<uint16_t> WantPicture(const QuadCase &c, Shade shade, const Window &window, int32_t areaLeft,
+                                  int32_t areaRight)
 {
     std::vector<uint16_t> want((size_t)kWidth * kHeight, kBackground);
     for (int32_t j = 0; j <= c.h; j++) {
@@ -95,9 +69,9 @@ std::vector<uint16_t> WantPicture(const QuadCase &c, const Window &window, int32
                 continue;
             }
             int32_t u, v;
-            c.texel(i, j, &u, &v);
+            TexelOf(c, i, j, &u, &v);
             want[(size_t)(y - kTop) * kWidth + (x - kLeft)] =
-                Texel(ThroughWindow(u, window.maskX, window.offsetX), ThroughWindow(v, window.maskY, window.offsetY));
+                shade(ThroughWindow(u, window.maskX, window.offsetX), ThroughWindow(v, window.maskY, window.offsetY));
         }
     }
     return want;
@@ -110,104 +84,48 @@ const QuadCase kCases[] = {
     // 1,024 quads pixel by pixel, the quad's own first: its pixels 1,024
     // (row 15, column 48) and 2,048 (row 31, column 32) begin new batches
     // inside a run, which splits there.
-    {"mirrored 64 x 32",
-     64,
-     32,
-     {{0, 0, 64, 0}, {64, 0, 0, 0}, {0, 32, 64, 32}, {64, 32, 0, 32}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 64 - i;
-         *v = j;
-     },
-     2 * 32 + 1 + 2},
+    {"mirrored 64 x 32", 64, 32, 64, -1, 0, 0, 0, 1, 2 * 32 + 1 + 2},
     // Turned a quarter: v steps by one along the row, u by one a row; one
     // run a row.
-    {"turned 32 x 16",
-     32,
-     16,
-     {{0, 0, 10, 20}, {32, 0, 10, 52}, {0, 16, 26, 20}, {32, 16, 26, 52}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 10 + j;
-         *v = 20 + i;
-     },
-     16 + 1},
+    {"turned 32 x 16", 32, 16, 10, 0, 1, 20, 1, 0, 16 + 1},
     // Turned the other way: v steps down along the row from 60 to 28.
-    {"turned back 32 x 16",
-     32,
-     16,
-     {{0, 0, 10, 60}, {32, 0, 10, 28}, {0, 16, 26, 60}, {32, 16, 26, 28}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 10 + j;
-         *v = 60 - i;
-     },
-     16 + 1},
+    {"turned back 32 x 16", 32, 16, 10, 0, 1, 60, -1, 0, 16 + 1},
     // One texel column stretched: u stays 5 along the row.
-    {"one column 40 x 8",
-     40,
-     8,
-     {{0, 0, 5, 0}, {40, 0, 5, 0}, {0, 8, 5, 8}, {40, 8, 5, 8}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         (void)i;
-         *u = 5;
-         *v = j;
-     },
-     8 + 1},
+    {"one column 40 x 8", 40, 8, 5, 0, 0, 0, 0, 1, 8 + 1},
     // Two texels a pixel: no run holds two pixels.
-    {"two texels a pixel 30 x 4",
-     30,
-     4,
-     {{0, 0, 0, 0}, {30, 0, 60, 0}, {0, 4, 0, 4}, {30, 4, 60, 4}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 2 * i;
-         *v = j;
-     },
-     4 * 31 + 1},
+    {"two texels a pixel 30 x 4", 30, 4, 0, 2, 0, 0, 0, 1, 4 * 31 + 1},
     // The page's width mirrored: texels 250..1 run down, 0 is alone.
-    {"mirrored 250 x 2",
-     250,
-     2,
-     {{0, 0, 250, 0}, {250, 0, 0, 0}, {0, 2, 250, 2}, {250, 2, 0, 2}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 250 - i;
-         *v = j;
-     },
-     2 * 2 + 1},
+    {"mirrored 250 x 2", 250, 2, 250, -1, 0, 0, 0, 1, 2 * 2 + 1},
     // Turned back across the page: v 255 down to 1 along the row, then 0.
-    {"turned back 255 x 1",
-     255,
-     1,
-     {{0, 0, 7, 255}, {255, 0, 7, 0}, {0, 1, 8, 255}, {255, 1, 8, 0}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 7 + j;
-         *v = 255 - i;
-     },
-     2 + 1},
+    {"turned back 255 x 1", 255, 1, 7, 0, 1, 255, -1, 0, 2 + 1},
     // Mirrored from texel 20 into the left of the page: texels 20..1 run
     // down, 0 is alone.
-    {"mirrored to texel 0, 20 x 4",
-     20,
-     4,
-     {{0, 0, 20, 0}, {20, 0, 0, 0}, {0, 4, 20, 4}, {20, 4, 0, 4}},
-     [](int32_t i, int32_t j, int32_t *u, int32_t *v) {
-         *u = 20 - i;
-         *v = j;
-     },
-     2 * 4 + 1},
+    {"mirrored to texel 0, 20 x 4", 20, 4, 20, -1, 0, 0, 0, 1, 2 * 4 + 1},
 };
 
 class QuadRunsTest : public GpuTest {
 protected:
-    // Draws a case at (kX, kY) on a cleared window and reads it back; the
-    // correction's quads (a batch flushed on the way holds only some).
-    std::vector<uint16_t> Draw(const QuadCase &c, int32_t *runs)
+    // Draws a case as a raw opaque quad (code 0x2D) at (kX, kY) on a
+    // cleared window, its texels from the page and CLUT words given, and
+    // reads it back; the correction's quads (a batch flushed on the way
+    // holds only some of them).
+    std::vector<uint16_t> Draw(const QuadCase &c, int32_t *runs, uint16_t page = PageWord(8, 0, 2),
+                               uint16_t clut = 0)
     {
-        QuadCorner corner[4];
+        uint32_t words[9] = {0x2D000000};
         for (int32_t i = 0; i < 4; i++) {
-            corner[i] = {kX + c.corner[i].x, kY + c.corner[i].y, c.corner[i].u, c.corner[i].v};
+            const int32_t x = (i & 1) ? c.w : 0, y = (i & 2) ? c.h : 0;
+            int32_t u, v;
+            TexelOf(c, x, y, &u, &v);
+            const uint32_t high = i == 0 ? clut : i == 1 ? page : 0;
+            words[1 + 2 * i] = At(kX + x, kY + y);
+            words[2 + 2 * i] = high << 16 | (uint32_t)(v << 8 | u);
         }
         FillVram(kLeft, kTop, kWidth, kHeight, kBackground);
         Draw_FlushBuffer();
         const uint64_t before = g_correctionCounters.runs;
-        EXPECT_EQ(PushRawQuad(corner), 9);
+        EXPECT_EQ(PushWords({words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8]}),
+                  9);
         *runs = (int32_t)(g_correctionCounters.runs - before);
         return ReadVram(kLeft, kTop, kWidth, kHeight);
     }
@@ -215,19 +133,19 @@ protected:
 
 TEST_F(QuadRunsTest, SpriteQuadsShowTheConsolesTexelsFromAFewRunsARow)
 {
-    LoadPage();
+    LoadTexelPage();
     for (const QuadCase &c : kCases) {
         SCOPED_TRACE(c.name);
         int32_t runs = 0;
         const std::vector<uint16_t> got = Draw(c, &runs);
         EXPECT_EQ(runs, c.runs);
-        EXPECT_TRUE(PixelsEqual(WantPicture(c, {0, 0, 0, 0}, 0, 1023), got, kWidth, kHeight, kLeft, kTop));
+        EXPECT_TRUE(PixelsEqual(WantPicture(c, PageTexel, {0, 0, 0, 0}, 0, 1023), got, kWidth, kHeight, kLeft, kTop));
     }
 }
 
 TEST_F(QuadRunsTest, RunsKeepTheConsolesTexelsThroughATextureWindowAndTheAreasEdges)
 {
-    LoadPage();
+    LoadTexelPage();
     // The window forces u's bit 5 on and clears v's bit 3, so a run's texels
     // jump back along the row (u 32 shows 32, u 31 shows 63); the area cuts
     // the rows at 30 and at 70.
@@ -239,7 +157,7 @@ TEST_F(QuadRunsTest, RunsKeepTheConsolesTexelsThroughATextureWindowAndTheAreasEd
         SCOPED_TRACE(c.name);
         int32_t runs = 0;
         const std::vector<uint16_t> got = Draw(c, &runs);
-        EXPECT_TRUE(PixelsEqual(WantPicture(c, window, 30, 70), got, kWidth, kHeight, kLeft, kTop));
+        EXPECT_TRUE(PixelsEqual(WantPicture(c, PageTexel, window, 30, 70), got, kWidth, kHeight, kLeft, kTop));
     }
     // The mirrored quad's rows hold columns 10..50 inside the area, texels
     // 54 down to 14: one run each, and its pixel 1,024 (row 24, column 49)
@@ -275,30 +193,12 @@ TEST_F(QuadRunsTest, FourBitQuadsRunThroughTheirClut)
     }
     UploadVram(640, 0, 64, 256, page);
     UploadVram(0, 480, 16, 1, clut);
-    const uint32_t clutWord = (uint32_t)ClutWord(0, 480) << 16, pageWord = (uint32_t)PageWord(10, 0, 0) << 16;
     for (const QuadCase &c : kCases) {
         SCOPED_TRACE(c.name);
-        FillVram(kLeft, kTop, kWidth, kHeight, kBackground);
-        Draw_FlushBuffer();
-        const QuadCorner *q = c.corner;
-        uint32_t words[9] = {0x2D000000};
-        for (int32_t i = 0; i < 4; i++) {
-            words[1 + 2 * i] = At(kX + q[i].x, kY + q[i].y);
-            words[2 + 2 * i] = (i == 0 ? clutWord : i == 1 ? pageWord : 0) | (uint32_t)(q[i].v << 8 | q[i].u);
-        }
-        ASSERT_EQ(PushWords({words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7],
-                             words[8]}),
-                  9);
-        const std::vector<uint16_t> got = ReadVram(kLeft, kTop, kWidth, kHeight);
-        std::vector<uint16_t> want((size_t)kWidth * kHeight, kBackground);
-        for (int32_t j = 0; j <= c.h; j++) {
-            for (int32_t i = 0; i <= (j < c.h ? c.w : 0); i++) {
-                int32_t u, v;
-                c.texel(i, j, &u, &v);
-                want[(size_t)(kY + j - kTop) * kWidth + (kX + i - kLeft)] = ClutEntry((u + v) & 15);
-            }
-        }
-        EXPECT_TRUE(PixelsEqual(want, got, kWidth, kHeight, kLeft, kTop));
+        int32_t runs = 0;
+        const std::vector<uint16_t> got = Draw(c, &runs, PageWord(10, 0, 0), ClutWord(0, 480));
+        const Shade shade = [](int32_t u, int32_t v) { return ClutEntry((u + v) & 15); };
+        EXPECT_TRUE(PixelsEqual(WantPicture(c, shade, {0, 0, 0, 0}, 0, 1023), got, kWidth, kHeight, kLeft, kTop));
     }
 }
 
@@ -312,12 +212,12 @@ TEST_F(QuadRunsTest, AtScaleTwoEveryTargetPixelShowsItsConsolePixelsTexel)
     ApplyPendingInternalRes();
     ASSERT_EQ(g_gpu.internalRes, 2);
     ASSERT_NE(g_gpu.scaledVramRender, nullptr);
-    LoadPage();
+    LoadTexelPage();
     for (const QuadCase &c : kCases) {
         SCOPED_TRACE(c.name);
         int32_t runs = 0;
         Draw(c, &runs);
-        const std::vector<uint16_t> native = WantPicture(c, {0, 0, 0, 0}, 0, 1023);
+        const std::vector<uint16_t> native = WantPicture(c, PageTexel, {0, 0, 0, 0}, 0, 1023);
         const std::vector<uint16_t> got = ReadScaledVram(2 * kLeft, 2 * kTop, 2 * kWidth, 2 * kHeight);
         std::vector<uint16_t> want((size_t)4 * kWidth * kHeight);
         for (int32_t y = 0; y < 2 * kHeight; y++) {

@@ -379,7 +379,8 @@ TEST_F(GpuCorrectRuns, MirroredAndTurnedSpriteQuadsMergeTheirPixelsIntoAFewRunsA
         // 40 x 8 from one texel column: u stays 5.
         {"one column", {0x0005, 0x0005, 0x0805, 0x0805}, 40, 8, {{0, 41, 5, 0, 0, 0}}, 9},
         // 30 x 4, two texels a pixel: single pixels.
-        {"two texels a pixel", {0x0000, 0x003C, 0x0400, 0x043C}, 30, 4, {{0, 1, 0, 0, 0, 0}, {1, 1, 2, 0, 0, 0}}, 125},
+        {"two texels a pixel", {0x0000, 0x003C, 0x0400, 0x043C}, 30, 4, {{0, 1, 0, 0, 0, 0}, {1, 1, 2, 0, 0, 0}},
+         125},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
