@@ -358,9 +358,10 @@ TEST_F(GpuCorrectRuns, MirroredAndTurnedSpriteQuadsMergeTheirPixelsIntoAFewRunsA
 {
     // Raw 1:1 sprite quads at (0, 0), worked by hand: rows 0..h-1 hold
     // columns 0..w (both edges are the console's), row h the bottom-left
-    // vertex alone; fewer than 1,024 pixels, so the batch is not flushed. Each row's pixels become runs whose texel steps by
-    // (du, dv) a pixel: the run's right vertices carry its first texel plus
-    // width x step. A run stepping down stops before texel 0.
+    // vertex alone; fewer than 1,024 pixels, so the batch is not flushed.
+    // Each row's pixels become runs whose texel steps by (du, dv) a pixel:
+    // the run's right vertices carry its first texel plus width x step. A
+    // run stepping down stops before texel 0.
     struct Run {
         int32_t x, width, u, v, du, dv;
     };
