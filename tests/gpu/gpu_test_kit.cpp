@@ -388,6 +388,23 @@ uint16_t PageWord(int32_t pageX, int32_t pageY, int32_t depth, int32_t semiMode)
                       ((depth & 3) << kTexWordDepthShift));
 }
 
+uint16_t PageTexel(int32_t u, int32_t v)
+{
+    return (uint16_t)(0x8000 | u | (v & 127) << 8);
+}
+
+void LoadTexelPage(void)
+{
+    std::vector<uint16_t> page(256 * 256);
+    for (int32_t v = 0; v < 256; v++) {
+        for (int32_t u = 0; u < 256; u++) {
+            page[(size_t)v * 256 + u] = PageTexel(u, v);
+        }
+    }
+    UploadVram(512, 0, 256, 256, page);
+    Draw_SetTexpageMode(PageWord(8, 0, 2));
+}
+
 uint16_t ClutWord(int32_t x, int32_t y)
 {
     return (uint16_t)(((x / 16) & 63) | ((y & 1023) << 6));

@@ -47,6 +47,12 @@ std::vector<uint8_t> ReadTextureRgba(SDL_GPUTexture *texture, int32_t x, int32_t
 // work; fails the test when there is none.
 std::vector<uint16_t> ReadScaledVram(int32_t x, int32_t y, int32_t w, int32_t h);
 
+// A whole 15-bit page at (512, 0) whose texel (u, v) is PageTexel(u, v):
+// 0x8000 | u | (v & 127) << 8, distinct along a row and never transparent,
+// so raw primitives show it as it is. Loading it makes it the current page.
+uint16_t PageTexel(int32_t u, int32_t v);
+void LoadTexelPage(void);
+
 // Pseudo-random 16-bit words, the same for the same seed.
 std::vector<uint16_t> Pattern(size_t count, uint32_t seed);
 

@@ -18,26 +18,7 @@ constexpr uint32_t At(int32_t x, int32_t y)
     return (uint32_t)(y & 0x7FF) << 16 | (uint32_t)(x & 0x7FF);
 }
 
-// A whole 15-bit page at (512, 0): texel (u, v) is 0x8000 | u | (v & 127) << 8,
-// distinct along a row and never transparent. Raw sprites draw it as it is.
 constexpr uint16_t kBackground = 0x0421;
-
-uint16_t Texel(int32_t u, int32_t v)
-{
-    return (uint16_t)(0x8000 | u | (v & 127) << 8);
-}
-
-void LoadPage(void)
-{
-    std::vector<uint16_t> page(256 * 256);
-    for (int32_t v = 0; v < 256; v++) {
-        for (int32_t u = 0; u < 256; u++) {
-            page[(size_t)v * 256 + u] = Texel(u, v);
-        }
-    }
-    UploadVram(512, 0, 256, 256, page);
-    Draw_SetTexpageMode(PageWord(8, 0, 2)); // sprites sample the current page
-}
 
 // A raw opaque sprite of variable size.
 int PushSprite(int32_t x, int32_t y, int32_t w, int32_t h, int32_t u, int32_t v)
@@ -61,7 +42,7 @@ constexpr int32_t kLeft = 0, kTop = 288, kWidth = 96, kHeight = 64;
 
 TEST_F(GpuTest, SpritesDrawTheConsolesEightBitTexelsInsideTheAreaOnce)
 {
-    LoadPage();
+    LoadTexelPage();
     // 12 x 4 at (20, 300) from (250, 254): each row is u 250..255 then
     // 0..5, two runs; v runs 254, 255, 0, 1.
     const SpriteCase cases[] = {
@@ -102,7 +83,8 @@ TEST_F(GpuTest, SpritesDrawTheConsolesEightBitTexelsInsideTheAreaOnce)
             for (int32_t x = kLeft; x < kLeft + kWidth; x++) {
                 if (x >= x0 && x < x0 + c.w && y >= y0 && y < y0 + c.h && x >= c.areaLeft && x <= c.areaRight &&
                     y >= c.areaTop && y <= c.areaBottom) {
-                    want[(size_t)(y - kTop) * kWidth + (x - kLeft)] = Texel((c.u + x - x0) & 255, (c.v + y - y0) & 255);
+                    want[(size_t)(y - kTop) * kWidth + (x - kLeft)] =
+                        PageTexel((c.u + x - x0) & 255, (c.v + y - y0) & 255);
                 }
             }
         }
@@ -127,7 +109,7 @@ TEST_F(GpuTest, AtScaleTwoASpriteCutByTheAreasLeftIsDrawnByItsRunsAlone)
     g_gpu.setInternalRes = 2;
     ApplyPendingInternalRes();
     ASSERT_EQ(g_gpu.internalRes, 2);
-    LoadPage();
+    LoadTexelPage();
     Draw_SetAreaStart(24, 296);
     Draw_SetAreaEnd(95, 351);
     FillVram(kLeft, kTop, kWidth, kHeight, kBackground);
@@ -147,7 +129,7 @@ TEST_F(GpuTest, AtScaleTwoASpriteCutByTheAreasLeftIsDrawnByItsRunsAlone)
         const std::vector<uint16_t> got = ReadScaledVram(0, 2 * c.y, 2 * kWidth, 2);
         std::vector<uint16_t> want(2 * 2 * kWidth, kBackground);
         for (int32_t x = c.first; x <= c.last; x++) {
-            want[(size_t)x] = Texel(c.u + x / 2 - c.x, 0);
+            want[(size_t)x] = PageTexel(c.u + x / 2 - c.x, 0);
             want[(size_t)(2 * kWidth + x)] = want[(size_t)x];
         }
         EXPECT_TRUE(PixelsEqual(want, got, 2 * kWidth, 2, 0, 2 * c.y));

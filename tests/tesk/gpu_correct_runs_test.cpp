@@ -354,6 +354,61 @@ TEST_F(GpuCorrectRuns, WholeScreenSpriteIsCountedPixelByPixel)
     EXPECT_LE(g_batch.nIndices + g_batch.savedIndices, kBatchMaxIndices);
 }
 
+TEST_F(GpuCorrectRuns, MirroredAndTurnedSpriteQuadsMergeTheirPixelsIntoAFewRunsARow)
+{
+    // Raw 1:1 sprite quads at (0, 0), worked by hand: rows 0..h-1 hold
+    // columns 0..w (both edges are the console's), row h the bottom-left
+    // vertex alone; fewer than 1,024 pixels, so the batch is not flushed.
+    // Each row's pixels become runs whose texel steps by (du, dv) a pixel:
+    // the run's right vertices carry its first texel plus width x step. A
+    // run stepping down stops before texel 0.
+    struct Run {
+        int32_t x, width, u, v, du, dv;
+    };
+    struct Case {
+        const char *name;
+        uint32_t uv[4]; // texture words of the four vertices
+        int32_t w, h;
+        std::vector<Run> row0; // the runs of row 0
+        int32_t runs;          // in all
+    };
+    const Case cases[] = {
+        // 32 x 16 mirrored: u 32 down to 1, then 0 alone.
+        {"mirrored", {0x0020, 0x0000, 0x1020, 0x1000}, 32, 16, {{0, 32, 32, 0, -1, 0}, {32, 1, 0, 0, 0, 0}}, 33},
+        // 32 x 16 turned: v 20 up to 52 along the row.
+        {"turned", {0x140A, 0x340A, 0x141A, 0x341A}, 32, 16, {{0, 33, 10, 20, 0, 1}}, 17},
+        // 40 x 8 from one texel column: u stays 5.
+        {"one column", {0x0005, 0x0005, 0x0805, 0x0805}, 40, 8, {{0, 41, 5, 0, 0, 0}}, 9},
+        // 30 x 4, two texels a pixel: single pixels.
+        {"two texels a pixel", {0x0000, 0x003C, 0x0400, 0x043C}, 30, 4, {{0, 1, 0, 0, 0, 0}, {1, 1, 2, 0, 0, 0}},
+         125},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw_ResetBuffer();
+        const uint32_t page = 0x0100u << 16;
+        ASSERT_EQ(Push({0x2D000000, At(0, 0), c.uv[0], At(c.w, 0), page | c.uv[1], At(0, c.h), c.uv[2],
+                        At(c.w, c.h), c.uv[3]}),
+                  9);
+        ASSERT_EQ(g_batch.nVertices, 4 + 4 * c.runs);
+        EXPECT_EQ(g_batch.savedVertices, 4 * ((c.w + 1) * c.h + 1) - 4 * c.runs) << "counted pixel by pixel";
+        for (size_t i = 0; i < c.row0.size(); i++) {
+            const Run &want = c.row0[i];
+            const BatchVertex *q = &g_batch.vertices[4 + 4 * i];
+            EXPECT_EQ(q[0].x, want.x) << "run " << i;
+            EXPECT_EQ(q[1].x - q[0].x, want.width) << "run " << i;
+            EXPECT_EQ(q[0].y, 0);
+            EXPECT_EQ(q[2].y, 1);
+            const int32_t du = want.width > 1 ? want.du * want.width : 0;
+            const int32_t dv = want.width > 1 ? want.dv * want.width : 0;
+            for (int32_t k = 0; k < 4; k++) {
+                EXPECT_EQ(q[k].u, (k & 1) ? want.u + du : want.u) << "run " << i << " vertex " << k;
+                EXPECT_EQ(q[k].v, (k & 1) ? want.v + dv : want.v) << "run " << i << " vertex " << k;
+            }
+        }
+    }
+}
+
 TEST_F(GpuCorrectRuns, DispatchTraceTimesTexturedQuadCorrections)
 {
     setenv("TESK_GPU_DISPATCH_TRACE", "1", 1);

@@ -18,8 +18,8 @@ void Draw_ResetBuffer(void)
     g_batch.hasTexture = 0;
 }
 
-void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
-                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue)
+void Draw_EnqueueSteppedRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
+                            const RunTexels &texels, int32_t red, int32_t green, int32_t blue)
 {
     if (g_batch.nVertices + g_batch.savedVertices > kBatchMaxVertices - kRunVertices ||
         g_batch.nIndices + g_batch.savedIndices > kBatchMaxIndices - kRunIndices) {
@@ -29,6 +29,7 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
     if (g_batch.nVertices > kBatchMaxVertices - kRunVertices || g_batch.nIndices > kBatchMaxIndices - kRunIndices) {
         return;
     }
+    int32_t u = texels.u, v = texels.v;
     if (!explicitTexel) {
         u = templ->u;
         v = templ->v;
@@ -36,8 +37,11 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
     const int32_t k = width;
     const int16_t left = (int16_t)(x - g_drawState.drawOffsetSigned.x);
     const int16_t top = (int16_t)(y - g_drawState.drawOffsetSigned.y);
-    // The right vertices carry u + k, so pixel j samples texel u + j.
-    const uint16_t rightU = (uint16_t)(k > 1 ? u + k : u);
+    // The right vertices carry u + du k and v + dv k, so pixel j samples
+    // texel (u + du j, v + dv j); a pixel alone carries its texel at all
+    // four corners.
+    const uint16_t rightU = (uint16_t)(k > 1 ? u + texels.du * k : u);
+    const uint16_t rightV = (uint16_t)(k > 1 ? v + texels.dv * k : v);
     // Each vertex is copied from the template and then set field by field:
     // copying a vertex just written in parts would stall on its reload.
     BatchVertex *out = g_batch.vertexCur;
@@ -46,7 +50,7 @@ void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y
         out[i].x = (int16_t)(i & 1 ? left + k : left);
         out[i].y = (int16_t)(i & 2 ? top + 1 : top);
         out[i].u = i & 1 ? rightU : (uint16_t)u;
-        out[i].v = (uint16_t)v;
+        out[i].v = i & 1 ? rightV : (uint16_t)v;
         out[i].r = (uint8_t)red;
         out[i].g = (uint8_t)green;
         out[i].b = (uint8_t)blue;

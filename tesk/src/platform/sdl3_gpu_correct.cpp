@@ -50,22 +50,6 @@ static CorrectArea AreaForCorrection(void)
     return area;
 }
 
-// Flushes when one more run would not fit, as the run itself would, then
-// answers how many pixels a run may stand for so that the batch still
-// counts at most 4096 vertices and 6144 indices: 0 when even one does not
-// fit, which only a flush that failed to empty the batch leaves.
-static int32_t RunRoom(void)
-{
-    if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
-        g_batch.nIndices + g_batch.savedIndices > kRunIndexLimit) {
-        Draw_FlushBuffer();
-    }
-    const int32_t byVertices = (kBatchMaxVertices - (g_batch.nVertices + g_batch.savedVertices)) / kRunVertices;
-    const int32_t byIndices = (kBatchMaxIndices - (g_batch.nIndices + g_batch.savedIndices)) / kRunIndices;
-    const int32_t room = Min32(byVertices, byIndices);
-    return room > 0 ? room : 0;
-}
-
 // ---------------------------------------------------------------------------
 // Quads: triangle A is vertices 0, 1, 2 and B is 1, 2, 3, as the batch
 // indices draw them.
@@ -284,8 +268,9 @@ static bool IntegralTriangle(const TextureGradient &g)
 
 // One piece of an integral row, x to end, its values from one span: runs
 // that cover pixels while the texel advances by exactly one a pixel and
-// stays below 256, each as far as the batch has room (one pixel a run
-// where v or a colour steps, or with the reference switch). False when the
+// stays below 256, each as far as the batch has room; else pixel by pixel
+// (where v or a colour steps, or with the reference switch), which merge
+// again where the texel steps by -1, 0 or +1 (QueuePixel). False when the
 // batch ran out of room.
 static bool CorrectIntegralPiece(const BatchVertex &templ, const SpanStepper &s, int32_t x, int32_t end, int32_t y,
                                  bool reference)
@@ -530,12 +515,14 @@ void CorrectOpaqueQuad(const BatchVertex quad[kQuadCorners], uint32_t code)
     }
     // A raw quad's vertices all carry the neutral colour: it is flat.
     const bool gouraud = (code & kPrimCodeGouraud) != 0 && !(code & kPrimCodeRaw);
-    if (!DrawDispatchTraceEnabled()) {
-        CorrectTexturedQuad(quad, gouraud);
+    const bool timed = DrawDispatchTraceEnabled();
+    const uint64_t start = timed ? SDL_GetTicksNS() : 0;
+    CorrectMergeBegin(!ReferencePixels());
+    CorrectTexturedQuad(quad, gouraud);
+    CorrectMergeEnd();
+    if (!timed) {
         return;
     }
-    const uint64_t start = SDL_GetTicksNS();
-    CorrectTexturedQuad(quad, gouraud);
     const uint64_t spent = SDL_GetTicksNS() - start;
     g_dispatchProfile.correctionNs += spent;
     g_dispatchProfile.correctionCalls++;

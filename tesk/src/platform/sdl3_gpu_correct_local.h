@@ -55,22 +55,31 @@ static inline int64_t Max64(int64_t a, int64_t b)
 }
 
 // Queues a run of width pixels (already limited to the room, so the batch
-// takes it without a flush); the texel is explicit on textured primitives.
-static inline void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
+// takes it without a flush) whose texel steps by (du, dv) a pixel; the
+// texel is explicit on textured primitives.
+static inline void QueueSteppedRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width,
+                                   const ConsoleTexel &texel, int32_t du, int32_t dv)
 {
     const bool textured = !(templ.tpage & kTexWordUntextured);
     if (width == 1) {
         Draw_EnqueueCompatibilityPixel(templ, x, y, textured ? texel.u : templ.u, textured ? texel.v : templ.v,
                                        texel.r, texel.g, texel.b);
     } else {
-        Draw_EnqueueCompatibilityRun(&templ, x, y, width, textured, texel.u, texel.v, texel.r, texel.g, texel.b);
+        Draw_EnqueueSteppedRun(&templ, x, y, width, textured, {texel.u, texel.v, du, dv}, texel.r, texel.g,
+                               texel.b);
     }
     g_correctionCounters.runs++;
     g_correctionCounters.pixels += (uint64_t)width;
 }
 
+// The same with the texel stepping by one along u.
+static inline void QueueRun(const BatchVertex &templ, int32_t x, int32_t y, int32_t width, const ConsoleTexel &texel)
+{
+    QueueSteppedRun(templ, x, y, width, texel, 1, 0);
+}
+
 // Room for one more pixel, flushing when there is none: RunRoom() >= 1
-// without its divisions.
+// without its divisions. Only while no merged run is pending.
 static inline bool PixelRoom(void)
 {
     if (g_batch.nVertices + g_batch.savedVertices > kRunVertexLimit ||
@@ -84,9 +93,82 @@ static inline bool PixelRoom(void)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Merged pixels (sdl3_gpu_correct_runs.cpp). The pixels a textured quad's
+// correction queues one at a time along a row, in one colour, whose texel
+// steps by the same -1, 0 or +1 in u and in v from each to the next, become
+// one run: each of its pixels samples the texel it would have carried
+// alone. The run is counted pixel by pixel and never holds more pixels than
+// the batch had room for at its first, so the batch flushes where it would
+// with single pixels.
+
+struct PendingRun {
+    const BatchVertex *templ; // nullptr: none pending
+    int32_t x, y, width;
+    int32_t room;       // pixels the batch had room for at x
+    ConsoleTexel texel; // at x
+    int32_t du, dv;     // from pixel to pixel, once width >= 2
+};
+
+struct PixelMerge {
+    bool on;            // a textured quad's correction without the reference switch
+    int32_t lowestStep; // -1 at the native scale, else 0
+    PendingRun run;
+};
+extern PixelMerge g_pixelMerge;
+
+// Before a primitive's correction: whether its pixels merge.
+void CorrectMergeBegin(bool on);
+// After it: the pending run is queued.
+void CorrectMergeEnd(void);
+// Queues the pending run and starts one at x; false when the batch has no
+// room even after a flush.
+bool CorrectMergeStart(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel);
+// Queues the pending run, flushes when one more run would not fit, then
+// answers how many pixels a run may stand for: 0 when even one does not
+// fit, which only a flush that failed to empty the batch leaves.
+int32_t RunRoom(void);
+
+// Whether the pending run goes on with the pixel at x: the next pixel of
+// its row, in its colour, with room, the texel one step on. A run stepping
+// down stops short of texel 0, whose right vertex would fall below 0.
+static inline bool PendingRunTakes(PendingRun *run, int32_t lowestStep, int32_t x, int32_t y,
+                                   const ConsoleTexel &texel)
+{
+    if (run->templ == nullptr || y != run->y || x != run->x + run->width || run->width >= run->room ||
+        ((texel.r ^ run->texel.r) | (texel.g ^ run->texel.g) | (texel.b ^ run->texel.b)) != 0) {
+        return false;
+    }
+    const int32_t du = texel.u - run->texel.u, dv = texel.v - run->texel.v;
+    int32_t stepU = run->du, stepV = run->dv;
+    if (run->width == 1) {
+        stepU = du;
+        stepV = dv;
+        if (stepU < lowestStep || stepU > 1 || stepV < lowestStep || stepV > 1) {
+            return false;
+        }
+    } else if (du != stepU * run->width || dv != stepV * run->width) {
+        return false;
+    }
+    if ((stepU < 0 && texel.u == 0) || (stepV < 0 && texel.v == 0)) {
+        return false;
+    }
+    run->du = stepU;
+    run->dv = stepV;
+    return true;
+}
+
 // A single pixel; false when the batch has no room left for it.
 static inline bool QueuePixel(const BatchVertex &templ, int32_t x, int32_t y, const ConsoleTexel &texel)
 {
+    if (g_pixelMerge.on) {
+        PendingRun *run = &g_pixelMerge.run;
+        if (PendingRunTakes(run, g_pixelMerge.lowestStep, x, y, texel)) {
+            run->width++;
+            return true;
+        }
+        return CorrectMergeStart(templ, x, y, texel);
+    }
     if (!PixelRoom()) {
         return false;
     }
@@ -100,6 +182,9 @@ static inline bool QueueTexturedPixel(const BatchVertex &templ, const PixelWords
                                       const ConsoleTexel &texel)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (g_pixelMerge.on) {
+        return QueuePixel(templ, x, y, texel);
+    }
     if (!PixelRoom()) {
         return false;
     }
@@ -234,8 +319,8 @@ struct IntegralRow {
     int32_t lo, hi;
 };
 // Every pixel of an integral quad's spans is drawn again, merged into runs
-// where the texel steps by one (with the reference switch, one pixel a
-// run). False when the batch ran out of room.
+// where the texel steps by -1, 0 or +1 (with the reference switch, one
+// pixel a run). False when the batch ran out of room.
 bool CorrectIntegralRow(const BatchVertex &templ, const IntegralRow &row, int32_t y, bool reference);
 // An integral quad's rows, when IntegralWalkUsable: a quad of one colour in
 // the walk's reach, its steps in range.

@@ -297,8 +297,23 @@ void Draw_ResetBuffer(void);
 void Draw_FlushBufferInternal(void);
 void Draw_FlushBuffer(void);
 void UpdateScissor(void);
-void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
-                                  int32_t u, int32_t v, int32_t red, int32_t green, int32_t blue);
+// A run's first texel and its step a pixel, -1, 0 or 1 each way. A step of
+// -1 samples the right texel only at the native scale: in a scaled target a
+// console pixel's later samples fall below the pixel's texel.
+struct RunTexels {
+    int32_t u, v, du, dv;
+};
+// A run of width pixels on row y as one quad, counted as width single-pixel
+// quads; flushes first when one more quad would not fit.
+void Draw_EnqueueSteppedRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width, bool explicitTexel,
+                            const RunTexels &texels, int32_t red, int32_t green, int32_t blue);
+// The same with u stepping by one a pixel, as a rectangle's rows do.
+static inline void Draw_EnqueueCompatibilityRun(const BatchVertex *templ, int32_t x, int32_t y, int32_t width,
+                                                bool explicitTexel, int32_t u, int32_t v, int32_t red, int32_t green,
+                                                int32_t blue)
+{
+    Draw_EnqueueSteppedRun(templ, x, y, width, explicitTexel, {u, v, 1, 0}, red, green, blue);
+}
 // Closes a run whose four vertices were just written at vertexCur: its two
 // triangles' indices, the counts, and the texture flag of a textured run (a
 // run may open a new batch after a flush; its texels must be tested for a
