@@ -2,6 +2,7 @@
 // blend (destination plus or minus a premultiplied source), drawing over
 // the main target with its depth attached but never tested or written.
 #include "modern/modern_overlay.h"
+#include "modern/modern_pipelines.h"
 #include "modern/shader_code.h"
 #include "tesk/src/platform/gpu_shader.h"
 
@@ -49,15 +50,33 @@ static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUDevice *device, SDL_GPUSha
     info.target_info.num_color_targets = 1;
     info.target_info.has_depth_stencil_target = true;
     info.target_info.depth_stencil_format = SDL_GPU_TEXTUREFORMAT_D32_FLOAT;
-    return SDL_CreateGPUGraphicsPipeline(device, &info);
+    return ModernCreateGraphicsPipeline(device, &info);
 }
 
-void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu)
+// Pipeline i (normal or subtractive) with programs of its own.
+static SDL_GPUGraphicsPipeline *MakePipeline(SDL_GPUDevice *device, uint32_t i)
 {
+    SDL_GPUShader *vertex = ModernShaderCodeCreate(device, kOverlayVertex);
+    SDL_GPUShader *fragment = ModernShaderCodeCreate(device, kOverlayFragment);
+    SDL_GPUGraphicsPipeline *pipeline =
+        vertex != nullptr && fragment != nullptr ? CreatePipeline(device, vertex, fragment, i == 1) : nullptr;
+    if (vertex != nullptr) {
+        SDL_ReleaseGPUShader(device, vertex);
+    }
+    if (fragment != nullptr) {
+        SDL_ReleaseGPUShader(device, fragment);
+    }
+    return pipeline;
+}
+
+void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu, int32_t keepPipelines)
+{
+    SDL_GPUGraphicsPipeline *kept[2] = {gpu->pipelines[0], gpu->pipelines[1]};
     if (device != nullptr) {
-        for (SDL_GPUGraphicsPipeline *pipeline : gpu->pipelines) {
-            if (pipeline != nullptr) {
+        for (SDL_GPUGraphicsPipeline *&pipeline : kept) {
+            if (pipeline != nullptr && !keepPipelines) {
                 SDL_ReleaseGPUGraphicsPipeline(device, pipeline);
+                pipeline = nullptr;
             }
         }
         if (gpu->sampler != nullptr) {
@@ -71,22 +90,26 @@ void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu)
         }
     }
     *gpu = OverlayGpu{};
+    if (device != nullptr && keepPipelines) {
+        gpu->pipelines[0] = kept[0];
+        gpu->pipelines[1] = kept[1];
+    }
+}
+
+int ModernOverlayGpuWarmPipeline(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t i)
+{
+    if (device == nullptr || i > 1 || gpu->pipelines[i] != nullptr) {
+        return 0;
+    }
+    gpu->pipelines[i] = MakePipeline(device, i);
+    return 1;
 }
 
 int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vertexBytes)
 {
-    *gpu = OverlayGpu{};
-    SDL_GPUShader *vertex = ModernShaderCodeCreate(device, kOverlayVertex);
-    SDL_GPUShader *fragment = ModernShaderCodeCreate(device, kOverlayFragment);
-    if (vertex != nullptr && fragment != nullptr) {
-        gpu->pipelines[kOverlayPipelineNormal] = CreatePipeline(device, vertex, fragment, false);
-        gpu->pipelines[kOverlayPipelineSubtractive] = CreatePipeline(device, vertex, fragment, true);
-    }
-    if (vertex != nullptr) {
-        SDL_ReleaseGPUShader(device, vertex);
-    }
-    if (fragment != nullptr) {
-        SDL_ReleaseGPUShader(device, fragment);
+    // Pipelines made ahead, or kept through a restart, stay.
+    for (uint32_t i = 0; i < 2; i++) {
+        ModernOverlayGpuWarmPipeline(device, gpu, i);
     }
     SDL_GPUSamplerCreateInfo sampler = {}; // nearest, repeating
     gpu->sampler = SDL_CreateGPUSampler(device, &sampler);
@@ -101,7 +124,7 @@ int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vert
     gpu->vertexBytes = vertexBytes;
     if (gpu->pipelines[0] == nullptr || gpu->pipelines[1] == nullptr || gpu->sampler == nullptr ||
         gpu->vertices == nullptr || gpu->upload == nullptr) {
-        ModernOverlayGpuRelease(device, gpu);
+        ModernOverlayGpuRelease(device, gpu, 0);
         return 0;
     }
     return 1;

@@ -109,6 +109,7 @@ void ModernToggle(void)
         }
         m.nativeGpuReady = 1;
         m.enabled = 1;
+        ModernPipelinesWarmRestart(); // the native pipelines are wanted now
         m.waitingForClassic = 0;
     }
     m.config.modern = m.enabled;
