@@ -71,28 +71,26 @@ static SDL_GPUGraphicsPipeline *MakePipeline(SDL_GPUDevice *device, uint32_t i)
 
 void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu, int32_t keepPipelines)
 {
-    SDL_GPUGraphicsPipeline *kept[2] = {gpu->pipelines[0], gpu->pipelines[1]};
-    if (device != nullptr) {
-        for (SDL_GPUGraphicsPipeline *&pipeline : kept) {
-            if (pipeline != nullptr && !keepPipelines) {
-                SDL_ReleaseGPUGraphicsPipeline(device, pipeline);
-                pipeline = nullptr;
-            }
-        }
-        if (gpu->sampler != nullptr) {
-            SDL_ReleaseGPUSampler(device, gpu->sampler);
-        }
-        if (gpu->vertices != nullptr) {
-            SDL_ReleaseGPUBuffer(device, gpu->vertices);
-        }
-        if (gpu->upload != nullptr) {
-            SDL_ReleaseGPUTransferBuffer(device, gpu->upload);
+    const OverlayGpu old = *gpu;
+    *gpu = OverlayGpu{};
+    if (device == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < 2; i++) {
+        if (keepPipelines) {
+            gpu->pipelines[i] = old.pipelines[i];
+        } else if (old.pipelines[i] != nullptr) {
+            SDL_ReleaseGPUGraphicsPipeline(device, old.pipelines[i]);
         }
     }
-    *gpu = OverlayGpu{};
-    if (device != nullptr && keepPipelines) {
-        gpu->pipelines[0] = kept[0];
-        gpu->pipelines[1] = kept[1];
+    if (old.sampler != nullptr) {
+        SDL_ReleaseGPUSampler(device, old.sampler);
+    }
+    if (old.vertices != nullptr) {
+        SDL_ReleaseGPUBuffer(device, old.vertices);
+    }
+    if (old.upload != nullptr) {
+        SDL_ReleaseGPUTransferBuffer(device, old.upload);
     }
 }
 

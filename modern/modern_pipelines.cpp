@@ -81,8 +81,8 @@ int ModernPipelinesWarmStep(void)
         const uint32_t step = s_warmStep++;
         if (Step(step)) {
             if (RuntimeConfigEnabled("diagnostics.renderer_lifecycle")) {
-                fprintf(stderr, "zorv-port: modern pipeline warmed step=%u ms=%.3f%s\n", step,
-                        (double)(SDL_GetTicksNS() - start) / 1e6, s_warmStep == kWarmSteps ? " last" : "");
+                fprintf(stderr, "zorv-port: modern pipeline warmed step=%u ms=%.3f\n", step,
+                        (double)(SDL_GetTicksNS() - start) / 1e6);
             }
             return 1;
         }

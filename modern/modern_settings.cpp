@@ -189,6 +189,7 @@ int ModernApplySettings(const PortConfig *pending, int32_t fromPlayer)
     if ((p.modern == 1 ? 1 : 0) != m.enabled) {
         ModernToggle();
     }
+    ModernPipelinesWarmRestart(); // an effect switched on wants its pipeline
     ModernQualityRefresh();
     return 1;
 }

@@ -95,6 +95,12 @@ static SDL_GPUGraphicsPipeline *MakePipeline(SDL_GPUDevice *device, SDL_GPUShade
                                               SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, &multiply);
 }
 
+static SDL_GPUGraphicsPipeline **Slot(uint32_t i)
+{
+    SsaoState &s = s_ssao;
+    return i == 0 ? &s.occlusion : i == 1 ? &s.blur : &s.apply;
+}
+
 // What is kept belongs to one device.
 static void AdoptDevice(SDL_GPUDevice *device)
 {
@@ -110,8 +116,7 @@ int ModernSsaoWarmPipeline(SDL_GPUDevice *device, uint32_t i)
         return 0;
     }
     AdoptDevice(device);
-    SsaoState &s = s_ssao;
-    SDL_GPUGraphicsPipeline **pipeline = i == 0 ? &s.occlusion : i == 1 ? &s.blur : &s.apply;
+    SDL_GPUGraphicsPipeline **pipeline = Slot(i);
     if (*pipeline != nullptr) {
         return 0;
     }
@@ -135,10 +140,9 @@ int ModernSsaoCreate(SDL_GPUDevice *device, SDL_GPUShader *vertex, int32_t width
     SsaoState &s = s_ssao;
     s.width = width;
     s.height = height;
-    SDL_GPUGraphicsPipeline **pipelines[kModernSsaoPipelineCount] = {&s.occlusion, &s.blur, &s.apply};
     for (uint32_t i = 0; i < kModernSsaoPipelineCount; i++) {
-        if (*pipelines[i] == nullptr) {
-            *pipelines[i] = MakePipeline(device, vertex, i);
+        if (*Slot(i) == nullptr) {
+            *Slot(i) = MakePipeline(device, vertex, i);
         }
     }
     s.sampler = Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_NEAREST);
