@@ -128,6 +128,7 @@ int ModernInit(const PortConfig *config)
     m.markerCapture = DiagnosticsEnabled("marker_capture");
     m.markerHistory = DiagnosticsEnabled("marker_history");
     m.enabled = m.config.modern == 1 ? 1 : 0;
+    ModernPipelinesWarmRestart();
     ModernQualityStart();
     ModernDeviceKindCheck();
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
@@ -205,7 +206,8 @@ void ModernDestroyFrameResources(int32_t keepTextures)
         SDL_ReleaseGPUTexture(m.device, m.sampledVramTexture);
     }
     m.sampledVramTexture = nullptr;
-    ModernReleaseFrameTargets();
+    ModernReleaseFrameTargets(keepTextures);
+    ModernPipelinesWarmRestart();
     if (keepTextures) {
         ModernNativeGpuShutdownKeepingTextures();
     } else {

@@ -2,7 +2,9 @@
 // 2D replay's pipelines, buffers and batch arrays, in the modern
 // presentation the native GPU renderer, and the frame history ring. Made
 // by the first present that needs them, for the settings in force; any
-// failure destroys them all and the next present tries again.
+// failure destroys them all and the next present tries again. Their
+// pipelines are mostly made ahead (modern_pipelines.cpp) and kept through a
+// restart of the presentation.
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
 #include "modern/modern_post.h"
@@ -92,6 +94,7 @@ int ModernCreateFrameResources(void)
     if (m.config.grading) {
         ModernEnableGrading();
     }
+    ModernPostDropUnused();
     if (!Complete(m)) {
         Fail();
         return 0;
@@ -109,7 +112,7 @@ int ModernCreateFrameResources(void)
 }
 
 // Part of the frame resources' release: what this file made.
-void ModernReleaseFrameTargets(void)
+void ModernReleaseFrameTargets(int32_t keepPipelines)
 {
     ModernRenderer &m = g_Modern;
     SDL_GPUDevice *device = m.device;
@@ -119,8 +122,8 @@ void ModernReleaseFrameTargets(void)
         }
         *texture = nullptr;
     }
-    ModernOverlayGpuRelease(device, &m.overlay);
+    ModernOverlayGpuRelease(device, &m.overlay, keepPipelines);
     ModernOverlayBatchesRelease(&m.batches);
-    ModernPostRelease();
+    ModernPostRelease(keepPipelines);
     ModernHistoryRelease();
 }

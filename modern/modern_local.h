@@ -5,6 +5,7 @@
 #include "modern/modern_diagnostics.h"
 #include "modern/modern_frame.h"
 #include "modern/modern_overlay.h"
+#include "modern/modern_pipelines.h"
 #include "modern/modern_present.h"
 #include "modern/modern_quality.h"
 #include "port/base/port_config.h"
@@ -155,11 +156,12 @@ void ModernHistoryRecord(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *captu
 void ModernHistoryDump(SDL_GPUDevice *device, const ModernFrameHistory *history, const char *directory);
 
 // The targets, the replay's GPU objects, its batch arrays and the post
-// effects' objects released.
-void ModernReleaseFrameTargets(void);
+// effects' objects released; with keepPipelines the pipelines stay.
+void ModernReleaseFrameTargets(int32_t keepPipelines);
 // Releases what the frame resources hold and clears the renderer's frame
 // state; the next present that needs them makes them again. keepTextures
-// leaves the native texture cache for a restart on the same device.
+// leaves the native texture cache and every pipeline for a restart on the
+// same device.
 void ModernDestroyFrameResources(int32_t keepTextures);
 // The overlay's GPU objects released, the GPU idle, the frame resources
 // gone: before a device goes (keepTextures 0) or the presentation restarts

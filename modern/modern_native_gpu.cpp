@@ -1,7 +1,9 @@
 // The native renderer's GPU objects for one device: settings fixed at
 // start, pipelines, samplers, the shadow atlas, buffers and the CPU arrays
 // the frame's vertices and spans are built into. Everything is made at once
-// so that a device that refuses any of it is known before the first frame.
+// so that a device that refuses any of it is known before the first frame;
+// the pipelines, the slow part, may have been made ahead (the front end's
+// warm-up) and are kept, like the textures, across a restart.
 #include "modern/modern_assets.h"
 #include "modern/modern_native_draw_local.h"
 #include "modern/modern_native_gpu.h"
@@ -117,12 +119,38 @@ static int Complete(const ModernNativeGpuState &n)
 
 static_assert(std::is_standard_layout_v<ModernNativeGpuState>, "the kept fields are found by their offset");
 
-// The textures released and every kept field cleared with them.
-static void DropTextureCache(ModernNativeGpuState &n)
+// The pipelines and textures released and every kept field cleared with
+// them.
+static void DropKept(ModernNativeGpuState &n)
 {
+    ModernNativeReleasePipelines(n.textureDevice != nullptr ? n.textureDevice : n.device, n.pipelines);
     ModernNativeGpuClearTextures();
     const size_t kept = offsetof(ModernNativeGpuState, textureDevice);
     memset((char *)&n + kept, 0, sizeof(n) - kept);
+}
+
+// What is kept belongs to one device; another one's is let go first.
+static void AdoptDevice(ModernNativeGpuState &n, SDL_GPUDevice *device)
+{
+    if (n.textureDevice != device) {
+        DropKept(n);
+    }
+    n.textureDevice = device;
+}
+
+int ModernNativeWarmPipeline(SDL_GPUDevice *device, uint32_t index)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    // Running on another device, the renderer's init decides what is kept.
+    if (device == nullptr || index >= kNativePipelineCount || (n.device != nullptr && n.device != device)) {
+        return 0;
+    }
+    AdoptDevice(n, device);
+    if (n.pipelines[index] != nullptr) {
+        return 0;
+    }
+    ModernNativeCreatePipelines(device, n.pipelines, index, index + 1);
+    return 1;
 }
 
 int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t shadowTile)
@@ -132,14 +160,12 @@ int ModernNativeGpuInit(SDL_GPUDevice *device, int32_t textureFilter, int32_t sh
     }
     ModernNativeGpuShutdownKeepingTextures();
     ModernNativeGpuState &n = g_NativeGpu;
-    if (n.textureDevice != device) {
-        DropTextureCache(n);
-    }
-    n.textureDevice = device;
+    AdoptDevice(n, device);
     n.device = device;
     n.textureFilter = textureFilter;
     ModernNativeReadSettings();
-    ModernNativeCreatePipelines(device, n.pipelines);
+    // Those made ahead or kept from before a restart are used as they are.
+    ModernNativeCreatePipelines(device, n.pipelines, 0, kNativePipelineCount);
     const int buffers = ModernNativeCreateBuffers();
     CreateSamplers(n);
     // A device without the lamp glow is refused quietly.
@@ -171,7 +197,6 @@ void ModernNativeGpuShutdownKeepingTextures(void)
         ModernNativeTextureStreamDrop();
         ModernNativeReleasePendingUploads();
     }
-    ModernNativeReleasePipelines(device, n.pipelines);
     ModernNativeReleaseBuffers(device);
     if (device != nullptr) {
         for (SDL_GPUSampler *sampler : {n.sampler, n.skySampler, n.shadowSampler}) {
@@ -200,7 +225,7 @@ void ModernNativeGpuShutdownKeepingTextures(void)
 void ModernNativeGpuShutdown(void)
 {
     ModernNativeGpuShutdownKeepingTextures();
-    DropTextureCache(g_NativeGpu);
+    DropKept(g_NativeGpu);
 }
 
 void ModernNativeGpuKeepDepth(int32_t keep)

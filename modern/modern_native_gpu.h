@@ -15,6 +15,12 @@ void ModernNativeGpuShutdown(void);
 // belongs to) stays for the next init on the same device: a restart of the
 // presentation need not load every texture again.
 void ModernNativeGpuShutdownKeepingTextures(void);
+// The ten pipelines, like the textures, belong to the device and outlive a
+// shutdown that keeps the textures. One made ahead of the init: 1 when
+// pipeline index (0..9) was missing and its making was tried, 0 when it
+// exists or the index is out of range.
+enum { kModernNativePipelineCount = 10 };
+int ModernNativeWarmPipeline(SDL_GPUDevice *device, uint32_t index);
 // The material textures' sampler (textureFilter as for the init).
 SDL_GPUSamplerCreateInfo ModernNativeMaterialSamplerInfo(int32_t textureFilter);
 // Whether the main view's depth target is kept for ambient occlusion.

@@ -2,6 +2,7 @@
 // pipelines, buffers, texture cache) and read by its checks.
 #pragma once
 
+#include "modern/modern_native_gpu.h"
 #include "modern/native_prepared_meshes.h"
 #include "modern/native_textures.h"
 #include "render/native_draw.h"
@@ -43,7 +44,6 @@ constexpr float kNativeInitialAspect = 4.0f / 3.0f; // remembered until a world 
 struct ModernNativeGpuState {
     SDL_GPUDevice *device; // the front end's, borrowed
     int32_t ready;
-    SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount];
     SDL_GPUSampler *sampler; // material textures
     SDL_GPUSampler *skySampler;
     SDL_GPUSampler *shadowSampler;
@@ -87,10 +87,12 @@ struct ModernNativeGpuState {
     int32_t haveShadowMap;
     int32_t completeWorld;
 
-    // From here on, the texture cache and the asset identity it belongs
-    // to: a shutdown that keeps them (a restart of the presentation on the
-    // same device) leaves these fields for the next init.
-    SDL_GPUDevice *textureDevice; // the device the cached textures belong to
+    // From here on, the pipelines, the texture cache and the asset
+    // identity it belongs to: a shutdown that keeps them (a restart of the
+    // presentation on the same device) leaves these fields for the next
+    // init.
+    SDL_GPUDevice *textureDevice; // the device the pipelines and cached textures belong to
+    SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount];
     // Texture cache: an entry's number is its key's position in the index.
     ModernNativeTexture textures[kTextureCacheCapacity];
     ModernTextureIndex textureIndex;
@@ -111,8 +113,12 @@ const ModernNativeGpuState *ModernNativeGpuStateForChecks(void);
 // fog line.
 void ModernNativeReadSettings(void);
 
-// The ten pipelines for the device; null where one cannot be made.
-void ModernNativeCreatePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount]);
+static_assert((int)kNativePipelineCount == (int)kModernNativePipelineCount, "one count for the front end's warm-up");
+
+// The pipelines in [first, end) that are missing, made for the device
+// (each program once); null where one cannot be made.
+void ModernNativeCreatePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount],
+                                 uint32_t first, uint32_t end);
 void ModernNativeReleasePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount]);
 
 // The size a buffer of `current` bytes grows to for `required`: doubling

@@ -3,7 +3,10 @@
 // and a 32-bit float depth target; they differ in programs, vertex input,
 // blending and depth states, as the table below says.
 #include "modern/modern_native_local.h"
+#include "modern/modern_pipelines.h"
 #include "modern/native_shaders.h"
+
+#include <initializer_list>
 
 enum NativeInput : uint8_t { kInputGenerated, kInputNative, kInputShadow };
 enum NativeBlend : uint8_t { kBlendOff, kBlendAlpha, kBlendAdditive, kBlendNoTarget };
@@ -89,7 +92,7 @@ static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUDevice *device, SDL_GPUSha
     }
     info.target_info.depth_stencil_format = SDL_GPU_TEXTUREFORMAT_D32_FLOAT;
     info.target_info.has_depth_stencil_target = true;
-    return SDL_CreateGPUGraphicsPipeline(device, &info);
+    return ModernCreateGraphicsPipeline(device, &info);
 }
 
 void ModernNativeReleasePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount])
@@ -102,14 +105,20 @@ void ModernNativeReleasePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline
     }
 }
 
-void ModernNativeCreatePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount])
+void ModernNativeCreatePipelines(SDL_GPUDevice *device, SDL_GPUGraphicsPipeline *pipelines[kNativePipelineCount],
+                                 uint32_t first, uint32_t end)
 {
     SDL_GPUShader *shaders[kNativeShaderCount] = {};
-    for (int i = 0; i < kNativeShaderCount; i++) {
-        shaders[i] = ModernNativeShaderCreate(device, (ModernNativeShader)i);
-    }
-    for (uint32_t i = 0; i < kNativePipelineCount; i++) {
+    for (uint32_t i = first; i < end && i < kNativePipelineCount; i++) {
         const NativePipelineRow &row = kRows[i];
+        if (pipelines[i] != nullptr) {
+            continue;
+        }
+        for (ModernNativeShader stage : {row.vertex, row.fragment}) {
+            if (shaders[stage] == nullptr) {
+                shaders[stage] = ModernNativeShaderCreate(device, stage);
+            }
+        }
         pipelines[i] = shaders[row.vertex] != nullptr && shaders[row.fragment] != nullptr
                            ? CreatePipeline(device, shaders, row)
                            : nullptr;

@@ -142,9 +142,15 @@ struct OverlayGpu {
 };
 
 // For RGBA8 colour targets with a D32 depth target: 1, or 0 with
-// everything released.
+// everything released. Pipelines already in gpu (made ahead, or kept)
+// are used.
 int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vertexBytes);
-void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu);
+// keepPipelines: the pipelines stay in gpu for the next create on the
+// same device.
+void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu, int32_t keepPipelines);
+// Pipeline i (0 normal, 1 subtractive) made ahead: 1 when it was missing
+// and its making was tried, else 0.
+int ModernOverlayGpuWarmPipeline(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t i);
 // The list's vertices into the vertex buffer, in a copy pass of the
 // command buffer: 1, or 0 when they do not fit or the upload fails.
 int ModernOverlayGpuUpload(SDL_GPUDevice *device, SDL_GPUCommandBuffer *cmd, OverlayGpu *gpu,

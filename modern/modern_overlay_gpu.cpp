@@ -2,6 +2,7 @@
 // blend (destination plus or minus a premultiplied source), drawing over
 // the main target with its depth attached but never tested or written.
 #include "modern/modern_overlay.h"
+#include "modern/modern_pipelines.h"
 #include "modern/shader_code.h"
 #include "tesk/src/platform/gpu_shader.h"
 
@@ -49,44 +50,64 @@ static SDL_GPUGraphicsPipeline *CreatePipeline(SDL_GPUDevice *device, SDL_GPUSha
     info.target_info.num_color_targets = 1;
     info.target_info.has_depth_stencil_target = true;
     info.target_info.depth_stencil_format = SDL_GPU_TEXTUREFORMAT_D32_FLOAT;
-    return SDL_CreateGPUGraphicsPipeline(device, &info);
+    return ModernCreateGraphicsPipeline(device, &info);
 }
 
-void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu)
+// Pipeline i (normal or subtractive) with programs of its own.
+static SDL_GPUGraphicsPipeline *MakePipeline(SDL_GPUDevice *device, uint32_t i)
 {
-    if (device != nullptr) {
-        for (SDL_GPUGraphicsPipeline *pipeline : gpu->pipelines) {
-            if (pipeline != nullptr) {
-                SDL_ReleaseGPUGraphicsPipeline(device, pipeline);
-            }
-        }
-        if (gpu->sampler != nullptr) {
-            SDL_ReleaseGPUSampler(device, gpu->sampler);
-        }
-        if (gpu->vertices != nullptr) {
-            SDL_ReleaseGPUBuffer(device, gpu->vertices);
-        }
-        if (gpu->upload != nullptr) {
-            SDL_ReleaseGPUTransferBuffer(device, gpu->upload);
-        }
-    }
-    *gpu = OverlayGpu{};
-}
-
-int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vertexBytes)
-{
-    *gpu = OverlayGpu{};
     SDL_GPUShader *vertex = ModernShaderCodeCreate(device, kOverlayVertex);
     SDL_GPUShader *fragment = ModernShaderCodeCreate(device, kOverlayFragment);
-    if (vertex != nullptr && fragment != nullptr) {
-        gpu->pipelines[kOverlayPipelineNormal] = CreatePipeline(device, vertex, fragment, false);
-        gpu->pipelines[kOverlayPipelineSubtractive] = CreatePipeline(device, vertex, fragment, true);
-    }
+    SDL_GPUGraphicsPipeline *pipeline =
+        vertex != nullptr && fragment != nullptr ? CreatePipeline(device, vertex, fragment, i == 1) : nullptr;
     if (vertex != nullptr) {
         SDL_ReleaseGPUShader(device, vertex);
     }
     if (fragment != nullptr) {
         SDL_ReleaseGPUShader(device, fragment);
+    }
+    return pipeline;
+}
+
+void ModernOverlayGpuRelease(SDL_GPUDevice *device, OverlayGpu *gpu, int32_t keepPipelines)
+{
+    const OverlayGpu old = *gpu;
+    *gpu = OverlayGpu{};
+    if (device == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < 2; i++) {
+        if (keepPipelines) {
+            gpu->pipelines[i] = old.pipelines[i];
+        } else if (old.pipelines[i] != nullptr) {
+            SDL_ReleaseGPUGraphicsPipeline(device, old.pipelines[i]);
+        }
+    }
+    if (old.sampler != nullptr) {
+        SDL_ReleaseGPUSampler(device, old.sampler);
+    }
+    if (old.vertices != nullptr) {
+        SDL_ReleaseGPUBuffer(device, old.vertices);
+    }
+    if (old.upload != nullptr) {
+        SDL_ReleaseGPUTransferBuffer(device, old.upload);
+    }
+}
+
+int ModernOverlayGpuWarmPipeline(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t i)
+{
+    if (device == nullptr || i > 1 || gpu->pipelines[i] != nullptr) {
+        return 0;
+    }
+    gpu->pipelines[i] = MakePipeline(device, i);
+    return 1;
+}
+
+int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vertexBytes)
+{
+    // Pipelines made ahead, or kept through a restart, stay.
+    for (uint32_t i = 0; i < 2; i++) {
+        ModernOverlayGpuWarmPipeline(device, gpu, i);
     }
     SDL_GPUSamplerCreateInfo sampler = {}; // nearest, repeating
     gpu->sampler = SDL_CreateGPUSampler(device, &sampler);
@@ -101,7 +122,7 @@ int ModernOverlayGpuCreate(SDL_GPUDevice *device, OverlayGpu *gpu, uint32_t vert
     gpu->vertexBytes = vertexBytes;
     if (gpu->pipelines[0] == nullptr || gpu->pipelines[1] == nullptr || gpu->sampler == nullptr ||
         gpu->vertices == nullptr || gpu->upload == nullptr) {
-        ModernOverlayGpuRelease(device, gpu);
+        ModernOverlayGpuRelease(device, gpu, 0);
         return 0;
     }
     return 1;

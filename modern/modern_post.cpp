@@ -4,6 +4,7 @@
 // sampler. Also the full-screen programs and passes that occlusion shares.
 #include "modern/modern_local.h"
 #include "modern/modern_native_gpu.h"
+#include "modern/modern_pipelines.h"
 #include "modern/modern_post.h"
 #include "modern/shader_code.h"
 #include "tesk/src/platform/gpu_shader.h"
@@ -64,7 +65,7 @@ SDL_GPUGraphicsPipeline *ModernCreateFullscreenPipelineWith(SDL_GPUDevice *devic
     info.rasterizer_state.cull_mode = SDL_GPU_CULLMODE_NONE;
     info.target_info.color_target_descriptions = &target;
     info.target_info.num_color_targets = 1;
-    SDL_GPUGraphicsPipeline *pipeline = SDL_CreateGPUGraphicsPipeline(device, &info);
+    SDL_GPUGraphicsPipeline *pipeline = ModernCreateGraphicsPipeline(device, &info);
     SDL_ReleaseGPUShader(device, fragment);
     return pipeline;
 }
@@ -268,12 +269,43 @@ void ModernPostPasses(SDL_GPUCommandBuffer *cmd)
     }
 }
 
-void ModernPostRelease(void)
+void ModernPostRelease(int32_t keepPipelines)
 {
     ReleaseTexture(&s_post.fxaaTarget);
-    ReleasePipeline(&s_post.fxaaPipeline);
     ReleaseTexture(&s_post.gradedTarget);
-    ReleasePipeline(&s_post.gradingPipeline);
     ReleaseLinearSampler();
+    if (keepPipelines) {
+        ModernSsaoReleaseTargets();
+        return;
+    }
+    ReleasePipeline(&s_post.fxaaPipeline);
+    ReleasePipeline(&s_post.gradingPipeline);
     ModernSsaoDestroy();
+}
+
+void ModernPostDropUnused(void)
+{
+    const PortConfig &c = g_Modern.config;
+    if (!c.post) {
+        ReleasePipeline(&s_post.fxaaPipeline);
+    }
+    if (!c.grading) {
+        ReleasePipeline(&s_post.gradingPipeline);
+    }
+    if (!c.ssao) {
+        ModernSsaoDestroy();
+    }
+}
+
+int ModernPostWarmPipeline(ModernPostProgram program)
+{
+    ModernRenderer &m = g_Modern;
+    const bool fxaa = program == kModernProgramFxaa;
+    SDL_GPUGraphicsPipeline **pipeline = fxaa ? &s_post.fxaaPipeline : &s_post.gradingPipeline;
+    const int32_t on = fxaa ? m.config.post : m.config.grading;
+    if (m.device == nullptr || !on || *pipeline != nullptr) {
+        return 0;
+    }
+    *pipeline = ModernCreateFullscreenPipeline(m.device, program);
+    return 1;
 }

@@ -59,8 +59,15 @@ int ModernEnableSsao(void);
 void ModernPostApplySwitches(int32_t post, int32_t ssao, int32_t grading);
 // FXAA then grading, as their settings and objects allow.
 void ModernPostPasses(SDL_GPUCommandBuffer *cmd);
-// Everything of FXAA, grading and occlusion released.
-void ModernPostRelease(void);
+// Everything of FXAA, grading and occlusion released; with keepPipelines
+// their pipelines stay for the next making on the same device.
+void ModernPostRelease(int32_t keepPipelines);
+// The pipelines of effects whose setting is off released (made ahead or
+// kept while it was on).
+void ModernPostDropUnused(void);
+// FXAA's or grading's pipeline made ahead while its setting is on: 1 when
+// it was missing and its making was tried, else 0.
+int ModernPostWarmPipeline(ModernPostProgram program);
 // The next enable of any effect makes its objects at a size of 0 x 0,
 // which cannot be made.
 void ModernPostFailNextSetupForTests(void);
@@ -69,9 +76,17 @@ void ModernPostFailNextSetupForTests(void);
 enum {
     kModernSsaoUniformBytes = 48,
 };
+// The vertex program is borrowed; pipelines already made for the device
+// are used.
 int ModernSsaoCreate(SDL_GPUDevice *device, SDL_GPUShader *vertex, int32_t width, int32_t height);
 int ModernSsaoReady(void);
 void ModernSsaoDestroy(void);
+// Its targets and sampler released, its pipelines kept for the device.
+void ModernSsaoReleaseTargets(void);
+// Pipeline i (occlusion, blur, apply) made ahead: 1 when it was missing
+// and its making was tried, else 0.
+enum { kModernSsaoPipelineCount = 3 };
+int ModernSsaoWarmPipeline(SDL_GPUDevice *device, uint32_t i);
 // Darkens the target by the occlusion read from the depth, with the main
 // camera's projection terms (x, y scale; depth scale, offset).
 void ModernSsaoApply(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth,

@@ -147,6 +147,8 @@ static bool RenderOncePerFrame(const CaptureSnapshot *presented, PresentSourceRe
     return true;
 }
 
+static void PresentWorld(const CaptureSnapshot *presented, PresentSourceRecord *record);
+
 void ModernPresentSource(PresentSourceRecord *record)
 {
     ModernRenderer &m = g_Modern;
@@ -182,6 +184,9 @@ void ModernPresentSource(PresentSourceRecord *record)
             record->filter = 1;
         }
         ModernFmvZoomPresent(m.device, m.window, record);
+        // A frame without the 3D world makes one pipeline of the first
+        // 3D frames, so that those need make none.
+        ModernPipelinesWarmStep();
         return;
     }
     if (presented->displayHeight != 0 && presented->displayHeight != 240) {
@@ -189,11 +194,21 @@ void ModernPresentSource(PresentSourceRecord *record)
             ModernMarkerCheck(presented, 0);
         }
         ModernPresentationClockReset(&m.clock);
+        ModernPipelinesWarmStep();
         return;
     }
     if (!m.enabled && CaptureClassicSources(presented) == nullptr) {
         return;
     }
+    ModernPipelinesDrawing(1);
+    PresentWorld(presented, record);
+    ModernPipelinesDrawing(0);
+}
+
+// The 3D world's frame of the presented capture, made or shown again.
+static void PresentWorld(const CaptureSnapshot *presented, PresentSourceRecord *record)
+{
+    ModernRenderer &m = g_Modern;
     if (!m.resourcesReady && !ModernCreateFrameResources()) {
         record->skip = 1;
         return;

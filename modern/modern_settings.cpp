@@ -109,6 +109,7 @@ void ModernToggle(void)
         }
         m.nativeGpuReady = 1;
         m.enabled = 1;
+        ModernPipelinesWarmRestart(); // the native pipelines are wanted now
         m.waitingForClassic = 0;
     }
     m.config.modern = m.enabled;
@@ -188,6 +189,7 @@ int ModernApplySettings(const PortConfig *pending, int32_t fromPlayer)
     if ((p.modern == 1 ? 1 : 0) != m.enabled) {
         ModernToggle();
     }
+    ModernPipelinesWarmRestart(); // an effect switched on wants its pipeline
     ModernQualityRefresh();
     return 1;
 }

@@ -2,7 +2,7 @@
 // depth into a single-channel texture, a horizontal blur into a second one,
 // and a vertical blur that multiplies the main target's colour by the
 // result (its alpha kept). Its objects belong to the device and size they
-// were made for.
+// were made for; its pipelines, made ahead or kept, to the device alone.
 #include "modern/modern_post.h"
 #include "tesk/src/platform/gpu_shader.h"
 
@@ -34,15 +34,11 @@ struct SsaoState {
 
 static SsaoState s_ssao;
 
-void ModernSsaoDestroy(void)
+// The sampler and textures go; the pipelines stay for the device.
+void ModernSsaoReleaseTargets(void)
 {
     SsaoState &s = s_ssao;
     if (s.device != nullptr) {
-        for (SDL_GPUGraphicsPipeline *pipeline : {s.occlusion, s.blur, s.apply}) {
-            if (pipeline != nullptr) {
-                SDL_ReleaseGPUGraphicsPipeline(s.device, pipeline);
-            }
-        }
         for (SDL_GPUTexture *texture : {s.raw, s.blurred}) {
             if (texture != nullptr) {
                 SDL_ReleaseGPUTexture(s.device, texture);
@@ -50,6 +46,22 @@ void ModernSsaoDestroy(void)
         }
         if (s.sampler != nullptr) {
             SDL_ReleaseGPUSampler(s.device, s.sampler);
+        }
+    }
+    s.raw = s.blurred = nullptr;
+    s.sampler = nullptr;
+    s.width = s.height = 0;
+}
+
+void ModernSsaoDestroy(void)
+{
+    SsaoState &s = s_ssao;
+    ModernSsaoReleaseTargets();
+    if (s.device != nullptr) {
+        for (SDL_GPUGraphicsPipeline *pipeline : {s.occlusion, s.blur, s.apply}) {
+            if (pipeline != nullptr) {
+                SDL_ReleaseGPUGraphicsPipeline(s.device, pipeline);
+            }
         }
     }
     s = SsaoState{};
@@ -62,16 +74,14 @@ static SDL_GPUTexture *OcclusionTexture(SDL_GPUDevice *device, int32_t width, in
                                         SDL_GPU_TEXTUREFORMAT_R8_UNORM);
 }
 
-int ModernSsaoCreate(SDL_GPUDevice *device, SDL_GPUShader *vertex, int32_t width, int32_t height)
+// Pipeline i: the occlusion, the horizontal blur (both into one channel),
+// or the vertical blur applied to the picture.
+static SDL_GPUGraphicsPipeline *MakePipeline(SDL_GPUDevice *device, SDL_GPUShader *vertex, uint32_t i)
 {
-    ModernSsaoDestroy();
-    if (device == nullptr || width <= 0 || height <= 0) {
-        return 0;
+    if (i < 2) {
+        return ModernCreateFullscreenPipelineWith(device, vertex, i == 0 ? kModernProgramSsao : kModernProgramSsaoBlur,
+                                                  SDL_GPU_TEXTUREFORMAT_R8_UNORM, nullptr);
     }
-    SsaoState &s = s_ssao;
-    s.device = device;
-    s.width = width;
-    s.height = height;
     // The picture's colour times the source colour; its alpha kept.
     SDL_GPUColorTargetBlendState multiply = {};
     multiply.enable_blend = true;
@@ -81,12 +91,60 @@ int ModernSsaoCreate(SDL_GPUDevice *device, SDL_GPUShader *vertex, int32_t width
     multiply.src_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ZERO;
     multiply.dst_alpha_blendfactor = SDL_GPU_BLENDFACTOR_ONE;
     multiply.alpha_blend_op = SDL_GPU_BLENDOP_ADD;
-    s.occlusion = ModernCreateFullscreenPipelineWith(device, vertex, kModernProgramSsao, SDL_GPU_TEXTUREFORMAT_R8_UNORM,
-                                                     nullptr);
-    s.blur = ModernCreateFullscreenPipelineWith(device, vertex, kModernProgramSsaoBlur, SDL_GPU_TEXTUREFORMAT_R8_UNORM,
-                                                nullptr);
-    s.apply = ModernCreateFullscreenPipelineWith(device, vertex, kModernProgramSsaoBlur,
-                                                 SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, &multiply);
+    return ModernCreateFullscreenPipelineWith(device, vertex, kModernProgramSsaoBlur,
+                                              SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM, &multiply);
+}
+
+static SDL_GPUGraphicsPipeline **Slot(uint32_t i)
+{
+    SsaoState &s = s_ssao;
+    return i == 0 ? &s.occlusion : i == 1 ? &s.blur : &s.apply;
+}
+
+// What is kept belongs to one device.
+static void AdoptDevice(SDL_GPUDevice *device)
+{
+    if (s_ssao.device != device) {
+        ModernSsaoDestroy();
+    }
+    s_ssao.device = device;
+}
+
+int ModernSsaoWarmPipeline(SDL_GPUDevice *device, uint32_t i)
+{
+    if (device == nullptr || i >= kModernSsaoPipelineCount) {
+        return 0;
+    }
+    AdoptDevice(device);
+    SDL_GPUGraphicsPipeline **pipeline = Slot(i);
+    if (*pipeline != nullptr) {
+        return 0;
+    }
+    SDL_GPUShader *vertex = ModernCreatePostVertexShader(device);
+    if (vertex != nullptr) {
+        *pipeline = MakePipeline(device, vertex, i);
+        SDL_ReleaseGPUShader(device, vertex);
+    }
+    return 1;
+}
+
+int ModernSsaoCreate(SDL_GPUDevice *device, SDL_GPUShader *vertex, int32_t width, int32_t height)
+{
+    if (device == nullptr || width <= 0 || height <= 0) {
+        ModernSsaoDestroy();
+        return 0;
+    }
+    // Pipelines made ahead, or kept through a restart, stay.
+    AdoptDevice(device);
+    ModernSsaoReleaseTargets();
+    SsaoState &s = s_ssao;
+    s.width = width;
+    s.height = height;
+    for (uint32_t i = 0; i < kModernSsaoPipelineCount; i++) {
+        if (*Slot(i) == nullptr) {
+            *Slot(i) = MakePipeline(device, vertex, i);
+        }
+    }
     s.sampler = Tesk_CreateClampSampler_SDL3GPU(device, SDL_GPU_FILTER_NEAREST);
     s.raw = OcclusionTexture(device, width, height);
     s.blurred = OcclusionTexture(device, width, height);
@@ -101,7 +159,8 @@ int ModernSsaoCreate(SDL_GPUDevice *device, SDL_GPUShader *vertex, int32_t width
 
 int ModernSsaoReady(void)
 {
-    return s_ssao.apply != nullptr ? 1 : 0;
+    // Its pipelines may be made ahead; it is ready with its targets.
+    return s_ssao.raw != nullptr ? 1 : 0;
 }
 
 void ModernSsaoApply(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_GPUTexture *depth,

@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         SDL_WaitForGPUIdle(g_platform.device);
-        ModernOverlayGpuRelease(g_platform.device, &m_gpu);
+        ModernOverlayGpuRelease(g_platform.device, &m_gpu, 0);
         ModernOverlayBatchesRelease(&m_list);
         ReleaseTarget();
         GpuTest::TearDown();

@@ -10,6 +10,7 @@
 // say so, and the log has its one line.
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
+#include "modern/modern_pipelines.h"
 #include "modern/modern_present.h"
 #include "modern/modern_quality.h"
 #include "modern/native_importer.h"
@@ -29,6 +30,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -314,6 +316,44 @@ TEST_F(ModernQualityWindowTest, OffNothingSteps)
         const PortConfig *active = PortActiveConfig();
         EXPECT_EQ(active->internal_scale, 2.0f);
         EXPECT_EQ(active->shadows, 2);
+        {
+            zvtest::StderrCapture quiet;
+            ModernShutdown();
+        }
+        CaptureResetForTests();
+    }
+}
+
+// The pipelines the world's frames draw with are made on the frames before
+// them that show no 3D world, one a frame: ten native ones in the modern
+// presentation, the 2D replay's two, FXAA's and occlusion's three (grading
+// is off). The first world frame makes none, nor does the one after a step
+// (a restart of the presentation on the same device), nor any other.
+TEST_F(ModernQualityWindowTest, WorldFramesMakeNoPipeline)
+{
+    for (const int32_t modern : {1, 0}) {
+        SCOPED_TRACE(modern);
+        Start(modern, 1);
+        const uint32_t made = ModernPipelinesMade();
+        const uint32_t whileDrawing = ModernPipelinesMadeWhileDrawing();
+        const uint32_t wanted = (modern ? 10u : 0u) + 2u + 1u + 3u;
+        PublishCapture(kSceneTitle, 0); // in front of the race's, which Start published
+        for (uint32_t i = 0; i < wanted + 3; i++) {
+            g_FrameCounter++;
+            PublishCapture(kSceneTitle, 0);
+            Tesk_VideoVSync(0);
+            EXPECT_EQ(ModernPipelinesMade() - made, std::min(i + 1, wanted)) << "one a frame, frame " << i;
+        }
+        EXPECT_EQ(TargetSize(), "none") << "the frame resources wait for a world frame";
+
+        s_frameNs = 100 * kMs;
+        Present(2); // the presented capture is the one before
+        EXPECT_EQ(TargetSize(), "640x480");
+        Present(kDecidedAt100Ms + 3);
+        EXPECT_EQ(PortActiveConfig()->internal_scale, 1.0f) << "a step restarted the presentation";
+        EXPECT_EQ(TargetSize(), "320x240");
+        EXPECT_EQ(ModernPipelinesMadeWhileDrawing(), whileDrawing);
+        EXPECT_EQ(ModernPipelinesMade() - made, wanted) << "the step kept them";
         {
             zvtest::StderrCapture quiet;
             ModernShutdown();
