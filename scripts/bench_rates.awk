@@ -6,11 +6,18 @@
 #     settle seconds whose rate holds the target, how long after the line
 #     it began, the rate from there to the end, and the longest frame after
 #     the first second (a race, the attract demo, the prologue);
-#   otherwise: every digest line after it (the menus).
+#   otherwise: every digest line after it (the menus), except the frames
+#     of the scenes in leave (space-separated ids, from the log's
+#     scene-frame lines; left names them): the time from or to such a
+#     frame is not counted either. A new grand-prix series plays the
+#     prologue between the main menu and menu mode, and its track world
+#     presents one frame every two display frames: a figure of the menus
+#     held to one a display frame leaves it out (it has a figure of its own).
 # A figure short of its target names the busiest thread over the stretch
 # from the samples in threads ("TIME TID NAME TICKS"; pid is the program's
 # own thread, ticks the clock ticks a second).
-# Variables: name, from, entry, before, settle, target, meaning, pid, ticks, threads.
+# Variables: name, from, entry, before, settle, target, meaning, leave, left, pid, ticks,
+# threads.
 function held(rate) { return rate >= 0.97 * target }
 function count(first, last) { return last >= first ? last - first + 1 : 0 }
 function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
@@ -33,9 +40,10 @@ function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
   if (named[best] == named[pid]) return sprintf("the software Vulkan driver's submission thread (its vertex and triangle setup), busy %.0f%% of the time; the game's thread %.0f%%", bestShare, game)
   return sprintf("thread %s, busy %.0f%% of the time; the game's thread %.0f%%", named[best], bestShare, game)
 }
-BEGIN { n = 0; mark = -1 }
+BEGIN { n = 0; mark = -1; split(leave, ids, " "); for (k in ids) leaving[ids[k]] = 1 }
 { lastTime = $1 }
 mark < 0 && from != "" && index($0, from) > 0 { mark = n; markTime = $1 }
+/ scene-frame frame=/ { split($3, f, "="); split($4, c, "="); if (c[2] in leaving) away[f[2]] = 1 }
 / gpu-digest frame=/ { split($3, f, "="); t[n] = $1; frame[n] = f[2]; n++ }
 END {
   if (from == "") { mark = 0; markTime = n > 0 ? t[0] : 0 }
@@ -72,8 +80,14 @@ END {
   if (before > 0) { first = mark - before; last = mark - 1 } else { first = mark; last = n - 1 }
   if (first < 0) first = 0
   if (count(first, last) < 11) { printf "%s: too few frames (%d) before the time limit (the disc's rate: %d)\n", name, count(first, last), target; exit }
-  span = t[last] - t[first]; frames = frame[last] - frame[first]
+  span = 0; frames = 0; dropped = 0
+  for (i = first + 1; i <= last; i++) {
+    if ((frame[i - 1] in away) || (frame[i] in away)) { dropped += (frame[i] in away) ? 1 : 0; continue }
+    span += t[i] - t[i - 1]; frames += frame[i] - frame[i - 1]
+  }
+  if (!(span > 0)) { printf "%s: too few frames (0) before the time limit (the disc's rate: %d)\n", name, target; exit }
   rate = frames / span
-  line = sprintf("%s: %.1f presented frames a second over %d frames (the disc's rate: %d, %s): ", name, rate, frames, target, meaning)
+  away_part = dropped > 0 ? sprintf(", %d frames of %s left out", dropped, left) : ""
+  line = sprintf("%s: %.1f presented frames a second over %d frames%s (the disc's rate: %d, %s): ", name, rate, frames, away_part, target, meaning)
   print line (held(rate) ? "met" : "not met: " busiest(t[first], t[last]))
 }

@@ -3,7 +3,7 @@
 # lines worked out by hand: the race's settle time and the rate after it,
 # a race with too few frames (never a negative count), a race not reached,
 # a prologue's stall after its first second, and the title and menus
-# stretches.
+# stretches, the menus without the prologue a new series plays.
 set -euo pipefail
 root=$1
 work=$(mktemp -d)
@@ -87,6 +87,29 @@ expect "no title" "$(figure "$work/menus.log" name=title from="$confirm" before=
 head -n 5 "$work/menus.log" >"$work/short.log"
 expect "short menus" "$(figure "$work/short.log" name=menus from="$confirm" target=50 meaning="$every")" \
   "menus: too few frames (4) before the time limit (the disc's rate: 50)"
+
+# The menus of a new series with the prologue between them: 50 frames in
+# 1 s in the main menu (frames 1 to 51), the prologue's set-up and track
+# world (frames 52 to 61, scenes 31 and 32) a frame every 0.1 s, then 50
+# frames in 1 s in menu mode (62 to 112). Leaving out the prologue and the
+# steps into and out of it: 100 frames in 2 s; all of it would be 111
+# frames in 3.02 s, 36.8 a second.
+scene() { printf '%.3f scene-frame frame=%d scene=%d timer=0 draws=0\n' "$1" "$2" "$3"; }
+{
+  printf '10.000 zorv-port: %s\n' "$confirm"
+  for k in $(seq 1 51); do scene "$(echo "10 + $k * 0.02 - 0.01" | bc -l)" "$k" 4; digest "$(echo "10 + $k * 0.02" | bc -l)" "$k"; done
+  for k in $(seq 52 61); do
+    scene "$(echo "11.02 + ($k - 51) * 0.1 - 0.01" | bc -l)" "$k" $((k == 52 ? 31 : 32))
+    digest "$(echo "11.02 + ($k - 51) * 0.1" | bc -l)" "$k"
+  done
+  for k in $(seq 62 112); do scene "$(echo "12.02 + ($k - 61) * 0.02 - 0.01" | bc -l)" "$k" 8; digest "$(echo "12.02 + ($k - 61) * 0.02" | bc -l)" "$k"; done
+} >"$work/prologue_menus.log"
+expect "the menus around a prologue" "$(figure "$work/prologue_menus.log" name=menus from="$confirm" target=50 \
+  meaning="$every" leave="31 32" left="the prologue")" \
+  "menus: 50.0 presented frames a second over 100 frames, 10 frames of the prologue left out (the disc's rate: 50, one a display frame at 50 Hz): met"
+expect "the menus with the prologue counted" "$(figure "$work/prologue_menus.log" name=menus from="$confirm" target=50 \
+  meaning="$every")" \
+  "menus: 36.8 presented frames a second over 111 frames (the disc's rate: 50, one a display frame at 50 Hz): not met: no thread samples"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "bench_rates figures: all as worked out"
