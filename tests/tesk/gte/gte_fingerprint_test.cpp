@@ -152,11 +152,25 @@ TEST_F(GteFingerprintTest, ProjectionAndLightingCalls)
     for (int trial = 0; trial < 2000; trial++) {
         int mode = trial % 3;
         InitGeom();
-        SetGeomOffset((int32_t)(rng.Next() % 640) - 160, (int32_t)(rng.Next() % 480) - 120);
+        // Each call's values drawn last argument first, in statements of
+        // their own: drawn inside one call, their order was the compiler's
+        // choice, and another compiler drew other inputs.
+        const int32_t offsetY = (int32_t)(rng.Next() % 480) - 120;
+        const int32_t offsetX = (int32_t)(rng.Next() % 640) - 160;
+        SetGeomOffset(offsetX, offsetY);
         SetGeomScreen((int32_t)(rng.Next() % 2048) + 1);
-        SetFogNear((int32_t)(rng.Next() % 4000) + 1, (int32_t)(rng.Next() % 2048) + 1);
-        SetFarColor((int32_t)(rng.Next() % 256), (int32_t)(rng.Next() % 256), (int32_t)(rng.Next() % 256));
-        SetBackColor((int32_t)(rng.Next() % 256), (int32_t)(rng.Next() % 256), (int32_t)(rng.Next() % 256));
+        const int32_t fogScale = (int32_t)(rng.Next() % 2048) + 1;
+        const int32_t fogNear = (int32_t)(rng.Next() % 4000) + 1;
+        SetFogNear(fogNear, fogScale);
+        int32_t rgb[3];
+        for (int i = 2; i >= 0; i--) {
+            rgb[i] = (int32_t)(rng.Next() % 256);
+        }
+        SetFarColor(rgb[0], rgb[1], rgb[2]);
+        for (int i = 2; i >= 0; i--) {
+            rgb[i] = (int32_t)(rng.Next() % 256);
+        }
+        SetBackColor(rgb[0], rgb[1], rgb[2]);
         GteMatrix m[3];
         for (GteMatrix &mat : m) {
             for (int r = 0; r < 3; r++) {
