@@ -45,8 +45,10 @@ endfunction()
 # test program's cases with CTest when CTest starts. Listing the cases of a
 # sanitized program on a busy two-core machine can take far longer than the
 # module's five seconds, and a listing that times out fails the whole run, so
-# the listing gets ten minutes.
+# the listing gets ten minutes. Each program also gets the start-up file
+# that makes the leak checker's scan at exit cheap.
 function(zv_discover_tests target)
+  target_link_libraries(${target} PRIVATE zv_test_startup)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600 ${ARGN})
 endfunction()
 
