@@ -32,10 +32,15 @@ use_cache() {
   [ "$ZV_FONTS_DIR" = "$named" ] || fail "set-up chose fonts $ZV_FONTS_DIR, expected $named"
 }
 
-# build WHY [CMake definitions...]
+# build WHY [CMake definitions...]: configures (or keeps) the folder and
+# builds two things that read the caches: a file compiled against the
+# dependencies' headers and the fonts embedded from the font folder. A whole
+# library each time took two minutes of the suite for the same proof.
 build() {
   local why=$1; shift
-  (zv_ensure_build "$work/build" Debug -DZV_BUILD_TESTS=OFF "$@" --target zv_port_base) 2>"$work/build.log" \
+  (zv_ensure_build "$work/build" Debug -DZV_BUILD_TESTS=OFF "$@" \
+     --target tesk/src/platform/CMakeFiles/zv_tesk_platform.dir/tesk_log_sdl.cpp.o port/base/embedded_font_data.cpp) \
+    2>"$work/build.log" \
     || { cat "$work/build.log" >&2; fail "build after: $why"; }
   [ "$(zv_build_prefix "$work/build")" = "$ZV_DEPS_PREFIX" ] || fail "build folder not moved to $ZV_DEPS_PREFIX ($why)"
   [ "$(zv_build_cached "$work/build" ZV_FONTS_DIR)" = "$ZV_FONTS_DIR" ] || fail "build folder not moved to $ZV_FONTS_DIR ($why)"
