@@ -3,11 +3,11 @@
 // whole of the program's static storage for pointers: about 165 MB, most of
 // it the game's fixed pools and never touched by the case. Read for the
 // first time there, each 4 KiB page costs a fault of its own (about 0.45 s a
-// process on a virtual machine, three times what the rest of a small case
-// costs). Asking for huge pages on that storage before anything runs lets
-// the checker fault it in 2 MiB at a time. What the checker reads, and so
-// what it finds, is unchanged; where the system gives no huge pages the
-// request is refused and nothing else changes.
+// process on a virtual machine, twice what the rest of a small case costs).
+// Asking for huge pages on that storage before anything runs lets the
+// checker fault it in 2 MiB at a time. What the checker reads, and so what
+// it finds, is unchanged; where the system gives no huge pages the request
+// is refused and nothing else changes.
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
