@@ -2,6 +2,7 @@
 #pragma once
 
 #include "port/axis_curve.h"
+#include "tesk/src/platform/pad_taps.h"
 
 #include <SDL3/SDL_gamepad.h>
 #include <SDL3/SDL_joystick.h>
@@ -52,6 +53,10 @@ struct AnalogState {
     // The press serial of the last sample (0 before the first): buttons
     // tapped since then count as held for one sample.
     uint32_t pressSince;
+    // The chosen gamepad's buttons pass a tap queue, as the SDK layer's
+    // frame does, so that its taps in consecutive samples stay apart.
+    PadTaps gamepadTaps;
+    SDL_JoystickID tapsGamepad; // the gamepad the queue belongs to
 };
 
 extern AnalogOptions g_analogOptions;

@@ -198,14 +198,22 @@ static void ReadGamepad(SDL_Gamepad *gamepad, AnalogReading *r)
         {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, kPadButtonRight},  {SDL_GAMEPAD_BUTTON_DPAD_DOWN, kPadButtonDown},
         {SDL_GAMEPAD_BUTTON_DPAD_LEFT, kPadButtonLeft},
     };
-    const uint16_t tapped = Tesk_GamepadPressedSince(st.gamepadChoice, st.pressSince);
-    uint16_t buttons = 0;
+    uint8_t presses[kPadTapBits];
+    Tesk_GamepadPressesSince(st.gamepadChoice, st.pressSince, presses);
+    uint16_t down = 0;
+    uint16_t mapped = 0;
     for (const auto &m : kMap) {
-        if (SDL_GetGamepadButton(gamepad, m.button) || (tapped & m.bit) != 0) {
-            buttons |= m.bit;
-        }
+        down |= SDL_GetGamepadButton(gamepad, m.button) ? m.bit : 0;
+        mapped |= m.bit;
     }
-    r->buttons = buttons | KeyboardButtons();
+    for (int32_t i = 0; i < kPadTapBits; i++) {
+        presses[i] = (mapped & (1u << i)) != 0 ? presses[i] : 0;
+    }
+    if (st.tapsGamepad != st.gamepadChoice) {
+        st.gamepadTaps = PadTaps{};
+        st.tapsGamepad = st.gamepadChoice;
+    }
+    r->buttons = PadTapsRead(&st.gamepadTaps, down, presses) | KeyboardButtons();
     r->travelI = Travel(SignedCurve(kAnalogAxisThrottle, SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER)));
     r->travelII = Travel(SignedCurve(kAnalogAxisBrake, SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFT_TRIGGER)));
 }

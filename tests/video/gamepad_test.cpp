@@ -148,17 +148,19 @@ TEST_F(GamepadTest, ATapBetweenTwoFrameBuildsShowsInTheNextFrameOnce)
         EXPECT_EQ(PortFrame(c.port)[3], 0xFF) << "released in the frame after";
     }
 
-    // Held over three builds, with a release and a press again between the
-    // second and the third: pressed in every frame, never released.
+    // Held over two builds, then released and pressed again before the
+    // third: the third reads released so that the game sees the second
+    // press, the fourth pressed again.
     ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, true));
-    for (int frame = 0; frame < 3; frame++) {
+    const uint8_t heldThenAgain[] = {0xDF, 0xDF, 0xFF, 0xDF};
+    for (int frame = 0; frame < 4; frame++) {
         if (frame == 2) {
             ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, false));
             PollEvents();
             ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, true));
         }
         NewFrame();
-        EXPECT_EQ(PortFrame(0)[3], 0xDF) << "CIRCLE in frame " << frame;
+        EXPECT_EQ(PortFrame(0)[3], heldThenAgain[frame]) << "CIRCLE in frame " << frame;
     }
     ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_EAST, false));
     NewFrame();

@@ -1,4 +1,4 @@
-// The pad frame as a function of (kind, port, keyboard, gamepad), worked
+// The pad frame as a function of (kind, port, buttons, sticks), worked
 // from the console's frame layout: byte 0 status, byte 1 kind, bytes 2-3
 // the complement of the button word high byte first, bytes 4-7 the sticks.
 #include "tests/support/sdk_log_capture.h"
@@ -46,21 +46,10 @@ GamepadState Pad(std::initializer_list<SDL_GamepadButton> pressed, int16_t leftX
 
 class PadFrameTest : public zvtest::VideoCpuTest {};
 
-TEST_F(PadFrameTest, FrameFromKindPortKeyboardAndGamepad)
+TEST_F(PadFrameTest, FrameFromKindPortButtonsAndSticks)
 {
     const GamepadState idle = Pad({});
-    const GamepadState crossStart = Pad({SDL_GAMEPAD_BUTTON_SOUTH, SDL_GAMEPAD_BUTTON_START});
-    const GamepadState sticks = Pad({SDL_GAMEPAD_BUTTON_LEFT_STICK, SDL_GAMEPAD_BUTTON_RIGHT_STICK}, -32768, -1,
-                                    32767, 0);
-    const GamepadState halfTriggers = Pad({}, 0, 0, 0, 0, 16000, 16000);
-    const GamepadState thresholdTriggers = Pad({}, 0, 0, 0, 0, 8000, 8001);
-    const GamepadState everything =
-        Pad({SDL_GAMEPAD_BUTTON_SOUTH, SDL_GAMEPAD_BUTTON_EAST, SDL_GAMEPAD_BUTTON_WEST, SDL_GAMEPAD_BUTTON_NORTH,
-             SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, SDL_GAMEPAD_BUTTON_DPAD_UP,
-             SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDL_GAMEPAD_BUTTON_DPAD_RIGHT,
-             SDL_GAMEPAD_BUTTON_LEFT_STICK, SDL_GAMEPAD_BUTTON_RIGHT_STICK, SDL_GAMEPAD_BUTTON_START,
-             SDL_GAMEPAD_BUTTON_BACK, SDL_GAMEPAD_BUTTON_GUIDE},
-            0, 0, 0, 0, 32767, 32767);
+    const GamepadState sticks = Pad({}, -32768, -1, 32767, 0);
     struct Case {
         const char *name;
         PadFrameInput input;
@@ -70,34 +59,26 @@ TEST_F(PadFrameTest, FrameFromKindPortKeyboardAndGamepad)
     const Case cases[] = {
         {"digital, nothing pressed", {0x41, 0, true, true, 0, nullptr}, Frame(0, 0x41, 0xFF, 0xFF), nullptr},
         // LEFT 0x8000 | UP 0x1000 | CROSS 0x0040: complement 0x6FBF.
-        {"digital, keyboard", {0x41, 0, true, true, 0x9040, nullptr}, Frame(0, 0x41, 0x6F, 0xBF), nullptr},
-        // CROSS 0x0040 | START 0x0800 from the pad, L2 0x0001 from the keys.
-        {"digital, keyboard and gamepad", {0x41, 0, true, true, 0x0001, &crossStart}, Frame(0, 0x41, 0xF7, 0xBE),
-         nullptr},
-        {"every gamepad button", {0x41, 0, true, true, 0, &everything}, Frame(0, 0x41, 0x00, 0x00), nullptr},
-        {"port 1 ignores the keyboard", {0x41, 1, true, true, 0xFFFF, &crossStart}, Frame(0, 0x41, 0xF7, 0xBF),
-         nullptr},
+        {"digital, buttons", {0x41, 0, true, true, 0x9040, nullptr}, Frame(0, 0x41, 0x6F, 0xBF), nullptr},
+        {"port 1", {0x41, 1, true, true, 0x0840, &idle}, Frame(0, 0x41, 0xF7, 0xBF), nullptr},
         {"port 1 without a second pad", {0x41, 1, true, true, 0, nullptr}, kNothing, nullptr},
-        {"nothing connected", {0xFF, 0, true, true, 0x9040, &crossStart}, kNothing, nullptr},
-        {"before PadInit", {0x41, 0, false, true, 0x9040, &crossStart}, Frame(0, 0x41, 0xFF, 0xFF),
+        {"nothing connected", {0xFF, 0, true, true, 0x9040, &idle}, kNothing, nullptr},
+        {"before PadInit", {0x41, 0, false, true, 0x9040, &idle}, Frame(0, 0x41, 0xFF, 0xFF),
          "PadInit not called"},
-        {"host input off", {0x41, 0, true, false, 0x9040, &crossStart}, Frame(0, 0x41, 0xFF, 0xFF), nullptr},
+        {"host input off", {0x41, 0, true, false, 0x9040, &idle}, Frame(0, 0x41, 0xFF, 0xFF), nullptr},
         // Sticks: (v + 32768) >> 8, bytes right X, right Y, left X, left Y.
-        {"analog pad sticks", {0x73, 0, true, true, 0, &sticks}, Frame(0, 0x73, 0xF9, 0xFF, {0xFF, 0x80, 0x00, 0x7F}),
-         nullptr},
+        {"analog pad sticks", {0x73, 0, true, true, 0x0600, &sticks},
+         Frame(0, 0x73, 0xF9, 0xFF, {0xFF, 0x80, 0x00, 0x7F}), nullptr},
         {"analog without a pad", {0x73, 0, true, true, 0, nullptr}, Frame(0, 0x73, 0xFF, 0xFF, {0x80, 0x80, 0x80, 0x80}),
          nullptr},
         {"analog pad at rest", {0x73, 0, true, true, 0, &idle}, Frame(0, 0x73, 0xFF, 0xFF, {0x80, 0x80, 0x80, 0x80}),
          nullptr},
-        {"analog sticks while input is off", {0x73, 0, true, false, 0, &sticks},
+        {"analog sticks while input is off", {0x73, 0, true, false, 0x0600, &sticks},
          Frame(0, 0x73, 0xFF, 0xFF, {0xFF, 0x80, 0x00, 0x7F}), nullptr},
         // The joystick kind has no stick buttons.
         {"joystick drops L3 and R3", {0x53, 0, true, true, 0x0600, &sticks},
          Frame(0, 0x53, 0xFF, 0xFF, {0xFF, 0x80, 0x00, 0x7F}), nullptr},
-        {"triggers half pulled", {0x41, 0, true, true, 0, &halfTriggers}, Frame(0, 0x41, 0xFF, 0xFC), nullptr},
-        {"triggers at the threshold", {0x41, 0, true, true, 0, &thresholdTriggers}, Frame(0, 0x41, 0xFF, 0xFD),
-         nullptr},
-        {"mouse", {0x12, 0, true, true, 0x9040, &crossStart}, Frame(0, 0x12, 0xFF, 0xFC), nullptr},
+        {"mouse", {0x12, 0, true, true, 0x9040, &idle}, Frame(0, 0x12, 0xFF, 0xFC), nullptr},
         {"keyboard kind", {0x96, 0, true, true, 0x9040, nullptr}, Frame(0, 0x96, 0, 0),
          "keyboard controller kind not implemented"},
         {"unknown kind", {0x23, 0, true, true, 0x9040, nullptr}, Frame(0, 0x23, 0, 0),
@@ -116,6 +97,35 @@ TEST_F(PadFrameTest, FrameFromKindPortKeyboardAndGamepad)
         } else {
             EXPECT_TRUE(log.lines().empty());
         }
+    }
+}
+
+TEST_F(PadFrameTest, GamepadButtonsAndTriggersBecomeTheButtonWord)
+{
+    struct Case {
+        const char *name;
+        GamepadState pad;
+        uint16_t word;
+    };
+    const Case cases[] = {
+        {"at rest", Pad({}), 0},
+        {"cross and start", Pad({SDL_GAMEPAD_BUTTON_SOUTH, SDL_GAMEPAD_BUTTON_START}), 0x0840},
+        // Every button the pad has, the guide button besides (no bit).
+        {"every button",
+         Pad({SDL_GAMEPAD_BUTTON_SOUTH, SDL_GAMEPAD_BUTTON_EAST, SDL_GAMEPAD_BUTTON_WEST, SDL_GAMEPAD_BUTTON_NORTH,
+              SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, SDL_GAMEPAD_BUTTON_DPAD_UP,
+              SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDL_GAMEPAD_BUTTON_DPAD_RIGHT,
+              SDL_GAMEPAD_BUTTON_LEFT_STICK, SDL_GAMEPAD_BUTTON_RIGHT_STICK, SDL_GAMEPAD_BUTTON_START,
+              SDL_GAMEPAD_BUTTON_BACK, SDL_GAMEPAD_BUTTON_GUIDE},
+             0, 0, 0, 0, 32767, 32767),
+         0xFFFF},
+        {"stick buttons", Pad({SDL_GAMEPAD_BUTTON_LEFT_STICK, SDL_GAMEPAD_BUTTON_RIGHT_STICK}), 0x0600},
+        {"triggers half pulled", Pad({}, 0, 0, 0, 0, 16000, 16000), 0x0003},
+        {"triggers at the threshold", Pad({}, 0, 0, 0, 0, 8000, 8001), 0x0002},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GamepadButtonWord(c.pad), c.word);
     }
 }
 

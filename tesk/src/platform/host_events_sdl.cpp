@@ -82,6 +82,7 @@ void Tesk_SetHostInputEnabled(int on)
     if (on == 0) {
         g_hostInput.heldMask = 0;
         g_hostInput.frameSince = Tesk_PressSerial(); // the presses so far are forgotten
+        memset(g_hostInput.taps, 0, sizeof(g_hostInput.taps));
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tesk/src/platform/pad_frame.h"
+#include "tesk/src/platform/pad_taps.h"
 
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_gamepad.h>
@@ -28,6 +29,7 @@ struct HostInput {
     // The press serial of the last frame build: keys and buttons pressed
     // after it count as pressed in the next (host_presses.h).
     uint32_t frameSince;
+    PadTaps taps[kPadPortCount]; // per port: the presses still to show
     uint8_t hostInputEnabled;
     uint8_t padsInitialised;
     bool testKeyTapDone;
@@ -54,14 +56,17 @@ struct PadFrameInput {
     int32_t port;
     bool padsInitialised;
     bool hostInputEnabled;
-    uint16_t keyboardWord; // port 0 only
-    const GamepadState *gamepad;
+    // The port's buttons as the game reads them: keyboard and gamepad on
+    // port 0, gamepad on port 1, through the port's tap queue.
+    uint16_t buttons;
+    const GamepadState *gamepad; // the sticks
 };
 void BuildPadFrame(const PadFrameInput &input, PadFrame *frame);
 
-// The keyboard part of port 0 from the current key state, the held mask
-// and the bound keys pressed since the last build.
-uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount);
+// The keyboard part of port 0: the bound keys down by the current key state
+// or the held mask; presses[i] counts the presses of slot i's key since the
+// last build.
+uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount, uint8_t presses[kKeyboardSlotCount]);
 // The event pump's press stamps (host_presses_sdl.cpp): every event passes
 // through; the reset forgets every stamp.
 void HostPressesNote(const SDL_Event &event);

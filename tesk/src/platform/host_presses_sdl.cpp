@@ -3,6 +3,8 @@
 // readers sampling once a frame (the pad frames, the analog pad, the
 // renderer's keys) see a tap that began and ended between two of their
 // reads. Only downs are stamped: a held key or button reads as before.
+// Keys and pad buttons keep their last few stamps, so that the pad frames
+// can count several taps between two reads.
 #include "tesk/src/platform/host_presses.h"
 #include "tesk/src/platform/host_input_local.h"
 
@@ -16,13 +18,14 @@ enum {
     kPressJoystickButtons = 64,
     kPressHatDirections = 4,
     kPressPadBits = 16,
+    kPressKept = kPressCountMost, // stamps kept per key and pad button, newest first
 };
 
 // One joystick or gamepad, by SDL instance id (0: free).
 struct PressDevice {
     SDL_JoystickID id;
     uint32_t lastStamp; // the newest of its stamps, to give up the oldest device
-    uint32_t padBits[kPressPadBits];
+    uint32_t padBits[kPressPadBits][kPressKept];
     uint32_t joystickButtons[kPressJoystickButtons];
     uint32_t hat[kPressHatDirections]; // up, right, down, left
     uint8_t hatValue;
@@ -31,13 +34,19 @@ struct PressDevice {
 
 struct PressStamps {
     uint32_t serial; // 1 at start: a reader's 0 stays below every stamp
-    uint32_t keys[SDL_SCANCODE_COUNT];
+    uint32_t keys[SDL_SCANCODE_COUNT][kPressKept];
     PressDevice devices[kPressDeviceCount];
 };
 
 static const uint8_t kHatDirections[kPressHatDirections] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN, SDL_HAT_LEFT};
 
 static PressStamps s_presses = {1, {}, {}};
+
+static void Keep(uint32_t *stamps, uint32_t stamp)
+{
+    memmove(stamps + 1, stamps, (kPressKept - 1) * sizeof(*stamps));
+    stamps[0] = stamp;
+}
 
 uint32_t Tesk_PressSerial(void)
 {
@@ -95,7 +104,7 @@ static void StampPadBits(PressDevice *device, uint16_t bits)
     const uint32_t stamp = NextStamp();
     for (int32_t i = 0; i < kPressPadBits; i++) {
         if (bits & (1u << i)) {
-            device->padBits[i] = stamp;
+            Keep(device->padBits[i], stamp);
         }
     }
     device->lastStamp = stamp;
@@ -139,7 +148,7 @@ void HostPressesNote(const SDL_Event &event)
     switch (event.type) {
     case SDL_EVENT_KEY_DOWN:
         if (!event.key.repeat && event.key.scancode > 0 && event.key.scancode < SDL_SCANCODE_COUNT) {
-            s_presses.keys[event.key.scancode] = NextStamp();
+            Keep(s_presses.keys[event.key.scancode], NextStamp());
         }
         break;
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
@@ -177,19 +186,32 @@ void HostPressesReset(void)
     s_presses.serial = 1;
 }
 
-int Tesk_KeyPressedSince(int scancode, uint32_t since)
+// The kept stamps after since (they are newest first).
+static int CountAfter(const uint32_t *stamps, uint32_t since)
 {
-    return scancode > 0 && scancode < SDL_SCANCODE_COUNT ? After(s_presses.keys[scancode], since) : 0;
+    int count = 0;
+    while (count < kPressKept && After(stamps[count], since)) {
+        count++;
+    }
+    return count;
 }
 
-uint16_t Tesk_GamepadPressedSince(uint32_t device, uint32_t since)
+int Tesk_KeyPressesSince(int scancode, uint32_t since)
+{
+    return scancode > 0 && scancode < SDL_SCANCODE_COUNT ? CountAfter(s_presses.keys[scancode], since) : 0;
+}
+
+int Tesk_KeyPressedSince(int scancode, uint32_t since)
+{
+    return Tesk_KeyPressesSince(scancode, since) > 0 ? 1 : 0;
+}
+
+void Tesk_GamepadPressesSince(uint32_t device, uint32_t since, uint8_t counts[kPressPadBits])
 {
     const PressDevice *found = FindDevice(device);
-    uint16_t word = 0;
-    for (int32_t i = 0; found != nullptr && i < kPressPadBits; i++) {
-        word = (uint16_t)(word | (After(found->padBits[i], since) ? 1u << i : 0u));
+    for (int32_t i = 0; i < kPressPadBits; i++) {
+        counts[i] = found != nullptr ? (uint8_t)CountAfter(found->padBits[i], since) : 0;
     }
-    return word;
 }
 
 int Tesk_JoystickButtonPressedSince(uint32_t device, int button, uint32_t since)

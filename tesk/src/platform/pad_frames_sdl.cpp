@@ -77,26 +77,6 @@ void ReadGamepadState(SDL_Gamepad *gamepad, GamepadState *state)
     }
 }
 
-// Buttons and triggers (pad bits) that went down since the last build read
-// as held in this one, though they may be up again.
-static void AddPresses(GamepadState *state, uint16_t pressed)
-{
-    for (const ButtonMapping &mapping : kGamepadButtons) {
-        if (pressed & mapping.bit) {
-            state->buttons[mapping.button] = true;
-        }
-    }
-    const struct {
-        SDL_GamepadAxis axis;
-        uint16_t bit;
-    } kTriggers[] = {{SDL_GAMEPAD_AXIS_LEFT_TRIGGER, kPadButtonL2}, {SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, kPadButtonR2}};
-    for (const auto &trigger : kTriggers) {
-        if ((pressed & trigger.bit) && state->axes[trigger.axis] <= kTriggerPressThreshold) {
-            state->axes[trigger.axis] = kTriggerPressThreshold + 1;
-        }
-    }
-}
-
 // A stick axis as the console's byte: the high byte with its top bit flipped.
 static uint8_t StickByte(int16_t value)
 {
@@ -119,13 +99,7 @@ void BuildPadFrame(const PadFrameInput &input, PadFrame *frame)
         if (!input.padsInitialised) {
             TESK_LOG(kTeskLogWarning, "PadInit not called");
         }
-        uint16_t word = 0;
-        if (input.padsInitialised && input.hostInputEnabled) {
-            word = input.port == 0 ? input.keyboardWord : 0;
-            if (input.gamepad != nullptr) {
-                word |= GamepadButtonWord(*input.gamepad);
-            }
-        }
+        uint16_t word = input.padsInitialised && input.hostInputEnabled ? input.buttons : 0;
         if (input.kind == kPadKindJoystick) {
             word &= (uint16_t)~(kPadButtonL3 | kPadButtonR3);
         }
@@ -157,22 +131,45 @@ void BuildPadFrame(const PadFrameInput &input, PadFrame *frame)
     }
 }
 
-uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount)
+uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount, uint8_t presses[kKeyboardSlotCount])
 {
-    uint32_t mask = 0;
+    uint32_t mask = g_hostInput.heldMask;
+    uint32_t pressedMask = 0;
     for (int32_t i = 0; i < kKeyboardSlotCount; i++) {
         const int64_t key = g_hostInput.keys[i];
-        // A key pressed and released since the last build still counts once.
-        if ((keyDown != nullptr && key > 0 && key < keyCount && keyDown[key]) ||
-            Tesk_KeyPressedSince((int)key, g_hostInput.frameSince)) {
+        if (keyDown != nullptr && key > 0 && key < keyCount && keyDown[key]) {
             mask |= 1u << i;
         }
+        presses[i] = (uint8_t)Tesk_KeyPressesSince((int)key, g_hostInput.frameSince);
+        pressedMask |= presses[i] != 0 ? 1u << i : 0u;
     }
-    mask |= g_hostInput.heldMask;
-    if (mask != 0 && getenv("ZORV_PORT_INPUT_DEBUG") != nullptr) {
-        TESK_LOG(kTeskLogInfo, "keyboard pad mask=%04X", mask & 0xFFFFu);
+    if ((mask | pressedMask) != 0 && getenv("ZORV_PORT_INPUT_DEBUG") != nullptr) {
+        TESK_LOG(kTeskLogInfo, "keyboard pad mask=%04X", (mask | pressedMask) & 0xFFFFu);
     }
     return (uint16_t)mask;
+}
+
+// A port's buttons for this build: what is down and what went down since
+// the last, through the port's tap queue (pad_taps.h). Presses of one button
+// on the keyboard and the gamepad add up.
+static uint16_t PortButtons(int port, uint16_t keyboardDown, const uint8_t keyboardPresses[kKeyboardSlotCount],
+                            const GamepadState *gamepad, SDL_JoystickID gamepadId)
+{
+    PadTaps *taps = &g_hostInput.taps[port];
+    if (!g_hostInput.padsInitialised || !g_hostInput.hostInputEnabled) {
+        *taps = PadTaps{};
+        return 0;
+    }
+    uint16_t down = port == 0 ? keyboardDown : 0;
+    uint8_t presses[kPadTapBits] = {};
+    if (gamepad != nullptr) {
+        down |= GamepadButtonWord(*gamepad);
+        Tesk_GamepadPressesSince(gamepadId, g_hostInput.frameSince, presses);
+    }
+    for (int32_t i = 0; port == 0 && i < kPadTapBits; i++) {
+        presses[i] = (uint8_t)(presses[i] + keyboardPresses[i]);
+    }
+    return PadTapsRead(taps, down, presses);
 }
 
 void Tesk_PadsPoll(void)
@@ -180,7 +177,8 @@ void Tesk_PadsPoll(void)
     PollEvents();
     int keyCount = 0;
     const bool *keyDown = SDL_GetKeyboardState(&keyCount);
-    const uint16_t keyboardWord = KeyboardButtonWord(keyDown, keyCount);
+    uint8_t keyboardPresses[kKeyboardSlotCount];
+    const uint16_t keyboardDown = KeyboardButtonWord(keyDown, keyCount, keyboardPresses);
     GamepadState states[kPadPortCount];
     for (int port = 0; port < kPadPortCount; port++) {
         PadFrameInput input = {};
@@ -188,13 +186,12 @@ void Tesk_PadsPoll(void)
         input.port = port;
         input.padsInitialised = g_hostInput.padsInitialised != 0;
         input.hostInputEnabled = g_hostInput.hostInputEnabled != 0;
-        input.keyboardWord = port == 0 ? keyboardWord : 0;
-        SDL_Gamepad *gamepad = g_hostInput.gamepads[port].gamepad;
-        if (g_hostInput.gamepads[port].id != 0 && gamepad != nullptr) {
-            ReadGamepadState(gamepad, &states[port]);
-            AddPresses(&states[port], Tesk_GamepadPressedSince(g_hostInput.gamepads[port].id, g_hostInput.frameSince));
+        const GamepadSlot &slot = g_hostInput.gamepads[port];
+        if (slot.id != 0 && slot.gamepad != nullptr) {
+            ReadGamepadState(slot.gamepad, &states[port]);
             input.gamepad = &states[port];
         }
+        input.buttons = PortButtons(port, keyboardDown, keyboardPresses, input.gamepad, slot.id);
         PadFrame frame;
         BuildPadFrame(input, &frame);
         Tesk_PadsSet(port, (const uint8_t *)&frame, (int32_t)sizeof(frame));
