@@ -481,9 +481,16 @@ extern GpuPlatform g_platform;
 
 bool InitPlatform(void);
 void ResetPlatform(void);
-// Of the physical devices' Vulkan types (VkPhysicalDeviceType values), 1
-// when there is at least one and every one is a CPU device.
-int32_t Video_DeviceTypesAllSoftware(const int32_t *types, uint32_t count);
+// A physical device as SDL's Vulkan backend weighs it: its Vulkan type
+// (a VkPhysicalDeviceType value) and whether it has the features, device
+// extensions and a presenting graphics queue the backend requires.
+struct VideoDeviceCandidate {
+    int32_t type;
+    int32_t suitable;
+};
+// The index of the device SDL's Vulkan backend (3.2, not preferring low
+// power) takes from the list in its order, or -1 when it takes none.
+int32_t Video_ChooseDeviceAsSdl(const VideoDeviceCandidate *devices, uint32_t count);
 // Tells the C library to keep freed memory for the next frame instead of
 // returning it to the system (heap_keep.cpp); true when it took the values.
 bool Video_KeepHeapBetweenFrames(void);
