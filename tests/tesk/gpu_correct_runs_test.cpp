@@ -244,39 +244,79 @@ std::map<std::pair<int32_t, int32_t>, zvgpu::RefTexelColour> RunPixels(const std
     return pixels;
 }
 
-TEST_F(GpuCorrectRuns, IntegralQuadRunsCoverItsSpansWithTheConsolesTexels)
+TEST_F(GpuCorrectRuns, TexturedQuadRunsTakeTheConsolesTexelsAndColours)
 {
-    // u steps 1.01 a pixel (66191 in 16.16) and v one a row: integral through
-    // v. Row 0 of triangle A is 0..99 before B's span at 100, and u stays
-    // x there (66191 x 99 >> 16 = 99), so it is one run of 100.
     const uint32_t page = 0x0100u << 16;
-    ASSERT_EQ(Push({0x2C808080, At(0, 0), 0x00000000, At(100, 0), page | 0x0065, At(0, 4), 0x00000400, At(100, 4),
-                    0x00000465}),
-              9);
-    const std::vector<QueuedRun> runs = RunsFrom(4);
-    ASSERT_FALSE(runs.empty());
-    EXPECT_EQ(runs[0], (QueuedRun{0, 0, 100, 0, 0, 128, 128, 128}));
-    EXPECT_EQ(runs[1], (QueuedRun{100, 0, 1, 101, 0, 128, 128, 128}));
-    const auto pixels = RunPixels(runs);
-    const BatchVertex *q = g_batch.vertices;
-    int32_t console = 0;
-    for (int32_t y = -1; y <= 5; y++) {
-        for (int32_t x = -1; x <= 102; x++) {
-            zvgpu::RefTexelColour a, b;
-            const bool inA = zvgpu::RefConsolePixel(&q[0], &q[1], &q[2], 0, 0, x, y, &a);
-            const bool inB = zvgpu::RefConsolePixel(&q[1], &q[2], &q[3], 0, 0, x, y, &b);
-            const auto found = pixels.find({x, y});
-            ASSERT_EQ(found != pixels.end(), inA || inB) << "pixel " << x << "," << y;
-            if (inA || inB) {
+    struct Case {
+        const char *name;
+        std::vector<uint32_t> words;
+        std::vector<QueuedRun> runs; // the first runs, worked by hand
+        bool wholeQuad;              // the runs cover every pixel the console draws
+        size_t mostRuns;
+    };
+    const Case cases[] = {
+        // u steps 1.01 a pixel (66191 in 16.16) and v one a row: integral
+        // through v. Row 0 of triangle A is 0..99 before B's span at 100,
+        // and u stays x there (66191 x 99 >> 16 = 99), so it is one run of
+        // 100.
+        {"flat, integral",
+         {0x2C808080, At(0, 0), 0x00000000, At(100, 0), page | 0x0065, At(0, 4), 0x00000400, At(100, 4), 0x00000465},
+         {{0, 0, 100, 0, 0, 128, 128, 128}, {100, 0, 1, 101, 0, 128, 128, 128}},
+         true,
+         16},
+        // Gouraud, folded: vertex 3 (19, 20) lies in triangle A one pixel
+        // left of vertex 0 (20, 20), texels 7 and 8 a step apart. The
+        // console shows (19, 20) from B in vertex 3's red 192 and (20, 20)
+        // from A in vertex 0's 128: two runs, though the texel goes on. The
+        // others are vertices 1 and 2 alone and (18, 21), halfway from
+        // vertex 2 to vertex 3: red 160, texel (6, 9).
+        {"Gouraud, the colour changes along the row",
+         {0x3C808080, At(20, 20), 0x00000808, 0x00808080, At(21, 17), page | 0x0509, 0x00808080, At(17, 22),
+          0x00000A05, 0x008080C0, At(19, 20), 0x00000807},
+         {{21, 17, 1, 9, 5, 128, 128, 128},
+          {19, 20, 1, 7, 8, 192, 128, 128},
+          {20, 20, 1, 8, 8, 128, 128, 128},
+          {18, 21, 1, 6, 9, 160, 128, 128},
+          {17, 22, 1, 5, 10, 128, 128, 128}},
+         false,
+         5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw_ResetBuffer();
+        m_slots.assign(c.words.begin(), c.words.end());
+        ASSERT_EQ(Draw_PushPrim(m_slots.data(), (int)m_slots.size()), (int)c.words.size());
+        const std::vector<QueuedRun> runs = RunsFrom(4);
+        ASSERT_GE(runs.size(), c.runs.size());
+        EXPECT_EQ(std::vector<QueuedRun>(runs.begin(), runs.begin() + (ptrdiff_t)c.runs.size()), c.runs);
+        EXPECT_LE(runs.size(), c.mostRuns);
+        // Every pixel of the runs, once, with the console's texel and
+        // colour; for an integral quad every pixel the console draws.
+        const auto pixels = RunPixels(runs);
+        const BatchVertex *q = g_batch.vertices;
+        int32_t console = 0;
+        for (int32_t y = -1; y <= 30; y++) {
+            for (int32_t x = -1; x <= 102; x++) {
+                zvgpu::RefTexelColour a, b;
+                const bool inA = zvgpu::RefConsolePixel(&q[0], &q[1], &q[2], 0, 0, x, y, &a);
+                const bool inB = zvgpu::RefConsolePixel(&q[1], &q[2], &q[3], 0, 0, x, y, &b);
+                const auto found = pixels.find({x, y});
+                if (c.wholeQuad) {
+                    ASSERT_EQ(found != pixels.end(), inA || inB) << "pixel " << x << "," << y;
+                }
+                if (found == pixels.end()) {
+                    continue;
+                }
+                ASSERT_TRUE(inA || inB) << "pixel " << x << "," << y;
                 const zvgpu::RefTexelColour &want = inB ? b : a;
-                EXPECT_EQ(found->second.u, want.u) << "pixel " << x << "," << y;
-                EXPECT_EQ(found->second.v, want.v) << "pixel " << x << "," << y;
+                const zvgpu::RefTexelColour &got = found->second;
+                EXPECT_EQ(std::tie(got.u, got.v, got.r, got.g, got.b), std::tie(want.u, want.v, want.r, want.g, want.b))
+                    << "pixel " << x << "," << y;
                 console++;
             }
         }
+        EXPECT_EQ((int32_t)pixels.size(), console);
     }
-    EXPECT_EQ((int32_t)pixels.size(), console);
-    EXPECT_LT(runs.size(), 16u);
 }
 
 TEST_F(GpuCorrectRuns, ReferencePixelsDrawTheSamePixelsAndFlushAtTheSamePoints)
