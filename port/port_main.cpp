@@ -30,9 +30,14 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 enum { kExitOk = 0, kExitFailed = 1, kPortFailureSize = 512 + kPlatformPathSize };
+
+// port/usage.txt, embedded at build time.
+extern const unsigned char usage_txt[];
+extern const uint32_t usage_txt_len;
 
 // Settings that count as given when present at all, even when empty.
 static int SettingPresent(const char *key)
@@ -275,8 +280,27 @@ static int PortRun(int argc, char **argv)
     return kExitOk;
 }
 
+// --help or -h as an argument of its own, not the value of an option that
+// takes one, as scripts/run tells them apart.
+static int HelpAsked(int argc, char **argv)
+{
+    for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; i++) {
+        if (strcmp(argv[i], "--set") == 0 || strcmp(argv[i], "--config") == 0 || strcmp(argv[i], "--scenario") == 0) {
+            i++;
+        } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int PortMain(int argc, char **argv)
 {
+    if (HelpAsked(argc, argv)) {
+        // Before anything starts: no settings read, no log, no window.
+        const size_t written = fwrite(usage_txt, 1, usage_txt_len, stdout);
+        return fflush(stdout) == 0 && written == usage_txt_len ? kExitOk : kExitFailed;
+    }
     s_failure[0] = '\0';
     int status = PortRun(argc, argv);
     if (status != kExitOk) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/run --help and -h print how to start the program and leave with
-# status 0 at once: no set-up, no build, no program started. The script runs
+# scripts/run --help and -h print how to start the program (the program's
+# own usage, port/usage.txt) and leave with status 0 at once: no set-up, no
+# build, no program started. The script runs
 # from a copy of the tree's scripts/ whose release build is current and is a
 # stand-in program, with stand-ins for the set-up's and build's tools first
 # on the PATH; each stand-in notes that it ran, and nothing in the tree or
@@ -14,8 +15,9 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 tree=$work/tree
 export XDG_CACHE_HOME=$work/cache
-mkdir -p "$tree/scripts" "$tree/build/release" "$work/bin"
+mkdir -p "$tree/scripts" "$tree/port" "$tree/build/release" "$work/bin"
 cp "$root/scripts/run" "$root/scripts/setup.sh" "$tree/scripts/"
+cp "$root/port/usage.txt" "$tree/port/"
 ran=$work/ran
 stand_in() {
   printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$1" "$ran" > "$2"
@@ -43,10 +45,7 @@ check_help() {
   run "$@" >"$out" 2>"$err" || status=$?
   [ "$status" = 0 ] || fail "'$*' left with status $status"
   [ ! -s "$err" ] || fail "'$*' wrote on standard error: $(cat "$err")"
-  for line in 'Usage: scripts/run' '--set disc.image=PATH' 'zorv-port.ini in $XDG_CONFIG_HOME/zorv-vekan' \
-              '--set KEY=VALUE' '--config FILE' '--scenario FILE' 'Keys: arrows; Return start' 'Esc settings'; do
-    grep -qF -- "$line" "$out" || fail "'$*' does not say '$line'"
-  done
+  cmp -s "$out" "$root/port/usage.txt" || fail "'$*' does not print the usage: $(cat "$out")"
   [ "$(wc -l < "$out")" -le 24 ] || fail "'$*' takes more than a screen"
   [ ! -e "$ran" ] || fail "'$*' started: $(cat "$ran")"
   [ "$(listing)" = "$before" ] || fail "'$*' changed the tree or the cache: $(diff <(echo "$before") <(listing) || true)"
