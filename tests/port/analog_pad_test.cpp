@@ -19,16 +19,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using zvtest::CountOf;
 using zvtest::InputDeviceTest;
+using zvtest::PushKey;
 using zvtest::StderrCapture;
-
-void PushKey(SDL_Scancode code, bool down)
-{
-    SDL_Event event = {};
-    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-    event.key.scancode = code;
-    event.key.down = down;
-    ASSERT_TRUE(SDL_PushEvent(&event));
-}
 
 class AnalogPadTest : public InputDeviceTest {};
 

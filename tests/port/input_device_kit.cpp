@@ -9,6 +9,7 @@
 #include "tesk/src/platform/pad_frames.h"
 #include "tests/support/virtual_gamepad.h"
 
+#include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -19,6 +20,15 @@ static bool RecordRumble(void *userdata, Uint16 low, Uint16 high)
 {
     static_cast<std::vector<RumbleRequest> *>(userdata)->push_back({low, high});
     return true;
+}
+
+void PushKey(SDL_Scancode code, bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.scancode = code;
+    event.key.down = down;
+    ASSERT_TRUE(SDL_PushEvent(&event));
 }
 
 static void ResetGameState(void)

@@ -9,6 +9,7 @@
 #include "tests/video/video_cpu_fixture.h"
 
 #include <SDL3/SDL_joystick.h>
+#include <SDL3/SDL_scancode.h>
 
 #include <stdint.h>
 #include <string>
@@ -18,6 +19,9 @@
 namespace zvtest {
 
 using RumbleRequest = std::pair<uint16_t, uint16_t>; // low, high
+
+// A key event on SDL's queue, as the keyboard would send it (no repeat).
+void PushKey(SDL_Scancode code, bool down);
 
 class InputDeviceTest : public VideoCpuTest {
 protected:

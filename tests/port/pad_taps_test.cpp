@@ -16,6 +16,7 @@
 namespace {
 
 using zvtest::InputDeviceTest;
+using zvtest::PushKey;
 
 enum : uint16_t {
     kDown = 0x4000,  // the down arrow
@@ -37,15 +38,6 @@ struct Read {
 void PrintTo(const Read &read, std::ostream *out)
 {
     *out << std::hex << "{held " << read.held << ", pressed " << read.pressed << "}";
-}
-
-void PushKey(SDL_Scancode code, bool down)
-{
-    SDL_Event event = {};
-    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-    event.key.scancode = code;
-    event.key.down = down;
-    ASSERT_TRUE(SDL_PushEvent(&event));
 }
 
 class PadTapsTest : public InputDeviceTest {
