@@ -101,7 +101,8 @@ VideoDisplaySize Tesk_VideoGetDisplaySize(void);
 int Tesk_VideoGetPresentationDevice_SDL3GPU(SDL_Window **window, SDL_GPUDevice **device);
 
 // What kind of GPU device the backend opened: a software rasteriser (the
-// CPU drawing through a Vulkan driver such as lavapipe) or anything else.
+// CPU drawing through a Vulkan driver such as lavapipe) or anything else,
+// and its name; the device is the one SDL's Vulkan backend takes.
 enum : int32_t {
     kVideoDeviceHardware = 0,
     kVideoDeviceSoftware = 1,
@@ -111,7 +112,8 @@ struct VideoDeviceKind {
     char name[256]; // the device's name as its driver gives it
 };
 // Failures of Tesk_VideoGetDeviceKind: it cannot be told means a driver
-// other than Vulkan, no Vulkan loader, no instance or no device listed.
+// other than Vulkan, no Vulkan loader, no instance, or no device listed that
+// SDL's rules would take.
 enum : int {
     kVideoDeviceKindNullPointer = -1,
     kVideoDeviceKindNoDevice = -2,
