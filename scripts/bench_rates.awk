@@ -24,6 +24,8 @@
 # ticks, threads.
 function held(rate) { return rate >= 0.97 * target }
 function count(first, last) { return last >= first ? last - first + 1 : 0 }
+# Whether frame f is of one of the scenes in set (from its scene-frame line).
+function within(f, set) { return (f in sceneOf) && (sceneOf[f] in set) }
 function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
   while ((getline s < threads) > 0) {
     split(s, a, " ")
@@ -51,7 +53,7 @@ BEGIN {
 }
 { lastTime = $1 }
 mark < 0 && from != "" && index($0, from) > 0 { mark = n; markTime = $1 }
-/ scene-frame frame=/ { split($3, f, "="); split($4, c, "="); sceneOf[f[2]] = c[2]; if (c[2] in leaving) away[f[2]] = 1 }
+/ scene-frame frame=/ { split($3, f, "="); split($4, c, "="); sceneOf[f[2]] = c[2] }
 / gpu-digest frame=/ { split($3, f, "="); t[n] = $1; frame[n] = f[2]; n++ }
 END {
   if (from == "") { mark = 0; markTime = n > 0 ? t[0] : 0 }
@@ -63,7 +65,7 @@ END {
       first = -1
       for (i = mark; i < n; i++) {
         if (!(frame[i] in sceneOf)) continue
-        if (sceneOf[frame[i]] in counted) { if (first < 0) first = i }
+        if (within(frame[i], counted)) { if (first < 0) first = i }
         else if (first >= 0) break
       }
       if (first < 0) n = mark
@@ -102,7 +104,7 @@ END {
   if (count(first, last) < 11) { printf "%s: too few frames (%d) before the time limit (the disc's rate: %d)\n", name, count(first, last), target; exit }
   span = 0; frames = 0; dropped = 0
   for (i = first + 1; i <= last; i++) {
-    if ((frame[i - 1] in away) || (frame[i] in away)) { dropped += (frame[i] in away) ? 1 : 0; continue }
+    if (within(frame[i - 1], leaving) || within(frame[i], leaving)) { dropped += within(frame[i], leaving); continue }
     span += t[i] - t[i - 1]; frames += frame[i] - frame[i - 1]
   }
   if (!(span > 0)) { printf "%s: too few frames (0) before the time limit (the disc's rate: %d)\n", name, target; exit }
