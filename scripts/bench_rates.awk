@@ -5,7 +5,11 @@
 #   settle > 0: from that line on (entry names it), the first window of
 #     settle seconds whose rate holds the target, how long after the line
 #     it began, the rate from there to the end, and the longest frame after
-#     the first second (a race, the attract demo, the prologue);
+#     the first second (a race, the replay, the attract demo, the
+#     prologue); with scenes (space-separated ids) the stretch holds only
+#     the frames from the first of those scenes (from the log's scene-frame
+#     lines) to the last before another scene, so a race's figure stops
+#     where its replay begins;
 #   otherwise: every digest line after it (the menus), except the frames
 #     of the scenes in leave (space-separated ids, from the log's
 #     scene-frame lines; left names them): the time from or to such a
@@ -16,10 +20,12 @@
 # A figure short of its target names the busiest thread over the stretch
 # from the samples in threads ("TIME TID NAME TICKS"; pid is the program's
 # own thread, ticks the clock ticks a second).
-# Variables: name, from, entry, before, settle, target, meaning, leave, left, pid, ticks,
-# threads.
+# Variables: name, from, entry, before, settle, scenes, target, meaning, leave, left, pid,
+# ticks, threads.
 function held(rate) { return rate >= 0.97 * target }
 function count(first, last) { return last >= first ? last - first + 1 : 0 }
+# Whether frame f is of one of the scenes in set (from its scene-frame line).
+function within(f, set) { return (f in sceneOf) && (sceneOf[f] in set) }
 function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
   while ((getline s < threads) > 0) {
     split(s, a, " ")
@@ -40,15 +46,31 @@ function busiest(from_t, to_t,   s, a, id, secs, share, best, bestShare, game) {
   if (named[best] == named[pid]) return sprintf("the software Vulkan driver's submission thread (its vertex and triangle setup), busy %.0f%% of the time; the game's thread %.0f%%", bestShare, game)
   return sprintf("thread %s, busy %.0f%% of the time; the game's thread %.0f%%", named[best], bestShare, game)
 }
-BEGIN { n = 0; mark = -1; split(leave, ids, " "); for (k in ids) leaving[ids[k]] = 1 }
+BEGIN {
+  n = 0; mark = -1
+  split(leave, ids, " "); for (k in ids) leaving[ids[k]] = 1
+  split(scenes, ids, " "); for (k in ids) counted[ids[k]] = 1
+}
 { lastTime = $1 }
 mark < 0 && from != "" && index($0, from) > 0 { mark = n; markTime = $1 }
-/ scene-frame frame=/ { split($3, f, "="); split($4, c, "="); if (c[2] in leaving) away[f[2]] = 1 }
+/ scene-frame frame=/ { split($3, f, "="); split($4, c, "="); sceneOf[f[2]] = c[2] }
 / gpu-digest frame=/ { split($3, f, "="); t[n] = $1; frame[n] = f[2]; n++ }
 END {
   if (from == "") { mark = 0; markTime = n > 0 ? t[0] : 0 }
   if (mark < 0) { printf "%s: not reached before the time limit (the disc's rate: %d)\n", name, target; exit }
   if (settle > 0) {
+    if (scenes != "") {
+      # The scene's first frame starts the stretch (the scene before may
+      # present a frame after the line) and its last one ends it.
+      first = -1
+      for (i = mark; i < n; i++) {
+        if (!(frame[i] in sceneOf)) continue
+        if (within(frame[i], counted)) { if (first < 0) first = i }
+        else if (first >= 0) break
+      }
+      if (first < 0) n = mark
+      else { mark = first; if (i < n) { n = i; lastTime = t[i - 1] } }
+    }
     # The longest gap between digest lines that begins a second or more
     # after the line: a stall once the scene is under way.
     longest = 0
@@ -82,7 +104,7 @@ END {
   if (count(first, last) < 11) { printf "%s: too few frames (%d) before the time limit (the disc's rate: %d)\n", name, count(first, last), target; exit }
   span = 0; frames = 0; dropped = 0
   for (i = first + 1; i <= last; i++) {
-    if ((frame[i - 1] in away) || (frame[i] in away)) { dropped += (frame[i] in away) ? 1 : 0; continue }
+    if (within(frame[i - 1], leaving) || within(frame[i], leaving)) { dropped += within(frame[i], leaving); continue }
     span += t[i] - t[i - 1]; frames += frame[i] - frame[i - 1]
   }
   if (!(span > 0)) { printf "%s: too few frames (0) before the time limit (the disc's rate: %d)\n", name, target; exit }

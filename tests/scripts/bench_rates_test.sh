@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/bench_rates' figure lines from stamped logs written here, against
 # lines worked out by hand: the race's settle time and the rate after it,
-# a race with too few frames (never a negative count), a race not reached,
+# a race's figure ending where its replay begins and the replay's own, a
+# race with too few frames (never a negative count), a race not reached,
 # a prologue's stall after its first second, and the title and menus
 # stretches, the menus without the prologue a new series plays.
 set -euo pipefail
@@ -41,6 +42,32 @@ race=(name=race from="$entry" entry="race entry" settle=2 target=25 meaning="one
 } >"$work/settles.log"
 expect "a race that settles" "$(figure "$work/settles.log" "${race[@]}")" \
   "race: the rate held from 11.0 s after race entry (the first 2 s window at 97% of the disc's rate: 25, one every two display frames at 50 Hz); after it 25.0 presented frames a second over 125 frames; the longest frame after the first second 2.00 s: met"
+
+# A race at 20 frames a second, then its replay at 25: race entry at 100,
+# the last frame of the scene before (frame 1, scene 4) at 100.05, frames 2
+# to 101 (scene 12) 0.05 s apart from 100.10 to 105.05, frames 102 to 201
+# (scene 17) 0.04 s apart from 105.09 to 109.05, each after its scene-trace
+# line. The race's figure runs from frame 2 to 101: 99 frames in 4.95 s,
+# no window held (counting on into the replay, the windows there would
+# hold). The replay's starts at its first frame, 0.03 s after its first
+# scene line: 99 frames in 3.96 s.
+scene() { printf '%.3f scene-frame frame=%d scene=%d timer=0 draws=0\n' "$1" "$2" "$3"; }
+{
+  printf '100.000 zorv-port: %s\n' "$entry"
+  for k in $(seq 1 101); do
+    scene "$(echo "100 + $k * 0.05 - 0.01" | bc -l)" "$k" $((k == 1 ? 4 : 12))
+    digest "$(echo "100 + $k * 0.05" | bc -l)" "$k"
+  done
+  for k in $(seq 102 201); do
+    scene "$(echo "105.05 + ($k - 101) * 0.04 - 0.03" | bc -l)" "$k" 17
+    digest "$(echo "105.05 + ($k - 101) * 0.04" | bc -l)" "$k"
+  done
+} >"$work/replay.log"
+expect "a race and its replay" "$(figure "$work/replay.log" "${race[@]}" scenes=12)" \
+  "race: no 2 s window held the disc's rate (25, one every two display frames at 50 Hz) in the 5 s after race entry (99 frames, 20.0 a second; the longest frame after the first second 0.05 s): not met: no thread samples"
+expect "the replay after a race" "$(figure "$work/replay.log" name=replay from=" scene=17 timer=" \
+  entry="the replay's start" scenes=17 settle=2 target=25 meaning="one every two display frames at 50 Hz")" \
+  "replay: the rate held from 0.0 s after the replay's start (the first 2 s window at 97% of the disc's rate: 25, one every two display frames at 50 Hz); after it 25.0 presented frames a second over 99 frames; the longest frame after the first second 0.04 s: met"
 
 # Three frames 30 s apart, cut off at 195: no window holds; 2 frames in 60 s.
 {
@@ -94,7 +121,6 @@ expect "short menus" "$(figure "$work/short.log" name=menus from="$confirm" targ
 # frames in 1 s in menu mode (62 to 112). Leaving out the prologue and the
 # steps into and out of it: 100 frames in 2 s; all of it would be 111
 # frames in 3.02 s, 36.8 a second.
-scene() { printf '%.3f scene-frame frame=%d scene=%d timer=0 draws=0\n' "$1" "$2" "$3"; }
 {
   printf '10.000 zorv-port: %s\n' "$confirm"
   for k in $(seq 1 51); do scene "$(echo "10 + $k * 0.02 - 0.01" | bc -l)" "$k" 4; digest "$(echo "10 + $k * 0.02" | bc -l)" "$k"; done
