@@ -149,17 +149,18 @@ TEST_F(CarDrawTest, ARivalBodySettingAgreesWithTheClassicRivalBody)
     ExpectPartsMatchTheScopes(CarInstances());
 }
 
-// A car crossing the builder oval's zones: the lap positions the autopilot's
-// 320 units a frame gave the player in time attack on course 1, race frames
-// 295..299 across the grey zone of kind 5 at 5,000..6,000, and one position
-// in each other zone. The classic drawing lights the car's lit faces with
-// the scene's colour matrix scaled by the zone, worked by hand here: every
-// row by c = 256 - 3w / 4 in a grey zone (w its 0..256 weight); rows 256,
-// 256 - w / 2 and c in the warm kind 0. The render world's parts of the
-// same car carry that scaling as their tint, channel for row, frame for
-// frame. The builder's bodies are flat quads, which the console draws in
-// their own colour, lit by nothing: the classic picture shows no zone on
-// them (nor the sun), while the modern one lights every face.
+// A car crossing the builder oval's zones: the lap positions of five race
+// frames in which the autopilot at speed 8,000 (320 units a frame) took the
+// player across the grey zone of kind 5 at 5,000..6,000 in time attack on
+// course 1, and one position in each other zone. The classic drawing lights
+// the car's lit faces with the scene's colour matrix scaled by the zone,
+// worked by hand here: every row by c = 256 - 3w / 4 in a grey zone (w its
+// 0..256 weight); rows 256, 256 - w / 2 and c in the warm kind 0. The
+// render world's parts of the same car carry that scaling as their tint,
+// channel for row, frame for frame. The builder's bodies are flat quads,
+// which the console draws in their own colour, lit by nothing: the classic
+// picture shows no zone on them (nor the sun), while the modern one lights
+// every face.
 TEST_F(CarDrawTest, ThePartsTintIsTheClassicZoneColourMatrix)
 {
     zvtest::UseOvalTrackZones();
