@@ -242,6 +242,12 @@ void SetTrackZoneEverywhere(uint16_t kind)
     InstallTrackEventData(s_zoneEvents.data(), s_zoneEvents.size());
 }
 
+void UseOvalTrackZones(void)
+{
+    s_zoneEvents = TrackOvalBuild(TrackOvalSpec{}).events;
+    InstallTrackEventData(s_zoneEvents.data(), s_zoneEvents.size());
+}
+
 void ClearTrackZones(void)
 {
     InstallTrackEventData(nullptr, 0);

@@ -77,6 +77,8 @@ extern const GteMatrix kTestSceneColour;
 // uses (weight 256 there), or none.
 void SetTrackZoneEverywhere(uint16_t kind);
 void ClearTrackZones(void);
+// The builder oval's own zones (kOvalZones), as every disc course has them.
+void UseOvalTrackZones(void);
 std::vector<int32_t> LightRegister(void);
 std::vector<int32_t> ColourRegister(void);
 std::vector<int32_t> LightWordsOf(const GteMatrix &m);

@@ -149,4 +149,76 @@ TEST_F(CarDrawTest, ARivalBodySettingAgreesWithTheClassicRivalBody)
     ExpectPartsMatchTheScopes(CarInstances());
 }
 
+// A car crossing the builder oval's zones: the lap positions of five race
+// frames in which the autopilot at speed 8,000 (320 units a frame) took the
+// player across the grey zone of kind 5 at 5,000..6,000 in time attack on
+// course 1, and one position in each other zone. The classic drawing lights
+// the car's lit faces with the scene's colour matrix scaled by the zone,
+// worked by hand here: every row by c = 256 - 3w / 4 in a grey zone (w its
+// 0..256 weight); rows 256, 256 - w / 2 and c in the warm kind 0. The
+// render world's parts of the same car carry that scaling as their tint,
+// channel for row, frame for frame. The builder's bodies are flat quads,
+// which the console draws in their own colour, lit by nothing: the classic
+// picture shows no zone on them (nor the sun), while the modern one lights
+// every face.
+TEST_F(CarDrawTest, ThePartsTintIsTheClassicZoneColourMatrix)
+{
+    zvtest::UseOvalTrackZones();
+    const struct {
+        int32_t lapPosition;
+        int32_t rows[3]; // each row of the scene's colour matrix x this / 256
+    } frames[] = {
+        {4900, {256, 256, 256}}, // before the zone
+        {5219, {92, 92, 92}},    // 219 in: c = 256 - 657 / 4
+        {5539, {64, 64, 64}},    // all in
+        {5860, {151, 151, 151}}, // 140 before its end
+        {6179, {256, 256, 256}}, // past it
+        {400, {256, 206, 181}},  // kind 0, 100 in: the warm tint
+        {1200, {256, 256, 256}}, // kind 2 sets the reverb only
+        {2900, {64, 64, 64}},    // 0xFFFD, leaving: held dark
+        {3619, {64, 64, 64}},    // 0x8002: dark throughout
+    };
+    const GteMatrix &sceneColour = zvtest::kTestSceneColour; // diagonal
+    const int32_t scene[3] = {sceneColour.m[0][0], sceneColour.m[1][1], sceneColour.m[2][2]};
+    for (int32_t distance : {1000, 5000}) { // drawn close, part by part, and as one model
+        std::vector<uint32_t> unlit;
+        for (const auto &frame : frames) {
+            SCOPED_TRACE(distance * 100000 + frame.lapPosition);
+            zvtest::ClearRecordedCapture();
+            NextWorldFrame();
+            UseContext(1);
+            PlaceCamera(distance);
+            CarState &car = PlaceRival(0, 0);
+            car.lapPosition = frame.lapPosition;
+            DrawCar(&car);
+
+            ASSERT_FALSE(g_RecordedScopes.empty());
+            for (const zvtest::RecordedScope &scope : g_RecordedScopes) {
+                for (int32_t r = 0; r < 3; r++) {
+                    EXPECT_EQ(scope.colour[4 * r], scene[r] * frame.rows[r] / 256) << "row " << r;
+                }
+            }
+            const int32_t *colour = g_RecordedScopes[0].colour;
+            const std::vector<RenderInstance> parts = CarInstances();
+            ASSERT_EQ(parts.size(), distance == 1000 ? 5u : 1u);
+            for (const RenderInstance &part : parts) {
+                // The classic matrix's integer rounding: below 1 / 256.
+                EXPECT_NEAR(part.lightTint.x, (float)colour[0] / (float)scene[0], 1.0f / 256.0f);
+                EXPECT_NEAR(part.lightTint.y, (float)colour[4] / (float)scene[1], 1.0f / 256.0f);
+                EXPECT_NEAR(part.lightTint.z, (float)colour[8] / (float)scene[2], 1.0f / 256.0f);
+            }
+
+            std::vector<uint32_t> flat;
+            for (const zvtest::OtPacket &packet : Packets()) {
+                flat.push_back(packet.words[0]);
+            }
+            EXPECT_FALSE(flat.empty());
+            if (unlit.empty()) {
+                unlit = flat;
+            }
+            EXPECT_EQ(flat, unlit) << "the flat quads' colours";
+        }
+    }
+}
+
 } // namespace

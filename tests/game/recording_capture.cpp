@@ -25,12 +25,14 @@ static RecordedScope *OpenScope(void)
 
 void CaptureModelBegin(int32_t mode, int32_t modelId, int32_t courseFlag)
 {
-    zvtest::RecordedScope scope{mode, modelId, courseFlag, false, {}, {}, {}};
+    zvtest::RecordedScope scope{mode, modelId, courseFlag, false, {}, {}, {}, {}};
     // Control registers 0..4 hold the rotation two elements a word, low half
-    // first; 5..7 the translation.
+    // first; 5..7 the translation; 16..20 the colour matrix as 0..4 do.
     for (int32_t i = 0; i < 9; i++) {
         const uint32_t word = (uint32_t)Tesk_GteCtrlRead(i / 2);
         scope.rotation[i] = (int16_t)(uint16_t)(i % 2 == 0 ? word : word >> 16);
+        const uint32_t colour = (uint32_t)Tesk_GteCtrlRead(kGteCtrlColor + i / 2);
+        scope.colour[i] = (int16_t)(uint16_t)(i % 2 == 0 ? colour : colour >> 16);
     }
     for (int32_t i = 0; i < 3; i++) {
         scope.translation[i] = Tesk_GteCtrlRead(5 + i);
@@ -40,7 +42,7 @@ void CaptureModelBegin(int32_t mode, int32_t modelId, int32_t courseFlag)
 
 void CaptureTerrainBegin(const void *, int32_t count)
 {
-    zvtest::g_RecordedScopes.push_back({2, count, 0, false, {}, {}, {}});
+    zvtest::g_RecordedScopes.push_back({2, count, 0, false, {}, {}, {}, {}});
 }
 
 void CaptureFace3D(const CaptureFaceInput *face)

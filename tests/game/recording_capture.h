@@ -28,6 +28,9 @@ struct RecordedScope {
     // the scope opened: the object matrix the model is drawn with.
     int32_t rotation[9];
     int32_t translation[3];
+    // The colour matrix (4.12, row major) when the scope opened: what its
+    // lit faces are lit with.
+    int32_t colour[9];
 };
 
 // Every scope opened since the last clear, in order.

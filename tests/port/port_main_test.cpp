@@ -1007,15 +1007,20 @@ TEST_F(PortMainTest, ScenarioRaceMusicReachesTheOutput)
 // Whole races run headless on a builder disc. Time attack on course 1 with
 // the autopilot fast: three laps, the finish, and the autopilot's count of
 // one race ends the program. A grand prix whose player is driven slower than
-// every rival (the autopilot's 1,000 units a half second is 80 a frame, a
-// lap of 20,800 in 260 frames; the rivals' rows start at 150 km/h) finishes
-// last, loses at the line and, with retries left, fades to the lost-race
-// screen; the scenario takes TRY AGAIN there after its wait, and the stop
-// ends the run 60 frames into the screen's fade. The player starts twelfth,
-// at point 6 of course 1, (3000, 2048) on the oval, which the disc moves by
-// (12,288, 17,408) into the terrain grid; the third lap is counted there. Its
-// section is 75: 1,500 units (5.9 sections of 256) before the pole's point
-// 3, which starts section 0 of a lap of 20,800 (81.25 sections).
+// every rival (the autopilot's 1,000 units per 25 frames at the disc's 50
+// Hz are 40 a frame, a lap of 20,800 in 520 frames; a rival covers 0.075 of
+// its speed a frame, some 45 at the 600 the slowest hold) finishes last,
+// loses at the line in place 12 and, with retries left, fades to the
+// lost-race screen (scene 14). There the scenario's confirm after its wait
+// presses START (with CROSS and CIRCLE, which the screen does not read): TRY
+// AGAIN is taken, the screen fades out and hands over to the race entry
+// (scene 11) with its fade level at 256, where the stop ends the run. At
+// 2,000 the player would finish among the first three: the rivals' catch-up
+// holds their leaders back. The player starts twelfth, at point 6 of course
+// 1, (3000, 2048) on the oval, which the disc moves by (12,288, 17,408) into
+// the terrain grid; the third lap is counted there. Its section is 75: 1,500
+// units (5.9 sections of 256) before the pole's point 3, which starts
+// section 0 of a lap of 20,800 (81.25 sections).
 TEST_F(PortMainTest, ScenarioRunsAWholeRace)
 {
     DiscBuilderManifest disc;
@@ -1025,8 +1030,10 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
     const std::string grandPrix = m_dir.sub("scenarios") + "/grand-prix.ini";
     zvtest::WriteFile(timeAttack, "[boot]\ndirect = 1\n[race]\nmode = time-attack\ncourse = 1\n"
                                   "[autopilot]\nenabled = 1\nspeed = 20000\nraces = 1\n");
+    // The race and the screen take some 2,000 frames; a run that stays on
+    // the screen ends at the frame limit.
     zvtest::WriteFile(grandPrix, "[boot]\ndirect = 1\n[race]\ncourse = 1\nclass = 0\n"
-                                 "[autopilot]\nenabled = 1\nspeed = 1000\nraces = 1\n");
+                                 "[autopilot]\nenabled = 1\nspeed = 1000\nraces = 1\nmax_frames = 3000\n");
     const std::string thirdLap =
         "zorv-port: autopilot lap=3 target=3 point=6 pos=15288,19456 section=75 distance_units=62400";
     const MainCase cases[] = {
@@ -1036,8 +1043,8 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
                                "zorv-port: autopilot result=complete races=1"},
          {"asset load failed"}, false},
         {"a grand prix lost at the line",
-         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=14", "--set",
-          "stop.timer=60"},
+         {"--set", "disc.image=" + disc.cuePath, "--scenario", grandPrix, "--set", "stop.scene=11", "--set",
+          "stop.timer=0"},
          0, "game0 ok\n", {}, {thirdLap},
          {"asset load failed", "autopilot result=complete", "scene 15", "scene-unhandled"}, false},
     };
@@ -1046,8 +1053,14 @@ TEST_F(PortMainTest, ScenarioRunsAWholeRace)
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(c, Run(c, ZV_PROGRAM_PATH, {kUnpaced}));
     }
-    EXPECT_NE(Log().find("zorv-port: scenario confirm scene=14 "), std::string::npos) << Log();
-    EXPECT_NE(Log().find("zorv-port: stopping at scene 14 timer 60"), std::string::npos) << Log();
+    // In this order: lost, START on the lost-race screen, and out of it.
+    const std::string log = Log();
+    size_t at = 0;
+    for (const char *step : {"zorv race: lap 3 took ", "; lost at the line in place 12\n",
+                             "zorv-port: scenario confirm scene=14 ", "zorv-port: stopping at scene 11 timer 256\n"}) {
+        at = log.find(step, at);
+        ASSERT_NE(at, std::string::npos) << "after what came before, the log lacks: " << step << "\n" << log;
+    }
 }
 
 // A finished race replays and moves on: the autopilot's lap target set out
