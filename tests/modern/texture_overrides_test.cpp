@@ -60,17 +60,6 @@ std::string Png(uint32_t width, uint32_t height, uint8_t fill)
     return EncodePng(png);
 }
 
-// The signature and an IHDR declaring the sides, nothing more.
-std::string PngHeader(uint32_t width, uint32_t height)
-{
-    std::string png("\x89PNG\r\n\x1a\n", 8), body;
-    PngPut32(body, width);
-    PngPut32(body, height);
-    body += std::string("\x08\x06\x00\x00\x00", 5);
-    PngChunk(png, "IHDR", body);
-    return png;
-}
-
 std::string Id(uint32_t material)
 {
     char id[kAssetMaterialIdMax];
@@ -247,7 +236,10 @@ TEST_F(OverrideTest, RefusalLinesNameTheFileAndTheReason)
 
 TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
 {
-    const uint8_t fill[4] = {0x33, 0x33, 0x33, 0x33};
+    // The image comes back from the chain's level 0: 0x33 at alpha 0x33
+    // premultiplies to (51 x 51 + 127) / 255 = 10, and the least colour
+    // giving 10 back is (2550 - 127) / 51 = 47.5, so 48.
+    const uint8_t fill[4] = {48, 48, 48, 0x33};
     WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
     Manifest({"o.png"});
     TextureOverrideSynchronousForTests(0);
@@ -270,7 +262,7 @@ TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
         EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 0);
         EXPECT_EQ(Load(0, 0, &result), line);
         EXPECT_TRUE(ImageIs(4, 4, fill));
-        EXPECT_EQ(Load(0, 2, &result), line) << "the other variant";
+        EXPECT_EQ(Load(0, 2, &result), "") << "the other variant: the file's line is said once";
         EXPECT_TRUE(ImageIs(4, 4, fill));
         RenderWorld world;
         RenderInstance instances[2] = {v0, v2};
@@ -278,7 +270,7 @@ TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
         world.instanceCount = 2;
         Quiet([&] { ModernAssetsPrepareWorld(&world); });
         TrackAssetIdentityInvalidate(); // the prepared table empties, as on a reload
-        EXPECT_EQ(Load(0, 2, &result), line);
+        EXPECT_EQ(Load(0, 2, &result), "");
         EXPECT_TRUE(ImageIs(4, 4, fill));
         EXPECT_EQ(s_decodes, generation) << "one decode in each generation";
     }

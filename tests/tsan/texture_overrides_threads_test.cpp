@@ -1,6 +1,6 @@
 // The override worker decodes and builds upload chains while the main
-// thread asks and takes results over: every file's image and chain must
-// arrive whole and right, a generation
+// thread asks and takes results over: every file's chain must arrive whole
+// and right, a generation
 // dropped mid-decode must not leak into the next, and shutting down with
 // work queued must stop cleanly.
 #include "modern/texture_overrides.h"
@@ -68,8 +68,8 @@ void WriteFiles(const std::string &root)
     }
 }
 
-// The number of files whose image and chain are right; every request must
-// be answered.
+// The number of files whose chain is right (the table keeps no image
+// beside it); every request must be answered.
 uint32_t CheckAll(uint64_t generation, const std::string &root)
 {
     uint32_t right = 0;
@@ -77,10 +77,7 @@ uint32_t CheckAll(uint64_t generation, const std::string &root)
         const RgbaImage *image = nullptr;
         const TextureUploadChain *chain = nullptr;
         const int32_t state = TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image, &chain);
-        const uint8_t texel[4] = {(uint8_t)(n + 1), (uint8_t)(n + 1), (uint8_t)(n + 1), Alpha(n)};
-        right += state == kTextureOverrideReady && image != nullptr && image->width == 8 + n && image->height == 4 &&
-                 image->size == (uint64_t)(8 + n) * 4 * 4 && AllTexels(image->pixels, (uint64_t)(8 + n) * 4, texel) &&
-                 ChainRight(chain, n);
+        right += state == kTextureOverrideReady && image == nullptr && ChainRight(chain, n);
     }
     return right;
 }
