@@ -168,6 +168,7 @@ static void FreeResult(TextureOverrideJob *job)
     job->chain.bytes = nullptr;
     s_held -= job->held;
     job->held = 0;
+    s_roomWanted = 0; // the waiting worker looks again, and says so if it still waits
     if (s_room != nullptr) {
         SDL_BroadcastCondition(s_room);
     }
