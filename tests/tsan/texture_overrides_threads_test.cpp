@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 
@@ -129,6 +130,56 @@ TEST(TextureOverrideThreads, TheMainThreadTakesOverWhatTheWorkerDecodes)
     TextureOverrideWaitForTests();
     EXPECT_EQ(CheckAll(5, root), (uint32_t)kFiles);
     TextureOverrideShutdown();
+}
+
+// A 4,096 x 4,096 image of grey 0x40 for any file: its chain holds 85 MiB.
+int LargeDecoder(const uint8_t *, size_t, uint32_t, RgbaImage *image, char *, size_t)
+{
+    const uint64_t size = 4096ull * 4096 * 4;
+    uint8_t *pixels = (uint8_t *)malloc((size_t)size);
+    if (pixels == nullptr) {
+        return 0;
+    }
+    memset(pixels, 0x40, (size_t)size);
+    *image = {pixels, size, 4096, 4096};
+    return 1;
+}
+
+TEST(TextureOverrideThreads, DecodesPastTheBudgetWaitForTheMainThreadsTrims)
+{
+    // Three large files: one chain fits the budget, so the worker waits
+    // for the main thread to trim the one before; the main thread never
+    // sees more than the budget held, and every file is handed over.
+    zvtest::TempDir dir;
+    const std::string root = dir.sub("mod");
+    zvtest::MakeDirectories(root);
+    for (uint32_t n = 0; n < 3; n++) {
+        zvtest::WriteFile(root + "/" + FileName(n), zvtest::PngHeader(4096, 4096));
+    }
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(LargeDecoder);
+    const uint64_t start = TextureOverrideRevision();
+    for (uint32_t n = 0; n < 3; n++) {
+        const RgbaImage *image = nullptr;
+        ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(n).c_str(), &image, nullptr), kTextureOverridePending);
+    }
+    uint64_t most = 0;
+    const uint64_t deadline = SDL_GetTicks() + 120000;
+    while (TextureOverrideRevision() - start < 3 && SDL_GetTicks() < deadline) {
+        most = SDL_max(most, TextureOverrideHeldBytes());
+        TextureOverrideTrim();
+        SDL_Delay(1);
+    }
+    EXPECT_EQ(TextureOverrideRevision() - start, 3u);
+    EXPECT_LE(most, (uint64_t)kTextureOverrideDecodedBudget);
+    const RgbaImage *image = nullptr;
+    const TextureUploadChain *chain = nullptr;
+    ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(2).c_str(), &image, &chain), kTextureOverrideReady);
+    ASSERT_NE(chain->bytes, nullptr) << "the last one is held: nothing waits for room";
+    const uint8_t grey[4] = {16, 16, 16, 0x40}; // (64 x 64 + 127) / 255 = 16
+    EXPECT_TRUE(AllTexels(chain->bytes, 4096ull * 4096, grey));
+    TextureOverrideShutdown();
+    TextureOverrideDecoderForTests(nullptr);
 }
 
 } // namespace
