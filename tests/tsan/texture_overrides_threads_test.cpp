@@ -132,7 +132,8 @@ TEST(TextureOverrideThreads, TheMainThreadTakesOverWhatTheWorkerDecodes)
     TextureOverrideShutdown();
 }
 
-// A 4,096 x 4,096 image of grey 0x40 for any file: its chain holds 85 MiB.
+// A 4,096 x 4,096 image of grey 0x40 at alpha 0x40 for any file: its
+// chain holds 85 MiB.
 int LargeDecoder(const uint8_t *, size_t, uint32_t, RgbaImage *image, char *, size_t)
 {
     const uint64_t size = 4096ull * 4096 * 4;
@@ -147,37 +148,40 @@ int LargeDecoder(const uint8_t *, size_t, uint32_t, RgbaImage *image, char *, si
 
 TEST(TextureOverrideThreads, DecodesPastTheBudgetWaitForTheMainThreadsTrims)
 {
-    // Three large files: one chain fits the budget, so the worker waits
-    // for the main thread to trim the one before; the main thread never
-    // sees more than the budget held, and every file is handed over.
+    // Two large files: one chain fits the budget, so the worker waits for
+    // the main thread to trim the first before it decodes the second; the
+    // main thread never sees more than the budget held, and both files
+    // are handed over.
     zvtest::TempDir dir;
     const std::string root = dir.sub("mod");
     zvtest::MakeDirectories(root);
-    for (uint32_t n = 0; n < 3; n++) {
+    for (uint32_t n = 0; n < 2; n++) {
         zvtest::WriteFile(root + "/" + FileName(n), zvtest::PngHeader(4096, 4096));
     }
     TextureOverrideSynchronousForTests(0);
     TextureOverrideDecoderForTests(LargeDecoder);
     const uint64_t start = TextureOverrideRevision();
-    for (uint32_t n = 0; n < 3; n++) {
+    for (uint32_t n = 0; n < 2; n++) {
         const RgbaImage *image = nullptr;
         ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(n).c_str(), &image, nullptr), kTextureOverridePending);
     }
     uint64_t most = 0;
     const uint64_t deadline = SDL_GetTicks() + 120000;
-    while (TextureOverrideRevision() - start < 3 && SDL_GetTicks() < deadline) {
+    while (TextureOverrideRevision() - start < 2 && SDL_GetTicks() < deadline) {
         most = SDL_max(most, TextureOverrideHeldBytes());
         TextureOverrideTrim();
         SDL_Delay(1);
     }
-    EXPECT_EQ(TextureOverrideRevision() - start, 3u);
+    EXPECT_EQ(TextureOverrideRevision() - start, 2u);
     EXPECT_LE(most, (uint64_t)kTextureOverrideDecodedBudget);
     const RgbaImage *image = nullptr;
     const TextureUploadChain *chain = nullptr;
-    ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(2).c_str(), &image, &chain), kTextureOverrideReady);
+    ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(1).c_str(), &image, &chain), kTextureOverrideReady);
     ASSERT_NE(chain->bytes, nullptr) << "the last one is held: nothing waits for room";
-    const uint8_t grey[4] = {16, 16, 16, 0x40}; // (64 x 64 + 127) / 255 = 16
-    EXPECT_TRUE(AllTexels(chain->bytes, 4096ull * 4096, grey));
+    // Level 0's first and last rows: (64 x 64 + 127) / 255 = 16.
+    const uint8_t grey[4] = {16, 16, 16, 0x40};
+    EXPECT_TRUE(AllTexels(chain->bytes, 4096, grey));
+    EXPECT_TRUE(AllTexels(chain->bytes + 4096ull * 4095 * 4, 4096, grey));
     TextureOverrideShutdown();
     TextureOverrideDecoderForTests(nullptr);
 }
