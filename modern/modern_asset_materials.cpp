@@ -257,9 +257,13 @@ static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint
     // and decal surfaces rewrite texels, so they take a copy of the image.
     RgbaImage override = {};
     const int32_t plain = surface != kAuthoredSurfaceGlass && surface != kAuthoredSurfaceDecal;
+    // With a chain the source's image comes along, empty when it cannot be
+    // had: the texture cache shows it while the chain is uploaded.
     const int32_t chained = loaded && chain != nullptr && plain && ModernAssetsModTexture(instance, number, variant, chain);
     if (chained) {
-        ModernAssetsFreeMaterialImage(image);
+        if (cache && !CacheImage(instance, index, material, paths, image)) {
+            ModernAssetsFreeMaterialImage(image);
+        }
     } else if (loaded && ModernAssetsLoadModImage(instance, number, variant, &override)) {
         ModernAssetsFreeMaterialImage(image);
         *image = override;

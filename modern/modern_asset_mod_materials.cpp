@@ -122,10 +122,13 @@ int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, 
     return state == kTextureOverridePending || state == kTextureOverrideReady;
 }
 
-static void SayLoaded(const ModManifestMatch *found, uint32_t width, uint32_t height)
+// Said once per file and generation, whichever key takes it first.
+static void SayLoaded(const ModManifestMatch *found, const TextureUploadChain *chain, uint32_t width, uint32_t height)
 {
-    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key, found->texture->path,
-            width, height);
+    if (TextureOverrideFirstUse(chain)) {
+        fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key,
+                found->texture->path, width, height);
+    }
 }
 
 int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, uint8_t variant,
@@ -135,12 +138,13 @@ int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, ui
     ModManifestMatch match;
     const ModManifestMatch *found = nullptr;
     const RgbaImage *decoded = nullptr;
+    // An image kept without its chain goes the copy's way.
     if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, chain) != kTextureOverrideReady ||
-        *chain == nullptr) {
+        decoded != nullptr) {
         *chain = nullptr;
         return 0;
     }
-    SayLoaded(found, decoded->width, decoded->height);
+    SayLoaded(found, *chain, (*chain)->width, (*chain)->height);
     return 1;
 }
 
@@ -151,19 +155,29 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
     ModManifestMatch match;
     const ModManifestMatch *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, nullptr) != kTextureOverrideReady) {
+    const TextureUploadChain *chain = nullptr;
+    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, &chain) != kTextureOverrideReady) {
         return 0;
     }
-    // The table keeps the decoded image for every later request; the caller
-    // gets its own copy.
-    uint8_t *pixels = (uint8_t *)s_allocate((size_t)decoded->size);
-    if (pixels == nullptr) {
+    // The caller gets its own copy: of the image kept without a chain, or
+    // made from the chain. Once the chain's bytes went with its upload the
+    // file is decoded again (the source's texture stands in meanwhile).
+    if (decoded == nullptr && chain->bytes == nullptr) {
+        TextureOverrideDecodeAgain(chain);
+        return 0;
+    }
+    uint8_t *pixels = decoded != nullptr ? (uint8_t *)s_allocate((size_t)decoded->size) : nullptr;
+    if (decoded != nullptr && pixels != nullptr) {
+        memcpy(pixels, decoded->pixels, (size_t)decoded->size);
+        *outImage = *decoded;
+        outImage->pixels = pixels;
+    } else if (decoded == nullptr) {
+        TextureOverrideCopyImage(chain, s_allocate, outImage);
+    }
+    if (outImage->pixels == nullptr) {
         fprintf(stderr, "zorv-port: invalid texture override %s/%s\n", g_ModernAssets.modRoot, found->texture->path);
         return 0;
     }
-    memcpy(pixels, decoded->pixels, (size_t)decoded->size);
-    *outImage = *decoded;
-    outImage->pixels = pixels;
-    SayLoaded(found, outImage->width, outImage->height);
+    SayLoaded(found, chain, outImage->width, outImage->height);
     return 1;
 }

@@ -60,8 +60,11 @@ struct RenderMaterial;
 int ModernAssetsLoadMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
                              RenderMaterial *outMaterial, RgbaImage *outImage, char paths[kModernMaterialPathBytes]);
 // The same for the texture cache: where a ready override's upload chain
-// serves as it is, *chain is the override table's (valid until the mods
-// or the source change) and *outImage is left empty; else *chain is null.
+// serves as it is, *chain is the override table's chain record (the same
+// pointer until the mods or the source change; its bytes are null once
+// they went with an upload) and *outImage is the source's image, to stand
+// in while the chain is uploaded (empty when it cannot be had); else
+// *chain is null.
 struct TextureUploadChain;
 int ModernAssetsLoadTextureMaterial(const RenderInstance *instance, uint32_t material, uint8_t variant,
                                     RenderMaterial *outMaterial, RgbaImage *outImage,
@@ -74,11 +77,14 @@ int RenderMaterialStorePaths(RenderMaterial *material, char paths[kModernMateria
 // The active mod's property text for the material (the variant's id over
 // the plain id), or null.
 const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant);
-// The active mod's texture override as a packed RGBA image: 1 with its
-// message. 0 when there is none, when its file failed (said once per file
-// and generation) or while it is still being decoded on the worker.
+// The active mod's texture override as a packed RGBA image (made from its
+// chain, see TextureOverrideCopyImage): 1, its message said once per file
+// and generation. 0 when there is none, when its file failed (said once),
+// while it is still being decoded on the worker, or when the chain's bytes
+// went with an upload (the file is then decoded again).
 int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, uint8_t variant, RgbaImage *outImage);
-// The override's upload chain when ready and made: 1 with its message.
+// The override's upload chain record when ready and made (its bytes null
+// once released): 1, its message said once per file and generation.
 int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, uint8_t variant,
                            const TextureUploadChain **chain);
 // 1 while the material's override is still being decoded: what is loaded
@@ -89,8 +95,9 @@ const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, u
 // The generation the override table holds its chains for: while it stays,
 // a chain's pointer stays valid.
 uint64_t ModernAssetsOverrideGeneration(void);
-// 1 while the override table holds or decodes the material's texture.
+// 1 while the override table holds or decodes the material's texture (or
+// has released its bytes to the texture cache).
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant);
-// Hands finished override decodes over; a moved count means a pending
-// override may now be ready (or failed).
+// Hands finished override decodes over; a moved count means an override's
+// answer may have changed (ready, failed, or pending again).
 uint64_t ModernAssetsOverrideRevision(void);

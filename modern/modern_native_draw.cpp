@@ -370,6 +370,7 @@ void ModernNativeGpuDraw(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *target, SDL_
         return; // the rest of the frame is still presented
     }
     d.geometryUploaded = 1;
+    ModernNativeTextureFrame(cmd);
     if (n.haveShadowMap && n.shadowTile > 0) {
         ModernNativeDrawShadowMap(cmd);
     }

@@ -3,13 +3,16 @@
 // copy pass of the frame's command buffer. Staging buffers wait for the
 // frame's submission. A draw set stops loading new keys before its loads
 // would pass the budget; their spans are skipped until a later frame loads
-// them. A texture standing in for a mod override still being decoded is
-// replaced in place when the override is handed over; a ready override
-// comes with its chain built on the override worker, so only the upload
-// runs here.
+// them. A mod override arrives as the chain its worker built: until it is
+// on the GPU the source's texture stands in (replaced in place), a small
+// chain is uploaded at once, a large one queued and uploaded a band of
+// rows at a time, in order, by the frame whether or not its key is drawn.
+// Once uploaded the chain's bytes are given back to the override table;
+// another key of the same file borrows the texture.
 #include "modern/modern_assets.h"
 #include "modern/modern_native_local.h"
 #include "modern/rgba_image.h"
+#include "modern/texture_overrides.h"
 #include "render/render_world.h"
 
 #include <SDL3/SDL_timer.h>
@@ -72,7 +75,9 @@ void ModernNativeGpuClearTextures(void)
     SDL_GPUDevice *device = n.textureDevice != nullptr ? n.textureDevice : n.device;
     if (device != nullptr) {
         for (uint32_t i = 0; i < n.textureIndex.count; i++) {
-            SDL_ReleaseGPUTexture(device, n.textures[i].texture);
+            if (!n.textures[i].borrowed) {
+                SDL_ReleaseGPUTexture(device, n.textures[i].texture);
+            }
         }
         SDL_WaitForGPUIdle(device);
     }
@@ -211,152 +216,273 @@ static void Trace(const TextureCacheKey &key, uint64_t start, uint64_t loaded, u
             (unsigned long long)Fnv1a(rgba, rgbaSize));
 }
 
-// The uploaded texture in the key's entry: a new one (at < 0), or entry at,
-// whose stand-in texture is released now (freed once the frames using it
-// are done).
-static void Publish(const TextureCacheKey &key, int32_t at, const RenderMaterial &material, uint32_t blended,
-                    const TextureUploadChain &chain, SDL_GPUTexture *texture, uint64_t revision)
+// The made texture (texture, sides, levels, blended, stand-in and override
+// fields) in the key's entry: a new one (at < 0), or entry at, whose
+// stand-in texture is released now (freed once the frames using it are
+// done). 0, the texture released, when a new key finds the cache full.
+static int32_t Publish(const TextureCacheKey &key, int32_t at, const RenderMaterial &material,
+                       const ModernNativeTexture &made)
 {
     ModernNativeGpuState &n = g_NativeGpu;
-    const RenderInstance instance = SpanInstance(key);
+    if (at < 0 && n.textureIndex.count >= kTextureCacheCapacity) {
+        if (!made.borrowed) {
+            SDL_ReleaseGPUTexture(n.device, made.texture);
+        }
+        return 0;
+    }
     ModernNativeTexture &entry = n.textures[at >= 0 ? (uint32_t)at : n.textureIndex.count];
-    if (at >= 0) {
+    if (at >= 0 && !entry.borrowed) {
         SDL_ReleaseGPUTexture(n.device, entry.texture);
     }
+    entry = made;
     entry.key = key;
     entry.material = material;
     entry.material.texture = MaterialText{};
     entry.material.secondaryTexture = MaterialText{};
-    entry.blended = blended;
-    entry.width = chain.width;
-    entry.height = chain.height;
-    entry.levels = chain.levels;
-    entry.texture = texture;
-    entry.standIn = (uint32_t)ModernAssetsModImagePending(&instance, key.material, key.variant);
-    entry.overrideRevision = revision;
+    entry.overrideGeneration = ModernAssetsOverrideGeneration();
     ModernTextureIndexInsert(&n.textureIndex, &key);
+    return 1;
 }
 
-// An override chain larger than a slice is uploaded a band of rows (of at
-// most a slice) a frame, each in its own staging buffer and copy pass, and
-// published once every level is whole; the key's stand-in (or nothing, for
-// a new key) is drawn meanwhile. One at a time. The chain is the override
-// table's: looked up again each frame, and the stream dropped when the
-// table's generation or the chain changed.
+static ModernNativeTexture Made(SDL_GPUTexture *texture, const TextureUploadChain &chain, uint32_t blended)
+{
+    ModernNativeTexture made = {};
+    made.texture = texture;
+    made.width = chain.width;
+    made.height = chain.height;
+    made.levels = chain.levels;
+    made.blended = blended;
+    return made;
+}
+
+// Override chains waiting for their upload, in order (a ring), one per
+// file: another key of a queued file stands in until the file's texture
+// is published, then borrows it. The head is uploaded band by band; its
+// texture is made with its first band. A queued chain is pinned in the
+// override table, its bytes released once its texture is whole.
 struct TextureStream {
-    int32_t active;
     TextureCacheKey key;
     const TextureUploadChain *chain;
     uint64_t generation;
     RenderMaterial material;
     uint32_t blended;
-    uint64_t revision;
     SDL_GPUTexture *texture;
     uint32_t level, row; // the next band
 };
-static TextureStream s_stream;
+static TextureStream s_streams[kTextureStreamQueue];
+static uint32_t s_streamHead, s_streamCount;
+static uint64_t s_streamsDone;  // published streams: stand-ins of their files look again
+static uint64_t s_standInMark;  // override revision and streams done at the last look
+static int32_t s_lookAgain = 1; // a look was cut short, or streams were dropped
+static uint64_t s_frameBytes;   // override bytes uploaded this frame
+
+static TextureStream &StreamAt(uint32_t n)
+{
+    return s_streams[(s_streamHead + n) % kTextureStreamQueue];
+}
+
+static int32_t Queued(const TextureCacheKey *key, const TextureUploadChain *chain)
+{
+    for (uint32_t n = 0; n < s_streamCount; n++) {
+        const TextureStream &stream = StreamAt(n);
+        if ((key != nullptr && ModernTextureKeyEqual(key, &stream.key)) || stream.chain == chain) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+static void PopStream(void)
+{
+    s_streams[s_streamHead] = TextureStream{};
+    s_streamHead = (s_streamHead + 1) % kTextureStreamQueue;
+    s_streamCount--;
+}
 
 void ModernNativeTextureStreamDrop(void)
 {
     SDL_GPUDevice *device = g_NativeGpu.device;
-    if (s_stream.active && device != nullptr) {
-        SDL_ReleaseGPUTexture(device, s_stream.texture);
+    while (s_streamCount != 0) {
+        TextureStream &stream = StreamAt(0);
+        if (stream.texture != nullptr && device != nullptr) {
+            SDL_ReleaseGPUTexture(device, stream.texture);
+        }
+        if (stream.generation == ModernAssetsOverrideGeneration()) {
+            TextureOverridePin(stream.chain, 0);
+        }
+        PopStream();
     }
-    s_stream = TextureStream{};
+    s_lookAgain = 1;
 }
 
-// The stream's next band; the entry once the last level is whole.
-static void StreamOn(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at)
+uint64_t ModernNativeTextureFrameBytes(void)
+{
+    return s_frameBytes;
+}
+
+// The entry whose own texture is the chain's upload, or -1.
+static int32_t OwnerOf(const TextureUploadChain *chain)
+{
+    const ModernNativeGpuState &n = g_NativeGpu;
+    const uint64_t generation = ModernAssetsOverrideGeneration();
+    for (uint32_t i = 0; i < n.textureIndex.count; i++) {
+        const ModernNativeTexture &entry = n.textures[i];
+        if (entry.overrideChain == chain && entry.overrideGeneration == generation && !entry.borrowed &&
+            !entry.standIn) {
+            return (int32_t)i;
+        }
+    }
+    return -1;
+}
+
+// The head stream's next band of rows, as many as the frame's bytes allow
+// (at least one); 0 when it cannot go on this frame.
+static int32_t StreamBand(SDL_GPUCopyPass *copy, TextureStream &stream)
 {
     ModernNativeGpuState &n = g_NativeGpu;
-    const RenderInstance instance = SpanInstance(key);
-    const TextureUploadChain *chain = s_stream.chain;
-    if (ModernAssetsOverrideGeneration() != s_stream.generation ||
-        ModernAssetsModChain(&instance, key.material, key.variant) != chain) {
-        ModernNativeTextureStreamDrop();
-        return;
+    const TextureUploadChain *chain = stream.chain;
+    if (stream.texture == nullptr) {
+        stream.texture = CreateTexture(n.device, chain->width, chain->height, chain->levels);
+        if (stream.texture == nullptr) {
+            return 0;
+        }
     }
-    const uint32_t level = s_stream.level, y = s_stream.row;
+    const uint32_t level = stream.level, y = stream.row;
     const uint32_t width = SDL_max(chain->width >> level, 1u), height = SDL_max(chain->height >> level, 1u);
     const uint64_t rowBytes = (uint64_t)width * 4;
-    const uint32_t rows = (uint32_t)SDL_min((uint64_t)(height - y), SDL_max(kTextureStreamSlice / rowBytes, (uint64_t)1));
+    const uint64_t room = kTextureStreamSlice - SDL_min(s_frameBytes, (uint64_t)kTextureStreamSlice);
+    const uint32_t rows = (uint32_t)SDL_min((uint64_t)(height - y), SDL_max(room / rowBytes, (uint64_t)1));
     const uint64_t offset = (uint64_t)TextureMipLevelOffsetRGBA8(chain->width, chain->height, level) + y * rowBytes;
     SDL_GPUTransferBuffer *staging = CreateStaging(rows * rowBytes);
-    SDL_GPUCopyPass *copy = staging != nullptr && Stage(staging, 0, chain->bytes + offset, rows * rowBytes)
-                                ? SDL_BeginGPUCopyPass(cmd)
-                                : nullptr;
-    if (copy == nullptr) {
+    if (staging == nullptr || !Stage(staging, 0, chain->bytes + offset, rows * rowBytes)) {
         if (staging != nullptr) {
             SDL_ReleaseGPUTransferBuffer(n.device, staging);
         }
-        ModernNativeTextureStreamDrop();
-        return;
+        return 0;
     }
-    CopyRows(copy, staging, 0, s_stream.texture, level, width, y, rows);
-    SDL_EndGPUCopyPass(copy);
+    CopyRows(copy, staging, 0, stream.texture, level, width, y, rows);
     n.pendingUploads[n.pendingUploadCount++] = staging;
-    s_stream.row = y + rows;
-    if (s_stream.row == height) {
-        s_stream.level++;
-        s_stream.row = 0;
+    s_frameBytes += rows * rowBytes;
+    stream.row = y + rows;
+    if (stream.row == height) {
+        stream.level++;
+        stream.row = 0;
     }
-    if (s_stream.level == chain->levels) {
-        Publish(key, at, s_stream.material, s_stream.blended, *chain, s_stream.texture, s_stream.revision);
-        s_stream = TextureStream{};
+    return 1;
+}
+
+// The head stream's texture, whole: published in its key's entry (the
+// stand-in's), and the chain's bytes given back.
+static void StreamDone(const TextureStream &stream)
+{
+    ModernNativeTexture made = Made(stream.texture, *stream.chain, stream.blended);
+    made.overrideChain = stream.chain;
+    Publish(stream.key, ModernTextureIndexFind(&g_NativeGpu.textureIndex, &stream.key), stream.material, made);
+    TextureOverrideRelease(stream.chain);
+    s_streamsDone++;
+}
+
+// Uploads queued chains in order until the frame's bytes are spent. A
+// stream of a dropped generation is let go (its chain went with it).
+static void StreamBands(SDL_GPUCommandBuffer *cmd)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    SDL_GPUCopyPass *copy = nullptr;
+    while (s_streamCount != 0 && s_frameBytes < kTextureStreamSlice && n.pendingUploadCount < kTextureCacheCapacity) {
+        TextureStream &stream = StreamAt(0);
+        if (stream.generation != ModernAssetsOverrideGeneration()) {
+            if (stream.texture != nullptr) {
+                SDL_ReleaseGPUTexture(n.device, stream.texture);
+            }
+            PopStream();
+            continue;
+        }
+        copy = copy != nullptr ? copy : SDL_BeginGPUCopyPass(cmd);
+        if (copy == nullptr || !StreamBand(copy, stream)) {
+            break;
+        }
+        if (stream.level == stream.chain->levels) {
+            StreamDone(stream);
+            PopStream();
+        }
+    }
+    if (copy != nullptr) {
+        SDL_EndGPUCopyPass(copy);
     }
 }
 
-// Starts the key's override stream (its first band this frame).
-static void StreamStart(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at,
-                        const RenderMaterial &material, const TextureUploadChain *chain, uint64_t revision)
+// A texture of the source's image in the key's entry, standing in for its
+// override (a key that has one already keeps it).
+static void StandIn(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at,
+                    const RenderMaterial &material, RgbaImage &image)
 {
-    SDL_GPUTexture *texture = CreateTexture(g_NativeGpu.device, chain->width, chain->height, chain->levels);
-    if (texture == nullptr) {
+    ModernNativeGpuState &n = g_NativeGpu;
+    TextureUploadChain built = {};
+    if (at >= 0 || !TextureFitUploadChainRGBA8(&image, &built)) {
         return;
     }
-    s_stream = TextureStream{};
-    s_stream.active = 1;
-    s_stream.key = key;
-    s_stream.chain = chain;
-    s_stream.generation = ModernAssetsOverrideGeneration();
-    s_stream.material = material;
-    s_stream.blended = Blended(material, (uint32_t)chain->partialAlpha);
-    s_stream.revision = revision;
-    s_stream.texture = texture;
-    StreamOn(cmd, key, at);
+    SDL_GPUTexture *texture = CreateTexture(n.device, built.width, built.height, built.levels);
+    SDL_GPUTransferBuffer *staging = texture != nullptr ? Upload(cmd, texture, built) : nullptr;
+    free((void *)built.bytes);
+    if (staging == nullptr) {
+        if (texture != nullptr) {
+            SDL_ReleaseGPUTexture(n.device, texture);
+        }
+        return;
+    }
+    n.pendingUploads[n.pendingUploadCount++] = staging;
+    ModernNativeTexture made = Made(texture, built, Blended(material, (uint32_t)built.partialAlpha));
+    made.standIn = 1;
+    Publish(key, at, material, made);
 }
 
-// Loads the key into its entry (see Publish), or goes on staging it.
+// A ready override chain for the key, unless it is small and whole (then 0:
+// uploaded at once like any texture). Its file's texture is borrowed when
+// on the GPU already; a chain whose bytes went is decoded again; a large
+// one is queued. Meanwhile the source's image stands in.
+static int32_t LoadOverride(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at,
+                            const RenderMaterial &material, const TextureUploadChain *chain, RgbaImage &source)
+{
+    const int32_t owner = OwnerOf(chain);
+    if (owner >= 0) {
+        ModernNativeTexture made = g_NativeGpu.textures[owner];
+        made.borrowed = 1;
+        made.blended = Blended(material, (uint32_t)chain->partialAlpha);
+        Publish(key, at, material, made);
+        return 1;
+    }
+    if (chain->bytes == nullptr) {
+        TextureOverrideDecodeAgain(chain);
+    } else if (chain->size <= kTextureStreamSlice) {
+        return 0;
+    } else if (!Queued(nullptr, chain) && s_streamCount < kTextureStreamQueue) {
+        TextureStream &stream = StreamAt(s_streamCount++);
+        stream = TextureStream{};
+        stream.key = key;
+        stream.chain = chain;
+        stream.generation = ModernAssetsOverrideGeneration();
+        stream.material = material;
+        stream.blended = Blended(material, (uint32_t)chain->partialAlpha);
+        TextureOverridePin(chain, 1);
+    }
+    StandIn(cmd, key, at, material, source);
+    return 1;
+}
+
+// Loads the key into its entry (see Publish), or leaves it to its override.
 static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at, RgbaImage &image,
                      uint64_t start)
 {
     ModernNativeGpuState &n = g_NativeGpu;
-    if (s_stream.active && ModernTextureKeyEqual(&key, &s_stream.key)) {
-        StreamOn(cmd, key, at);
-        return;
-    }
     const RenderInstance instance = SpanInstance(key);
-    if (s_stream.active && s_source == nullptr) {
-        const TextureUploadChain *waiting = ModernAssetsModChain(&instance, key.material, key.variant);
-        if (waiting != nullptr && waiting->size > kTextureStreamSlice) {
-            return; // its turn comes when the stream ends
-        }
-    }
     RenderMaterial material;
     char paths[kModernMaterialPathBytes];
-    const uint64_t revision = ModernAssetsOverrideRevision();
     const TextureUploadChain *ready = nullptr;
     const int loadedOk = s_source != nullptr
                              ? s_source(&instance, key.material, key.variant, &material, &image, paths)
                              : ModernAssetsLoadTextureMaterial(&instance, key.material, key.variant, &material, &image,
                                                                paths, &ready);
-    if (!loadedOk) {
-        return;
-    }
-    if (ready != nullptr && ready->size > kTextureStreamSlice) {
-        if (!s_stream.active) {
-            StreamStart(cmd, key, at, material, ready, revision);
-        }
+    if (!loadedOk || (ready != nullptr && LoadOverride(cmd, key, at, material, ready, image))) {
         return;
     }
     const uint64_t loaded = s_clock();
@@ -376,30 +502,59 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
         return;
     }
     n.pendingUploads[n.pendingUploadCount++] = staging;
-    Publish(key, at, material, Blended(material, (uint32_t)chain.partialAlpha), chain, texture, revision);
+    ModernNativeTexture made = Made(texture, chain, Blended(material, (uint32_t)chain.partialAlpha));
+    // The source's texture loaded while its override is decoded stands in.
+    made.standIn = ready == nullptr && (uint32_t)ModernAssetsModImagePending(&instance, key.material, key.variant);
+    made.overrideChain = ready;
+    Publish(key, at, material, made);
     if (n.performanceTrace) {
         Trace(key, start, loaded, mipped, s_clock(), chain.size, ready != nullptr ? ready->bytes : image.pixels,
               ready != nullptr ? (uint64_t)chain.width * chain.height * 4 : image.size);
     }
+    if (ready != nullptr) {
+        s_frameBytes += ready->size;
+        TextureOverrideRelease(ready);
+    }
 }
 
-// 1 when the entry stands in for an override that has now been handed
-// over (ready or failed): its key loads again.
-static int32_t StandInAnswered(const TextureCacheKey &key, ModernNativeTexture &entry)
+// Stand-ins whose override was answered since the last look load again,
+// until the frame's override bytes are spent (the rest next frame).
+static void LookAtStandIns(SDL_GPUCommandBuffer *cmd)
 {
-    if (!entry.standIn) {
-        return 0;
+    ModernNativeGpuState &n = g_NativeGpu;
+    const uint64_t mark = ModernAssetsOverrideRevision() + s_streamsDone;
+    if (mark == s_standInMark && !s_lookAgain) {
+        return;
     }
-    const uint64_t revision = ModernAssetsOverrideRevision();
-    if (revision == entry.overrideRevision) {
-        return 0;
+    s_standInMark = mark;
+    s_lookAgain = 0;
+    for (uint32_t i = 0; i < n.textureIndex.count; i++) {
+        const TextureCacheKey key = n.textures[i].key;
+        const RenderInstance instance = SpanInstance(key);
+        if (!n.textures[i].standIn || Queued(&key, nullptr) ||
+            ModernAssetsModImagePending(&instance, key.material, key.variant)) {
+            continue;
+        }
+        if (s_frameBytes >= kTextureStreamSlice || n.pendingUploadCount >= kTextureCacheCapacity) {
+            s_lookAgain = 1;
+            return;
+        }
+        RgbaImage image = {};
+        LoadInto(cmd, key, (int32_t)i, image, s_clock());
+        ModernAssetsFreeMaterialImage(&image);
     }
-    const RenderInstance instance = SpanInstance(key);
-    if (ModernAssetsModImagePending(&instance, key.material, key.variant)) {
-        entry.overrideRevision = revision; // another file was handed over
-        return 0;
+}
+
+void ModernNativeTextureFrame(SDL_GPUCommandBuffer *cmd)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    s_frameBytes = 0;
+    if (!n.ready || cmd == nullptr) {
+        return;
     }
-    return 1;
+    LookAtStandIns(cmd);
+    StreamBands(cmd);
+    TextureOverrideTrim();
 }
 
 void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span)
@@ -410,7 +565,7 @@ void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *
     }
     const TextureCacheKey key = ModernTextureKeyFromSpan(span);
     const int32_t at = ModernTextureIndexFind(&n.textureIndex, &key);
-    if ((at >= 0 && !StandInAnswered(key, n.textures[at])) || n.pendingUploadCount >= kTextureCacheCapacity) {
+    if (at >= 0 || n.pendingUploadCount >= kTextureCacheCapacity) {
         return;
     }
     if (at < 0 && n.textureIndex.count >= kTextureCacheCapacity) {

@@ -20,7 +20,10 @@ enum : uint32_t {
     kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
     kTextureLargestSide = 4096,     // larger images are halved until they fit
     kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
-    kTextureStreamSlice = 0x400000, // at most the bytes of an override's chain uploaded a frame
+    // Override chains uploaded a frame, in bands of rows (at most one row
+    // more); a larger chain is uploaded over frames.
+    kTextureStreamSlice = 0x400000,
+    kTextureStreamQueue = 512, // override chains waiting for their upload (one per file)
 };
 
 // 16 bytes, compared as four 32-bit words.
@@ -88,19 +91,29 @@ struct ModernNativeTexture {
     uint32_t blended;
     uint32_t width, height, levels;
     SDL_GPUTexture *texture;
-    // The source's texture standing in for a mod override still being
-    // decoded: looked at again when the override revision moves.
+    // The source's texture standing in for a mod override not yet on the
+    // GPU (being decoded or uploaded over frames): replaced in place.
     uint32_t standIn;
-    uint64_t overrideRevision;
+    // The override chain whose upload this is (null: none), in its
+    // generation; a borrowed texture is another entry's (the same file
+    // under another key), released with it.
+    const TextureUploadChain *overrideChain;
+    uint64_t overrideGeneration;
+    uint32_t borrowed;
 };
 
 // Makes sure the span's texture is cached: loads, mip-maps and uploads it
 // in a copy pass of cmd unless it is cached, untextured, the cache or the
 // staging list is full, or the load would pass this draw set's budget
 // (taking it to cost what the last load did; the set's first always runs).
-// A stand-in for an override is loaded again, in place, once the override
-// has been handed over.
+// A key whose override is not on the GPU yet gets the source's texture.
 void ModernNativeLoadTexture(SDL_GPUCommandBuffer *cmd, const RenderNativeDraw *span);
+// Once a frame, before its draw sets, whether or not their keys are drawn:
+// stand-ins whose override was answered are loaded again (in place), and
+// the queued override chains are uploaded in order, at most
+// kTextureStreamSlice bytes (and a row) a frame; decodes nobody uploads
+// are trimmed while the override worker waits for room.
+void ModernNativeTextureFrame(SDL_GPUCommandBuffer *cmd);
 // A new draw set: its load budget starts afresh.
 void ModernNativeTextureBudgetStart(void);
 // The cached entry of a span, or null.
@@ -112,8 +125,11 @@ void ModernNativeReleasePendingUploads(void);
 // Releases every cached texture and staging buffer (waiting for the device)
 // and empties the cache.
 void ModernNativeGpuClearTextures(void);
-// Drops an override chain being uploaded over frames (its texture).
+// Drops the override chains queued or being uploaded over frames (their
+// textures); their stand-ins are looked at again.
 void ModernNativeTextureStreamDrop(void);
+// Override bytes uploaded in the last ModernNativeTextureFrame (checks).
+uint64_t ModernNativeTextureFrameBytes(void);
 
 // Test seams: the material source in place of the asset layer's, and the
 // clock the load budget reads; null restores the real one.

@@ -39,6 +39,18 @@ inline void PngChunk(std::string &out, const char *type, const std::string &body
     PngPut32(out, (uint32_t)mz_crc32(MZ_CRC32_INIT, (const uint8_t *)typed.data(), typed.size()));
 }
 
+// The signature and an IHDR declaring the sides (RGBA, 8 bits), nothing
+// more: enough for a reader that checks the header before decoding.
+inline std::string PngHeader(uint32_t width, uint32_t height)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8), body;
+    PngPut32(body, width);
+    PngPut32(body, height);
+    body += std::string("\x08\x06\x00\x00\x00", 5);
+    PngChunk(png, "IHDR", body);
+    return png;
+}
+
 inline uint8_t PngPaethPredict(int a, int b, int c)
 {
     int p = a + b - c, pa = abs(p - a), pb = abs(p - b), pc = abs(p - c);

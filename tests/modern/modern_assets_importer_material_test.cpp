@@ -99,7 +99,11 @@ TEST_F(AssetsImporterMaterialTest, DecodeSurfaceAndOverride)
     EXPECT_EQ(said, std::string("zorv-port: native texture override ") + m_id + " <- textures/v.png (2x3)\n");
     EXPECT_EQ(m_image.width, 2u);
     EXPECT_EQ(m_image.height, 3u);
-    EXPECT_EQ(m_image.pixels[0], 0x44);
+    // The table keeps the upload chain: the image comes back from its level
+    // 0, premultiplied (68 x 68 + 127) / 255 = 18, divided again to the
+    // least colour giving 18 back: (255 x 18 - 127) / 68 = 65.6, so 66.
+    EXPECT_EQ(m_image.pixels[0], 66);
+    EXPECT_EQ(m_image.pixels[3], 0x44);
 }
 
 TEST_F(AssetsImporterMaterialTest, TraceNamesNoCacheFiles)

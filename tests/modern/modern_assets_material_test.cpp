@@ -434,7 +434,11 @@ TEST_F(AssetsMaterialTest, ModOverridesAndProperties)
     // Every image is one colour: its first and last texels are checked. A
     // failed override leaves the cache texture (kBase). Surface type 1 on a
     // texture that is not 256 x 256 fills it whole with (18, 25, 32), alpha
-    // kept.
+    // kept. An override's image comes back from its chain's level 0: 0x11
+    // at alpha 0x11 premultiplies to (17 x 17 + 127) / 255 = 1, and the
+    // least colour giving 1 back is (255 - 127) / 17 = 7.5, so 8; 0x22 at
+    // 0x22 gives 5 and then (1275 - 127) / 34 = 33.8, so 34 again. Each
+    // file's line is said once, by the first key that takes it.
     struct Row {
         const char *name;
         uint32_t material;
@@ -444,12 +448,11 @@ TEST_F(AssetsMaterialTest, ModOverridesAndProperties)
         std::array<uint8_t, 4> texel;
         std::string message;
     } rows[] = {
-        {"plain id", 0, 0, false, 2, 3, {0x11, 0x11, 0x11, 0x11},
+        {"plain id", 0, 0, false, 2, 3, {8, 8, 8, 0x11},
          "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
         {"variant id wins", 3, 1, false, 4, 1, {0x22, 0x22, 0x22, 0x22},
          "zorv-port: native texture override " + Id(3, 1) + " <- textures/variant.png (4x1)\n"},
-        {"plain id under another variant", 3, 0, false, 2, 3, {0x11, 0x11, 0x11, 0x11},
-         "zorv-port: native texture override " + Id(3) + " <- textures/plain.png (2x3)\n"},
+        {"plain id under another variant", 3, 0, false, 2, 3, {8, 8, 8, 0x11}, ""},
         {"bad PNG leaves the cache texture", 2, 0, false, 256, 256, {1, 2, 3, 200},
          "zorv-port: cannot load texture override " + mod + "/textures/bad.png: Invalid or truncated PNG header\n"},
         {"empty file", 8, 0, false, 256, 256, {1, 2, 3, 200},
@@ -458,8 +461,7 @@ TEST_F(AssetsMaterialTest, ModOverridesAndProperties)
          "zorv-port: cannot load texture override " + mod + "/textures/missing.png: the file cannot be read\n"},
         {"failed allocation leaves the cache texture", 5, 0, true, 256, 256, {1, 2, 3, 200},
          "zorv-port: invalid texture override " + mod + "/textures/plain.png\n"},
-        {"surface type split off the id", 0x1000, 0, false, 2, 3, {18, 25, 32, 0x11},
-         "zorv-port: native texture override " + Id(0) + " <- textures/plain.png (2x3)\n"},
+        {"surface type split off the id", 0x1000, 0, false, 2, 3, {18, 25, 32, 0x11}, ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,8 +1,9 @@
 // Texture overrides over a builder cache with a course's terrain (materials
 // 0..3 in variants 0 and 2): sides checked from the header before any
 // decode, one decode per file and generation whatever asks, the refusal
-// lines, the worker's hand-over, and preparation leaving an override's
-// image to the override table while going on past it.
+// lines, the worker's hand-over, preparation leaving an override's image
+// to the override table while going on past it, the image given back from
+// the chain, and the decoded bytes held within the budget.
 #include "modern/asset_id.h"
 #include "modern/modern_png.h"
 #include "modern/rgba_image.h"
@@ -58,17 +59,6 @@ std::string Png(uint32_t width, uint32_t height, uint8_t fill)
     png.height = height;
     png.pixels.assign((size_t)width * height * 4, fill);
     return EncodePng(png);
-}
-
-// The signature and an IHDR declaring the sides, nothing more.
-std::string PngHeader(uint32_t width, uint32_t height)
-{
-    std::string png("\x89PNG\r\n\x1a\n", 8), body;
-    PngPut32(body, width);
-    PngPut32(body, height);
-    body += std::string("\x08\x06\x00\x00\x00", 5);
-    PngChunk(png, "IHDR", body);
-    return png;
 }
 
 std::string Id(uint32_t material)
@@ -247,7 +237,10 @@ TEST_F(OverrideTest, RefusalLinesNameTheFileAndTheReason)
 
 TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
 {
-    const uint8_t fill[4] = {0x33, 0x33, 0x33, 0x33};
+    // The image comes back from the chain's level 0: 0x33 at alpha 0x33
+    // premultiplies to (51 x 51 + 127) / 255 = 10, and the least colour
+    // giving 10 back is (2550 - 127) / 51 = 47.5, so 48.
+    const uint8_t fill[4] = {48, 48, 48, 0x33};
     WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
     Manifest({"o.png"});
     TextureOverrideSynchronousForTests(0);
@@ -270,7 +263,7 @@ TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
         EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 0);
         EXPECT_EQ(Load(0, 0, &result), line);
         EXPECT_TRUE(ImageIs(4, 4, fill));
-        EXPECT_EQ(Load(0, 2, &result), line) << "the other variant";
+        EXPECT_EQ(Load(0, 2, &result), "") << "the other variant: the file's line is said once";
         EXPECT_TRUE(ImageIs(4, 4, fill));
         RenderWorld world;
         RenderInstance instances[2] = {v0, v2};
@@ -278,7 +271,7 @@ TEST_F(OverrideTest, OneDecodePerFileOnTheWorker)
         world.instanceCount = 2;
         Quiet([&] { ModernAssetsPrepareWorld(&world); });
         TrackAssetIdentityInvalidate(); // the prepared table empties, as on a reload
-        EXPECT_EQ(Load(0, 2, &result), line);
+        EXPECT_EQ(Load(0, 2, &result), "");
         EXPECT_TRUE(ImageIs(4, 4, fill));
         EXPECT_EQ(s_decodes, generation) << "one decode in each generation";
     }
@@ -315,6 +308,85 @@ TEST_F(OverrideTest, PreparationLeavesAnOverrideToItsTableAndGoesOn)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(m_image.width, 4096u);
     EXPECT_EQ(s_decodes, 1) << "prepared twice and loaded: one decode";
+}
+
+TEST_F(OverrideTest, TheImageComesBackFromTheChainAsItWillUpload)
+{
+    // Texel (x, y) of a 256 x 256 override is colour x at alpha y: every
+    // pair. The table keeps only the chain, so the image a copy gets back
+    // is level 0 divided by alpha again; premultiplied by the upload's rule,
+    // floor((v a + 127) / 255), it must give what the file's texel gives,
+    // and an opaque texel must come back as it was.
+    PngFixture png;
+    png.width = png.height = kSide;
+    for (uint32_t y = 0; y < kSide; y++) {
+        for (uint32_t x = 0; x < kSide; x++) {
+            png.pixels.insert(png.pixels.end(), {(uint8_t)x, (uint8_t)x, (uint8_t)x, (uint8_t)y});
+        }
+    }
+    WriteFile(m_mod + "/textures/pairs.png", EncodePng(png));
+    Manifest({"pairs.png"});
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    int result = 0;
+    Load(0, 0, &result);
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(m_image.size, (uint64_t)kSide * kSide * 4);
+    uint32_t wrong = 0;
+    for (uint32_t a = 0; a < kSide; a++) {
+        for (uint32_t v = 0; v < kSide; v++) {
+            const uint8_t *texel = m_image.pixels + ((uint64_t)a * kSide + v) * 4;
+            const bool same = (texel[0] * a + 127) / 255 == (v * a + 127) / 255 && texel[0] == texel[1] &&
+                              texel[0] == texel[2] && texel[3] == a && (a != 255 || texel[0] == v);
+            wrong += !same;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(OverrideTest, DecodesWaitForRoomAndChainsNobodyUploadsAreTrimmed)
+{
+    // Three 4096 x 4096 files: each chain holds 64 + 16 + 4 + 1 MiB, so
+    // one fits the budget and the next waits for room. Nothing is uploaded
+    // here: a trim releases what nobody pinned, a pinned chain stays until
+    // its upload releases it.
+    const uint64_t chain = 89128960;
+    static_assert(2 * 89128960ull > kTextureOverrideDecodedBudget, "a second chain waits");
+    for (const char *name : {"a.png", "b.png", "c.png"}) {
+        WriteFile(m_mod + "/textures/" + name, PngHeader(4096, 4096));
+    }
+    Manifest({"a.png", "b.png", "c.png"});
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(StubDecoder);
+    s_stubSide = 4096;
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    const RenderInstance v0 = Terrain(0);
+    for (uint32_t m = 0; m < 3; m++) {
+        EXPECT_EQ(ModernAssetsModImagePending(&v0, m, 0), 1) << m;
+    }
+    TextureOverrideWaitForTests();
+    EXPECT_EQ(s_decodes, 1);
+    EXPECT_EQ(TextureOverrideHeldBytes(), chain);
+    EXPECT_EQ(ModernAssetsModImagePending(&v0, 1, 0), 1) << "waiting for room";
+
+    TextureOverrideTrim(); // file a: nobody took it
+    TextureOverrideWaitForTests();
+    EXPECT_EQ(s_decodes, 2);
+    EXPECT_EQ(TextureOverrideHeldBytes(), chain);
+    const TextureUploadChain *b = ModernAssetsModChain(&v0, 1, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->bytes, nullptr);
+    TextureOverridePin(b, 1); // being uploaded
+    TextureOverrideTrim();
+    TextureOverrideWaitForTests();
+    EXPECT_EQ(s_decodes, 2) << "a pinned chain is not trimmed";
+    EXPECT_EQ(ModernAssetsModImagePending(&v0, 2, 0), 1);
+
+    TextureOverrideRelease(b); // its upload is done
+    EXPECT_EQ(b->bytes, nullptr);
+    TextureOverrideWaitForTests();
+    EXPECT_EQ(s_decodes, 3);
+    EXPECT_EQ(TextureOverrideHeldBytes(), chain);
+    EXPECT_EQ(ModernAssetsModImagePending(&v0, 2, 0), 0);
 }
 
 } // namespace

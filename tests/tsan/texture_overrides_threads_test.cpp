@@ -1,6 +1,6 @@
 // The override worker decodes and builds upload chains while the main
-// thread asks and takes results over: every file's image and chain must
-// arrive whole and right, a generation
+// thread asks and takes results over: every file's chain must arrive whole
+// and right, a generation
 // dropped mid-decode must not leak into the next, and shutting down with
 // work queued must stop cleanly.
 #include "modern/texture_overrides.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 
@@ -68,8 +69,8 @@ void WriteFiles(const std::string &root)
     }
 }
 
-// The number of files whose image and chain are right; every request must
-// be answered.
+// The number of files whose chain is right (the table keeps no image
+// beside it); every request must be answered.
 uint32_t CheckAll(uint64_t generation, const std::string &root)
 {
     uint32_t right = 0;
@@ -77,10 +78,7 @@ uint32_t CheckAll(uint64_t generation, const std::string &root)
         const RgbaImage *image = nullptr;
         const TextureUploadChain *chain = nullptr;
         const int32_t state = TextureOverrideRequest(generation, root.c_str(), FileName(n).c_str(), &image, &chain);
-        const uint8_t texel[4] = {(uint8_t)(n + 1), (uint8_t)(n + 1), (uint8_t)(n + 1), Alpha(n)};
-        right += state == kTextureOverrideReady && image != nullptr && image->width == 8 + n && image->height == 4 &&
-                 image->size == (uint64_t)(8 + n) * 4 * 4 && AllTexels(image->pixels, (uint64_t)(8 + n) * 4, texel) &&
-                 ChainRight(chain, n);
+        right += state == kTextureOverrideReady && image == nullptr && ChainRight(chain, n);
     }
     return right;
 }
@@ -132,6 +130,60 @@ TEST(TextureOverrideThreads, TheMainThreadTakesOverWhatTheWorkerDecodes)
     TextureOverrideWaitForTests();
     EXPECT_EQ(CheckAll(5, root), (uint32_t)kFiles);
     TextureOverrideShutdown();
+}
+
+// A 4,096 x 4,096 image of grey 0x40 at alpha 0x40 for any file: its
+// chain holds 85 MiB.
+int LargeDecoder(const uint8_t *, size_t, uint32_t, RgbaImage *image, char *, size_t)
+{
+    const uint64_t size = 4096ull * 4096 * 4;
+    uint8_t *pixels = (uint8_t *)malloc((size_t)size);
+    if (pixels == nullptr) {
+        return 0;
+    }
+    memset(pixels, 0x40, (size_t)size);
+    *image = {pixels, size, 4096, 4096};
+    return 1;
+}
+
+TEST(TextureOverrideThreads, DecodesPastTheBudgetWaitForTheMainThreadsTrims)
+{
+    // Two large files: one chain fits the budget, so the worker waits for
+    // the main thread to trim the first before it decodes the second; the
+    // main thread never sees more than the budget held, and both files
+    // are handed over.
+    zvtest::TempDir dir;
+    const std::string root = dir.sub("mod");
+    zvtest::MakeDirectories(root);
+    for (uint32_t n = 0; n < 2; n++) {
+        zvtest::WriteFile(root + "/" + FileName(n), zvtest::PngHeader(4096, 4096));
+    }
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(LargeDecoder);
+    const uint64_t start = TextureOverrideRevision();
+    for (uint32_t n = 0; n < 2; n++) {
+        const RgbaImage *image = nullptr;
+        ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(n).c_str(), &image, nullptr), kTextureOverridePending);
+    }
+    uint64_t most = 0;
+    const uint64_t deadline = SDL_GetTicks() + 120000;
+    while (TextureOverrideRevision() - start < 2 && SDL_GetTicks() < deadline) {
+        most = SDL_max(most, TextureOverrideHeldBytes());
+        TextureOverrideTrim();
+        SDL_Delay(1);
+    }
+    EXPECT_EQ(TextureOverrideRevision() - start, 2u);
+    EXPECT_LE(most, (uint64_t)kTextureOverrideDecodedBudget);
+    const RgbaImage *image = nullptr;
+    const TextureUploadChain *chain = nullptr;
+    ASSERT_EQ(TextureOverrideRequest(6, root.c_str(), FileName(1).c_str(), &image, &chain), kTextureOverrideReady);
+    ASSERT_NE(chain->bytes, nullptr) << "the last one is held: nothing waits for room";
+    // Level 0's first and last rows: (64 x 64 + 127) / 255 = 16.
+    const uint8_t grey[4] = {16, 16, 16, 0x40};
+    EXPECT_TRUE(AllTexels(chain->bytes, 4096, grey));
+    EXPECT_TRUE(AllTexels(chain->bytes + 4096ull * 4095 * 4, 4096, grey));
+    TextureOverrideShutdown();
+    TextureOverrideDecoderForTests(nullptr);
 }
 
 } // namespace
