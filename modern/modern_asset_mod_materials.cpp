@@ -30,26 +30,11 @@ static uint32_t MaterialIndex(const RenderInstance *instance, uint32_t material)
     return car ? material & 0xFFFu : material;
 }
 
-// The manifest's match for the instance's material, or null.
-static const ModManifestMatch *Resolve(const RenderInstance *instance, uint32_t material, uint8_t variant,
-                                       uint32_t kinds, ModManifestMatch *match)
-{
-    ModernAssetsState &a = g_ModernAssets;
-    char id[kModKeySize], plain[kModKeySize];
-    const uint32_t index = MaterialIndex(instance, material);
-    if (!a.modReady || instance == nullptr ||
-        !AssetMaterialVariantId(id, sizeof(id), instance->assetId, instance->kind, index, variant) ||
-        !AssetMaterialId(plain, sizeof(plain), instance->assetId, instance->kind, index)) {
-        return nullptr;
-    }
-    return ModManifestResolve(match, a.manifest, id, plain, kinds);
-}
+static uint64_t s_manifestLookups; // manifest searches for materials since start
 
-const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant)
+uint64_t ModernAssetsModManifestLookups(void)
 {
-    ModManifestMatch match;
-    const ModManifestMatch *found = Resolve(instance, material, variant, kModKindMaterial, &match);
-    return found != nullptr && found->material != nullptr ? found->material->properties : nullptr;
+    return s_manifestLookups;
 }
 
 // The generation override files are decoded under: a new source or a
@@ -69,44 +54,174 @@ uint64_t ModernAssetsOverrideRevision(void)
     return TextureOverrideRevision();
 }
 
+// The mod's answer for one material: what the manifest names for it (fixed
+// for a generation) and the state of its texture file as of a hand-over
+// count (a state moves only at a hand-over). Kept per material, so a frame that
+// asks about every material it draws formats no id, searches no manifest
+// and, unless a file was handed over since, no override table.
+struct ModAnswer {
+    uint32_t assetId, kind, index;
+    uint8_t variant, used;
+    const ModManifestPathEntry *texture; // null: no override
+    const char *properties;              // null: none
+    int32_t joinable;                    // the texture's path names a file below the mod folder
+    int32_t state;                       // kTextureOverride*; -1 without an override
+    uint64_t revision;                   // the hand-over count state was read at
+    int32_t stated;                      // state has been read
+};
+
+enum : uint32_t { kModAnswerSlots = 4096 }; // twice the texture cache's keys
+
+static ModAnswer s_answers[kModAnswerSlots];
+static uint64_t s_answersGeneration;
+static int32_t s_haveAnswers;
+
+// The manifest's texture and properties for the material: 0 when the ids
+// do not fit.
+static int32_t Resolve(ModAnswer *answer)
+{
+    ModernAssetsState &a = g_ModernAssets;
+    char id[kModKeySize], plain[kModKeySize];
+    if (!AssetMaterialVariantId(id, sizeof(id), answer->assetId, answer->kind, answer->index, answer->variant) ||
+        !AssetMaterialId(plain, sizeof(plain), answer->assetId, answer->kind, answer->index)) {
+        return 0;
+    }
+    s_manifestLookups++;
+    ModManifestMatch match;
+    ModManifestResolve(&match, a.manifest, id, plain, kModKindTexture | kModKindMaterial);
+    answer->texture = match.texture;
+    answer->properties = match.material != nullptr ? match.material->properties : nullptr;
+    char joined[kModernAssetsModJoinMax];
+    answer->joinable = match.texture != nullptr && ModernAssetsModPath(match.texture->path, joined, sizeof(joined));
+    answer->state = match.texture == nullptr ? -1 : answer->joinable ? kTextureOverridePending : kTextureOverrideFailed;
+    answer->stated = match.texture == nullptr || !answer->joinable;
+    return 1;
+}
+
+static uint32_t AnswerHash(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t variant)
+{
+    uint32_t h = assetId * 0x9E3779B1u ^ index * 0x85EBCA77u ^ kind * 0xC2B2AE3Du ^ (uint32_t)variant << 24;
+    return h ^ h >> 16;
+}
+
+// The material's answer, resolved on its first question of the generation;
+// spare holds it when the table is full. Null without a mod or when the
+// ids do not fit.
+static ModAnswer *Answer(const RenderInstance *instance, uint32_t material, uint8_t variant, ModAnswer *spare)
+{
+    if (instance == nullptr || !g_ModernAssets.modReady) {
+        return nullptr;
+    }
+    const uint64_t generation = OverrideGeneration();
+    if (!s_haveAnswers || generation != s_answersGeneration) {
+        memset(s_answers, 0, sizeof(s_answers));
+        s_answersGeneration = generation;
+        s_haveAnswers = 1;
+    }
+    const uint32_t index = MaterialIndex(instance, material);
+    ModAnswer *answer = spare;
+    uint32_t slot = AnswerHash(instance->assetId, instance->kind, index, variant) & (kModAnswerSlots - 1);
+    for (uint32_t probe = 0; probe < kModAnswerSlots; probe++, slot = (slot + 1) & (kModAnswerSlots - 1)) {
+        ModAnswer &at = s_answers[slot];
+        if (!at.used) {
+            answer = &at;
+            break;
+        }
+        if (at.assetId == instance->assetId && at.kind == instance->kind && at.index == index &&
+            at.variant == variant) {
+            return &at;
+        }
+    }
+    *answer = ModAnswer{};
+    answer->assetId = instance->assetId;
+    answer->kind = instance->kind;
+    answer->index = index;
+    answer->variant = variant;
+    if (!Resolve(answer)) {
+        *answer = ModAnswer{};
+        return nullptr;
+    }
+    answer->used = 1;
+    return answer;
+}
+
+// The override file's request: its state, with *decoded and *chain (when
+// not null) the table's when ready.
+static int32_t Request(const ModAnswer *answer, const RgbaImage **decoded, const TextureUploadChain **chain)
+{
+    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, answer->texture->path, decoded, chain);
+}
+
+// The override file's state (-1: none), asked of the override table only
+// when a hand-over happened since it was last asked (the first ask queues
+// the file). Nothing is handed over here: a state moves only where the
+// texture cache and the material loads hand over.
+static int32_t AnswerState(ModAnswer *answer)
+{
+    if (answer == nullptr) {
+        return -1;
+    }
+    if (!answer->stated || answer->state == kTextureOverridePending) {
+        // The count before the request: a synchronous request hands its
+        // file over itself and leaves the count behind, so the next
+        // question asks once more.
+        const uint64_t revision = TextureOverrideHandedCount();
+        if (!answer->stated || revision != answer->revision) {
+            const RgbaImage *decoded = nullptr;
+            answer->state = Request(answer, &decoded, nullptr);
+            answer->revision = revision;
+            answer->stated = 1;
+        }
+    }
+    return answer->state;
+}
+
+const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    ModAnswer spare;
+    const ModAnswer *answer = Answer(instance, material, variant, &spare);
+    return answer != nullptr ? answer->properties : nullptr;
+}
+
 // The override file's state (-1: none); *decoded and *chain (when not null)
 // are the table's when ready. A path that cannot name a mod file is said
 // when say is set.
 static int32_t OverrideState(const RenderInstance *instance, uint32_t material, uint8_t variant, int32_t say,
-                             const ModManifestMatch **found, ModManifestMatch *match, const RgbaImage **decoded,
+                             const ModManifestPathEntry **found, const RgbaImage **decoded,
                              const TextureUploadChain **chain)
 {
     *decoded = nullptr;
     if (chain != nullptr) {
         *chain = nullptr;
     }
-    *found = Resolve(instance, material, variant, kModKindTexture, match);
-    if (*found == nullptr || (*found)->texture == nullptr) {
-        return -1;
-    }
-    const char *file = (*found)->texture->path;
-    char joined[kModernAssetsModJoinMax];
-    if (!ModernAssetsModPath(file, joined, sizeof(joined))) {
+    ModAnswer spare;
+    ModAnswer *answer = Answer(instance, material, variant, &spare);
+    const int32_t state = AnswerState(answer);
+    *found = answer != nullptr ? answer->texture : nullptr;
+    if (state == kTextureOverrideFailed && !answer->joinable) {
         if (say) {
+            char joined[kModernAssetsModJoinMax];
+            ModernAssetsModPath(answer->texture->path, joined, sizeof(joined));
             fprintf(stderr, "zorv-port: cannot load texture override %s: %s\n", joined, "the file cannot be read");
         }
-        return kTextureOverrideFailed;
+        return state;
     }
-    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, file, decoded, chain);
+    // Only a ready file has pointers to hand out; the table gives them.
+    return state == kTextureOverrideReady ? Request(answer, decoded, chain) : state;
 }
 
 static int32_t QuietState(const RenderInstance *instance, uint32_t material, uint8_t variant,
                           const TextureUploadChain **chain)
 {
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
+    const ModManifestPathEntry *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    return OverrideState(instance, material, variant, 0, &found, &match, &decoded, chain);
+    return OverrideState(instance, material, variant, 0, &found, &decoded, chain);
 }
 
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    return QuietState(instance, material, variant, nullptr) == kTextureOverridePending;
+    ModAnswer spare;
+    return AnswerState(Answer(instance, material, variant, &spare)) == kTextureOverridePending;
 }
 
 const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant)
@@ -118,24 +233,23 @@ const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, u
 
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    const int32_t state = QuietState(instance, material, variant, nullptr);
+    ModAnswer spare;
+    const int32_t state = AnswerState(Answer(instance, material, variant, &spare));
     return state == kTextureOverridePending || state == kTextureOverrideReady;
 }
 
-static void SayLoaded(const ModManifestMatch *found, uint32_t width, uint32_t height)
+static void SayLoaded(const ModManifestPathEntry *found, uint32_t width, uint32_t height)
 {
-    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key, found->texture->path,
-            width, height);
+    fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->key, found->path, width, height);
 }
 
 int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, uint8_t variant,
                            const TextureUploadChain **chain)
 {
     ModernAssetsOverrideRevision();
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
+    const ModManifestPathEntry *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, chain) != kTextureOverrideReady ||
+    if (OverrideState(instance, material, variant, 1, &found, &decoded, chain) != kTextureOverrideReady ||
         *chain == nullptr) {
         *chain = nullptr;
         return 0;
@@ -148,17 +262,16 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
 {
     memset(outImage, 0, sizeof(*outImage));
     ModernAssetsOverrideRevision();
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
+    const ModManifestPathEntry *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, nullptr) != kTextureOverrideReady) {
+    if (OverrideState(instance, material, variant, 1, &found, &decoded, nullptr) != kTextureOverrideReady) {
         return 0;
     }
     // The table keeps the decoded image for every later request; the caller
     // gets its own copy.
     uint8_t *pixels = (uint8_t *)s_allocate((size_t)decoded->size);
     if (pixels == nullptr) {
-        fprintf(stderr, "zorv-port: invalid texture override %s/%s\n", g_ModernAssets.modRoot, found->texture->path);
+        fprintf(stderr, "zorv-port: invalid texture override %s/%s\n", g_ModernAssets.modRoot, found->path);
         return 0;
     }
     memcpy(pixels, decoded->pixels, (size_t)decoded->size);

@@ -94,3 +94,6 @@ int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, 
 // Hands finished override decodes over; a moved count means a pending
 // override may now be ready (or failed).
 uint64_t ModernAssetsOverrideRevision(void);
+// Manifest searches made for materials since start: one per material and
+// variant at its first question of a mods generation, none after.
+uint64_t ModernAssetsModManifestLookups(void);

@@ -311,6 +311,11 @@ uint64_t TextureOverrideRevision(void)
     return s_revision;
 }
 
+uint64_t TextureOverrideHandedCount(void)
+{
+    return s_revision;
+}
+
 void TextureOverrideWaitForTests(void)
 {
     if (s_lock != nullptr) {

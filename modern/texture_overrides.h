@@ -30,6 +30,9 @@ int32_t TextureOverrideRequest(uint64_t generation, const char *root, const char
 // how many were handed over since start: a moved count says some pending
 // request is now answered.
 uint64_t TextureOverrideRevision(void);
+// The same count without handing anything over: what a cached answer was
+// read at stays true until this moves.
+uint64_t TextureOverrideHandedCount(void);
 // Abandons what is pending, waits for the worker to finish the file it is
 // on and stops it, and frees the table.
 void TextureOverrideShutdown(void);
