@@ -235,9 +235,9 @@ TEST_F(NativeTextureOverrideTest, AReadyOverrideIsUploadedFromTheWorkersChainWit
 TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsStandIn)
 {
     // 1024 x 1024 opaque texels (x, y, x ^ y, 255) low bytes: a chain of
-    // 4 MiB + 1 MiB + 256 KiB + 64 KiB, uploaded at most 4 MiB of one
-    // level a frame: one level a frame, published on the fourth frame
-    // after the hand-over.
+    // six levels (1024 down to 32, a source's coarsest), uploaded at most
+    // 4 MiB of one level a frame: one level a frame, published on the sixth
+    // frame after the hand-over.
     enum : uint32_t { kLarge = 1024 };
     zvtest::PngFixture png;
     png.width = png.height = kLarge;
@@ -251,7 +251,7 @@ TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsSta
     ASSERT_NO_FATAL_FAILURE(Load(span));
     TextureOverrideWaitForTests();
     const ModernNativeTexture *entry = nullptr;
-    for (int frame = 1; frame <= 3; frame++) {
+    for (int frame = 1; frame <= 5; frame++) {
         ASSERT_NO_FATAL_FAILURE(Load(span));
         entry = ModernNativeTextureFind(&span);
         ASSERT_NE(entry, nullptr);
@@ -264,20 +264,25 @@ TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsSta
     EXPECT_EQ(ModernNativeTextureCount(), 1u) << "replaced in place";
     ASSERT_EQ(entry->width, kLarge);
     EXPECT_EQ(entry->standIn, 0u);
-    EXPECT_EQ(entry->levels, 4u);
+    EXPECT_EQ(entry->levels, 6u);
     EXPECT_EQ(ReadRgba8(entry->texture, kLarge, kLarge, 0), png.pixels) << "opaque: level 0 is the image";
-    // Level 3 (128 x 128) on the diagonal, texel (i, i): red (and green)
-    // runs 8i..8i+7 over its block. The halvings' rounded means give 2a + 1
-    // at level 1 ((4a + 1 + 2) / 2 of each pair), 4b + 2 at level 2 (the
-    // mean of 4b + 1 and 4b + 3), and 8i + 4 at level 3 (of 8i + 2 and
-    // 8i + 6).
-    const std::vector<uint8_t> level3 = ReadRgba8(entry->texture, kLarge / 8, kLarge / 8, 3);
-    ASSERT_EQ(level3.size(), (size_t)(kLarge / 8) * (kLarge / 8) * 4);
-    for (uint32_t i = 0; i < 4; i++) {
-        const uint8_t *texel = &level3[((size_t)i * (kLarge / 8) + i) * 4];
-        EXPECT_EQ(texel[0], 8 * i + 4) << i;
-        EXPECT_EQ(texel[1], 8 * i + 4) << i;
-        EXPECT_EQ(texel[3], 255) << i;
+    // Levels 3 (128 x 128) and 5 (32 x 32) on the diagonal, texel (i, i):
+    // red (and green) runs 8i..8i+7 (32i..32i+31) over its block. The
+    // halvings' rounded means give 2a + 1 at level 1 ((4a + 1 + 2) / 2 of
+    // each pair), 4b + 2 at level 2 (the mean of 4b + 1 and 4b + 3), and
+    // so on: 2^k i + 2^(k-1) at level k, 8i + 4 at level 3 and 32i + 16
+    // at level 5, while the low bytes have not wrapped (i < 8).
+    for (uint32_t level : {3u, 5u}) {
+        const uint32_t side = kLarge >> level;
+        const std::vector<uint8_t> texels = ReadRgba8(entry->texture, side, side, level);
+        ASSERT_EQ(texels.size(), (size_t)side * side * 4) << level;
+        for (uint32_t i = 0; i < 8; i++) {
+            const uint8_t *texel = &texels[((size_t)i * side + i) * 4];
+            const uint32_t mean = (i << level) + (1u << (level - 1));
+            EXPECT_EQ(texel[0], mean) << level << " " << i;
+            EXPECT_EQ(texel[1], mean) << level << " " << i;
+            EXPECT_EQ(texel[3], 255) << level << " " << i;
+        }
     }
     EXPECT_EQ(s_decodes, 1);
 }
