@@ -138,7 +138,7 @@ bool WriteFolders(const std::string &folder, int64_t which, uint64_t *chains)
             return false;
         }
         manifest += std::string("\"") + id + "\" = \"" + name + "\"\n";
-        *chains += TextureMipChainSizeRGBA8(side, side, kTextureUploadLevels);
+        *chains += TextureMipChainSizeRGBA8(side, side, TextureUploadLevelCount(side, side));
     }
     return WriteBytes(folder + "/mod/mod.toml", manifest);
 }

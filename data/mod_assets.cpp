@@ -232,9 +232,16 @@ static void ModAssetsInit(void)
     if (ModFileState(s_mods.root, relative) == kModOpenOk) {
         s_mods.legacyLayout = 1;
         fprintf(stderr, "zorv-port: asset overrides from %s\n", s_mods.directory);
-    } else {
+        return;
+    }
+    // Legacy patches apply only beside whole-asset overrides; a mod that
+    // has them without is told so. A manifest-only mod is a modern one and
+    // says nothing here.
+    snprintf(relative, sizeof(relative), "%stextures/index.txt", s_mods.prefix);
+    if (ModFileState(s_mods.root, relative) != kModOpenMissing) {
         fprintf(stderr,
-                "zorv-port: mods.directory %s has no raw/asset_000.bin; legacy texture patches are disabled\n",
+                "zorv-port: mods.directory %s has textures/index.txt but no raw/asset_000.bin; its legacy texture "
+                "patches are not applied\n",
                 s_mods.directory);
     }
 }

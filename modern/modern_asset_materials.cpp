@@ -9,6 +9,7 @@
 
 #include "data/asset_path.h"
 #include "data/car_model.h"
+#include "modern/asset_id.h"
 #include "modern/asset_kind.h"
 #include "modern/authored_surface.h"
 #include "modern/car_paint_texture.h"
@@ -227,6 +228,18 @@ static int32_t CacheImage(const RenderInstance *instance, uint32_t index, const 
     return 1;
 }
 
+// The keys a mod's mod.toml names this material by, for a modder to find
+// (each load of a material says them again).
+static void SayModKeys(const RenderInstance *instance, uint32_t index, uint8_t variant)
+{
+    char plain[kAssetMaterialIdMax], id[kAssetMaterialIdMax];
+    if (RuntimeConfigEnabled("diagnostics.mod_keys") &&
+        AssetMaterialId(plain, sizeof(plain), instance->assetId, instance->kind, index) &&
+        AssetMaterialVariantId(id, sizeof(id), instance->assetId, instance->kind, index, variant)) {
+        fprintf(stderr, "zorv-port: mod keys %s %s\n", plain, id);
+    }
+}
+
 // The six steps; 0 with the image freed on any failure. With chain, a
 // ready override's chain is taken in place of a copy of its image where the
 // surface leaves the texels alone.
@@ -284,6 +297,7 @@ static int32_t Transaction(const RenderInstance *instance, uint32_t number, uint
         return 0;
     }
     AuthoredCarSurfaceTexture(surface, image->pixels, image->width, image->height);
+    SayModKeys(instance, index, variant);
     return 1;
 }
 

@@ -30,26 +30,11 @@ static uint32_t MaterialIndex(const RenderInstance *instance, uint32_t material)
     return car ? material & 0xFFFu : material;
 }
 
-// The manifest's match for the instance's material, or null.
-static const ModManifestMatch *Resolve(const RenderInstance *instance, uint32_t material, uint8_t variant,
-                                       uint32_t kinds, ModManifestMatch *match)
-{
-    ModernAssetsState &a = g_ModernAssets;
-    char id[kModKeySize], plain[kModKeySize];
-    const uint32_t index = MaterialIndex(instance, material);
-    if (!a.modReady || instance == nullptr ||
-        !AssetMaterialVariantId(id, sizeof(id), instance->assetId, instance->kind, index, variant) ||
-        !AssetMaterialId(plain, sizeof(plain), instance->assetId, instance->kind, index)) {
-        return nullptr;
-    }
-    return ModManifestResolve(match, a.manifest, id, plain, kinds);
-}
+static uint64_t s_manifestLookups; // manifest searches for materials since start
 
-const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant)
+uint64_t ModernAssetsModManifestLookups(void)
 {
-    ModManifestMatch match;
-    const ModManifestMatch *found = Resolve(instance, material, variant, kModKindMaterial, &match);
-    return found != nullptr && found->material != nullptr ? found->material->properties : nullptr;
+    return s_manifestLookups;
 }
 
 // The generation override files are decoded under: a new source or a
@@ -69,44 +54,177 @@ uint64_t ModernAssetsOverrideRevision(void)
     return TextureOverrideRevision();
 }
 
+// The mod's answer for one material: what the manifest names for it (fixed
+// for a generation) and the state of its texture file as of the override
+// table's count (a state moves only with it: a hand-over, or a file queued
+// to be decoded again). Kept per material, so a frame that asks about every
+// material it draws formats no id, searches no manifest and, unless the
+// count moved since, no override table.
+struct ModAnswer {
+    uint32_t assetId, kind, index;
+    uint8_t variant, used;
+    const ModManifestPathEntry *texture; // null: no override
+    const char *properties;              // null: none
+    int32_t joinable;                    // the texture's path names a file below the mod folder
+    int32_t state;                       // kTextureOverride*; -1 without an override
+    uint64_t revision;                   // the table's count state was read at
+    int32_t stated;                      // state has been read
+};
+
+enum : uint32_t { kModAnswerSlots = 4096 }; // twice the texture cache's keys
+
+static ModAnswer s_answers[kModAnswerSlots];
+static uint64_t s_answersGeneration;
+static int32_t s_haveAnswers;
+
+// The manifest's texture and properties for the material: 0 when the ids
+// do not fit.
+static int32_t Resolve(ModAnswer *answer)
+{
+    ModernAssetsState &a = g_ModernAssets;
+    char id[kModKeySize], plain[kModKeySize];
+    if (!AssetMaterialVariantId(id, sizeof(id), answer->assetId, answer->kind, answer->index, answer->variant) ||
+        !AssetMaterialId(plain, sizeof(plain), answer->assetId, answer->kind, answer->index)) {
+        return 0;
+    }
+    s_manifestLookups++;
+    ModManifestMatch match;
+    ModManifestResolve(&match, a.manifest, id, plain, kModKindTexture | kModKindMaterial);
+    answer->texture = match.texture;
+    answer->properties = match.material != nullptr ? match.material->properties : nullptr;
+    char joined[kModernAssetsModJoinMax];
+    answer->joinable = match.texture != nullptr && ModernAssetsModPath(match.texture->path, joined, sizeof(joined));
+    answer->state = match.texture == nullptr ? -1 : answer->joinable ? kTextureOverridePending : kTextureOverrideFailed;
+    answer->stated = match.texture == nullptr || !answer->joinable;
+    return 1;
+}
+
+static uint32_t AnswerHash(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t variant)
+{
+    uint32_t h = assetId * 0x9E3779B1u ^ index * 0x85EBCA77u ^ kind * 0xC2B2AE3Du ^ (uint32_t)variant << 24;
+    return h ^ h >> 16;
+}
+
+// The material's answer, resolved on its first question of the generation;
+// spare holds it when the table is full. Null without a mod or when the
+// ids do not fit.
+static ModAnswer *Answer(const RenderInstance *instance, uint32_t material, uint8_t variant, ModAnswer *spare)
+{
+    if (instance == nullptr || !g_ModernAssets.modReady) {
+        return nullptr;
+    }
+    const uint64_t generation = OverrideGeneration();
+    if (!s_haveAnswers || generation != s_answersGeneration) {
+        memset(s_answers, 0, sizeof(s_answers));
+        s_answersGeneration = generation;
+        s_haveAnswers = 1;
+    }
+    const uint32_t index = MaterialIndex(instance, material);
+    ModAnswer *answer = spare;
+    uint32_t slot = AnswerHash(instance->assetId, instance->kind, index, variant) & (kModAnswerSlots - 1);
+    for (uint32_t probe = 0; probe < kModAnswerSlots; probe++, slot = (slot + 1) & (kModAnswerSlots - 1)) {
+        ModAnswer &at = s_answers[slot];
+        if (!at.used) {
+            answer = &at;
+            break;
+        }
+        if (at.assetId == instance->assetId && at.kind == instance->kind && at.index == index &&
+            at.variant == variant) {
+            return &at;
+        }
+    }
+    *answer = ModAnswer{};
+    answer->assetId = instance->assetId;
+    answer->kind = instance->kind;
+    answer->index = index;
+    answer->variant = variant;
+    if (!Resolve(answer)) {
+        *answer = ModAnswer{};
+        return nullptr;
+    }
+    answer->used = 1;
+    return answer;
+}
+
+// The override file's request: its state, with *decoded and *chain (when
+// not null) the table's when ready.
+static int32_t Request(const ModAnswer *answer, const RgbaImage **decoded, const TextureUploadChain **chain)
+{
+    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, answer->texture->path, decoded, chain);
+}
+
+// The override file's state (-1: none), asked of the override table only
+// when its count moved since it was last asked (the first ask queues
+// the file). Nothing is handed over here: a state moves only where the
+// texture cache and the material loads hand over.
+static int32_t AnswerState(ModAnswer *answer)
+{
+    if (answer == nullptr) {
+        return -1;
+    }
+    if (!answer->stated || answer->texture != nullptr) {
+        // The count before the request: a synchronous request hands its
+        // file over itself and leaves the count behind, so the next
+        // question asks once more. Any state can move with the count: a
+        // file whose uploaded bytes were released goes back to pending
+        // when it is decoded again.
+        const uint64_t revision = TextureOverrideHandedCount();
+        if (!answer->stated || (answer->joinable && revision != answer->revision)) {
+            const RgbaImage *decoded = nullptr;
+            answer->state = Request(answer, &decoded, nullptr);
+            answer->revision = revision;
+            answer->stated = 1;
+        }
+    }
+    return answer->state;
+}
+
+const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant)
+{
+    ModAnswer spare;
+    const ModAnswer *answer = Answer(instance, material, variant, &spare);
+    return answer != nullptr ? answer->properties : nullptr;
+}
+
 // The override file's state (-1: none); *decoded and *chain (when not null)
 // are the table's when ready. A path that cannot name a mod file is said
 // when say is set.
 static int32_t OverrideState(const RenderInstance *instance, uint32_t material, uint8_t variant, int32_t say,
-                             const ModManifestMatch **found, ModManifestMatch *match, const RgbaImage **decoded,
+                             const ModManifestPathEntry **found, const RgbaImage **decoded,
                              const TextureUploadChain **chain)
 {
     *decoded = nullptr;
     if (chain != nullptr) {
         *chain = nullptr;
     }
-    *found = Resolve(instance, material, variant, kModKindTexture, match);
-    if (*found == nullptr || (*found)->texture == nullptr) {
-        return -1;
-    }
-    const char *file = (*found)->texture->path;
-    char joined[kModernAssetsModJoinMax];
-    if (!ModernAssetsModPath(file, joined, sizeof(joined))) {
+    ModAnswer spare;
+    ModAnswer *answer = Answer(instance, material, variant, &spare);
+    const int32_t state = AnswerState(answer);
+    *found = answer != nullptr ? answer->texture : nullptr;
+    if (state == kTextureOverrideFailed && !answer->joinable) {
         if (say) {
+            char joined[kModernAssetsModJoinMax];
+            ModernAssetsModPath(answer->texture->path, joined, sizeof(joined));
             fprintf(stderr, "zorv-port: cannot load texture override %s: %s\n", joined, "the file cannot be read");
         }
-        return kTextureOverrideFailed;
+        return state;
     }
-    return TextureOverrideRequest(OverrideGeneration(), g_ModernAssets.modRoot, file, decoded, chain);
+    // Only a ready file has pointers to hand out; the table gives them.
+    return state == kTextureOverrideReady ? Request(answer, decoded, chain) : state;
 }
 
 static int32_t QuietState(const RenderInstance *instance, uint32_t material, uint8_t variant,
                           const TextureUploadChain **chain)
 {
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
+    const ModManifestPathEntry *found = nullptr;
     const RgbaImage *decoded = nullptr;
-    return OverrideState(instance, material, variant, 0, &found, &match, &decoded, chain);
+    return OverrideState(instance, material, variant, 0, &found, &decoded, chain);
 }
 
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    return QuietState(instance, material, variant, nullptr) == kTextureOverridePending;
+    ModAnswer spare;
+    return AnswerState(Answer(instance, material, variant, &spare)) == kTextureOverridePending;
 }
 
 const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant)
@@ -118,16 +236,18 @@ const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, u
 
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    const int32_t state = QuietState(instance, material, variant, nullptr);
+    ModAnswer spare;
+    const int32_t state = AnswerState(Answer(instance, material, variant, &spare));
     return state == kTextureOverridePending || state == kTextureOverrideReady;
 }
 
 // Said once per file and generation, whichever key takes it first.
-static void SayLoaded(const ModManifestMatch *found, const TextureUploadChain *chain, uint32_t width, uint32_t height)
+static void SayLoaded(const ModManifestPathEntry *found, const TextureUploadChain *chain, uint32_t width,
+                      uint32_t height)
 {
     if (TextureOverrideFirstUse(chain)) {
-        fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->texture->key,
-                found->texture->path, width, height);
+        fprintf(stderr, "zorv-port: native texture override %s <- %s (%ux%u)\n", found->key, found->path, width,
+                height);
     }
 }
 
@@ -135,12 +255,11 @@ int ModernAssetsModTexture(const RenderInstance *instance, uint32_t material, ui
                            const TextureUploadChain **chain)
 {
     ModernAssetsOverrideRevision();
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
+    const ModManifestPathEntry *found = nullptr;
     const RgbaImage *decoded = nullptr;
     // An image kept without its chain goes the copy's way.
-    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, chain) != kTextureOverrideReady ||
-        decoded != nullptr) {
+    if (OverrideState(instance, material, variant, 1, &found, &decoded, chain) != kTextureOverrideReady ||
+        decoded != nullptr || *chain == nullptr) {
         *chain = nullptr;
         return 0;
     }
@@ -152,11 +271,11 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
 {
     memset(outImage, 0, sizeof(*outImage));
     ModernAssetsOverrideRevision();
-    ModManifestMatch match;
-    const ModManifestMatch *found = nullptr;
+    const ModManifestPathEntry *found = nullptr;
     const RgbaImage *decoded = nullptr;
     const TextureUploadChain *chain = nullptr;
-    if (OverrideState(instance, material, variant, 1, &found, &match, &decoded, &chain) != kTextureOverrideReady) {
+    if (OverrideState(instance, material, variant, 1, &found, &decoded, &chain) != kTextureOverrideReady ||
+        (decoded == nullptr && chain == nullptr)) {
         return 0;
     }
     // The caller gets its own copy: of the image kept without a chain, or
@@ -175,7 +294,7 @@ int ModernAssetsLoadModImage(const RenderInstance *instance, uint32_t material, 
         TextureOverrideCopyImage(chain, s_allocate, outImage);
     }
     if (outImage->pixels == nullptr) {
-        fprintf(stderr, "zorv-port: invalid texture override %s/%s\n", g_ModernAssets.modRoot, found->texture->path);
+        fprintf(stderr, "zorv-port: invalid texture override %s/%s\n", g_ModernAssets.modRoot, found->path);
         return 0;
     }
     SayLoaded(found, chain, outImage->width, outImage->height);

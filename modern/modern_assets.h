@@ -101,3 +101,6 @@ int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, 
 // Hands finished override decodes over; a moved count means an override's
 // answer may have changed (ready, failed, or pending again).
 uint64_t ModernAssetsOverrideRevision(void);
+// Manifest searches made for materials since start: one per material and
+// variant at its first question of a mods generation, none after.
+uint64_t ModernAssetsModManifestLookups(void);

@@ -185,7 +185,7 @@ static void DrawClasses(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass, cons
                 ModernMaterialUniformBuild(&m.entry->material, m.coat, &material);
                 ModernMaterialUniformCar(n.world, &span, &material);
                 SDL_PushGPUFragmentUniformData(cmd, 1, &material, sizeof(material));
-                const SDL_GPUTextureSamplerBinding texture = {m.entry->texture, n.sampler};
+                const SDL_GPUTextureSamplerBinding texture = {m.entry->texture, ModernNativeTextureSampler(m.entry)};
                 SDL_BindGPUFragmentSamplers(pass, 0, &texture, 1);
                 lastEntry = m.entry;
                 lastCoat = m.coat;

@@ -43,7 +43,8 @@ void ModernNativeReadSettings(void)
 
 SDL_GPUSamplerCreateInfo ModernNativeMaterialSamplerInfo(int32_t textureFilter)
 {
-    // Linear filtering reads every uploaded level (at most four) with
+    // Linear filtering reads every uploaded level (a source texture has
+    // four, a larger one as many as reach a source's coarsest side) with
     // anisotropy; nearest filtering stays on the sharpest level's texels.
     const bool linear = textureFilter != 0;
     SDL_GPUSamplerCreateInfo info = {};
@@ -51,7 +52,7 @@ SDL_GPUSamplerCreateInfo ModernNativeMaterialSamplerInfo(int32_t textureFilter)
     info.mipmap_mode = linear ? SDL_GPU_SAMPLERMIPMAPMODE_LINEAR : SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
     info.address_mode_u = info.address_mode_v = info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
     info.min_lod = 0.0f;
-    info.max_lod = (float)(kTextureUploadLevels - 1);
+    info.max_lod = (float)(kTextureUploadLevelsMost - 1);
     info.enable_anisotropy = linear;
     info.max_anisotropy = linear ? 8.0f : 1.0f; // the material programs' kNativeAnisotropy
     return info;
@@ -61,6 +62,9 @@ static void CreateSamplers(ModernNativeGpuState &n)
 {
     SDL_GPUSamplerCreateInfo info = ModernNativeMaterialSamplerInfo(n.textureFilter);
     n.sampler = SDL_CreateGPUSampler(n.device, &info);
+    info.enable_anisotropy = false;
+    info.max_anisotropy = 1.0f;
+    n.largeSampler = SDL_CreateGPUSampler(n.device, &info);
     // The sky panorama wraps round the horizon.
     info = {};
     info.min_filter = info.mag_filter = SDL_GPU_FILTER_NEAREST;
@@ -113,7 +117,7 @@ static int Complete(const ModernNativeGpuState &n)
             return 0;
         }
     }
-    return n.sampler != nullptr && n.skySampler != nullptr && n.shadowSampler != nullptr &&
+    return n.sampler != nullptr && n.largeSampler != nullptr && n.skySampler != nullptr && n.shadowSampler != nullptr &&
            n.shadowTexture != nullptr && n.vertices != nullptr;
 }
 
@@ -199,7 +203,7 @@ void ModernNativeGpuShutdownKeepingTextures(void)
     }
     ModernNativeReleaseBuffers(device);
     if (device != nullptr) {
-        for (SDL_GPUSampler *sampler : {n.sampler, n.skySampler, n.shadowSampler}) {
+        for (SDL_GPUSampler *sampler : {n.sampler, n.largeSampler, n.skySampler, n.shadowSampler}) {
             if (sampler != nullptr) {
                 SDL_ReleaseGPUSampler(device, sampler);
             }

@@ -44,7 +44,8 @@ constexpr float kNativeInitialAspect = 4.0f / 3.0f; // remembered until a world 
 struct ModernNativeGpuState {
     SDL_GPUDevice *device; // the front end's, borrowed
     int32_t ready;
-    SDL_GPUSampler *sampler; // material textures
+    SDL_GPUSampler *sampler;      // material textures
+    SDL_GPUSampler *largeSampler; // material textures larger than a source's (ModernNativeTextureSampler)
     SDL_GPUSampler *skySampler;
     SDL_GPUSampler *shadowSampler;
     SDL_GPUTexture *shadowTexture; // 2 x 2 cascade tiles
@@ -112,6 +113,15 @@ const ModernNativeGpuState *ModernNativeGpuStateForChecks(void);
 // The settings fixed at initialisation, read into g_NativeGpu; prints the
 // fog line.
 void ModernNativeReadSettings(void);
+// The sampler a cached texture is drawn with: a texture larger than a
+// source's (a mod's override), uploaded with levels down to a source's
+// coarsest side, is read trilinearly without anisotropy. The software
+// driver's anisotropic read costs with the texels a footprint covers: a
+// 4,096-pixel course, minified where its 256-pixel source is magnified,
+// made a race 1.5 times as slow with four levels and over 3 times with
+// eight. Read trilinearly through its own levels it costs no more than the
+// source, and it is as sharp where it is near.
+SDL_GPUSampler *ModernNativeTextureSampler(const ModernNativeTexture *entry);
 
 static_assert((int)kNativePipelineCount == (int)kModernNativePipelineCount, "one count for the front end's warm-up");
 

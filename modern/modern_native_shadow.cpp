@@ -112,7 +112,7 @@ static void DrawCascade(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass, int3
             boundEntry = nullptr;
         }
         if (entry != nullptr && entry != boundEntry) {
-            const SDL_GPUTextureSamplerBinding texture = {entry->texture, n.sampler};
+            const SDL_GPUTextureSamplerBinding texture = {entry->texture, ModernNativeTextureSampler(entry)};
             SDL_BindGPUFragmentSamplers(pass, 0, &texture, 1);
             boundEntry = entry;
         }

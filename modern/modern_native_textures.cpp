@@ -47,6 +47,12 @@ const ModernNativeTexture *ModernNativeTextureFind(const RenderNativeDraw *span)
     return entry < 0 ? nullptr : &g_NativeGpu.textures[entry];
 }
 
+SDL_GPUSampler *ModernNativeTextureSampler(const ModernNativeTexture *entry)
+{
+    const ModernNativeGpuState &n = g_NativeGpu;
+    return entry->levels > kTextureUploadLevels ? n.largeSampler : n.sampler;
+}
+
 uint32_t ModernNativeTextureCount(void)
 {
     return g_NativeGpu.textureIndex.count;

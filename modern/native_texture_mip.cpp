@@ -26,6 +26,18 @@ uint32_t TextureMipLevelCount(uint32_t width, uint32_t height, uint32_t maximum)
     return levels;
 }
 
+static_assert((kTextureLargestSide >> (kTextureUploadLevelsMost - 1)) == kTextureCoarsestSide,
+              "the sampler reaches the largest texture's coarsest level");
+
+uint32_t TextureUploadLevelCount(uint32_t width, uint32_t height)
+{
+    uint32_t levels = 1;
+    for (uint32_t side = width > height ? width : height; side > kTextureCoarsestSide; side /= 2) {
+        levels++;
+    }
+    return TextureMipLevelCount(width, height, levels > kTextureUploadLevels ? levels : kTextureUploadLevels);
+}
+
 // Bytes of one level; 0 on overflow.
 static uint64_t LevelBytes(uint32_t width, uint32_t height)
 {
@@ -145,7 +157,7 @@ int TextureFitUploadChainRGBA8(RgbaImage *image, TextureUploadChain *chain)
     }
     TextureHalveToFitRGBA8(image->pixels, &image->width, &image->height, kTextureLargestSide);
     image->size = (uint64_t)image->width * image->height * 4;
-    const uint32_t levels = TextureMipLevelCount(image->width, image->height, kTextureUploadLevels);
+    const uint32_t levels = TextureUploadLevelCount(image->width, image->height);
     const uint64_t size = TextureMipChainSizeRGBA8(image->width, image->height, levels);
     uint8_t *bytes = size != 0 && size <= UINT32_MAX ? (uint8_t *)malloc((size_t)size) : nullptr;
     if (bytes == nullptr || !TextureBuildMipChainRGBA8(image->pixels, image->width, image->height, levels, bytes, size)) {

@@ -17,7 +17,9 @@ struct SDL_GPUTexture;
 enum : uint32_t {
     kTextureCacheCapacity = 2048, // entries, and staging buffers waiting for a submission
     kTextureIndexSlots = 4096,
-    kTextureUploadLevels = 4,       // at most this many mip levels are uploaded
+    kTextureUploadLevels = 4,       // mip levels uploaded for a texture of a source's size or smaller
+    kTextureCoarsestSide = 32,      // a larger texture's levels go down to this side (a source's coarsest)
+    kTextureUploadLevelsMost = 8,   // the largest side's levels: 4096 down to 32
     kTextureLargestSide = 4096,     // larger images are halved until they fit
     kTextureLoadBudgetNs = 2000000, // a draw set's time for loading new keys
     // Override chains uploaded a frame, in bands of rows (at most one row
@@ -57,6 +59,11 @@ void ModernTextureIndexClear(ModernTextureIndex *index);
 // each level halves both sides (never below 1). Level 0 is premultiplied
 // by alpha; each further level is the rounded mean of its source block.
 uint32_t TextureMipLevelCount(uint32_t width, uint32_t height, uint32_t maximum);
+// The levels a texture is uploaded with: kTextureUploadLevels, or as many
+// as bring its longer side down to kTextureCoarsestSide when that takes
+// more, so that a large override is minified through its own smaller
+// levels as far as a source texture is (0 for a zero side).
+uint32_t TextureUploadLevelCount(uint32_t width, uint32_t height);
 // -1 on a zero side or overflow.
 int64_t TextureMipLevelOffsetRGBA8(uint32_t width, uint32_t height, uint32_t level);
 // 0 on a zero side, zero levels or overflow.

@@ -119,7 +119,7 @@ static uint64_t ChainBytes(uint32_t width, uint32_t height)
         width = SDL_max(width / 2, 1u);
         height = SDL_max(height / 2, 1u);
     }
-    return TextureMipChainSizeRGBA8(width, height, TextureMipLevelCount(width, height, kTextureUploadLevels));
+    return TextureMipChainSizeRGBA8(width, height, TextureUploadLevelCount(width, height));
 }
 
 static void Lock(void)
@@ -528,6 +528,11 @@ uint64_t TextureOverrideRevision(void)
         }
     }
     SDL_UnlockMutex(s_lock);
+    return s_revision;
+}
+
+uint64_t TextureOverrideHandedCount(void)
+{
     return s_revision;
 }
 

@@ -65,6 +65,9 @@ int32_t TextureOverrideDecodeAgain(const TextureUploadChain *chain);
 void TextureOverrideTrim(void);
 // The decoded bytes the table holds (or has reserved for a decode).
 uint64_t TextureOverrideHeldBytes(void);
+// The same count without handing anything over: what a cached answer was
+// read at stays true until this moves.
+uint64_t TextureOverrideHandedCount(void);
 // Abandons what is pending, waits for the worker to finish the file it is
 // on and stops it, and frees the table.
 void TextureOverrideShutdown(void);

@@ -12,6 +12,9 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class ModAssetsTest : public zvtest::HermeticTest {
@@ -75,9 +78,7 @@ TEST_F(ModAssetsTest, ActiveBuildServesItsOverrides)
     build.write();
     Store("mods.directory", build.root.c_str());
     EXPECT_EQ(ModAssetsNeedsSource(), 1);
-    std::string said = Start(build.root);
-    EXPECT_EQ(said, "zorv-port: mods.directory " + build.folder() +
-                        " has no raw/asset_000.bin; legacy texture patches are disabled\n");
+    EXPECT_EQ(Start(build.root), "") << "a build without legacy patches says nothing of them";
     ASSERT_NE(ModAssetsDirectory(), nullptr);
     EXPECT_EQ(std::string(ModAssetsDirectory()), build.folder());
     EXPECT_EQ(std::string(ModAssetsCarProfile()), build.folder() + "/cars.toml");
@@ -164,6 +165,41 @@ TEST_F(ModAssetsTest, ManifestFailures)
         EXPECT_EQ(Start(folder), c.said);
         EXPECT_EQ(ModAssetsDirectory(), nullptr);
         EXPECT_EQ(ModAssetsManifest(), nullptr);
+    }
+}
+
+TEST_F(ModAssetsTest, LegacyPatchesWithoutWholeAssetOverridesAreNamed)
+{
+    // Legacy texture patches apply only in the layout that has
+    // raw/asset_000.bin; a manifest-only mod has nothing to be told.
+    enum Said { kNothing, kNotApplied, kOverrides };
+    struct Case {
+        const char *name;
+        std::vector<std::string> files;
+        Said said;
+    } cases[] = {
+        {"manifest only", {"mod.toml"}, kNothing},
+        {"manifest and a PNG", {"mod.toml", "textures/course.png"}, kNothing},
+        {"legacy index without whole assets", {"mod.toml", "textures/index.txt"}, kNotApplied},
+        {"legacy index beside whole assets", {"textures/index.txt", "raw/asset_000.bin"}, kOverrides},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = root() + "/mod" + std::to_string(n++);
+        zvtest::MakeDirectories(folder + "/textures");
+        zvtest::MakeDirectories(folder + "/raw");
+        for (const std::string &file : c.files) {
+            zvtest::WriteFile(folder + "/" + file, file == "mod.toml" ? "[mod]\nschema_version = 1\n" : "boot");
+        }
+        const std::string said[] = {
+            "",
+            "zorv-port: mods.directory " + folder +
+                " has textures/index.txt but no raw/asset_000.bin; its legacy texture patches are not applied\n",
+            "zorv-port: asset overrides from " + folder + "\n",
+        };
+        EXPECT_EQ(Start(folder), said[c.said]);
+        EXPECT_NE(ModAssetsDirectory(), nullptr);
     }
 }
 

@@ -180,7 +180,6 @@ TEST_F(AssetsResolveTest, AuthoredPartsReplaceTheirRangesOnce)
     m_cache = m_dir.sub("cache");
     ASSERT_EQ(NativeCacheWrite(m_cache, CarsAndTrack()), 1);
     EXPECT_EQ(Open(m_cache.c_str()),
-              "zorv-port: mods.directory " + mod + " has no raw/asset_000.bin; legacy texture patches are disabled\n"
               "zorv-port: semantic asset mod cars.v1 from " + mod + "\n"
               "zorv-port: native asset cache " + m_cache + "\n");
 

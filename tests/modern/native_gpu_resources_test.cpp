@@ -401,7 +401,9 @@ TEST_F(NativeGpuResourcesTest, StopsLoadingNewKeysBeforeTheBudgetIsPassed)
 }
 
 // An 8200 x 2 image of columns alternately (10, 20, 30) and (20, 40, 60)
-// halves to 4100 x 1 and then 2050 x 1, every texel (15, 30, 45).
+// halves to 4100 x 1 and then 2050 x 1, every texel (15, 30, 45); its
+// levels go down to a source's coarsest side: 2050, 1025, 512, 256, 128,
+// 64 and 32 wide.
 TEST_F(NativeGpuResourcesTest, HalvesImagesAboveTheLargestSide)
 {
     Init();
@@ -418,7 +420,7 @@ TEST_F(NativeGpuResourcesTest, HalvesImagesAboveTheLargestSide)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->width, 2050u);
     EXPECT_EQ(entry->height, 1u);
-    EXPECT_EQ(entry->levels, 4u);
+    EXPECT_EQ(entry->levels, 7u);
     std::vector<uint8_t> expected;
     for (uint32_t i = 0; i < 2050; i++) {
         expected.insert(expected.end(), {15, 30, 45, 255});

@@ -135,6 +135,24 @@ TEST(TextureMip, LevelCounts)
     }
 }
 
+TEST(TextureMip, UploadLevelsReachASourcesCoarsestSide)
+{
+    // A source texture (256 a side) keeps four levels, down to 32; a larger
+    // one gets as many as bring its longer side to 32 (4096: 4096 2048 1024
+    // 512 256 128 64 32), a small one four or as many as it has.
+    const struct {
+        uint32_t w, h, levels;
+    } cases[] = {
+        {256, 256, 4}, {8, 8, 4},      {2, 1, 2},     {1, 1, 1},       {0, 4, 0},      {300, 300, 5},
+        {512, 512, 5}, {1024, 64, 6}, {64, 2048, 7}, {4096, 4096, 8}, {4096, 1, 8},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TextureUploadLevelCount(c.w, c.h), c.levels) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(TextureUploadLevelCount(kTextureLargestSide, kTextureLargestSide), (uint32_t)kTextureUploadLevelsMost)
+        << "the sampler's level range covers the largest texture";
+}
+
 TEST(TextureMip, SizesAndOffsetsOfAnEightByFourChain)
 {
     // 8x4 (128 bytes), 4x2 (32), 2x1 (8), 1x1 (4).

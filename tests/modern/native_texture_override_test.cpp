@@ -358,9 +358,10 @@ TEST_F(NativeTextureOverrideTest, AReadyOverrideIsUploadedFromTheWorkersChainWit
 TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsStandIn)
 {
     // 1024 x 1024 opaque texels (x, y, x ^ y, 255) low bytes: a chain of
-    // 4 MiB + 1 MiB + 256 KiB + 64 KiB, uploaded at most 4 MiB a frame:
-    // level 0 in the first frame after the hand-over, the other three in
-    // the second, which publishes it.
+    // Six levels (1024 down to 32, a source's coarsest): 4 MiB + 1 MiB +
+    // 256 KiB + 64 KiB + 16 KiB + 4 KiB, uploaded at most 4 MiB a frame:
+    // level 0 in the first frame after the hand-over, the other five in the
+    // second, which publishes it.
     enum : uint32_t { kLarge = 1024 };
     zvtest::PngFixture png;
     png.width = png.height = kLarge;
@@ -380,26 +381,31 @@ TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsSta
     EXPECT_EQ(entry->standIn, 1u);
     EXPECT_EQ(ModernNativeTextureFrameBytes(), 4u << 20);
     ASSERT_NO_FATAL_FAILURE(Load(span));
-    EXPECT_EQ(ModernNativeTextureFrameBytes(), (1u << 20) + (256u << 10) + (64u << 10));
+    EXPECT_EQ(ModernNativeTextureFrameBytes(), (1u << 20) + (256u << 10) + (64u << 10) + (16u << 10) + (4u << 10));
     entry = ModernNativeTextureFind(&span);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(ModernNativeTextureCount(), 1u) << "replaced in place";
     ASSERT_EQ(entry->width, kLarge);
     EXPECT_EQ(entry->standIn, 0u);
-    EXPECT_EQ(entry->levels, 4u);
+    EXPECT_EQ(entry->levels, 6u);
     EXPECT_EQ(ReadRgba8(entry->texture, kLarge, kLarge, 0), png.pixels) << "opaque: level 0 is the image";
-    // Level 3 (128 x 128) on the diagonal, texel (i, i): red (and green)
-    // runs 8i..8i+7 over its block. The halvings' rounded means give 2a + 1
-    // at level 1 ((4a + 1 + 2) / 2 of each pair), 4b + 2 at level 2 (the
-    // mean of 4b + 1 and 4b + 3), and 8i + 4 at level 3 (of 8i + 2 and
-    // 8i + 6).
-    const std::vector<uint8_t> level3 = ReadRgba8(entry->texture, kLarge / 8, kLarge / 8, 3);
-    ASSERT_EQ(level3.size(), (size_t)(kLarge / 8) * (kLarge / 8) * 4);
-    for (uint32_t i = 0; i < 4; i++) {
-        const uint8_t *texel = &level3[((size_t)i * (kLarge / 8) + i) * 4];
-        EXPECT_EQ(texel[0], 8 * i + 4) << i;
-        EXPECT_EQ(texel[1], 8 * i + 4) << i;
-        EXPECT_EQ(texel[3], 255) << i;
+    // Levels 3 (128 x 128) and 5 (32 x 32) on the diagonal, texel (i, i):
+    // red (and green) runs 8i..8i+7 (32i..32i+31) over its block. The
+    // halvings' rounded means give 2a + 1 at level 1 ((4a + 1 + 2) / 2 of
+    // each pair), 4b + 2 at level 2 (the mean of 4b + 1 and 4b + 3), and
+    // so on: 2^k i + 2^(k-1) at level k, 8i + 4 at level 3 and 32i + 16
+    // at level 5, while the low bytes have not wrapped (i < 8).
+    for (uint32_t level : {3u, 5u}) {
+        const uint32_t side = kLarge >> level;
+        const std::vector<uint8_t> texels = ReadRgba8(entry->texture, side, side, level);
+        ASSERT_EQ(texels.size(), (size_t)side * side * 4) << level;
+        for (uint32_t i = 0; i < 8; i++) {
+            const uint8_t *texel = &texels[((size_t)i * side + i) * 4];
+            const uint32_t mean = (i << level) + (1u << (level - 1));
+            EXPECT_EQ(texel[0], mean) << level << " " << i;
+            EXPECT_EQ(texel[1], mean) << level << " " << i;
+            EXPECT_EQ(texel[3], 255) << level << " " << i;
+        }
     }
     EXPECT_EQ(s_decodes, 1);
     EXPECT_EQ(TextureOverrideHeldBytes(), 0u);
@@ -408,14 +414,15 @@ TEST_F(NativeTextureOverrideTest, ALargeOverrideIsUploadedOverFramesBehindItsSta
 TEST_F(NativeTextureOverrideTest, ALevelWiderThanABandIsUploadedInBands)
 {
     // 2048 x 2048: level 0 is 16 MiB, four bands of 512 rows, one a frame;
-    // level 1 (4 MiB) the fifth frame; levels 2 and 3 (1 MiB + 256 KiB)
-    // the sixth, which publishes the texture.
+    // level 1 (4 MiB) the fifth frame; levels 2 to 6 (1 MiB + 256 + 64 + 16
+    // + 4 KiB, down to 32 x 32) the sixth, which publishes the texture.
     enum : uint32_t { kWide = 2048 };
     ASSERT_NO_FATAL_FAILURE(StartFiles({zvtest::PngHeader(kWide, kWide)}));
     const RenderNativeDraw span = TerrainSpan();
     ASSERT_NO_FATAL_FAILURE(Load(span));
     TextureOverrideWaitForTests();
-    const uint64_t frames[] = {4u << 20, 4u << 20, 4u << 20, 4u << 20, 4u << 20, (1u << 20) + (256u << 10)};
+    const uint64_t frames[] = {4u << 20, 4u << 20, 4u << 20, 4u << 20, 4u << 20,
+                               (1u << 20) + (256u << 10) + (64u << 10) + (16u << 10) + (4u << 10)};
     for (uint32_t frame = 0; frame < 6; frame++) {
         SCOPED_TRACE(frame);
         ASSERT_NO_FATAL_FAILURE(Load(span));
@@ -430,9 +437,9 @@ TEST_F(NativeTextureOverrideTest, ALevelWiderThanABandIsUploadedInBands)
 
 TEST_F(NativeTextureOverrideTest, EveryLargeOverrideReachesTheScreenInOrderWhateverIsDrawn)
 {
-    // Material 0: 2048 x 1024, a chain of 8 MiB + 2 MiB + 512 KiB + 128 KiB
-    // (three frames); material 1: 1024 x 1024, 4 MiB + 1 MiB + 256 KiB + 64
-    // KiB. Material 0 is drawn for two frames after both decodes, then
+    // Material 0: 2048 x 1024, a chain of 8 MiB + 2 MiB + 512 + 128 + 32 +
+    // 8 + 2 KiB (three frames); material 1: 1024 x 1024, 4 MiB + 1 MiB +
+    // 256 + 64 + 16 + 4 KiB. Material 0 is drawn for two frames after both decodes, then
     // only material 1, whose span is first drawn after material 0's upload
     // began: every frame both keys have a texture (the source's until their
     // override is whole), and both overrides arrive, material 0's first.
@@ -457,15 +464,17 @@ TEST_F(NativeTextureOverrideTest, EveryLargeOverrideReachesTheScreenInOrderWhate
         SCOPED_TRACE(frame);
         ASSERT_NO_FATAL_FAILURE(Frame(frame == 1 ? std::vector<RenderNativeDraw>{first, second}
                                                  : std::vector<RenderNativeDraw>{second}));
-        EXPECT_LE(ModernNativeTextureFrameBytes(), 4u << 20);
+        // The slice, and at most the one row that crosses it (2,048 wide).
+        EXPECT_LE(ModernNativeTextureFrameBytes(), (4u << 20) + 2048u * 4);
         ASSERT_NE(ModernNativeTextureFind(&first), nullptr) << "no frame without a texture";
         ASSERT_NE(ModernNativeTextureFind(&second), nullptr) << "no frame without a texture";
         firstAt = firstAt < 0 && ShowsOverride(first, 2048, 1024) ? frame : firstAt;
         secondAt = secondAt < 0 && ShowsOverride(second, 1024, 1024) ? frame : secondAt;
     }
     // Material 0's level 0 in the frame before and in frame 1, its other
-    // levels (2.625 MiB) in frame 2; material 1 has the rest of frame 2
-    // (1.375 MiB) and its last 3.9375 MiB in frame 3.
+    // levels (2,730 KiB) in frame 2; material 1 has the rest of frame 2
+    // (342 rows of 4 KiB, the last crossing the slice) and its last 4,092
+    // KiB in frame 3.
     EXPECT_EQ(firstAt, 2);
     EXPECT_EQ(secondAt, 3);
     EXPECT_EQ(ReadRgba8(ModernNativeTextureFind(&first)->texture, 2048, 1024, 0), PatternLevel0(2048, 1024));

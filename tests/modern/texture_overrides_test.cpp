@@ -11,11 +11,14 @@
 #include "tests/data/png_fixture.h"
 #include "tests/modern/modern_assets_fixture.h"
 
+#include <SDL3/SDL_timer.h>
+
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,16 @@ int StubDecoder(const uint8_t *, size_t, uint32_t, RgbaImage *image, char *, siz
     memset(pixels, 0x5A, (size_t)size);
     *image = {pixels, size, s_stubSide, s_stubSide};
     return 1;
+}
+
+std::atomic<int> s_gate; // the gated decoder waits until this is set
+
+int GatedDecoder(const uint8_t *bytes, size_t size, uint32_t limit, RgbaImage *image, char *reason, size_t reasonSize)
+{
+    while (s_gate.load() == 0) {
+        SDL_Delay(1);
+    }
+    return CountingDecoder(bytes, size, limit, image, reason, reasonSize);
 }
 
 uint64_t StillClock()
@@ -98,6 +111,7 @@ protected:
     }
     void TearDown() override
     {
+        s_gate = 1; // a gated decode still waiting ends
         ModernAssetsFreeMaterialImage(&m_image);
         AssetsTest::TearDown();
     }
@@ -345,12 +359,13 @@ TEST_F(OverrideTest, TheImageComesBackFromTheChainAsItWillUpload)
 
 TEST_F(OverrideTest, DecodesWaitForRoomAndChainsNobodyUploadsAreTrimmed)
 {
-    // Three 4096 x 4096 files: each chain holds 64 + 16 + 4 + 1 MiB, so
+    // Three 4096 x 4096 files: each chain holds 64 + 16 + 4 + 1 MiB and
+    // 256 + 64 + 16 + 4 KiB (eight levels, down to 32 x 32), so
     // one fits the budget and the next waits for room. Nothing is uploaded
     // here: a trim releases what nobody pinned, a pinned chain stays until
     // its upload releases it.
-    const uint64_t chain = 89128960;
-    static_assert(2 * 89128960ull > kTextureOverrideDecodedBudget, "a second chain waits");
+    const uint64_t chain = 89477120;
+    static_assert(2 * 89477120ull > kTextureOverrideDecodedBudget, "a second chain waits");
     for (const char *name : {"a.png", "b.png", "c.png"}) {
         WriteFile(m_mod + "/textures/" + name, PngHeader(4096, 4096));
     }
@@ -387,6 +402,72 @@ TEST_F(OverrideTest, DecodesWaitForRoomAndChainsNobodyUploadsAreTrimmed)
     EXPECT_EQ(s_decodes, 3);
     EXPECT_EQ(TextureOverrideHeldBytes(), chain);
     EXPECT_EQ(ModernAssetsModImagePending(&v0, 2, 0), 0);
+}
+
+TEST_F(OverrideTest, AMaterialsAnswerIsSearchedForOncePerGeneration)
+{
+    // Materials 0 and 1 share an override file, 2 has properties, 3 nothing;
+    // terrain in variants 0 and 2: eight material answers. Each frame
+    // prepares the previous and the current world and asks what the
+    // texture cache asks for every span; the file is handed over on frame
+    // 50. Only the first frame of a generation searches the manifest.
+    WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
+    const std::string properties = "unlit blend 0.25 0.5 1 1 1 1 0 0 0";
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(GatedDecoder);
+    s_gate = 0;
+    const RenderInstance v0 = Terrain(0), v2 = Terrain(2);
+    RenderInstance instances[2] = {v0, v2};
+    RenderWorld previous, current;
+    RenderWorldInit(&previous, instances, 2);
+    RenderWorldInit(&current, instances, 2);
+    previous.instanceCount = current.instanceCount = 2;
+    struct Generation {
+        const char *manifest;
+        int held; // materials 0 and 1, once handed over
+    } generations[] = {
+        {"[textures]\n\"@0\" = \"textures/o.png\"\n\"@1\" = \"textures/o.png\"\n[materials]\n\"@2\" = \"@p\"\n", 1},
+        {"[materials]\n\"@2\" = \"@p\"\n", 0}, // the next generation's mod has dropped the texture
+    };
+    for (const Generation &g : generations) {
+        SCOPED_TRACE(g.manifest);
+        std::string text = std::string("[mod]\nschema_version = 1\n") + g.manifest;
+        for (const auto &[at, with] : {std::pair<std::string, std::string>{"@0", Id(0)}, {"@1", Id(1)},
+                                       {"@2", Id(2)}, {"@p", properties}}) {
+            for (size_t found = text.find(at); found != std::string::npos; found = text.find(at)) {
+                text.replace(found, at.size(), with);
+            }
+        }
+        WriteFile(m_mod + "/mod.toml", text);
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        const uint64_t before = ModernAssetsModManifestLookups();
+        for (int frame = 1; frame <= 100; frame++) {
+            SCOPED_TRACE(frame);
+            if (frame == 50) {
+                s_gate = 1;
+                TextureOverrideWaitForTests();
+            }
+            const uint64_t start = ModernAssetsModManifestLookups();
+            Quiet([&] {
+                ModernAssetsPrepareWorld(&previous);
+                ModernAssetsPrepareWorld(&current);
+            });
+            for (const RenderInstance &instance : instances) {
+                for (uint32_t m = 0; m < 4; m++) {
+                    const uint8_t variant = instance.textureMode;
+                    const int overridden = g.held && m < 2;
+                    EXPECT_EQ(ModernAssetsModImagePending(&instance, m, variant), overridden && frame < 50) << m;
+                    EXPECT_EQ(ModernAssetsModImageHeld(&instance, m, variant), overridden) << m;
+                    EXPECT_EQ(ModernAssetsModChain(&instance, m, variant) != nullptr, overridden && frame >= 50) << m;
+                    const char *found = ModernAssetsFindModMaterialProperties(&instance, m, variant);
+                    EXPECT_EQ(found != nullptr ? std::string(found) : "", m == 2 ? properties : "") << m;
+                }
+            }
+            EXPECT_EQ(ModernAssetsModManifestLookups() - start, frame == 1 ? 8u : 0u);
+        }
+        EXPECT_EQ(ModernAssetsModManifestLookups() - before, 8u);
+    }
+    EXPECT_EQ(s_decodes, 1);
 }
 
 } // namespace
