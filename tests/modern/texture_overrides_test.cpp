@@ -470,4 +470,43 @@ TEST_F(OverrideTest, AMaterialsAnswerIsSearchedForOncePerGeneration)
     EXPECT_EQ(s_decodes, 1);
 }
 
+
+TEST_F(OverrideTest, AnAnswerFollowsAFileDecodedAgain)
+{
+    // A material's answer is kept, but a chain whose bytes went with its
+    // upload and whose file is then decoded again is pending once more:
+    // the answer says so until the new decode is handed over.
+    WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
+    Manifest({"o.png"});
+    TextureOverrideSynchronousForTests(0);
+    TextureOverrideDecoderForTests(GatedDecoder);
+    s_gate = 1;
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    const RenderInstance v0 = Terrain(0);
+    EXPECT_EQ(ModernAssetsModImageHeld(&v0, 0, 0), 1);
+    TextureOverrideWaitForTests();
+    TextureOverrideRevision();
+    const TextureUploadChain *chain = ModernAssetsModChain(&v0, 0, 0);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 0);
+
+    TextureOverrideRelease(chain); // uploaded
+    s_gate = 0;
+    RgbaImage image = {};
+    EXPECT_EQ(Quiet([&] { ModernAssetsLoadModImage(&v0, 0, 0, &image); }), "");
+    EXPECT_EQ(image.pixels, nullptr) << "the bytes are gone: the file is decoded again";
+    EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 1);
+    EXPECT_EQ(ModernAssetsModChain(&v0, 0, 0), nullptr);
+    EXPECT_EQ(ModernAssetsModImageHeld(&v0, 0, 0), 1);
+
+    s_gate = 1;
+    TextureOverrideWaitForTests();
+    TextureOverrideRevision();
+    EXPECT_EQ(ModernAssetsModImagePending(&v0, 0, 0), 0);
+    chain = ModernAssetsModChain(&v0, 0, 0);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_NE(chain->bytes, nullptr);
+    EXPECT_EQ(s_decodes, 2);
+}
+
 } // namespace
