@@ -20,8 +20,16 @@ enum {
     kMotionNoGroup = 0xFFFF,      // an entry without a key
 };
 
-constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
-constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
+// Screen points beyond it are not trusted: the geometry unit pins a point
+// at or behind the camera's plane to the ends of its -1024..1023 range.
+constexpr int32_t kMotionCoordinateLimit = 999;
+// Nor moves longer than it on either axis between two logic frames, by a
+// match or by following a face: half the 320-pixel screen. A car passing
+// close by the camera jumps that far in one frame, and crossing the screen
+// takes twice as far; drawn in between, such a primitive stands where it
+// never was, smeared across the screen over whatever lies there. Held, it
+// stays where the presented frame has it until the next one.
+constexpr int32_t kMotionMoveLimit = 160;
 
 // A run of entries of one group, next to each other in a capture.
 struct MotionRun {
@@ -353,6 +361,10 @@ inline uint32_t MotionTableSlot(uint32_t key)
     }
     return slot;
 }
+
+// Whether a face's four projected points can move from one capture to the
+// other on screen: none goes through the camera's plane.
+int32_t MotionFacePairOnScreen(const CaptureFace *before, const CaptureFace *after);
 
 // Preparation steps after the gates.
 void MotionMapDraws(const MotionRecord *prev, const CaptureSnapshot *prevSnapshot, const MotionRecord *cur,

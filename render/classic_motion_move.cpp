@@ -20,16 +20,25 @@ Point Projected(uint32_t word)
     return {(double)(int16_t)(word & 0xFFFF), (double)(int16_t)(word >> 16)};
 }
 
-// A target coordinate is kept only when it is on screen and did not jump
-// across zero by a long way (a point behind the camera flips sign).
-double Target(double before, double after)
+int32_t Trusted(int32_t v)
+{
+    return v >= -kMotionCoordinateLimit && v <= kMotionCoordinateLimit;
+}
+
+// A corner's coordinate in the two captures: trusted in one of them only,
+// the point went through the camera's plane; across zero by a long way, it
+// flipped behind the camera.
+int32_t CoordinateOnScreen(int32_t before, int32_t after)
 {
     const int32_t flipped = (before > 0 && after <= 0) || (before < 0 && after >= 0);
-    if (after < -kMotionCoordinateLimit || after > kMotionCoordinateLimit ||
-        (fabs(after - before) > kMotionMoveLimit && flipped)) {
-        return before;
-    }
-    return after;
+    const int32_t move = after - before;
+    return Trusted(before) == Trusted(after) && !(flipped && (move > kMotionMoveLimit || move < -kMotionMoveLimit));
+}
+
+// A corner off screen in both captures stays where it was.
+double Target(double before, double after)
+{
+    return Trusted((int32_t)after) ? after : before;
 }
 
 double Cross(Point o, Point a, Point b)
@@ -68,6 +77,18 @@ int32_t Carry(const Triangle &t, Point point, Point *out)
 }
 
 } // namespace
+
+int32_t MotionFacePairOnScreen(const CaptureFace *before, const CaptureFace *after)
+{
+    for (int32_t k = 0; k < 4; k++) {
+        const uint32_t a = before->projected[k], b = after->projected[k];
+        if (!CoordinateOnScreen((int16_t)(a & 0xFFFF), (int16_t)(b & 0xFFFF)) ||
+            !CoordinateOnScreen((int16_t)(a >> 16), (int16_t)(b >> 16))) {
+            return 0;
+        }
+    }
+    return 1;
+}
 
 int32_t ClassicMotionFaceCoordinates(int32_t face, float *xs, float *ys, int32_t count, float t)
 {
