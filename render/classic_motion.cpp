@@ -159,8 +159,7 @@ void MatchFaces(MotionRecord *prev, MotionRecord *cur)
                 [prev, cur](int32_t i, int32_t j) {
                     ClassicMotionState &m = g_ClassicMotion;
                     m.faceMatch[i] = j;
-                    m.faceProjectable[i] =
-                        (uint8_t)MotionFacePairOnScreen(&prev->snapshot->faces[i], &cur->snapshot->faces[j]);
+                    m.faceProjectable[i] = (uint8_t)MotionFacePairOnScreen(prev->snapshot, i, cur->snapshot, j);
                     m.faceMatchCount++;
                 });
 }

@@ -116,10 +116,13 @@ TEST_F(ClassicMotionFaceTest, FaceWithoutAreaFails)
 
 TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
 {
-    // Each corner carried onto its own target. A corner off screen in both
-    // frames stays where it was; one on screen in one frame only went
-    // through the camera's plane, one across zero by more than 160 flipped
-    // behind the camera: such a face is not followed (held: nothing moves).
+    // Each corner carried onto its own target; a corner off screen in both
+    // frames stays where it was. A face with a corner at or behind the
+    // camera's near plane in either frame, or one on screen in one frame
+    // only, is not followed (held: nothing moves). The face's draw turns
+    // nothing but keeps depth (rotation 3,3 at one), so its corners' depths
+    // are the draw's z translation plus 0, 11, 22 and 33; the near plane
+    // lies at half the projection distance 320.
     const MotionPoint kHeld = {-1, -1};
     const std::vector<MotionPoint> before = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
     const struct {
@@ -127,26 +130,40 @@ TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
         MotionPoint before0; // the first corner before, the rest as `before`
         MotionPoint target[4];
         MotionPoint expected[4]; // all kHeld: not followed
+        int32_t depth[2];        // the draw's z translation before and after
     } cases[] = {
         {"all on screen", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}},
-         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}},
+         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 4000}},
         {"off screen in both", {-1010, -50}, {{-1020, -40}, {60, -50}, {-50, 55}, {50, 50}},
-         {{-1010, -40}, {60, -50}, {-50, 55}, {50, 50}}},
-        {"goes off screen", {-50, -50}, {{1000, -50}, {50, -50}, {-50, 50}, {50, 50}}, {kHeld}},
-        {"comes on screen", {-50, -1000}, {{-50, -990}, {50, -50}, {-50, 50}, {50, 50}}, {kHeld}},
+         {{-1010, -40}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 4000}},
+        {"goes off screen", {-50, -50}, {{1000, -50}, {50, -50}, {-50, 50}, {50, 50}}, {kHeld}, {4000, 4000}},
+        {"comes on screen", {-50, -1000}, {{-50, -990}, {50, -50}, {-50, 50}, {50, 50}}, {kHeld}, {4000, 4000}},
         {"to the edge of the screen", {-50, -50}, {{-50, -50}, {50, -50}, {-999, 999}, {50, 50}},
-         {{-50, -50}, {50, -50}, {-999, 999}, {50, 50}}},
-        {"160 across zero", {-50, -50}, {{-50, 0}, {-110, -50}, {-50, 50}, {50, 50}},
-         {{-50, 0}, {-110, -50}, {-50, 50}, {50, 50}}},
-        {"161 across zero", {-50, -50}, {{-50, -50}, {-111, -50}, {-50, 50}, {50, 50}}, {kHeld}},
+         {{-50, -50}, {50, -50}, {-999, 999}, {50, 50}}, {4000, 4000}},
+        {"long move across zero", {-50, -50}, {{-50, -50}, {-250, -50}, {-50, 50}, {50, 50}},
+         {{-50, -50}, {-250, -50}, {-50, 50}, {50, 50}}, {4000, 4000}},
         {"long move on one side", {-50, -50}, {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}},
-         {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}}},
+         {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}}, {4000, 4000}},
+        {"every corner just before the near plane", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}},
+         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 161}},
+        {"a corner on the near plane after", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
+         {4000, 160}},
+        {"a corner behind the camera before", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
+         {-20, 4000}},
+        {"behind the near plane in both", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
+         {100, 100}},
     };
     for (const auto &c : cases) {
         MotionPair pair;
         std::vector<MotionPoint> from = before;
         from[0] = c.before0;
         const int32_t face = MatchedFace(pair, from, {c.target[0], c.target[1], c.target[2], c.target[3]});
+        MotionCapture *sides[2] = {&pair.prev, &pair.cur};
+        for (int32_t side = 0; side < 2; side++) {
+            CaptureGeometry &g = (*sides[side])->draws[0].geometry;
+            g.control[4] = 4096; // rotation 3,3
+            g.control[7] = c.depth[side];
+        }
         pair.Prepare();
         float xs[4], ys[4];
         for (int32_t k = 0; k < 4; k++) {
@@ -221,6 +238,29 @@ TEST_F(ClassicMotionFaceTest, FollowingPacketMovesNoFurtherThanAMatch)
     EXPECT_NEAR(r.x[0], 13.75f, 1e-3);
     EXPECT_NEAR(r.x[1], 41.25f, 1e-3);
     EXPECT_NEAR(r.y[3], 30.0f, 1e-3);
+}
+
+TEST_F(ClassicMotionFaceTest, TerrainFaceDepthIsItsCellsPlace)
+{
+    // A terrain face's depth is its cell's z under the record's rotation
+    // (none here): at 161 the face is followed, at 160 it lies on the near
+    // plane.
+    const struct {
+        int32_t cellDepth;
+        int32_t followed;
+    } cases[] = {{161, 1}, {160, 0}, {-4000, 0}};
+    for (const auto &c : cases) {
+        MotionPair pair;
+        pair.prev.Terrain(5);
+        pair.cur.Terrain(5);
+        pair.cur->terrain[0].cells[0].z = c.cellDepth;
+        pair.cur.Face(2, 0, 4, Shifted(kSquare, 10, 0));
+        const int32_t face = pair.prev.Face(2, 0, 4, kSquare);
+        pair.Prepare();
+        float xs[1] = {50}, ys[1] = {50};
+        EXPECT_EQ(ClassicMotionFaceCoordinates(face, xs, ys, 1, 1.0f), c.followed) << c.cellDepth;
+        EXPECT_EQ(xs[0], c.followed ? 60.0f : 50.0f) << c.cellDepth;
+    }
 }
 
 } // namespace
