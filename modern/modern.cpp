@@ -116,6 +116,7 @@ int ModernInit(const PortConfig *config)
     m.modernDump = DiagnosticsEnabled("modern_dump");
     m.dumpOffscreen = DiagnosticsEnabled("modern_dump_offscreen");
     m.classicDumpMidpoint = DiagnosticsEnabled("classic_dump_midpoint");
+    m.fractionPercent = RuntimeConfigInt("diagnostics.display_fraction_percent", -1, 0, 100);
     m.fmvZoom = RuntimeConfigEnabled("video.fmv_zoom");
     if (m.config.modern == 1 && !ModernAssetsInit()) {
         StartClassicWithoutAssets();

@@ -65,6 +65,7 @@ struct ModernRenderer {
     int32_t modernDump;          // diagnostics.modern_dump
     int32_t dumpOffscreen;       // diagnostics.modern_dump_offscreen
     int32_t classicDumpMidpoint; // diagnostics.classic_dump_midpoint
+    int32_t fractionPercent;     // diagnostics.display_fraction_percent, -1 none
     int32_t occludedReported;    // the window's last reported state
     int32_t fmvZoom;             // video.fmv_zoom
     int32_t resourcesReady;

@@ -97,18 +97,23 @@ static void Prepare(const RenderWorld *world)
 }
 
 // Display rate: a frame when the clock says one is due, moved by the
-// fraction of the logic frame gone by.
+// fraction of the logic frame gone by. With
+// diagnostics.display_fraction_percent every present is a frame at that
+// fraction, whatever the machine's pace: a picture of one moment between
+// two logic frames.
 static bool RenderInterpolated(const CaptureSnapshot *presented, PresentSourceRecord *record)
 {
     ModernRenderer &m = g_Modern;
     const uint64_t now = SDL_GetTicksNS();
     const uint64_t interval = ModernCurrentPresentInterval();
-    if (!ModernPresentationClockDue(&m.clock, now, interval)) {
+    const bool pinned = m.fractionPercent >= 0;
+    if (!pinned && !ModernPresentationClockDue(&m.clock, now, interval)) {
         record->skip = 1;
         return false;
     }
     ModernPresentationClockObserveFrame(&m.clock, (int32_t)CaptureCurrent()->frame, now);
-    const float fraction = ModernPresentationClockFraction(&m.clock, now);
+    const float fraction =
+        pinned ? (float)m.fractionPercent / 100.0f : ModernPresentationClockFraction(&m.clock, now);
     if (m.enabled) {
         Prepare(GameRenderWorldPresentation(fraction));
     } else {

@@ -9,6 +9,7 @@
 #include "render/classic_motion_local.h"
 
 #include <initializer_list>
+#include <math.h>
 #include <string.h>
 
 ClassicMotionState g_ClassicMotion;
@@ -151,13 +152,14 @@ void MatchGroups(const MotionGroups &p, const uint64_t *prevKeys, MotionIndex &p
     }
 }
 
+// A matched face is followed only when its corners move on screen.
 void MatchFaces(MotionRecord *prev, MotionRecord *cur)
 {
     MatchGroups(prev->faceRuns, prev->faceKey, prev->faceIndex, cur->faceRuns, cur->faceKey, cur->faceIndex,
-                [](int32_t i, int32_t j) {
+                [prev, cur](int32_t i, int32_t j) {
                     ClassicMotionState &m = g_ClassicMotion;
                     m.faceMatch[i] = j;
-                    m.faceProjectable[i] = 1;
+                    m.faceProjectable[i] = (uint8_t)MotionFacePairOnScreen(prev->snapshot, i, cur->snapshot, j);
                     m.faceMatchCount++;
                 });
 }
@@ -214,7 +216,8 @@ void MatchPackets(MotionRecord *prev, MotionRecord *cur)
                 });
 }
 
-// Whether a 3D polygon can follow its matched face: every point inside it.
+// Whether a 3D polygon can follow its matched face: every point inside it,
+// and none carried further than a match may move.
 uint8_t CanFollow(const MotionRecord *prev, int32_t i)
 {
     const ClassicMotionState &m = g_ClassicMotion;
@@ -228,7 +231,16 @@ uint8_t CanFollow(const MotionRecord *prev, int32_t i)
         xs[k] = prev->points[i][k][0];
         ys[k] = prev->points[i][k][1];
     }
-    return (uint8_t)ClassicMotionFaceCoordinates(face, xs, ys, count, 0.0f);
+    if (!ClassicMotionFaceCoordinates(face, xs, ys, count, 1.0f)) {
+        return 0;
+    }
+    for (int32_t k = 0; k < count; k++) {
+        if (fabsf(xs[k] - prev->points[i][k][0]) > kMotionMoveLimit ||
+            fabsf(ys[k] - prev->points[i][k][1]) > kMotionMoveLimit) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // Following matters to a packet without a match, or to the statistics of

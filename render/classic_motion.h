@@ -56,5 +56,7 @@ uint64_t ClassicMotionPacketKey(const CaptureSnapshot *snapshot, const CaptureCl
 int32_t ClassicMotionNearestDraw(const CaptureSnapshot *a, int32_t draw, const CaptureSnapshot *b);
 // Moves `count` points in the previous capture's screen space of a matched
 // face by the motion of that face's projected points; 0 (nothing moved)
-// when the face has no match or a point lies outside both of its triangles.
+// when the face has no match, cannot move on screen (a corner at or behind
+// the camera's near plane, or in the screen's range in one frame only) or
+// a point lies outside both of its triangles.
 int32_t ClassicMotionFaceCoordinates(int32_t face, float *xs, float *ys, int32_t count, float t);

@@ -60,15 +60,11 @@ uint64_t KeyVertices(uint64_t owner, const CaptureFace *face)
 int32_t OwnerKey(const CaptureSnapshot *s, const CaptureFace *face, int32_t forPrev, uint32_t *out, uint16_t *group)
 {
     if (face->ownerKind == 2) {
-        if (face->ownerIndex < 0 || face->ownerIndex >= s->terrainCount || face->ownerIndex >= kCaptureMaxTerrain) {
+        const CaptureTerrain *t = MotionFaceTerrain(s, face);
+        if (t == nullptr) {
             return 0;
         }
-        const CaptureTerrain &t = s->terrain[face->ownerIndex];
-        const int32_t cells = t.cellCount < (int32_t)kCaptureMaxCells ? t.cellCount : (int32_t)kCaptureMaxCells;
-        if (face->cell < 0 || face->cell >= cells) {
-            return 0;
-        }
-        *out = kTerrainOwner | (uint32_t)(t.flags & 0xFF) << 24 | t.cells[face->cell].model;
+        *out = kTerrainOwner | (uint32_t)(t->flags & 0xFF) << 24 | t->cells[face->cell].model;
         *group = (uint16_t)(kCaptureMaxDraws + (*out * kTerrainMix >> kTerrainGroupShift));
         return 1;
     }

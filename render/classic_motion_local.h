@@ -20,8 +20,21 @@ enum {
     kMotionNoGroup = 0xFFFF,      // an entry without a key
 };
 
-constexpr int32_t kMotionCoordinateLimit = 999; // screen points beyond it are not trusted
-constexpr int32_t kMotionMoveLimit = 160;        // nor moves longer than it
+// Screen points beyond it are not trusted: the geometry unit pins a point
+// it cannot place (far off to a side, or at or behind the camera's near
+// plane) to the ends of its -1024..1023 range.
+constexpr int32_t kMotionCoordinateLimit = 999;
+// The geometry registers a capture keeps: rotation 3,1 and 3,2 in one, 3,3
+// in the next; the z translation.
+constexpr int32_t kMotionRotationRow3 = 3;
+constexpr int32_t kMotionTranslationZ = 7;
+// Nor moves longer than it on either axis between two logic frames, by a
+// match or by following a face: half the 320-pixel screen. A car passing
+// close by the camera jumps that far in one frame, and crossing the screen
+// takes twice as far; drawn in between, such a primitive stands where it
+// never was, smeared across the screen over whatever lies there. Held, it
+// stays where the presented frame has it until the next one.
+constexpr int32_t kMotionMoveLimit = 160;
 
 // A run of entries of one group, next to each other in a capture.
 struct MotionRun {
@@ -179,6 +192,18 @@ inline int32_t MotionPacketCount(const CaptureSnapshot *s)
 inline int32_t MotionFaceCount(const CaptureSnapshot *s)
 {
     return s->faceCount < 0 ? 0 : s->faceCount > kCaptureMaxFaces ? kCaptureMaxFaces : s->faceCount;
+}
+
+// A terrain face's record when the face names one of the capture's
+// records and a cell of it, else null.
+inline const CaptureTerrain *MotionFaceTerrain(const CaptureSnapshot *s, const CaptureFace *face)
+{
+    if (face->ownerIndex < 0 || face->ownerIndex >= s->terrainCount || face->ownerIndex >= kCaptureMaxTerrain) {
+        return nullptr;
+    }
+    const CaptureTerrain &t = s->terrain[face->ownerIndex];
+    const int32_t cells = t.cellCount < (int32_t)kCaptureMaxCells ? t.cellCount : (int32_t)kCaptureMaxCells;
+    return face->cell >= 0 && face->cell < cells ? &t : nullptr;
 }
 
 // A packet's source face when it names one of the capture's faces, else -1.
@@ -353,6 +378,12 @@ inline uint32_t MotionTableSlot(uint32_t key)
     }
     return slot;
 }
+
+// Whether face `face` of prev and its match in cur can move on screen: all
+// four corners before the camera's near plane in both captures, and each
+// coordinate of their projections in the geometry unit's trusted range in
+// both or in neither.
+int32_t MotionFacePairOnScreen(const CaptureSnapshot *prev, int32_t face, const CaptureSnapshot *cur, int32_t match);
 
 // Preparation steps after the gates.
 void MotionMapDraws(const MotionRecord *prev, const CaptureSnapshot *prevSnapshot, const MotionRecord *cur,

@@ -20,16 +20,52 @@ Point Projected(uint32_t word)
     return {(double)(int16_t)(word & 0xFFFF), (double)(int16_t)(word >> 16)};
 }
 
-// A target coordinate is kept only when it is on screen and did not jump
-// across zero by a long way (a point behind the camera flips sign).
+int32_t Trusted(int32_t v)
+{
+    return v >= -kMotionCoordinateLimit && v <= kMotionCoordinateLimit;
+}
+
+// A corner off screen in both captures stays where it was.
 double Target(double before, double after)
 {
-    const int32_t flipped = (before > 0 && after <= 0) || (before < 0 && after >= 0);
-    if (after < -kMotionCoordinateLimit || after > kMotionCoordinateLimit ||
-        (fabs(after - before) > kMotionMoveLimit && flipped)) {
-        return before;
+    return Trusted((int32_t)after) ? after : before;
+}
+
+// Whether every corner of a face lies before the camera's near plane in its
+// capture: deeper than half the projection distance H, below which the
+// geometry unit's perspective division overflows and pins the point. The
+// depth is worked as the unit worked it: the third row of the rotation on
+// the model-space corner plus the z translation, of the face's draw, or of
+// its terrain record with its cell's place.
+int32_t InFront(const CaptureSnapshot *s, const CaptureFace &face)
+{
+    const CaptureGeometry *g = nullptr;
+    int64_t tz = 0;
+    if (face.ownerKind == 2) {
+        const CaptureTerrain *t = MotionFaceTerrain(s, &face);
+        if (t == nullptr) {
+            return 0;
+        }
+        g = &t->geometry;
+        tz = t->cells[face.cell].z;
+    } else {
+        if (face.ownerKind > 1 || face.ownerIndex < 0 || face.ownerIndex >= MotionDrawCount(s)) {
+            return 0;
+        }
+        g = &s->draws[face.ownerIndex].geometry;
+        tz = g->control[kMotionTranslationZ];
     }
-    return after;
+    // Rotation elements 3,1 and 3,2 share a register, 3,3 has one alone.
+    const int64_t r31 = (int16_t)(g->control[kMotionRotationRow3] & 0xFFFF);
+    const int64_t r32 = (int16_t)((uint32_t)g->control[kMotionRotationRow3] >> 16);
+    const int64_t r33 = (int16_t)(g->control[kMotionRotationRow3 + 1] & 0xFFFF);
+    for (const GteShortVector &v : face.vertices) {
+        const int64_t z = tz + ((r31 * v.x + r32 * v.y + r33 * v.z) >> 12);
+        if (2 * z <= g->projection) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 double Cross(Point o, Point a, Point b)
@@ -68,6 +104,23 @@ int32_t Carry(const Triangle &t, Point point, Point *out)
 }
 
 } // namespace
+
+int32_t MotionFacePairOnScreen(const CaptureSnapshot *prev, int32_t face, const CaptureSnapshot *cur, int32_t match)
+{
+    const CaptureFace &before = prev->faces[face], &after = cur->faces[match];
+    if (!InFront(prev, before) || !InFront(cur, after)) {
+        return 0;
+    }
+    // A corner that leaves the unit's range, or comes into it, has no
+    // place on screen in one of the frames to move from or to.
+    for (int32_t k = 0; k < 4; k++) {
+        const Point a = Projected(before.projected[k]), b = Projected(after.projected[k]);
+        if (Trusted((int32_t)a.x) != Trusted((int32_t)b.x) || Trusted((int32_t)a.y) != Trusted((int32_t)b.y)) {
+            return 0;
+        }
+    }
+    return 1;
+}
 
 int32_t ClassicMotionFaceCoordinates(int32_t face, float *xs, float *ys, int32_t count, float t)
 {

@@ -15,6 +15,7 @@ constexpr uint32_t kTextured = 0x04;
 constexpr uint32_t kQuad = 0x08;
 constexpr int32_t kUnrotated = 4096;
 constexpr int32_t kScreenDistance = 320;
+constexpr int32_t kTerrainDepth = 1000;
 constexpr uint64_t kModelTable = 0x5000;
 
 uint32_t Xy(MotionPoint p)
@@ -65,6 +66,8 @@ int32_t MotionCapture::Terrain(uint32_t model)
     CaptureTerrain &t = s.terrain[s.terrainCount];
     t.cellCount = 1;
     t.cells[0].model = model;
+    t.cells[0].z = 4 * kTerrainDepth;
+    t.geometry.projection = kScreenDistance;
     return s.terrainCount++;
 }
 

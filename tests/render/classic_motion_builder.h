@@ -45,7 +45,7 @@ public:
     // the camera is unrotated at the origin, so the translation is four
     // times the position.
     int32_t Draw(int32_t modelId, int32_t x, int32_t y, int32_t z, uint8_t mode = 0);
-    // A terrain record of one cell of the model.
+    // A terrain record of one cell of the model, 1,000 units ahead.
     int32_t Terrain(uint32_t model);
     // A face of a draw (kinds 0, 1) or of cell 0 of a terrain record (kind
     // 2); its model-space vertices are a function of `shape`, so faces of

@@ -1,6 +1,7 @@
 // Packets with no partner of their own following the face they were cut
 // from: the face's projected points carried to the next frame's, triangle
-// by triangle, with untrusted target coordinates kept where they were.
+// by triangle; a face whose corners cannot move on screen, or a packet it
+// would carry further than a match may move, stays.
 #include "tests/render/classic_motion_builder.h"
 
 #include <gtest/gtest.h>
@@ -113,40 +114,152 @@ TEST_F(ClassicMotionFaceTest, FaceWithoutAreaFails)
     EXPECT_EQ(MoveFromCaptured(pair.prev, packet, 1).moved, 0);
 }
 
-TEST_F(ClassicMotionFaceTest, UntrustedTargetCoordinatesStayWhereTheyWere)
+TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
 {
-    // Each corner carried onto its own target, coordinate by coordinate.
+    // Each corner carried onto its own target; a corner off screen in both
+    // frames stays where it was. A face with a corner at or behind the
+    // camera's near plane in either frame, or one on screen in one frame
+    // only, is not followed (held: nothing moves). The face's draw turns
+    // nothing but keeps depth (rotation 3,3 at one), so its corners' depths
+    // are the draw's z translation plus 0, 11, 22 and 33; the near plane
+    // lies at half the projection distance 320.
+    const MotionPoint kHeld = {-1, -1};
     const std::vector<MotionPoint> before = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
     const struct {
         const char *name;
+        MotionPoint before0; // the first corner before, the rest as `before`
         MotionPoint target[4];
-        MotionPoint expected[4];
+        MotionPoint expected[4]; // all kHeld: not followed
+        int32_t depth[2];        // the draw's z translation before and after
     } cases[] = {
-        {"all trusted", {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}},
-        {"off screen", {{1000, -50}, {50, -1000}, {-999, 999}, {50, 50}},
-         {{-50, -50}, {50, -50}, {-999, 999}, {50, 50}}},
-        {"long move across zero", {{200, -50}, {50, -200}, {-50, -200}, {50, 50}},
-         {{-50, -50}, {50, -200}, {-50, 50}, {50, 50}}},
-        {"160 across zero", {{-50, 0}, {-110, -50}, {-50, 50}, {50, 50}}, {{-50, 0}, {-110, -50}, {-50, 50}, {50, 50}}},
-        {"161 across zero", {{-50, 111}, {-112, -50}, {-50, 50}, {50, 50}}, {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}}},
-        {"long move on one side", {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}},
-         {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}}},
+        {"all on screen", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}},
+         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 4000}},
+        {"off screen in both", {-1010, -50}, {{-1020, -40}, {60, -50}, {-50, 55}, {50, 50}},
+         {{-1010, -40}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 4000}},
+        {"goes off screen", {-50, -50}, {{1000, -50}, {50, -50}, {-50, 50}, {50, 50}}, {kHeld}, {4000, 4000}},
+        {"comes on screen", {-50, -1000}, {{-50, -990}, {50, -50}, {-50, 50}, {50, 50}}, {kHeld}, {4000, 4000}},
+        {"to the edge of the screen", {-50, -50}, {{-50, -50}, {50, -50}, {-999, 999}, {50, 50}},
+         {{-50, -50}, {50, -50}, {-999, 999}, {50, 50}}, {4000, 4000}},
+        {"long move across zero", {-50, -50}, {{-50, -50}, {-250, -50}, {-50, 50}, {50, 50}},
+         {{-50, -50}, {-250, -50}, {-50, 50}, {50, 50}}, {4000, 4000}},
+        {"long move on one side", {-50, -50}, {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}},
+         {{-300, -50}, {50, -50}, {-50, 400}, {50, 50}}, {4000, 4000}},
+        {"every corner just before the near plane", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}},
+         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 161}},
+        {"a corner on the near plane after", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
+         {4000, 160}},
+        {"a corner behind the camera before", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
+         {-20, 4000}},
+        {"behind the near plane in both", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
+         {100, 100}},
     };
     for (const auto &c : cases) {
         MotionPair pair;
-        const int32_t face =
-            MatchedFace(pair, before, {c.target[0], c.target[1], c.target[2], c.target[3]});
+        std::vector<MotionPoint> from = before;
+        from[0] = c.before0;
+        const int32_t face = MatchedFace(pair, from, {c.target[0], c.target[1], c.target[2], c.target[3]});
+        MotionCapture *sides[2] = {&pair.prev, &pair.cur};
+        for (int32_t side = 0; side < 2; side++) {
+            CaptureGeometry &g = (*sides[side])->draws[0].geometry;
+            g.control[4] = 4096; // rotation 3,3
+            g.control[7] = c.depth[side];
+        }
         pair.Prepare();
         float xs[4], ys[4];
         for (int32_t k = 0; k < 4; k++) {
-            xs[k] = (float)before[(size_t)k].x;
-            ys[k] = (float)before[(size_t)k].y;
+            xs[k] = (float)from[(size_t)k].x;
+            ys[k] = (float)from[(size_t)k].y;
         }
-        ASSERT_EQ(ClassicMotionFaceCoordinates(face, xs, ys, 4, 1.0f), 1) << c.name;
+        const bool held = c.expected[0].x == kHeld.x && c.expected[0].y == kHeld.y;
+        ASSERT_EQ(ClassicMotionFaceCoordinates(face, xs, ys, 4, 1.0f), held ? 0 : 1) << c.name;
         for (int32_t k = 0; k < 4; k++) {
-            EXPECT_NEAR(xs[k], c.expected[k].x, 1e-3) << c.name << " corner " << k;
-            EXPECT_NEAR(ys[k], c.expected[k].y, 1e-3) << c.name << " corner " << k;
+            const MotionPoint want = held ? from[(size_t)k] : c.expected[k];
+            EXPECT_NEAR(xs[k], want.x, 1e-3) << c.name << " corner " << k;
+            EXPECT_NEAR(ys[k], want.y, 1e-3) << c.name << " corner " << k;
         }
+    }
+}
+
+TEST_F(ClassicMotionFaceTest, FollowingPacketMovesNoFurtherThanAMatch)
+{
+    // A packet with no partner of its own following its face moves as a
+    // matched one may: at most 160 on either axis between the frames, or
+    // not at all. The bound is the packet's own motion, not its face's.
+    const std::vector<MotionPoint> square = {{10, 100}, {50, 100}, {10, 140}, {50, 140}};
+    const std::vector<MotionPoint> wide = {{0, 0}, {400, 0}, {0, 100}, {400, 100}};
+    const struct {
+        const char *name;
+        std::vector<MotionPoint> face, target, packet;
+        bool moves;
+    } cases[] = {
+        {"160 sideways", square, Shifted(square, 160, 0), square, true},
+        {"160 down and back", square, Shifted(square, -160, 160), square, true},
+        {"161 sideways", square, Shifted(square, 161, 0), square, false},
+        {"across the screen", square, Shifted(square, 250, 0), square, false},
+        {"161 up", square, Shifted(square, 0, -161), square, false},
+        // A race's rival on the left edge, seen by the camera's pass across
+        // the screen: the left corners' x from -1 and -158 to 211 and 166
+        // (the first across zero).
+        {"a race's rival across the screen",
+         {{-1, 168}, {33, 172}, {-158, 177}, {-146, 185}},
+         {{211, 159}, {250, 160}, {166, 161}, {208, 163}},
+         {{-1, 168}, {33, 172}, {-158, 177}, {-146, 185}},
+         false},
+        // The face's right side swings 300 out, a piece near its left side
+        // moves a few pixels with it.
+        {"a piece of a face swinging far", wide, {{0, 0}, {700, 0}, {0, 100}, {700, 100}},
+         {{10, 10}, {30, 10}, {10, 30}, {30, 30}}, true},
+    };
+    for (const auto &c : cases) {
+        MotionPair pair;
+        const int32_t face = MatchedFace(pair, c.face, c.target);
+        const int32_t packet = pair.prev.Packet(face, kMotionGT4, c.packet);
+        pair.Prepare();
+        EXPECT_EQ(ClassicMotionMatchCount(), 0) << c.name;
+        const MotionResult r = MoveFromCaptured(pair.prev, packet, 0.5f);
+        EXPECT_EQ(r.moved, c.moves ? 1 : 0) << c.name;
+        if (!c.moves) {
+            for (int32_t k = 0; k < 4; k++) {
+                EXPECT_EQ(r.x[k], (float)c.packet[(size_t)k].x) << c.name << " vertex " << k;
+                EXPECT_EQ(r.y[k], (float)c.packet[(size_t)k].y) << c.name << " vertex " << k;
+            }
+        }
+        ClassicMotionStats stats;
+        ClassicMotionGetStats(&stats);
+        EXPECT_EQ(stats.moving, c.moves ? 1 : 0) << c.name;
+    }
+    // Halfway, a piece moves half its own way: (10, 10) by 300 x 10 / 400.
+    MotionPair pair;
+    const int32_t face = MatchedFace(pair, wide, {{0, 0}, {700, 0}, {0, 100}, {700, 100}});
+    const int32_t packet = pair.prev.Packet(face, kMotionGT4, {{10, 10}, {30, 10}, {10, 30}, {30, 30}});
+    pair.Prepare();
+    const MotionResult r = MoveFromCaptured(pair.prev, packet, 0.5f);
+    ASSERT_EQ(r.moved, 1);
+    EXPECT_NEAR(r.x[0], 13.75f, 1e-3);
+    EXPECT_NEAR(r.x[1], 41.25f, 1e-3);
+    EXPECT_NEAR(r.y[3], 30.0f, 1e-3);
+}
+
+TEST_F(ClassicMotionFaceTest, TerrainFaceDepthIsItsCellsPlace)
+{
+    // A terrain face's depth is its cell's z under the record's rotation
+    // (none here): at 161 the face is followed, at 160 it lies on the near
+    // plane.
+    const struct {
+        int32_t cellDepth;
+        int32_t followed;
+    } cases[] = {{161, 1}, {160, 0}, {-4000, 0}};
+    for (const auto &c : cases) {
+        MotionPair pair;
+        pair.prev.Terrain(5);
+        pair.cur.Terrain(5);
+        pair.cur->terrain[0].cells[0].z = c.cellDepth;
+        pair.cur.Face(2, 0, 4, Shifted(kSquare, 10, 0));
+        const int32_t face = pair.prev.Face(2, 0, 4, kSquare);
+        pair.Prepare();
+        float xs[1] = {50}, ys[1] = {50};
+        EXPECT_EQ(ClassicMotionFaceCoordinates(face, xs, ys, 1, 1.0f), c.followed) << c.cellDepth;
+        EXPECT_EQ(xs[0], c.followed ? 60.0f : 50.0f) << c.cellDepth;
     }
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,63 @@ TEST_F(RivalRaceProgramTest, RivalsStandOnTheGridAndDriveOffInTheClassicPresenta
         EXPECT_TRUE(moved) << "the rival pixels cover the same place at frames " << kCountdownFrame << " and "
                            << kRacingFrame;
     }
+}
+
+// The autopilot drives the player through the field on course 1 (chase
+// view) and passes rivals close by the camera: from one race frame to the
+// next a rival jumps from one side of the screen to the other, or from
+// filling the lower screen to a few hundred pixels. The classic
+// presentation's display-rate frame halfway between two race frames shows
+// as many rival pixels as one of the two race frames or a number in
+// between: a rival drawn in between across the screen showed thousands
+// more (at the second pass: 4,268 against 1,697 and 458). One
+// run at the game's rate dumps each race frame, one at display rate each
+// frame halfway to the next.
+TEST_F(RivalRaceProgramTest, ClassicDisplayFramesShowNoRivalInBetweenTheRaceFramesPictures)
+{
+    zvtest::WriteFile(m_dir.sub("pass.ini"), "[boot]\ndirect = 1\n[race]\nmode = grand-prix\ncourse = 1\nclass = 0\n"
+                                             "[start]\ncamera = 1\n[autopilot]\nenabled = 1\nspeed = 10000\n");
+    constexpr long long kFirst = 266, kStop = 282; // race frames around two passes
+    // A smear differs by thousands; rivals moving on screen a hundred at most.
+    constexpr int kMargin = 400;
+    const struct {
+        const char *prefix;
+        const char *rate;
+    } runs[] = {{"race", "video.fps=logic"}, {"halfway", "diagnostics.display_fraction_percent=50"}};
+    for (const auto &run : runs) {
+        zvwin::RacePicture last;
+        ASSERT_TRUE(zvwin::RunRaceToPicture(m_dir.path(), m_cue, m_environment, m_dir.sub("pass.ini"), "classic", kStop,
+                                            &last,
+                                            {run.rate, std::string("diagnostics.modern_dump=") + run.prefix,
+                                             "diagnostics.modern_dump_every=1", "diagnostics.modern_dump_scene_id=12",
+                                             "diagnostics.modern_dump_timer=" + std::to_string(kFirst)}));
+    }
+    // The dumps are named by the main loop's frame, the same in both runs.
+    const auto count = [this](const char *prefix, int frame, int *out) {
+        char name[64];
+        snprintf(name, sizeof(name), "/%s-%06d.ppm", prefix, frame);
+        zvwin::RacePicture picture;
+        if (!zvwin::ReadRacePicture(m_dir.sub("work") + name, &picture)) {
+            return false;
+        }
+        *out = Count(picture).count;
+        return true;
+    };
+    int checked = 0, passes = 0;
+    for (int frame = 0; frame < 1000; frame++) {
+        int before = 0, halfway = 0, after = 0;
+        if (!count("race", frame, &before) || !count("race", frame + 1, &after) || !count("halfway", frame, &halfway)) {
+            continue;
+        }
+        checked++;
+        passes += abs(after - before) > 5000;
+        EXPECT_GE(halfway, std::min(before, after) - kMargin) << "halfway from frame " << frame << " (" << before
+                                                              << " and " << after << " rival pixels)";
+        EXPECT_LE(halfway, std::max(before, after) + kMargin) << "halfway from frame " << frame << " (" << before
+                                                              << " and " << after << " rival pixels)";
+    }
+    EXPECT_GE(checked, 12) << "race frames with their halfway frames";
+    EXPECT_GE(passes, 2) << "rivals passing the camera";
 }
 
 TEST_F(RivalRaceProgramTest, RivalsStandOnTheGridInTheModernPresentation)
