@@ -310,10 +310,19 @@ void MakeSeeds(FuzzSeedSink *sink)
     // The seeds: all accepted; a track mesh with a range too many and a
     // part bound to no car material; a part of mixed bindings; a mesh and a
     // sky outside the folder (both indexes are refused).
-    for (uint32_t seed = 0; seed < 4; seed++) {
+    // Two more put odd neighbours of the track after it, whose course and
+    // terrain once took the track's installed meshes: 97's terrain and 99's
+    // course.
+    const NativeCacheFolder plain = folder;
+    for (uint32_t seed = 0; seed < 6; seed++) {
         if (seed == 3) {
             folder.environment.push_back({17, 1, 1, "../outside.rgba"});
             folder.rows.push_back(escape);
+        } else if (seed >= 4) {
+            folder = plain;
+            NativeCacheRow odd = seed == 4 ? terrain : course;
+            odd.asset = seed == 4 ? kCourse - 1 : kCourse + 1;
+            folder.rows.push_back(odd);
         }
         const std::string track = MeshText(seed == 1 ? zvfixture::RangesMesh(3) : moved);
         const std::string parts[kParts] = {NativeCacheIndexText(folder),

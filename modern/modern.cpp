@@ -131,6 +131,10 @@ int ModernInit(const PortConfig *config)
     m.enabled = m.config.modern == 1 ? 1 : 0;
     ModernPipelinesWarmRestart();
     ModernQualityStart();
+    // A capture writes what was shown, and the game draws over video
+    // memory's own picture right after each present.
+    Tesk_VideoKeepPlainPictures_SDL3GPU(1);
+    m.shown = kModernShownNothing;
     ModernDeviceKindCheck();
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
             m.enabled ? "modern" : "classic");
@@ -160,6 +164,7 @@ static void StopPresentation(int32_t keepTextures)
     m.toggleEdge = ModernKeyEdge{};
     m.enabled = 0;
     m.initialised = 0;
+    Tesk_VideoKeepPlainPictures_SDL3GPU(0);
     ModernPresentationClockReset(&m.clock);
 }
 

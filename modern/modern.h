@@ -36,8 +36,11 @@ void ModernFrameWaitTick(int32_t threshold);
 void PortProfileFramePhase(const char *name);
 // Tests: the trace setting read again at the next phase, no phase open.
 void PortProfileFramePhaseResetForTests(void);
-// The last presented frame as a binary PPM: 1 written, 0 otherwise.
+// The last presented frame as a binary PPM, whatever showed it (the
+// renderer's frame, the movie zoom or video memory's own picture): 1
+// written, 0 otherwise, with why in the second form.
 int ModernCaptureFrame(const char *path);
+int ModernCaptureFrameSaying(const char *path, const char **why);
 
 // Extra horizontal culling margin in pixels for the game's own 3D drawing.
 int32_t ModernCullMarginX(void);

@@ -25,10 +25,12 @@ static const RuntimeCachedMesh *BaseMesh(const RenderInstance *instance)
 }
 
 // The override slot of a track's course (kind 1) or terrain (kind 2), or -1.
+// Tracks are the even numbers from the first; an odd one has no slot of its
+// own, and adding the terrain's one would land on the next track's course.
 static int32_t TrackSlot(const RenderInstance *instance)
 {
     if ((instance->kind != kAssetKindCourse && instance->kind != kAssetKindTerrain) ||
-        instance->assetId < kModernAssetsFirstTrack) {
+        instance->assetId < kModernAssetsFirstTrack || (instance->assetId - kModernAssetsFirstTrack) % 2 != 0) {
         return -1;
     }
     const uint32_t slot = instance->assetId - kModernAssetsFirstTrack + (instance->kind == kAssetKindTerrain);
@@ -123,8 +125,9 @@ const RuntimeMesh *ModernAssetsResidentMeshLookup(const RenderInstance *instance
         return nullptr;
     }
     const int32_t slot = TrackSlot(instance);
-    if (slot >= 0 && a.trackOverride[slot].image != nullptr) {
-        return &a.trackOverride[slot].mesh;
+    const RuntimeCachedMesh *track = slot >= 0 ? &a.trackOverride[slot] : nullptr;
+    if (track != nullptr && track->image != nullptr && track->asset == (int32_t)asset && track->kind == (int32_t)kind) {
+        return &track->mesh;
     }
     return &base->mesh;
 }

@@ -9,6 +9,7 @@
 #include "modern/modern_local.h"
 #include "render/frame_capture.h"
 #include "render/game_render_world.h"
+#include "tesk/src/platform/video.h"
 
 #include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_video.h>
@@ -142,17 +143,66 @@ void ModernFrameWaitTick(int32_t threshold)
 
 int ModernCaptureFrame(const char *path)
 {
-    return ModernCaptureFrameFile(path, 0);
+    const char *why = nullptr;
+    return ModernCaptureFrameFile(path, 0, &why);
 }
 
-int ModernCaptureFrameFile(const char *path, int32_t exclusive)
+int ModernCaptureFrameSaying(const char *path, const char **why)
+{
+    return ModernCaptureFrameFile(path, 0, why);
+}
+
+// The picture the last present showed, and its size; null with why not.
+static SDL_GPUTexture *ShownPicture(int32_t *width, int32_t *height, const char **why)
 {
     const ModernRenderer &m = g_Modern;
-    if (!m.initialised || !ModernRendererActive() || !m.resourcesReady || m.device == nullptr || path == nullptr ||
-        path[0] == '\0') {
+    uint32_t w = 0, h = 0;
+    SDL_GPUTexture *shown = nullptr;
+    switch (m.shown) {
+    case kModernShownTarget:
+        // Rebuilt resources hold no frame until one is rendered.
+        *why = "the renderer's frame shown is gone";
+        return m.frameRendered ? ModernPresentedTexture(width, height) : nullptr;
+    case kModernShownZoom:
+        *why = "the movie picture shown is gone";
+        *width = (int32_t)m.fmvZoomWidth;
+        *height = (int32_t)m.fmvZoomHeight;
+        return m.fmvZoomTexture;
+    case kModernShownPlain:
+        // Video memory moves on after the present: the backend's copy.
+        *why = "video memory's picture shown was not kept";
+        shown = Tesk_VideoKeptPlainPicture_SDL3GPU(&w, &h);
+        *width = (int32_t)w;
+        *height = (int32_t)h;
+        return shown;
+    case kModernShownOther:
+        *why = "the frame shown is another source's";
+        return nullptr;
+    default:
+        *why = "no frame has been presented yet";
+        return nullptr;
+    }
+}
+
+int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **why)
+{
+    const ModernRenderer &m = g_Modern;
+    if (!m.initialised || !ModernRendererActive() || m.device == nullptr) {
+        *why = "the modern renderer is not running";
+        return 0;
+    }
+    if (path == nullptr || path[0] == '\0') {
+        *why = "no file is named";
         return 0;
     }
     int32_t width = 0, height = 0;
-    SDL_GPUTexture *shown = ModernPresentedTexture(&width, &height);
-    return ModernWriteTextureFile(m.device, shown, width, height, path, kModernImagePpm, exclusive);
+    SDL_GPUTexture *shown = ShownPicture(&width, &height, why);
+    if (shown == nullptr) {
+        return 0;
+    }
+    if (!ModernWriteTextureFile(m.device, shown, width, height, path, kModernImagePpm, exclusive)) {
+        *why = "the picture cannot be read back or written";
+        return 0;
+    }
+    return 1;
 }

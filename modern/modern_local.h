@@ -48,6 +48,10 @@ struct ModernFrameHistory {
     int32_t next;
 };
 
+// What a present showed: nothing yet, the renderer's target, the movie
+// zoom, video memory's own picture, or a texture of another source.
+enum : int32_t { kModernShownNothing, kModernShownTarget, kModernShownZoom, kModernShownPlain, kModernShownOther };
+
 struct ModernRenderer {
     PortConfig config;
     int32_t initialised;
@@ -88,6 +92,7 @@ struct ModernRenderer {
     PresentSourceHook previousPresentSource;
     OverlayDestroyHook previousOverlayDestroy;
     int32_t lastRenderedFrame = -1;
+    int32_t shown; // what the last present showed: kModernShown...
     uint32_t resourceGeneration;
     uint64_t reportedInterval; // the last present interval reported
     PresentationClock clock = {0, 0, -1, 0, 0};
@@ -140,8 +145,9 @@ int32_t ModernPresentRestartCheck(void);
 int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
-// The presented frame as a PPM, replacing path or created exclusively.
-int ModernCaptureFrameFile(const char *path, int32_t exclusive);
+// The presented frame as a PPM, replacing path or created exclusively: 1,
+// or 0 with why not.
+int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **why);
 
 // Tests: the dump's settings read again, its state forgotten.
 void ModernDumpResetForTests(void);

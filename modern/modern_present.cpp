@@ -154,7 +154,8 @@ static bool RenderOncePerFrame(const CaptureSnapshot *presented, PresentSourceRe
 
 static void PresentWorld(const CaptureSnapshot *presented, PresentSourceRecord *record);
 
-void ModernPresentSource(PresentSourceRecord *record)
+// The renderer's answer to one present, in the steps above.
+static void AnswerPresent(PresentSourceRecord *record)
 {
     ModernRenderer &m = g_Modern;
     if (m.previousPresentSource != nullptr) {
@@ -208,6 +209,30 @@ void ModernPresentSource(PresentSourceRecord *record)
     ModernPipelinesDrawing(1);
     PresentWorld(presented, record);
     ModernPipelinesDrawing(0);
+}
+
+// What the backend shows for the answer, for a capture of it later; a
+// skipped present leaves the last one shown.
+static void NoteShown(const PresentSourceRecord *record)
+{
+    ModernRenderer &m = g_Modern;
+    int32_t width = 0, height = 0;
+    if (record->skip) {
+        return;
+    }
+    if (record->texture == nullptr) {
+        m.shown = kModernShownPlain;
+    } else if (record->texture == m.fmvZoomTexture) {
+        m.shown = kModernShownZoom;
+    } else {
+        m.shown = record->texture == ModernPresentedTexture(&width, &height) ? kModernShownTarget : kModernShownOther;
+    }
+}
+
+void ModernPresentSource(PresentSourceRecord *record)
+{
+    AnswerPresent(record);
+    NoteShown(record);
 }
 
 // The 3D world's frame of the presented capture, made or shown again.

@@ -120,7 +120,8 @@ int32_t ModernWriteMark(void)
     const int32_t mark = FreeMarkNumber(directory);
     ReportMark(mark);
     char path[kMarkPathSize];
-    if (mark > 0 && MarkPath(directory, mark, path, sizeof(path)) && ModernCaptureFrameFile(path, 1)) {
+    const char *why = nullptr;
+    if (mark > 0 && MarkPath(directory, mark, path, sizeof(path)) && ModernCaptureFrameFile(path, 1, &why)) {
         fprintf(stderr, "zorv-port: mark %d written to %s\n", mark, path);
         return mark;
     }

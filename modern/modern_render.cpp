@@ -200,6 +200,7 @@ static int Submit(SDL_GPUCommandBuffer *cmd, const CaptureSnapshot *capture, uin
     }
     ModernProfileFrame(capture, start, buildEnd);
     m.frameRendered = 1;
+    m.shown = kModernShownTarget; // handed over by this present
     return 1;
 }
 

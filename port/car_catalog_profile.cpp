@@ -35,11 +35,13 @@ static int CarProfileWriteAll(int fd, const uint8_t *data, size_t length)
 }
 
 // Copies source into target through a temporary file created exclusively
-// beside it and renamed on success; a failure leaves nothing behind.
+// beside it and renamed on success; a failure leaves nothing behind and
+// errno saying why.
 static int CarProfileCopy(const char *source, const char *target)
 {
     char temporary[kPlatformPathSize];
     if (snprintf(temporary, sizeof(temporary), "%s.tmp.XXXXXX", target) >= (int)sizeof(temporary)) {
+        errno = ENAMETOOLONG;
         return 0;
     }
     int in = Tesk_OpenRegularFile(source, O_RDONLY);
@@ -48,7 +50,9 @@ static int CarProfileCopy(const char *source, const char *target)
     }
     int out = mkstemp(temporary);
     if (out < 0) {
+        const int why = errno;
         close(in);
+        errno = why;
         return 0;
     }
     fchmod(out, 0644);
@@ -64,39 +68,59 @@ static int CarProfileCopy(const char *source, const char *target)
             break;
         }
         if (!CarProfileWriteAll(out, block, (size_t)got)) {
+            errno = errno != 0 ? errno : EIO;
             ok = 0;
             break;
         }
     }
+    int why = ok ? 0 : errno;
     close(in);
-    ok = (close(out) == 0) && ok;
-    ok = ok && rename(temporary, target) == 0;
+    if (close(out) != 0 && ok) {
+        ok = 0;
+        why = errno;
+    }
+    if (ok && rename(temporary, target) != 0) {
+        ok = 0;
+        why = errno;
+    }
     if (!ok) {
         unlink(temporary);
+        errno = why;
     }
     return ok;
 }
 
-static int CarProfileCopyWhenMissing(const char *executable, const char *name)
+// The path of the user configuration folder's copy of name when it is there.
+static int CarProfileUserCopy(const char *name, char *path, size_t size)
+{
+    struct stat info;
+    return PlatformUserConfigPath(name, path, size) && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Copies the default file into the user configuration folder when it is
+// missing there. A copy that cannot be made is said (the folder and why).
+static void CarProfileCopyWhenMissing(const char *executable, const char *name)
 {
     char target[kPlatformPathSize];
-    if (!PlatformUserConfigPath(name, target, sizeof(target))) {
-        return 0;
-    }
-    struct stat info;
-    if (stat(target, &info) == 0 && S_ISREG(info.st_mode)) {
-        return 1;
-    }
     char source[kPlatformPathSize];
-    if (!PlatformFindBundledConfigFile(executable, name, source, sizeof(source)) &&
-        !PlatformFindConfigFile(executable, name, source, sizeof(source))) {
-        return 0;
+    if (CarProfileUserCopy(name, target, sizeof(target)) ||
+        (!PlatformFindBundledConfigFile(executable, name, source, sizeof(source)) &&
+         !PlatformFindConfigFile(executable, name, source, sizeof(source)))) {
+        return; // there already, or nothing to copy
     }
     char directory[kPlatformPathSize];
-    if (!PlatformUserConfigDirectory(directory, sizeof(directory)) || !PlatformEnsureDirectory(directory)) {
-        return 0;
+    if (!PlatformUserConfigDirectory(directory, sizeof(directory))) {
+        fprintf(stderr, "zorv-port: cannot copy %s: no user configuration folder (XDG_CONFIG_HOME and HOME are not "
+                        "set)\n", source);
+        return;
     }
-    return CarProfileCopy(source, target);
+    errno = 0;
+    if (!PlatformUserConfigPath(name, target, sizeof(target))) {
+        errno = ENAMETOOLONG;
+    } else if (PlatformEnsureDirectory(directory) && CarProfileCopy(source, target)) {
+        return;
+    }
+    fprintf(stderr, "zorv-port: cannot copy %s into %s: %s\n", source, directory, strerror(errno));
 }
 
 int CarCatalogPrepareProfile(const char *executable, const char *region, const char *profile, char *out,
@@ -113,12 +137,12 @@ int CarCatalogPrepareProfile(const char *executable, const char *region, const c
         snprintf(out, size, "%s", profile);
         return 1;
     }
-    if (!CarProfileCopyWhenMissing(executable, "cars.toml") ||
-        !CarProfileCopyWhenMissing(executable, "cars.ntscj.toml")) {
-        return 0;
-    }
+    // The copies are the user's to edit; one that cannot be made does not
+    // keep the default beside the program from loading.
+    CarProfileCopyWhenMissing(executable, "cars.toml");
+    CarProfileCopyWhenMissing(executable, "cars.ntscj.toml");
     const char *name = CarCatalogProfileNameForRegion(region);
-    if (PlatformFindBundledConfigFile(executable, name, out, size) || PlatformUserConfigPath(name, out, size)) {
+    if (PlatformFindBundledConfigFile(executable, name, out, size) || CarProfileUserCopy(name, out, size)) {
         return 1;
     }
     out[0] = '\0';

@@ -34,10 +34,11 @@ int PortShouldExit(void)
         g_SceneTimer >= s_exitTest.stopTimer) {
         const char *path = s_exitTest.capturePath;
         if (path != nullptr && path[0] != '\0') {
-            if (ModernCaptureFrame(path)) {
+            const char *why = "";
+            if (ModernCaptureFrameSaying(path, &why)) {
                 fprintf(stderr, "zorv-port: modern frame written to %s\n", path);
             } else {
-                fprintf(stderr, "zorv-port: cannot capture %s; the modern renderer is not running\n", path);
+                fprintf(stderr, "zorv-port: cannot capture %s; %s\n", path, why);
             }
         }
         fprintf(stderr, "zorv-port: stopping at scene %d timer %d\n", (int)g_SceneId, (int)g_SceneTimer);

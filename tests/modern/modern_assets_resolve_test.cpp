@@ -160,6 +160,50 @@ TEST_F(AssetsResolveTest, TrackOverridesAreTriedOnceAndKeepTheBaseRow)
     EXPECT_EQ(ModernAssetsResidentMeshLookup(&instance), &terrain->mesh);
 }
 
+// Odd numbers next to a track (only a hostile index or pack names them)
+// are no track: their course and terrain keep their own base meshes, never
+// the neighbour's installed override.
+TEST_F(AssetsResolveTest, AnOddNeighbourNeverBorrowsTheTracksOverride)
+{
+    const std::string mod = m_dir.sub("mod");
+    WriteMod(mod, "", {{TrackId(kAssetKindCourse), RangesMesh(3, 0)}, {TrackId(kAssetKindTerrain), RangesMesh(2, 0)}});
+    UseMods(mod);
+    NativeCacheFolder content = CarsAndTrack();
+    for (uint32_t asset : {kTrack - 1, kTrack + 1}) {
+        for (uint32_t kind : {kAssetKindCourse, kAssetKindTerrain}) {
+            content.rows.push_back(CacheRow(asset, kind, RangesMesh(kind == kAssetKindCourse ? 3 : 2)));
+        }
+    }
+    m_cache = m_dir.sub("cache");
+    ASSERT_EQ(NativeCacheWrite(m_cache, content), 1);
+    int opened = 0;
+    Open(m_cache.c_str(), &opened);
+    ASSERT_EQ(opened, 1);
+
+    const RuntimeCachedMesh *installed[2] = {};
+    const uint32_t kinds[2] = {kAssetKindCourse, kAssetKindTerrain};
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(Find(kTrack, kinds[k], &installed[k]), "");
+        ASSERT_NE(installed[k], nullptr);
+        ASSERT_NE(installed[k], Base(kTrack, kinds[k])) << "the mod's mesh is installed";
+    }
+    // 97 terrain would sit on 98 course's slot, 99 course on 98 terrain's.
+    for (uint32_t asset : {kTrack - 1, kTrack + 1}) {
+        for (uint32_t kind : kinds) {
+            SCOPED_TRACE(std::to_string(asset) + " kind " + std::to_string(kind));
+            const RuntimeCachedMesh *found = nullptr;
+            EXPECT_EQ(Find(asset, kind, &found), "");
+            EXPECT_EQ(found, Base(asset, kind));
+            const RenderInstance instance = AssetInstance(asset, kind);
+            EXPECT_EQ(ModernAssetsResidentMeshLookup(&instance), &Base(asset, kind)->mesh);
+        }
+    }
+    for (int k = 0; k < 2; k++) {
+        const RenderInstance instance = AssetInstance(kTrack, kinds[k]);
+        EXPECT_EQ(ModernAssetsResidentMeshLookup(&instance), &installed[k]->mesh);
+    }
+}
+
 TEST_F(AssetsResolveTest, AuthoredPartsReplaceTheirRangesOnce)
 {
     const uint32_t bank = kTexturedWord | kCarBindingBit;

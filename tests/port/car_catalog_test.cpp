@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <string.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,54 @@ TEST_F(CarCatalogPortTest, ProfilesAndStartUp)
     CarCatalogStartUp(nullptr);
     EXPECT_EQ(refused.take(), "zorv-port: ignoring car catalog override: entry 0 has invalid override metadata\n");
     EXPECT_EQ(CarCatalogUnlockClass(5, 0, 3), 3);
+}
+
+// A configuration folder that cannot take the copies does not cost the
+// default catalog: the copy is refused in one line naming the folder and
+// why, and the default in the working directory loads as on any start.
+// Regular files and folders stand where the copies go, which stops a writer
+// running as root too.
+TEST_F(CarCatalogPortTest, AFolderThatCannotTakeTheCopiesStillLoadsTheDefault)
+{
+    const std::string catalog = "[[cars]]\nid = \"a\"\nmodel = 0\ngrade = 0\nname = \"Default\"\n";
+    zvtest::WriteFile(work() + "/cars.toml", catalog);
+    const std::string folder = configHome() + "/zorv-vekan";
+    struct Case {
+        const char *name;
+        void (*block)(const std::string &folder);
+        const char *why;
+    } cases[] = {
+        {"a file where the folder goes", [](const std::string &f) { zvtest::WriteFile(f, "not a folder"); },
+         "Not a directory"},
+        {"a folder where the copy goes", [](const std::string &f) { zvtest::MakeDirectories(f + "/cars.toml/x"); },
+         "Is a directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::RemoveTree(configHome());
+        zvtest::MakeDirectories(configHome());
+        c.block(folder);
+        zvtest::StderrCapture capture;
+        CarCatalogStartUp(nullptr);
+        // The mod layer may say first that it finds no active build there.
+        const std::string said = capture.take();
+        const std::string expected = "zorv-port: cannot copy cars.toml into " + folder + ": " + c.why +
+                                     "\nzorv-port: car catalog=cars.toml\n";
+        EXPECT_EQ(said.substr(said.size() > expected.size() ? said.size() - expected.size() : 0), expected) << said;
+        EXPECT_STREQ(g_NativeCarNames[0], "Default");
+        g_NativeCarNames[0] = m_names[0];
+    }
+    // The refused copy left no temporary beside the folder in its way.
+    DIR *listing = opendir(folder.c_str());
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> names;
+    for (const dirent *entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+        if (entry->d_name[0] != '.') {
+            names.push_back(entry->d_name);
+        }
+    }
+    closedir(listing);
+    EXPECT_EQ(names, std::vector<std::string>{"cars.toml"});
 }
 
 // The default catalogs shipped beside the program load cleanly through the

@@ -74,8 +74,9 @@ void ModernLogicFrameReady(int32_t frame) { Record("LogicFrameReady(" + std::to_
 void ModernFrameTexturesReady(void) { Record("TexturesReady"); }
 void ModernFrameWaitTick(int32_t threshold) { Record("WaitTick(" + std::to_string(threshold) + ")"); }
 
-int ModernCaptureFrame(const char *path)
+int ModernCaptureFrameSaying(const char *path, const char **why)
 {
     Record(std::string("Capture(") + path + ")");
+    *why = "the modern renderer is not running";
     return g_hookRecorder.captureSucceeds;
 }

@@ -230,6 +230,24 @@ TEST_F(PortMainTest, StartUpSequence)
     }
 }
 
+// A first start whose configuration folder cannot be made (a regular file
+// stands where it goes) still loads the default catalog beside the program
+// and says which copy failed where, and why.
+TEST_F(PortMainTest, AConfigurationFolderThatCannotBeMadeKeepsTheDefaultCatalog)
+{
+    const std::string blocked = m_dir.sub("config-file");
+    zvtest::WriteFile(blocked, "not a folder");
+    const std::string folder = blocked + "/zorv-vekan";
+    MainCase c = {"blocked", {"--set", kTestMode, "--set", "stop.scene=1", "--set", "stop.timer=0"}, 0, "", {},
+                  {"zorv-port: cannot copy " + ProgramFolder() + "/cars.toml into " + folder + ": Not a directory",
+                   "zorv-port: cannot copy " + ProgramFolder() + "/cars.ntscj.toml into " + folder +
+                       ": Not a directory",
+                   "zorv-port: car catalog=" + ProgramFolder() + "/cars.toml",
+                   "zorv-port: stopping at scene 1 timer 0"},
+                  {"ignoring car catalog"}, false};
+    Check(c, Run(c, ZV_PROGRAM_PATH, {"XDG_CONFIG_HOME=" + blocked}));
+}
+
 // One past the last sector the builder put a game file on.
 int64_t SectorsNeeded(const DiscBuilderManifest &disc)
 {

@@ -4,8 +4,8 @@
 // program reaches menu mode (scene 8) and stops there cleanly; no scene on
 // the way lacks a handler. Left alone, the title runs its first frames,
 // every scene handled, and draws the same in either presentation of the
-// renderer. On the software driver the quality settings not given start
-// low.
+// renderer. A capture at the title or at a menu writes the picture shown.
+// On the software driver the quality settings not given start low.
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
@@ -49,9 +49,12 @@ protected:
         m_cue = m_dir.sub("disc") + "/cue/Zorv Vekan (Test).cue";
     }
 
-    zvtest::ChildResult Run(const std::vector<std::string> &settings)
+    zvtest::ChildResult Run(const std::vector<std::string> &settings, const std::string &scenario = "")
     {
         std::vector<std::string> arguments = {"--set", "runtime.test_mode=1", "--set", "disc.image=" + m_cue};
+        if (!scenario.empty()) {
+            arguments.insert(arguments.begin(), {"--scenario", scenario});
+        }
         for (const std::string &setting : settings) {
             arguments.push_back("--set");
             arguments.push_back(setting);
@@ -100,6 +103,22 @@ TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
         << log;
 }
 
+// A binary PPM of that size whose pixels are not all one colour.
+::testing::AssertionResult IsPicture(const std::string &file, int32_t width, int32_t height)
+{
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    if (file.compare(0, header.size(), header) != 0 || file.size() != header.size() + (size_t)width * height * 3) {
+        return ::testing::AssertionFailure() << "not a " << width << " x " << height << " PPM: "
+                                             << file.substr(0, 16);
+    }
+    for (size_t i = header.size() + 3; i + 3 <= file.size(); i += 3) {
+        if (file.compare(i, 3, file, header.size(), 3) != 0) {
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "one colour";
+}
+
 // The last frame's GPU digest without its frame number: what was drawn.
 std::string LastDrawing(const std::string &log)
 {
@@ -113,13 +132,13 @@ std::string LastDrawing(const std::string &log)
 
 // Left alone, the title runs its first frames with a handler for every
 // scene on the way. It holds no 3D face: both presentations show plain
-// video memory, and neither has a frame of its own to write. No key is
-// pressed, so the frames run back to back.
+// video memory, and the capture writes that picture, the same in both, at
+// the display's size. No key is pressed, so the frames run back to back.
 TEST_F(TitleProgramTest, TitleRunsItsFirstFramesTheSameInEitherPresentation)
 {
     m_environment.push_back("ZORV_GPU_DIGEST=1");
     m_environment.push_back("TESK_TEST_UNPACED=1");
-    std::string drawings[2];
+    std::string drawings[2], pictures[2];
     const char *const renderers[] = {"modern", "classic"};
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(renderers[i]);
@@ -131,9 +150,9 @@ TEST_F(TitleProgramTest, TitleRunsItsFirstFramesTheSameInEitherPresentation)
         EXPECT_NE(log.find(std::string("zorv-port: renderer toggle=F10; active=") + renderers[i] + "\n"),
                   std::string::npos)
             << log;
-        EXPECT_NE(log.find("zorv-port: cannot capture frame.ppm; the modern renderer is not running\n"),
-                  std::string::npos)
-            << log;
+        EXPECT_NE(log.find("zorv-port: modern frame written to frame.ppm\n"), std::string::npos) << log;
+        pictures[i] = zvtest::ReadFile(m_dir.sub("work") + "/frame.ppm");
+        EXPECT_TRUE(IsPicture(pictures[i], 320, 240));
         EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
         EXPECT_EQ(log.find("scene-unhandled"), std::string::npos) << log;
         EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
@@ -141,6 +160,43 @@ TEST_F(TitleProgramTest, TitleRunsItsFirstFramesTheSameInEitherPresentation)
         EXPECT_FALSE(drawings[i].empty()) << log;
     }
     EXPECT_EQ(drawings[0], drawings[1]);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "both showed video memory's picture";
+}
+
+// A scenario goes through the menus into a new grand prix: its prologue
+// shows the 3D world in the renderer's own target (320 x 240 here), then
+// menu mode (scene 8) shows video memory's own picture, 320 x 480. The
+// capture there is the menu as shown, the same in both presentations, not
+// the prologue's last frame left in the target. The screen effects are off
+// and the scale is 1: the prologue's pictures are not the subject.
+TEST_F(TitleProgramTest, AMenuFrameAfterThePrologueIsCapturedAsShown)
+{
+    m_environment.push_back("TESK_HEADLESS=1");
+    m_environment.push_back("TESK_TEST_UNPACED=1");
+    const std::string scenario = m_dir.sub("menus.ini");
+    zvtest::WriteFile(scenario, "[race]\nmode = grand-prix\ncourse = 1\n");
+    std::string pictures[2];
+    const char *const renderers[] = {"modern", "classic"};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(renderers[i]);
+        zvtest::RemoveTree(m_dir.sub("state"));
+        const zvtest::ChildResult result =
+            Run({"stop.scene=8", "stop.timer=10", std::string("video.renderer=") + renderers[i],
+                 "video.internal_scale=1", "video.aspect=4:3", "video.post=none", "video.ssao=off",
+                 "video.shadows=off", "capture.path=menu.ppm"},
+                scenario);
+        const std::string log = Log();
+        ASSERT_EQ(result.status, 0) << result.err << log;
+        EXPECT_NE(log.find(std::string("zorv-port: ") + renderers[i] + " renderer target 320x240\n"),
+                  std::string::npos)
+            << "the prologue drew into the target\n" << log;
+        EXPECT_NE(log.find("zorv-port: modern frame written to menu.ppm\nzorv-port: stopping at scene 8 timer 10\n"),
+                  std::string::npos)
+            << log;
+        pictures[i] = zvtest::ReadFile(m_dir.sub("work") + "/menu.ppm");
+        EXPECT_TRUE(IsPicture(pictures[i], 320, 480));
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "both showed video memory's picture";
 }
 
 } // namespace

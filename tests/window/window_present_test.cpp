@@ -2,6 +2,7 @@
 // (video memory scaled into the window with the aspect bars, black while
 // the display is off), the frame counts, pacing, and a headless run.
 #include "tesk/src/platform/draw_backend.h"
+#include "tesk/src/platform/gpu_shader.h"
 #include "tests/window/window_test_kit.h"
 
 #include <SDL3/SDL_timer.h>
@@ -95,6 +96,75 @@ TEST_F(WindowTest, VideoMemoryIsScaledIntoTheWindowWithTheAspectBars)
             return ScreenColour(Pattern((x - v.x) / 2, (y - v.y) / c.yScale));
         }));
     }
+}
+
+SDL_GPUTexture *s_sourceTexture;
+void ShowSourceTexture(PresentSourceRecord *record)
+{
+    record->texture = s_sourceTexture;
+    record->width = 16;
+    record->height = 16;
+}
+
+// A kept plain picture is the picture the window showed at that present,
+// pixel for pixel, and stays so while video memory moves on; a present of
+// a source's texture keeps none, a display switched off keeps black.
+TEST_F(WindowTest, APlainPictureIsKeptAsTheWindowShowedIt)
+{
+    UploadPattern(320, 240);
+    Draw_SetDisplayMode(0x01);
+    Draw_DisplayEnable(1);
+    Draw_DisplayHorizontalRange(608, 3168);
+    Draw_DisplayVerticalRange(16, 256);
+    ASSERT_EQ(Tesk_VideoSetAspectMode(0), 0);
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(Tesk_VideoKeptPlainPicture_SDL3GPU(&w, &h), nullptr) << "nothing kept unless asked";
+    Tesk_VideoKeepPlainPictures_SDL3GPU(1);
+    PresentAndSettle();
+    std::string error;
+    const Grab grab = GrabWindow(&error);
+    ASSERT_FALSE(grab.pixels.empty()) << error;
+    // Video memory drawn over after the present, as the game does.
+    std::vector<uint16_t> other((size_t)320 * 240, 0x7C00);
+    zvgpu::UploadVram(0, 0, 320, 240, other);
+    SDL_GPUTexture *kept = Tesk_VideoKeptPlainPicture_SDL3GPU(&w, &h);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(w, 320u);
+    ASSERT_EQ(h, 240u);
+    const std::vector<uint8_t> pixels = zvgpu::ReadTextureRgba(kept, 0, 0, 320, 240);
+    int wrong = 0;
+    for (int32_t y = 0; y < 240; y++) {
+        for (int32_t x = 0; x < 320; x++) {
+            const uint8_t *p = &pixels[((size_t)y * 320 + (size_t)x) * 4];
+            const Rgb shown = grab.at(2 * x, 2 * y); // the window shows it twice as large
+            wrong += Rgb{p[0], p[1], p[2]} == shown && shown == ScreenColour(Pattern(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    s_sourceTexture = Tesk_CreateTexture2D_SDL3GPU(g_platform.device, 16, 16,
+                                                   SDL_GPU_TEXTUREUSAGE_SAMPLER | SDL_GPU_TEXTUREUSAGE_COLOR_TARGET,
+                                                   SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
+    ASSERT_NE(s_sourceTexture, nullptr);
+    Tesk_PresentSource_SDL3GPU(ShowSourceTexture);
+    Tesk_VideoVSync(0);
+    EXPECT_EQ(Tesk_VideoKeptPlainPicture_SDL3GPU(&w, &h), nullptr) << "the last present showed the source's";
+    EXPECT_EQ(w, 0u);
+    Tesk_PresentSource_SDL3GPU(nullptr);
+    // A display switched off is shown black, and kept so.
+    Draw_DisplayEnable(0);
+    Tesk_VideoVSync(0);
+    kept = Tesk_VideoKeptPlainPicture_SDL3GPU(&w, &h);
+    ASSERT_NE(kept, nullptr);
+    const std::vector<uint8_t> black = zvgpu::ReadTextureRgba(kept, 0, 0, (int32_t)w, (int32_t)h);
+    wrong = 0;
+    for (size_t i = 0; i < black.size(); i += 4) {
+        wrong += black[i] != 0 || black[i + 1] != 0 || black[i + 2] != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+    Tesk_VideoKeepPlainPictures_SDL3GPU(0);
+    EXPECT_EQ(Tesk_VideoKeptPlainPicture_SDL3GPU(&w, &h), nullptr);
+    SDL_ReleaseGPUTexture(g_platform.device, s_sourceTexture);
 }
 
 TEST_F(WindowTest, ADisabledDisplayIsBlackAndTheHooksStillRun)

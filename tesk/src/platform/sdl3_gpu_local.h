@@ -179,6 +179,10 @@ struct GpuResources {
     SDL_GPUGraphicsPipeline *pipeOrderedSemi;
     SDL_GPUGraphicsPipeline *pipeClear;
     SDL_GPUGraphicsPipeline *pipePresent;
+    SDL_GPUTexture *keptPicture;      // the last present's plain picture, while kept
+    uint32_t keptWidth, keptHeight;
+    uint8_t keepPlainPictures;
+    uint8_t lastPresentKept;          // the last present showed keptPicture
     SDL_GPUCommandBuffer *pendingCmd;
     SDL_GPUFence *frameFence;         // the last presented frame's work
     uint32_t sampleDirty[kVramTileRows];

@@ -1,6 +1,7 @@
 // Presentation: the picture (video memory's display area, all of video
 // memory in the debug view, or a present source's texture), its aspect and
 // fit into the window, the present passes and hooks, and VSync.
+#include "tesk/src/platform/gpu_shader.h"
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/sdl3_gpu_window.h"
 #include "tesk/src/tesk/tesk_log.h"
@@ -101,17 +102,26 @@ static void FinishPresent(bool counted)
     }
 }
 
-static void DrawPicture(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *swapchain, uint32_t width, uint32_t height,
-                        const PresentPicture &picture)
+// A render pass over the texture, cleared to opaque black; null on failure.
+static SDL_GPURenderPass *BeginBlackPass(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *texture)
 {
     SDL_GPUColorTargetInfo target = {};
-    target.texture = swapchain;
+    target.texture = texture;
     target.clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
     target.load_op = SDL_GPU_LOADOP_CLEAR;
     target.store_op = SDL_GPU_STOREOP_STORE;
     SDL_GPURenderPass *pass = SDL_BeginGPURenderPass(cmd, &target, 1, nullptr);
     if (pass == nullptr) {
         TESK_LOG(kTeskLogError, "SDL_BeginGPURenderPass: %s", SDL_GetError());
+    }
+    return pass;
+}
+
+static void DrawPicture(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *swapchain, uint32_t width, uint32_t height,
+                        const PresentPicture &picture)
+{
+    SDL_GPURenderPass *pass = BeginBlackPass(cmd, swapchain);
+    if (pass == nullptr) {
         return;
     }
     if (g_displayState.dispOn && g_gpu.pipePresent != nullptr && picture.texture != nullptr) {
@@ -147,6 +157,83 @@ static void RunOverlayRender(SDL_GPUCommandBuffer *cmd, SDL_GPUTexture *swapchai
     SDL_EndGPURenderPass(pass);
 }
 
+// The texture the plain picture is kept in, made again at a new size.
+static SDL_GPUTexture *KeptPictureTexture(uint32_t width, uint32_t height)
+{
+    if (g_gpu.keptPicture != nullptr && (g_gpu.keptWidth != width || g_gpu.keptHeight != height)) {
+        SDL_ReleaseGPUTexture(g_platform.device, g_gpu.keptPicture);
+        g_gpu.keptPicture = nullptr;
+    }
+    if (g_gpu.keptPicture == nullptr) {
+        g_gpu.keptPicture = Tesk_CreateTexture2D_SDL3GPU(
+            g_platform.device, width, height, SDL_GPU_TEXTUREUSAGE_SAMPLER | SDL_GPU_TEXTUREUSAGE_COLOR_TARGET,
+            SDL_GPU_TEXTUREFORMAT_R8G8B8A8_UNORM);
+        g_gpu.keptWidth = g_gpu.keptPicture != nullptr ? width : 0;
+        g_gpu.keptHeight = g_gpu.keptPicture != nullptr ? height : 0;
+    }
+    return g_gpu.keptPicture;
+}
+
+// While asked, the plain picture (video memory's, no present source's
+// texture) is copied as it is shown: the game draws into video memory right
+// after the present, so a capture of the frame shown needs this copy.
+static void KeepPlainPicture(SDL_GPUCommandBuffer *cmd, const PresentSourceRecord &record,
+                             const PresentPicture &picture)
+{
+    g_gpu.lastPresentKept = 0;
+    if (!g_gpu.keepPlainPictures || record.texture != nullptr || picture.texture == nullptr) {
+        return;
+    }
+    // The display area may run past video memory's edge: the part inside.
+    const int64_t right = (int64_t)picture.source.x + picture.source.w;
+    const int64_t bottom = (int64_t)picture.source.y + picture.source.h;
+    if (picture.source.x < 0 || picture.source.y < 0 || picture.source.w <= 0 || picture.source.h <= 0 ||
+        picture.source.x >= (int32_t)picture.textureWidth || picture.source.y >= (int32_t)picture.textureHeight) {
+        return;
+    }
+    const uint32_t w = (uint32_t)((right < picture.textureWidth ? right : picture.textureWidth) - picture.source.x);
+    const uint32_t h = (uint32_t)((bottom < picture.textureHeight ? bottom : picture.textureHeight) - picture.source.y);
+    SDL_GPUTexture *kept = KeptPictureTexture(w, h);
+    if (kept == nullptr) {
+        return;
+    }
+    if (g_displayState.dispOn) {
+        SDL_GPUBlitInfo blit = {};
+        blit.source = {picture.texture, 0, 0, (uint32_t)picture.source.x, (uint32_t)picture.source.y, w, h};
+        blit.destination = {kept, 0, 0, 0, 0, w, h};
+        blit.load_op = SDL_GPU_LOADOP_DONT_CARE;
+        blit.filter = SDL_GPU_FILTER_NEAREST;
+        SDL_BlitGPUTexture(cmd, &blit);
+    } else {
+        // A display switched off is shown black (DrawPicture).
+        SDL_GPURenderPass *pass = BeginBlackPass(cmd, kept);
+        if (pass == nullptr) {
+            return;
+        }
+        SDL_EndGPURenderPass(pass);
+    }
+    g_gpu.lastPresentKept = 1;
+}
+
+void Tesk_VideoKeepPlainPictures_SDL3GPU(int on)
+{
+    g_gpu.keepPlainPictures = on != 0 ? 1 : 0;
+    g_gpu.lastPresentKept = 0;
+    if (!on && g_gpu.keptPicture != nullptr && g_platform.device != nullptr) {
+        SDL_ReleaseGPUTexture(g_platform.device, g_gpu.keptPicture); // freed once work using it is done
+        g_gpu.keptPicture = nullptr;
+        g_gpu.keptWidth = g_gpu.keptHeight = 0;
+    }
+}
+
+SDL_GPUTexture *Tesk_VideoKeptPlainPicture_SDL3GPU(uint32_t *width, uint32_t *height)
+{
+    const bool shown = g_gpu.lastPresentKept && g_gpu.keptPicture != nullptr;
+    *width = shown ? g_gpu.keptWidth : 0;
+    *height = shown ? g_gpu.keptHeight : 0;
+    return shown ? g_gpu.keptPicture : nullptr;
+}
+
 void PresentFrame(bool nonBlocking)
 {
     PresentSourceRecord record = {};
@@ -178,6 +265,10 @@ void PresentFrame(bool nonBlocking)
     if (cmd == nullptr) {
         return;
     }
+    const PresentPicture picture = PresentChoosePicture(record, g_video.debugView, g_video.aspectMode,
+                                                        g_displayState, g_gpu.internalRes, g_gpu.vramRender,
+                                                        g_gpu.scaledVramRender);
+    KeepPlainPicture(cmd, record, picture);
     if (!g_platform.swapchainOk) {
         if (g_video.overlayFrame != nullptr) {
             g_video.overlayFrame();
@@ -201,9 +292,6 @@ void PresentFrame(bool nonBlocking)
         FinishPresent(false);
         return;
     }
-    const PresentPicture picture = PresentChoosePicture(record, g_video.debugView, g_video.aspectMode,
-                                                        g_displayState, g_gpu.internalRes, g_gpu.vramRender,
-                                                        g_gpu.scaledVramRender);
     DrawPicture(cmd, swapchain, width, height, picture);
     if (g_video.overlayFrame != nullptr) {
         g_video.overlayFrame();

@@ -237,12 +237,14 @@ void ReleaseGpuResources(void)
     }
     for (SDL_GPUTexture **texture :
          {&g_gpu.vramRender, &g_gpu.vramSample, &g_gpu.auxiliaryVram, &g_gpu.scaledVramRender, &g_gpu.vramDepth,
-          &g_gpu.scaledVramDepth}) {
+          &g_gpu.scaledVramDepth, &g_gpu.keptPicture}) {
         if (*texture != nullptr) {
             SDL_ReleaseGPUTexture(device, *texture);
         }
         *texture = nullptr;
     }
+    g_gpu.keptWidth = g_gpu.keptHeight = 0;
+    g_gpu.lastPresentKept = 0;
     for (SDL_GPUSampler **sampler : {&g_gpu.vramSampler, &g_gpu.presentNearestSampler, &g_gpu.presentLinearSampler}) {
         if (*sampler != nullptr) {
             SDL_ReleaseGPUSampler(device, *sampler);

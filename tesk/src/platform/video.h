@@ -126,6 +126,11 @@ int Tesk_VideoGetDeviceKind(VideoDeviceKind *out);
 void Tesk_VideoSetDeviceKindForTests(int32_t kind, const char *name);
 void Tesk_VideoSetDrawArea(void);
 
+// With on, every present that shows video memory's own picture (no present
+// source's texture) keeps a copy of the part it shows; off releases it.
+void Tesk_VideoKeepPlainPictures_SDL3GPU(int on);
+// That copy and its size when the last present showed it, else null.
+SDL_GPUTexture *Tesk_VideoKeptPlainPicture_SDL3GPU(uint32_t *width, uint32_t *height);
 SDL_GPUTexture *Tesk_VideoGetVramTexture_SDL3GPU(void);
 SDL_GPUTexture *Tesk_VideoSnapshotVramTexture_SDL3GPU(void);
 // The displayed picture (or the page being drawn) as packed RGB24, w x h x 3

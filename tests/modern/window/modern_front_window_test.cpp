@@ -603,9 +603,10 @@ TEST_F(ModernFrontWindowTest, RestartDiagnosticRestartsAtItsFrames)
 }
 
 // The mark key (M) through the X server: with marker capture on, a press
-// before any frame was rendered is reported and fails; a press after one
-// writes the shown frame as mark-01.ppm under the configuration folder, the
-// first number without a file. Without marker capture the key does nothing.
+// before any frame was rendered writes what was shown, video memory's own
+// picture at the display's 256 x 240, as mark-01.ppm under the
+// configuration folder; a press after one writes the renderer's frame as
+// mark-02.ppm, the first number without a file. Without marker capture the key does nothing.
 // The same presses start marker bursts, kept in the temporary state folder.
 TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
 {
@@ -633,15 +634,18 @@ TEST_F(ModernFrontWindowTest, MarkKeyWritesTheShownFrame)
     tap(&log);
     EXPECT_NE(log.find("zorv-port: mark 1 scene=12 timer=31 course=5 "), std::string::npos) << log;
     EXPECT_NE(log.find(" view=1\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("zorv-port: mark 1 could not be written\n"), std::string::npos) << log;
+    const std::string plain = config + "/zorv-vekan/mark-01.ppm";
+    EXPECT_NE(log.find("zorv-port: mark 1 written to " + plain + "\n"), std::string::npos) << log;
+    EXPECT_EQ(zvtest::ReadFile(plain).size(), strlen("P6\n256 240\n255\n") + 256u * 240u * 3u);
+    EXPECT_EQ(zvtest::ReadFile(plain).rfind("P6\n256 240\n255\n", 0), 0u);
 
     PublishCapture(kSceneRace, 3);
     PublishCapture(kSceneRace, 3);
     const PresentSourceRecord rendered = Present();
     ASSERT_NE(rendered.texture, nullptr);
     tap(&log);
-    const std::string path = config + "/zorv-vekan/mark-01.ppm";
-    EXPECT_NE(log.find("zorv-port: mark 1 written to " + path + "\n"), std::string::npos) << log;
+    const std::string path = config + "/zorv-vekan/mark-02.ppm";
+    EXPECT_NE(log.find("zorv-port: mark 2 written to " + path + "\n"), std::string::npos) << log;
     const std::string image = zvtest::ReadFile(path);
     EXPECT_EQ(image.size(), strlen("P6\n320 240\n255\n") + 320u * 240u * 3u);
     EXPECT_EQ(image.rfind("P6\n320 240\n255\n", 0), 0u);
