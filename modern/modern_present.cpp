@@ -72,7 +72,11 @@ static bool Hidden(PresentSourceRecord *record)
         record->skip = 1;
         m.presentOffscreen = 1;
         SDL_WaitForGPUIdle(m.device);
-        return occluded && !m.modernDump;
+        if (occluded && !m.modernDump) {
+            ModernQualityNoWorld(CapturePrevious()->scene);
+            return true;
+        }
+        return false;
     }
     m.presentOffscreen = 0;
     return false;
@@ -180,6 +184,7 @@ void ModernPresentSource(PresentSourceRecord *record)
             ModernMarkerCheck(presented, 0);
         }
         ModernPresentationClockReset(&m.clock);
+        ModernQualityNoWorld(presented->scene);
         if (m.config.texture_filter) {
             record->filter = 1;
         }
@@ -194,6 +199,7 @@ void ModernPresentSource(PresentSourceRecord *record)
             ModernMarkerCheck(presented, 0);
         }
         ModernPresentationClockReset(&m.clock);
+        ModernQualityNoWorld(presented->scene);
         ModernPipelinesWarmStep();
         return;
     }
@@ -219,7 +225,7 @@ static void PresentWorld(const CaptureSnapshot *presented, PresentSourceRecord *
         return;
     }
     if (rendered && m.quality.watching) {
-        ModernQualityFramePresented(interpolate ? 1 : 0);
+        ModernQualityFramePresented(interpolate ? 1 : 0, presented->scene);
     }
     if (rendered && m.modernDump) {
         ModernMaybeDump(presented);
