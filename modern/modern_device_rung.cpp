@@ -11,33 +11,55 @@
 // resources are not made yet at either point where it runs, so the fields
 // change in place. On any other device, or one that cannot be told, the
 // settings stay as they are.
+//
+// With two processors or fewer even that rung does not hold a race: the
+// driver's two rasteriser threads share the processors with the game, and
+// the race ran at 17.8 logic frames a second of 25 in the modern
+// presentation while the classic one held 25. The native world is most of
+// a frame there (a race frame without its instances cost a quarter of one
+// with them); a whole frame's processor time, measured on two busy cores,
+// went from 126 ms to 110 without the car lights or grading, to 89 with
+// nearest filtering, to 62 at internal scale 0.5 (a 212 x 120 picture,
+// coarser than the console's), against 44 ms in the classic presentation.
+// So there the classic presentation is the last rung: the console's own
+// picture at the rate, and F10 or video.renderer=modern for the other.
+#include "modern/modern.h"
 #include "modern/modern_local.h"
 #include "modern/modern_quality.h"
 #include "port/base/port_config.h"
+#include "tesk/src/platform/host_cpus.h"
 #include "tesk/src/platform/video.h"
 
 #include <stdio.h>
 #include <string.h>
 
-// The rung: each field, the setting that gives it its value there, and
+enum {
+    kSoftwareClassicCpus = 2, // at most this many processors: the classic presentation
+};
+
+// The rung: each field, the setting that gives it its value there, whether
+// it is lowered only on a machine of kSoftwareClassicCpus or fewer, and
 // that value put in place.
 static const struct {
     uint32_t field;
     const char *setting;
+    int32_t smallMachine;
     void (*lower)(PortConfig *config);
 } kSoftwareRung[] = {
-    {kQualityGivenScale, "video.internal_scale=1", [](PortConfig *c) { c->internal_scale = 1.0f; }},
-    {kQualityGivenShadows, "video.shadows=off", [](PortConfig *c) { c->shadows = 0; }},
-    {kQualityGivenSsao, "video.ssao=off", [](PortConfig *c) { c->ssao = 0; }},
-    {kQualityGivenPost, "video.post=none", [](PortConfig *c) { c->post = 0; }},
+    {kQualityGivenScale, "video.internal_scale=1", 0, [](PortConfig *c) { c->internal_scale = 1.0f; }},
+    {kQualityGivenShadows, "video.shadows=off", 0, [](PortConfig *c) { c->shadows = 0; }},
+    {kQualityGivenSsao, "video.ssao=off", 0, [](PortConfig *c) { c->ssao = 0; }},
+    {kQualityGivenPost, "video.post=none", 0, [](PortConfig *c) { c->post = 0; }},
+    {kQualityGivenRenderer, "video.renderer=classic", 1, [](PortConfig *c) { c->modern = 0; }},
 };
 
 static void StartAtSoftwareRung(const char *deviceName)
 {
     ModernRenderer &m = g_Modern;
+    const int32_t small = Tesk_HostCpuCount() <= kSoftwareClassicCpus ? 1 : 0;
     char chosen[128] = "";
     for (const auto &rung : kSoftwareRung) {
-        if ((m.quality.given & rung.field) == 0) {
+        if ((m.quality.given & rung.field) == 0 && (small || !rung.smallMachine)) {
             rung.lower(&m.config);
             const size_t used = strlen(chosen);
             snprintf(chosen + used, sizeof(chosen) - used, " %s", rung.setting);
@@ -51,6 +73,9 @@ static void StartAtSoftwareRung(const char *deviceName)
     ModernQualityRefresh();
     fprintf(stderr, "zorv-port: software GPU device (%s); quality starts at%s (give these settings for more)\n",
             deviceName, chosen);
+    if (m.enabled && m.config.modern == 0) {
+        ModernToggle();
+    }
 }
 
 void ModernDeviceKindCheck(void)

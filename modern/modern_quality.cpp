@@ -76,6 +76,7 @@ static const struct {
     {"video.internal_scale", kQualityGivenScale},
     {"video.shadows", kQualityGivenShadows},
     {"video.post", kQualityGivenPost},
+    {"video.renderer", kQualityGivenRenderer},
 };
 
 uint32_t ModernQualityFixedFields(uint32_t given, int32_t modern)
@@ -352,10 +353,18 @@ void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *curre
         {pending->internal_scale != current->internal_scale, kQualityGivenScale},
         {pending->shadows != current->shadows, kQualityGivenShadows},
         {pending->post != current->post, kQualityGivenPost},
+        {(pending->modern == 1) != (current->modern == 1), kQualityGivenRenderer},
     };
     for (const auto &f : fields) {
         q.chosen |= f.changed ? f.field : 0u;
     }
+    q.given |= q.chosen;
+}
+
+void ModernQualityNoteRendererChoice(void)
+{
+    ModernQuality &q = g_Modern.quality;
+    q.chosen |= kQualityGivenRenderer;
     q.given |= q.chosen;
 }
 

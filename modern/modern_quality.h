@@ -39,6 +39,9 @@ enum : uint32_t {
     kQualityGivenScale = 2,
     kQualityGivenShadows = 4,
     kQualityGivenPost = 8,
+    // Which presentation draws: no step changes it, only the software
+    // device's starting rung on a small machine.
+    kQualityGivenRenderer = 16,
 };
 
 struct ModernQuality {
@@ -120,6 +123,8 @@ void ModernQualityTakeStep(void);
 // The overlay's settings: fields that differ from the ones in force are
 // the player's from now on.
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current);
+// The player switched the presentation (the toggle key): theirs from now on.
+void ModernQualityNoteRendererChoice(void);
 // The session ends: the player's choices forgotten.
 void ModernQualityReset(void);
 // Tests: the clock the governor reads, null for SDL_GetTicksNS.
