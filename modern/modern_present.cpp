@@ -38,7 +38,7 @@ int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge)
 static void ReadToggleKeyPress(void)
 {
     if (ModernKeyPressed(g_Modern.toggleKey, &g_Modern.toggleEdge)) {
-        ModernQualityNoteRendererChoice();
+        ModernQualityNoteChoice(kQualityGivenRenderer);
         ModernToggle();
     }
 }

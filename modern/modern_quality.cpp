@@ -344,7 +344,6 @@ void ModernQualityRefresh(void)
 
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current)
 {
-    ModernQuality &q = g_Modern.quality;
     const struct {
         bool changed;
         uint32_t field;
@@ -355,16 +354,17 @@ void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *curre
         {pending->post != current->post, kQualityGivenPost},
         {(pending->modern == 1) != (current->modern == 1), kQualityGivenRenderer},
     };
+    uint32_t changed = 0;
     for (const auto &f : fields) {
-        q.chosen |= f.changed ? f.field : 0u;
+        changed |= f.changed ? f.field : 0u;
     }
-    q.given |= q.chosen;
+    ModernQualityNoteChoice(changed);
 }
 
-void ModernQualityNoteRendererChoice(void)
+void ModernQualityNoteChoice(uint32_t fields)
 {
     ModernQuality &q = g_Modern.quality;
-    q.chosen |= kQualityGivenRenderer;
+    q.chosen |= fields;
     q.given |= q.chosen;
 }
 

@@ -123,8 +123,9 @@ void ModernQualityTakeStep(void);
 // The overlay's settings: fields that differ from the ones in force are
 // the player's from now on.
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current);
-// The player switched the presentation (the toggle key): theirs from now on.
-void ModernQualityNoteRendererChoice(void);
+// Fields (kQualityGiven*) the player set, as by switching the presentation
+// with the toggle key: theirs from now on.
+void ModernQualityNoteChoice(uint32_t fields);
 // The session ends: the player's choices forgotten.
 void ModernQualityReset(void);
 // Tests: the clock the governor reads, null for SDL_GetTicksNS.
