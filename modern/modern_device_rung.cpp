@@ -13,16 +13,18 @@
 // settings stay as they are.
 //
 // With two processors or fewer even that rung does not hold a race: the
-// driver's two rasteriser threads share the processors with the game, and
-// the race ran at 17.8 logic frames a second of 25 in the modern
-// presentation while the classic one held 25. The native world is most of
-// a frame there (a race frame without its instances cost a quarter of one
-// with them); a whole frame's processor time, measured on two busy cores,
-// went from 126 ms to 110 without the car lights or grading, to 89 with
-// nearest filtering, to 62 at internal scale 0.5 (a 212 x 120 picture,
-// coarser than the console's), against 44 ms in the classic presentation.
-// So there the classic presentation is the last rung: the console's own
-// picture at the rate, and F10 or video.renderer=modern for the other.
+// driver's two rasteriser threads share them with the game, and a race ran
+// at 17.8 logic frames a second of 25 in the modern presentation while the
+// classic one held 25. The native world is most of a frame there: the
+// processor time of one presented race frame (two busy cores) was 118 to
+// 128 ms, 33 without the world's instances; 110 without the car lights or
+// without grading, 89 with nearest filtering, 62 at internal scale 0.5 (a
+// 212 x 120 picture, coarser than the console's) and 40 with all four,
+// while the classic presentation's frame took 37 to 44 ms. The modern
+// presentation at its cheapest is no cheaper than the classic one and
+// looks worse, so there the classic presentation is the last rung: the
+// console's own picture at the rate; F10, the overlay or
+// video.renderer=modern give the other.
 #include "modern/modern.h"
 #include "modern/modern_local.h"
 #include "modern/modern_quality.h"
