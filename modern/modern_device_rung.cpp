@@ -23,8 +23,10 @@
 // while the classic presentation's frame took 37 to 44 ms. The modern
 // presentation at its cheapest is no cheaper than the classic one and
 // looks worse, so there the classic presentation is the last rung: the
-// console's own picture at the rate; F10, the overlay or
-// video.renderer=modern give the other.
+// console's own picture; F10, the overlay or video.renderer=modern give
+// the other. It is drawn once a logic frame: the display-rate frames
+// between, two a logic frame at 60 Hz, kept it at 17 to 20 logic frames a
+// second on two busy cores, once a logic frame it held 23 to 24.
 #include "modern/modern.h"
 #include "modern/modern_local.h"
 #include "modern/modern_quality.h"
@@ -52,6 +54,7 @@ static const struct {
     {kQualityGivenShadows, "video.shadows=off", 0, [](PortConfig *c) { c->shadows = 0; }},
     {kQualityGivenSsao, "video.ssao=off", 0, [](PortConfig *c) { c->ssao = 0; }},
     {kQualityGivenPost, "video.post=none", 0, [](PortConfig *c) { c->post = 0; }},
+    {kQualityGivenFps, "video.fps=logic", 1, [](PortConfig *c) { c->fps = 0; }},
     {kQualityGivenRenderer, "video.renderer=classic", 1, [](PortConfig *c) { c->modern = 0; }},
 };
 
@@ -59,7 +62,7 @@ static void StartAtSoftwareRung(const char *deviceName)
 {
     ModernRenderer &m = g_Modern;
     const int32_t small = Tesk_HostCpuCount() <= kSoftwareClassicCpus ? 1 : 0;
-    char chosen[128] = "";
+    char chosen[160] = "";
     for (const auto &rung : kSoftwareRung) {
         if ((m.quality.given & rung.field) == 0 && (small || !rung.smallMachine)) {
             rung.lower(&m.config);

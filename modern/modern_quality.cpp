@@ -77,6 +77,7 @@ static const struct {
     {"video.shadows", kQualityGivenShadows},
     {"video.post", kQualityGivenPost},
     {"video.renderer", kQualityGivenRenderer},
+    {"video.fps", kQualityGivenFps},
 };
 
 uint32_t ModernQualityFixedFields(uint32_t given, int32_t modern)
@@ -353,6 +354,7 @@ void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *curre
         {pending->shadows != current->shadows, kQualityGivenShadows},
         {pending->post != current->post, kQualityGivenPost},
         {(pending->modern == 1) != (current->modern == 1), kQualityGivenRenderer},
+        {pending->fps != current->fps, kQualityGivenFps},
     };
     uint32_t changed = 0;
     for (const auto &f : fields) {

@@ -39,9 +39,10 @@ enum : uint32_t {
     kQualityGivenScale = 2,
     kQualityGivenShadows = 4,
     kQualityGivenPost = 8,
-    // Which presentation draws: no step changes it, only the software
-    // device's starting rung on a small machine.
+    // Which presentation draws and how often: no step changes them, only
+    // the software device's starting rung on a small machine.
     kQualityGivenRenderer = 16,
+    kQualityGivenFps = 32,
 };
 
 struct ModernQuality {

@@ -2,11 +2,12 @@
 // program may use, both answers injected: on a software device each of
 // internal scale, shadows, ambient occlusion and FXAA that was not given
 // starts at the rung the software driver holds (scale 1, the rest off),
-// and on two processors or fewer the presentation, when not given, is the
-// classic one; a given one, and everything on any other device, stays as
-// the settings say. The expected values are the video settings' defaults
-// (scale 4, shadows high, both switches on, the modern presentation) and
-// that rung.
+// and on two processors or fewer the presentation and the rate, when not
+// given, are the classic one drawn once a logic frame; a given one, and
+// everything on any other device, stays as the settings say. The expected
+// values are the video settings' defaults (scale 4, shadows high, both
+// switches on, the modern presentation at the display's rate) and that
+// rung.
 #include "modern/modern.h"
 #include "modern/native_importer.h"
 #include "port/base/port_config.h"
@@ -25,19 +26,21 @@
 
 namespace {
 
-// The values in force of the four fields, and the presentation (1
-// modern), as published and as the renderer draws.
+// The values in force of the four fields, the presentation (1 modern), as
+// published and as the renderer draws, and the rate (-1 the display's, 0
+// the logic frames').
 struct Quality {
     float scale;
     int32_t shadows, ssao, post;
     int32_t modern = 1;
+    int32_t fps = -1;
 };
 
 constexpr int32_t kNoDevice = -1; // the seam off: no device is up to ask
 constexpr int32_t kManyCpus = 8;
 constexpr Quality kDefaults = {4.0f, 2, 1, 1};
 constexpr Quality kRung = {1.0f, 0, 0, 0};
-constexpr Quality kSmallRung = {1.0f, 0, 0, 0, 0};
+constexpr Quality kSmallRung = {1.0f, 0, 0, 0, 0, 0};
 
 class ModernDeviceRungTest : public ::testing::Test {
 protected:
@@ -80,7 +83,7 @@ protected:
     {
         const PortConfig *active = PortActiveConfig();
         EXPECT_EQ(ModernIsEnabled(), active->modern) << "the presentation drawn is the one published";
-        return {active->internal_scale, active->shadows, active->ssao, active->post, active->modern};
+        return {active->internal_scale, active->shadows, active->ssao, active->post, active->modern, active->fps};
     }
 };
 
@@ -109,6 +112,7 @@ void ExpectQuality(const Quality &want, const Quality &got)
     EXPECT_EQ(got.ssao, want.ssao);
     EXPECT_EQ(got.post, want.post);
     EXPECT_EQ(got.modern, want.modern);
+    EXPECT_EQ(got.fps, want.fps);
 }
 
 TEST_F(ModernDeviceRungTest, EachSettingGivenOrNotOnEachKindOfDevice)
@@ -126,9 +130,13 @@ TEST_F(ModernDeviceRungTest, EachSettingGivenOrNotOnEachKindOfDevice)
         {"software, one processor", kVideoDeviceSoftware, {}, kSmallRung, 1},
         {"software, three processors", kVideoDeviceSoftware, {}, kRung, 3},
         {"software, two processors, the modern presentation given", kVideoDeviceSoftware,
-         {{"video.renderer", "modern"}}, kRung, 2},
+         {{"video.renderer", "modern"}}, {1.0f, 0, 0, 0, 1, 0}, 2},
         {"software, two processors, the scale given", kVideoDeviceSoftware, {{"video.internal_scale", "2"}},
-         {2.0f, 0, 0, 0, 0}, 2},
+         {2.0f, 0, 0, 0, 0, 0}, 2},
+        {"software, two processors, the rate given", kVideoDeviceSoftware, {{"video.fps", "vsync"}},
+         {1.0f, 0, 0, 0, 0, -1}, 2},
+        {"software, two processors, both given", kVideoDeviceSoftware,
+         {{"video.fps", "30"}, {"video.renderer", "modern"}}, {1.0f, 0, 0, 0, 1, 30}, 2},
         {"hardware, all given",
          kVideoDeviceHardware,
          {{"video.internal_scale", "2"}, {"video.shadows", "standard"}, {"video.ssao", "off"}, {"video.post", "none"}},
@@ -180,7 +188,7 @@ TEST_F(ModernDeviceRungTest, TheLogSaysWhatWasChosenAndHowToAskForMore)
          "video.post=none (give these settings for more)\n"},
         {"two processors", nullptr, 2,
          "zorv-port: software GPU device (test device); quality starts at video.internal_scale=1 video.shadows=off "
-         "video.ssao=off video.post=none video.renderer=classic (give these settings for more)\n"
+         "video.ssao=off video.post=none video.fps=logic video.renderer=classic (give these settings for more)\n"
          "zorv-port: renderer switched to classic\n"},
     };
     for (const auto &row : rows) {
@@ -195,10 +203,11 @@ TEST_F(ModernDeviceRungTest, TheLogSaysWhatWasChosenAndHowToAskForMore)
         zvtest::StderrCapture quiet;
         ModernShutdown();
     }
-    // All five given: nothing is lowered, and the line says so.
+    // All six given: nothing is lowered, and the line says so.
     RuntimeConfigReset();
     Tesk_HostCpuCountSetForTests(2);
-    for (const char *key : {"video.internal_scale", "video.shadows", "video.ssao", "video.post", "video.renderer"}) {
+    for (const char *key :
+         {"video.internal_scale", "video.shadows", "video.ssao", "video.post", "video.renderer", "video.fps"}) {
         Store(key, "x");
     }
     EXPECT_NE(Start().find("zorv-port: software GPU device (test device); the quality settings given stay\n"),
@@ -247,8 +256,8 @@ TEST_F(ModernDeviceRungTest, TheRungComesWithTheDeviceAndTheOverlaysChoicesStay)
 
 // On two processors the classic presentation comes with the device; the
 // player's turn to the modern one in the overlay is theirs, through the
-// lending of a new device, while the other fields the rung lowered stay
-// lowered.
+// lending of a new device, while the other fields the rung lowered (the
+// rate among them) stay lowered.
 TEST_F(ModernDeviceRungTest, OnASmallMachineThePlayersPresentationStays)
 {
     Tesk_HostCpuCountSetForTests(2);
@@ -267,14 +276,15 @@ TEST_F(ModernDeviceRungTest, OnASmallMachineThePlayersPresentationStays)
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernApplyConfig(&pending), 1);
     }
-    ExpectQuality(kRung, InForce());
+    constexpr Quality kModernOnceAFrame = {1.0f, 0, 0, 0, 1, 0};
+    ExpectQuality(kModernOnceAFrame, InForce());
     {
         zvtest::StderrCapture log;
         DestroyDevice();
         LendDevice();
         EXPECT_EQ(log.take().find("renderer switched"), std::string::npos);
     }
-    ExpectQuality(kRung, InForce());
+    ExpectQuality(kModernOnceAFrame, InForce());
 }
 
 } // namespace

@@ -84,16 +84,16 @@ TEST_F(TitleProgramTest, KeysLeadFromTheTitleIntoMenuMode)
     EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
 }
 
-// Headless on the software Vulkan driver, with shadows and the renderer
-// given (so any number of processors will do): the other three quality
-// settings start at the rung that driver holds, and the log names the
-// device and the settings to give for more.
+// Headless on the software Vulkan driver, with shadows, the renderer and
+// the rate given (so any number of processors will do): the other three
+// quality settings start at the rung that driver holds, and the log names
+// the device and the settings to give for more.
 TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
 {
     m_environment.push_back("TESK_HEADLESS=1");
     m_environment.push_back("TESK_TEST_UNPACED=1");
     const zvtest::ChildResult result =
-        Run({"stop.scene=4", "stop.timer=1", "video.shadows=high", "video.renderer=modern"});
+        Run({"stop.scene=4", "stop.timer=1", "video.shadows=high", "video.renderer=modern", "video.fps=vsync"});
     const std::string log = Log();
     ASSERT_EQ(result.status, 0) << result.err << log;
     EXPECT_NE(log.find("zorv-port: software GPU device (llvmpipe ("), std::string::npos) << log;
@@ -105,8 +105,8 @@ TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
 
 // The program started on two processors (this thread's affinity, which the
 // child inherits, narrowed to two of its own): on the software driver the
-// classic presentation is the last rung, said in the rung's line, and the
-// renderer switches to it.
+// classic presentation drawn once a logic frame is the last rung, said in
+// the rung's line, and the renderer switches to it.
 TEST_F(TitleProgramTest, OnTwoProcessorsASoftwareDeviceStartsClassic)
 {
     cpu_set_t whole;
@@ -127,8 +127,8 @@ TEST_F(TitleProgramTest, OnTwoProcessorsASoftwareDeviceStartsClassic)
     const std::string log = Log();
     ASSERT_EQ(result.status, 0) << result.err << log;
     EXPECT_NE(log.find("); quality starts at video.internal_scale=1 video.shadows=off video.ssao=off video.post=none "
-                       "video.renderer=classic (give these settings for more)\nzorv-port: renderer switched to "
-                       "classic\n"),
+                       "video.fps=logic video.renderer=classic (give these settings for more)\n"
+                       "zorv-port: renderer switched to classic\n"),
               std::string::npos)
         << log;
 }
