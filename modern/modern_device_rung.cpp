@@ -24,9 +24,9 @@
 // presentation at its cheapest is no cheaper than the classic one and
 // looks worse, so there the classic presentation is the last rung: the
 // console's own picture; F10, the overlay or video.renderer=modern give
-// the other. It is drawn once a logic frame: the display-rate frames
-// between, two a logic frame at 60 Hz, kept it at 17 to 20 logic frames a
-// second on two busy cores, once a logic frame it held 23 to 24.
+// the other. It is drawn once a logic frame: with the display-rate frames
+// between (two a logic frame at 60 Hz) it ran 17 to 20 logic frames a
+// second on two shared cores, drawn once a logic frame 23 to 25.
 #include "modern/modern.h"
 #include "modern/modern_local.h"
 #include "modern/modern_quality.h"
