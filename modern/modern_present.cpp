@@ -38,6 +38,7 @@ int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge)
 static void ReadToggleKeyPress(void)
 {
     if (ModernKeyPressed(g_Modern.toggleKey, &g_Modern.toggleEdge)) {
+        ModernQualityNoteChoice(kQualityGivenRenderer);
         ModernToggle();
     }
 }
@@ -72,7 +73,11 @@ static bool Hidden(PresentSourceRecord *record)
         record->skip = 1;
         m.presentOffscreen = 1;
         SDL_WaitForGPUIdle(m.device);
-        return occluded && !m.modernDump;
+        if (occluded && !m.modernDump) {
+            ModernQualityNoWorld(CapturePrevious()->scene);
+            return true;
+        }
+        return false;
     }
     m.presentOffscreen = 0;
     return false;
@@ -186,6 +191,7 @@ static void AnswerPresent(PresentSourceRecord *record)
             ModernMarkerCheck(presented, 0);
         }
         ModernPresentationClockReset(&m.clock);
+        ModernQualityNoWorld(presented->scene);
         if (m.config.texture_filter) {
             record->filter = 1;
         }
@@ -200,6 +206,7 @@ static void AnswerPresent(PresentSourceRecord *record)
             ModernMarkerCheck(presented, 0);
         }
         ModernPresentationClockReset(&m.clock);
+        ModernQualityNoWorld(presented->scene);
         ModernPipelinesWarmStep();
         return;
     }
@@ -249,7 +256,7 @@ static void PresentWorld(const CaptureSnapshot *presented, PresentSourceRecord *
         return;
     }
     if (rendered && m.quality.watching) {
-        ModernQualityFramePresented(interpolate ? 1 : 0);
+        ModernQualityFramePresented(interpolate ? 1 : 0, presented->scene);
     }
     if (rendered && m.modernDump) {
         ModernMaybeDump(presented);

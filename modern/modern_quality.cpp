@@ -12,8 +12,12 @@
 // settles in one restart rather than six. Both presentations the renderer
 // draws are governed by the one rule; the classic one has only its scale
 // and FXAA to lower. Nothing steps up again; nothing is written to the
-// settings file. With the setting off a present costs a test of the two
-// flags, watching and a step due.
+// settings file. Once nothing is left to lower, a slow window says so in
+// one line a scene: the player learns the rate is not held. Only frames of
+// the 3D world are timed; a present without it (a menu, a movie) starts
+// the interval again, so the time spent there is never taken for a frame.
+// With the setting off a present costs a test of the two flags, watching
+// and a step due.
 #include "modern/modern_quality.h"
 
 #include "game/scene/scene_state.h"
@@ -72,6 +76,8 @@ static const struct {
     {"video.internal_scale", kQualityGivenScale},
     {"video.shadows", kQualityGivenShadows},
     {"video.post", kQualityGivenPost},
+    {"video.renderer", kQualityGivenRenderer},
+    {"video.fps", kQualityGivenFps},
 };
 
 uint32_t ModernQualityFixedFields(uint32_t given, int32_t modern)
@@ -173,7 +179,8 @@ int32_t ModernQualityDecide(const uint64_t *intervals, int32_t count, uint64_t w
     if (!ModernQualityWindowSlow(intervals, count, wanted, median) || count < kQualityWindowLeast) {
         return 0;
     }
-    return ModernQualityPlan(config, fixed, *median, wanted, after);
+    const int32_t steps = ModernQualityPlan(config, fixed, *median, wanted, after);
+    return steps > 0 ? steps : kQualityAtFloor;
 }
 
 void ModernQualityStepConfig(PortConfig *config, int32_t step)
@@ -261,6 +268,13 @@ int32_t ModernQualityObserve(ModernQuality *q, uint64_t now)
     return closed;
 }
 
+void ModernQualityBreakInterval(ModernQuality *q)
+{
+    // The window keeps its intervals; in a warm-up its next frame starts
+    // the interval again anyway.
+    q->last = 0;
+}
+
 uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold)
 {
     const uint64_t frame = frameMicroseconds > 0.0 && isfinite(frameMicroseconds)
@@ -323,7 +337,7 @@ void ModernQualityRefresh(void)
 {
     ModernRenderer &m = g_Modern;
     ModernQuality &q = m.quality;
-    q.watching = q.enabled && ModernRendererActive() && ModernQualityNextStep(&m.config, FixedNow()) != kQualityStepNone;
+    q.watching = q.enabled && ModernRendererActive();
     q.warmup = kQualityWarmupFrames;
     q.warmupStart = 0;
     RestartWindow(q);
@@ -331,7 +345,6 @@ void ModernQualityRefresh(void)
 
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current)
 {
-    ModernQuality &q = g_Modern.quality;
     const struct {
         bool changed;
         uint32_t field;
@@ -340,10 +353,20 @@ void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *curre
         {pending->internal_scale != current->internal_scale, kQualityGivenScale},
         {pending->shadows != current->shadows, kQualityGivenShadows},
         {pending->post != current->post, kQualityGivenPost},
+        {(pending->modern == 1) != (current->modern == 1), kQualityGivenRenderer},
+        {pending->fps != current->fps, kQualityGivenFps},
     };
+    uint32_t changed = 0;
     for (const auto &f : fields) {
-        q.chosen |= f.changed ? f.field : 0u;
+        changed |= f.changed ? f.field : 0u;
     }
+    ModernQualityNoteChoice(changed);
+}
+
+void ModernQualityNoteChoice(uint32_t fields)
+{
+    ModernQuality &q = g_Modern.quality;
+    q.chosen |= fields;
     q.given |= q.chosen;
 }
 
@@ -368,9 +391,40 @@ static uint64_t WantedInterval(int32_t interpolated, int32_t threshold)
                                        logic);
 }
 
-void ModernQualityFramePresented(int32_t interpolated)
+// A new scene may be slow at the floor again: it is said once for it.
+static void NoteScene(ModernQuality &q, int32_t scene)
+{
+    if (scene != q.scene) {
+        q.scene = scene;
+        q.floorSaid = 0;
+    }
+}
+
+void ModernQualityNoWorld(int32_t scene)
 {
     ModernQuality &q = g_Modern.quality;
+    NoteScene(q, scene);
+    ModernQualityBreakInterval(&q);
+}
+
+// Nothing is left to lower: the player hears once a scene that the rate
+// is not held, and how far it falls short.
+static void SayFloor(ModernQuality &q, uint64_t median, uint64_t wanted)
+{
+    if (q.floorSaid) {
+        return;
+    }
+    q.floorSaid = 1;
+    fprintf(stderr,
+            "zorv-port: frame rate not held at the lowest quality (%.1f frames a second, %.1f ms a frame, "
+            "%.1f ms wanted)\n",
+            median > 0 ? 1e9 / (double)median : 0.0, (double)median / 1e6, (double)wanted / 1e6);
+}
+
+void ModernQualityFramePresented(int32_t interpolated, int32_t scene)
+{
+    ModernQuality &q = g_Modern.quality;
+    NoteScene(q, scene);
     const uint64_t now = Now();
     const int32_t threshold = g_FrameSyncThreshold;
     if (PortGraphicsOverlayActive()) {
@@ -390,7 +444,11 @@ void ModernQualityFramePresented(int32_t interpolated)
     const uint64_t wanted = WantedInterval(interpolated, threshold);
     uint64_t median = 0;
     PortConfig after;
-    if (ModernQualityDecide(q.intervals, closed, wanted, &g_Modern.config, FixedNow(), &median, &after) > 0) {
+    const int32_t steps =
+        ModernQualityDecide(q.intervals, closed, wanted, &g_Modern.config, FixedNow(), &median, &after);
+    if (steps == kQualityAtFloor) {
+        SayFloor(q, median, wanted);
+    } else if (steps > 0) {
         q.stepDue = 1;
         q.medianNs = median;
         q.wantedNs = wanted;

@@ -39,11 +39,15 @@ enum : uint32_t {
     kQualityGivenScale = 2,
     kQualityGivenShadows = 4,
     kQualityGivenPost = 8,
+    // Which presentation draws and how often: no step changes them, only
+    // the software device's starting rung on a small machine.
+    kQualityGivenRenderer = 16,
+    kQualityGivenFps = 32,
 };
 
 struct ModernQuality {
     int32_t enabled;  // video.auto_quality, read at every start
-    int32_t watching; // enabled, a presentation the renderer draws, a step left
+    int32_t watching; // enabled, and a presentation the renderer draws
     int32_t stepDue;  // a window was too slow: the next present steps
     uint32_t given;   // the settings' keys at start, and chosen
     uint32_t chosen;  // changed by the player in the overlay this session
@@ -54,6 +58,9 @@ struct ModernQuality {
     uint64_t last;               // the last presented frame's time, 0 none
     uint64_t span;               // the window's intervals added up
     uint64_t medianNs, wantedNs; // of the window that asked for the step
+    // The scene of the last present, and whether a window of it was found
+    // slow with nothing left to lower (said once a scene).
+    int32_t scene, floorSaid;
     int32_t count;
     uint64_t intervals[kQualityWindowFrames];
 };
@@ -73,9 +80,11 @@ int32_t ModernQualityWindowSlow(const uint64_t *intervals, int32_t count, uint64
 // how many (0 none left).
 int32_t ModernQualityPlan(const PortConfig *config, uint32_t fixed, uint64_t median, uint64_t wanted,
                           PortConfig *after);
+// A window slow with nothing left to lower.
+enum : int32_t { kQualityAtFloor = -1 };
 // A window's decision: its median in *median, and when it held at least
 // kQualityWindowLeast intervals and was slow, the plan for it (*after the
-// settings in force when none).
+// settings in force when none), or kQualityAtFloor when no step is left.
 int32_t ModernQualityDecide(const uint64_t *intervals, int32_t count, uint64_t wanted, const PortConfig *config,
                             uint32_t fixed, uint64_t *median, PortConfig *after);
 // The settings after a step.
@@ -86,6 +95,9 @@ void ModernQualityChangeText(const PortConfig *before, const PortConfig *after, 
 // closed a window, how many intervals it held (they stay at the start of
 // intervals), else 0.
 int32_t ModernQualityObserve(ModernQuality *q, uint64_t now);
+// A present without the 3D world: the time until the next world frame is
+// not one of its frames, so the interval starts again there.
+void ModernQualityBreakInterval(ModernQuality *q);
 // A logic frame's length: display frames of frameMicroseconds (60 Hz when
 // unknown) until VSync(1) reaches the scene's threshold.
 uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold);
@@ -102,13 +114,19 @@ uint64_t ModernQualityWantedInterval(int32_t interpolated, int32_t presentsBetwe
 void ModernQualityStart(void);
 // Watching worked out again for the settings in force; the warm-up again.
 void ModernQualityRefresh(void);
-// A frame the renderer rendered and handed over.
-void ModernQualityFramePresented(int32_t interpolated);
+// A frame of the scene's 3D world the renderer rendered and handed over.
+void ModernQualityFramePresented(int32_t interpolated, int32_t scene);
+// A present of the scene that drew no 3D world (a 2D screen, a movie, a
+// hidden window).
+void ModernQualityNoWorld(int32_t scene);
 // The steps a slow window asked for, through the live settings path.
 void ModernQualityTakeStep(void);
 // The overlay's settings: fields that differ from the ones in force are
 // the player's from now on.
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current);
+// Fields (kQualityGiven*) the player set, as by switching the presentation
+// with the toggle key: theirs from now on.
+void ModernQualityNoteChoice(uint32_t fields);
 // The session ends: the player's choices forgotten.
 void ModernQualityReset(void);
 // Tests: the clock the governor reads, null for SDL_GetTicksNS.

@@ -214,7 +214,8 @@ TEST(ModernQualityTest, TheWantedIntervalIsWhatAPlayerNeeds)
     }
 }
 
-// How many steps one decision takes and what they leave. A step is
+// How many steps one decision takes and what they leave (none left: the
+// floor's answer). A step is
 // expected to leave of a frame's time: ambient occlusion off 0.672, a
 // halving to scale 2 or more 0.623, one below 2 0.813, shadows standard
 // 0.51, shadows off 0.152, FXAA off 0.9; steps go on while the frame left
@@ -244,6 +245,12 @@ TEST(ModernQualityTest, ASlowWindowTakesTheStepsItsSlownessCallsFor)
         // 1,600 x 0.672 x 0.623 x 0.813 x 0.51 x 0.152 = 42.3 ms: still slow.
         {"1,600 ms at 60 Hz: the floor at once", defaults, 0, 1600 * kMs, k60Hz, 6,
          "ambient occlusion off, internal scale 1, shadows off, anti-aliasing off"},
+        // 70 x 0.672 = 47.0, x 0.623 (scale 4 to 2) = 29.3, x 0.813 (2 to
+        // 1) = 23.8 ms, still above 20.8; x 0.51 = 12.2 ms. Taking the
+        // second halving's gain as the first's (0.623) would stop at 18.3
+        // ms, a step short.
+        {"70 ms at 60 Hz: four", defaults, 0, 70 * kMs, k60Hz, 4,
+         "ambient occlusion off, internal scale 1, shadows standard"},
         // 30 x 0.672 = 20.2 ms.
         {"30 ms at 20 ms: one step", defaults, 0, 30 * kMs, 20 * kMs, 1, "ambient occlusion off"},
         // 40 x 0.672 = 26.9 ms, x 0.623 = 16.7 ms.
@@ -264,7 +271,7 @@ TEST(ModernQualityTest, ASlowWindowTakesTheStepsItsSlownessCallsFor)
              c.shadows = 0;
              c.post = 0;
          }),
-         0, 1600 * kMs, k60Hz, 0, "none"},
+         0, 1600 * kMs, k60Hz, kQualityAtFloor, "none"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -336,6 +343,34 @@ TEST(ModernQualityTest, WarmUpAndWindowsEndByTimeOrByCount)
         EXPECT_EQ(q.count, 1);
         EXPECT_EQ(q.intervals[0], row.frame);
     }
+}
+
+// A present without the 3D world between two frames: the next frame only
+// starts an interval, and the window goes on with the intervals it held.
+// Counted, a minute of menus would close a window of three intervals as
+// soon as the two frames after it came, judged by the larger of them.
+TEST(ModernQualityTest, TheTimeWithoutTheWorldIsNoInterval)
+{
+    ModernQuality q = {};
+    uint64_t now = 5000 * kMs;
+    EXPECT_EQ(ModernQualityObserve(&q, now), 0) << "starts the first interval";
+    now += 20 * kMs;
+    EXPECT_EQ(ModernQualityObserve(&q, now), 0);
+    ASSERT_EQ(q.count, 1);
+
+    ModernQualityBreakInterval(&q);
+    now += 60000 * kMs;
+    EXPECT_EQ(ModernQualityObserve(&q, now), 0);
+    EXPECT_EQ(q.count, 1) << "the minute is not counted";
+    EXPECT_EQ(q.span, 20 * kMs);
+    now += 40 * kMs;
+    EXPECT_EQ(ModernQualityObserve(&q, now), 0) << "two intervals, far from two seconds";
+    EXPECT_EQ(q.count, 2);
+    EXPECT_EQ(q.intervals[1], 40 * kMs);
+    now += 20 * kMs;
+    EXPECT_EQ(ModernQualityObserve(&q, now), 0);
+    EXPECT_EQ(q.count, 3);
+    EXPECT_EQ(q.span, 80 * kMs);
 }
 
 // Fewer than three intervals decide nothing, however slow; three do.

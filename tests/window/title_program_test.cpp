@@ -16,6 +16,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -86,14 +87,16 @@ TEST_F(TitleProgramTest, KeysLeadFromTheTitleIntoMenuMode)
     EXPECT_EQ(result.err.find("scene-unhandled"), std::string::npos) << result.err;
 }
 
-// Headless on the software Vulkan driver, with shadows given: the other
-// three quality settings start at the rung that driver holds, and the log
-// names the device and the settings to give for more.
+// Headless on the software Vulkan driver, with shadows, the renderer and
+// the rate given (so any number of processors will do): the other three
+// quality settings start at the rung that driver holds, and the log names
+// the device and the settings to give for more.
 TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
 {
     m_environment.push_back("TESK_HEADLESS=1");
     m_environment.push_back("TESK_TEST_UNPACED=1");
-    const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=1", "video.shadows=high"});
+    const zvtest::ChildResult result =
+        Run({"stop.scene=4", "stop.timer=1", "video.shadows=high", "video.renderer=modern", "video.fps=vsync"});
     const std::string log = Log();
     ASSERT_EQ(result.status, 0) << result.err << log;
     EXPECT_NE(log.find("zorv-port: software GPU device (llvmpipe ("), std::string::npos) << log;
@@ -117,6 +120,36 @@ TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
         }
     }
     return ::testing::AssertionFailure() << "one colour";
+}
+
+// The program started on two processors (this thread's affinity, which the
+// child inherits, narrowed to two of its own): on the software driver the
+// classic presentation drawn once a logic frame is the last rung, said in
+// the rung's line, and the renderer switches to it.
+TEST_F(TitleProgramTest, OnTwoProcessorsASoftwareDeviceStartsClassic)
+{
+    cpu_set_t whole;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(whole), &whole), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; cpu++) {
+        if (CPU_ISSET(cpu, &whole)) {
+            CPU_SET(cpu, &two);
+            taken++;
+        }
+    }
+    m_environment.push_back("TESK_HEADLESS=1");
+    m_environment.push_back("TESK_TEST_UNPACED=1");
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+    const zvtest::ChildResult result = Run({"stop.scene=4", "stop.timer=1"});
+    ASSERT_EQ(sched_setaffinity(0, sizeof(whole), &whole), 0);
+    const std::string log = Log();
+    ASSERT_EQ(result.status, 0) << result.err << log;
+    EXPECT_NE(log.find("); quality starts at video.internal_scale=1 video.shadows=off video.ssao=off video.post=none "
+                       "video.fps=logic video.renderer=classic (give these settings for more)\n"
+                       "zorv-port: renderer switched to classic\n"),
+              std::string::npos)
+        << log;
 }
 
 // The last frame's GPU digest without its frame number: what was drawn.

@@ -156,6 +156,9 @@ protected:
 constexpr int kDecidedAt25Ms = 121;
 constexpr int kDecidedAt30Ms = 102;
 constexpr int kDecidedAt100Ms = 31;
+// A slow window with nothing left to lower, once a scene.
+constexpr const char *kFloorAt100Ms =
+    "zorv-port: frame rate not held at the lowest quality (10.0 frames a second, 100.0 ms a frame, 20.0 ms wanted)\n";
 
 // Nothing given: a window at exactly 25 ms does not step; one at 30 ms
 // halves the scale (30 x 0.813 = 24.4 ms is expected to hold), and the
@@ -192,7 +195,9 @@ TEST_F(ModernQualityWindowTest, SlowWindowsStepDownTheLiveFrameResources)
               "zorv-port: frame rate not held (30.0 ms a frame, 20.0 ms wanted); shadows off\n"
               "zorv-port: modern renderer target 320x240\n");
     EXPECT_EQ(PortActiveConfig()->shadows, 0);
-    EXPECT_EQ(Present(kDecidedAt30Ms + 1), "") << "nothing left to lower";
+    EXPECT_EQ(Present(kDecidedAt30Ms + 1), "zorv-port: frame rate not held at the lowest quality (33.3 frames a "
+                                           "second, 30.0 ms a frame, 20.0 ms wanted)\n")
+        << "nothing left to lower";
     const PortConfig *active = PortActiveConfig();
     EXPECT_EQ(active->internal_scale, 1.0f);
     EXPECT_EQ(active->ssao, 0);
@@ -213,7 +218,7 @@ TEST_F(ModernQualityWindowTest, AGivenScaleIsNeverChanged)
               "zorv-port: modern renderer target 640x480\n"
               "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); shadows off\n"
               "zorv-port: modern renderer target 640x480\n");
-    EXPECT_EQ(Present(kDecidedAt100Ms + 1), "");
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1), std::string(kFloorAt100Ms));
     EXPECT_EQ(TargetSize(), "640x480");
     EXPECT_EQ(PortActiveConfig()->internal_scale, 2.0f);
     EXPECT_EQ(PortActiveConfig()->shadows, 0);
@@ -235,7 +240,7 @@ TEST_F(ModernQualityWindowTest, AFieldThePlayerChangedInTheOverlayIsTheirs)
               "zorv-port: modern renderer target 640x480\n"
               "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); internal scale 1\n"
               "zorv-port: modern renderer target 320x240\n");
-    EXPECT_EQ(Present(kDecidedAt100Ms + 1), "");
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1), std::string(kFloorAt100Ms));
     EXPECT_EQ(PortActiveConfig()->shadows, 1);
     EXPECT_EQ(PortActiveConfig()->internal_scale, 1.0f);
 }
@@ -252,7 +257,7 @@ TEST_F(ModernQualityWindowTest, TheClassicPresentationStepsItsScaleAndFxaa)
               "zorv-port: frame rate not held (100.0 ms a frame, 20.0 ms wanted); internal scale 1, "
               "anti-aliasing off\n"
               "zorv-port: classic renderer target 320x240\n");
-    EXPECT_EQ(Present(kDecidedAt100Ms + 1), "") << "nothing it draws is left to lower";
+    EXPECT_EQ(Present(kDecidedAt100Ms + 1), std::string(kFloorAt100Ms)) << "nothing it draws is left to lower";
     EXPECT_EQ(TargetSize(), "320x240");
     const PortConfig *active = PortActiveConfig();
     EXPECT_EQ(active->modern, 0);
@@ -260,6 +265,62 @@ TEST_F(ModernQualityWindowTest, TheClassicPresentationStepsItsScaleAndFxaa)
     EXPECT_EQ(active->post, 0);
     EXPECT_EQ(active->ssao, 1);
     EXPECT_EQ(active->shadows, 2);
+}
+
+// Presents of the title (2D, no world) with the clock moved on by the
+// given time between them.
+void PresentTitle(int n, uint64_t away)
+{
+    zvtest::StderrCapture quiet;
+    for (int i = 0; i < n; i++) {
+        g_FrameCounter++;
+        PublishCapture(kSceneTitle, 0);
+        Tesk_VideoVSync(0);
+    }
+    s_now += away;
+}
+
+// Half a minute of menus between two frames of a race is no frame of it.
+// At 20 ms a frame the warm-up ends at the 51st present (a second after
+// the first) and the first window holds one race frame when the menus
+// come (the first of their presents still shows the race). Counted, the
+// 30 s would close that window at its third interval with the median of
+// 20 ms, 40 ms (a hitch after the menus) and 30 s: 40 ms, and the scale
+// and the shadows would go down for it. Not counted, the window goes on
+// to two seconds of 20 ms frames with one hitch.
+TEST_F(ModernQualityWindowTest, TimeWithoutTheWorldIsNoFrame)
+{
+    Start(1);
+    s_frameNs = 20 * kMs;
+    EXPECT_EQ(Present(51), "zorv-port: modern renderer target 640x480\n");
+    PresentTitle(3, 30000 * kMs);
+    EXPECT_EQ(Present(2), "") << "the title's last capture, then the race's first frame";
+    s_frameNs = 40 * kMs;
+    EXPECT_EQ(Present(1), "");
+    s_frameNs = 20 * kMs;
+    EXPECT_EQ(Present(100), "");
+    EXPECT_EQ(PortActiveConfig()->internal_scale, 2.0f);
+    EXPECT_EQ(PortActiveConfig()->shadows, 2);
+}
+
+// Nothing left to lower (the scale and the shadows given, the rest off):
+// the first slow window says so with its figure, the next ones in the
+// scene say nothing, and the race after a stretch of the title says it
+// once again.
+TEST_F(ModernQualityWindowTest, AtTheFloorASlowSceneIsSaidOnce)
+{
+    Store("video.internal_scale", "2");
+    Store("video.shadows", "high");
+    Start(1);
+    EXPECT_EQ(Present(kDecidedAt100Ms), std::string("zorv-port: modern renderer target 640x480\n") + kFloorAt100Ms);
+    EXPECT_EQ(Present(3 * 20), "") << "three more windows";
+    PresentTitle(3, 0);
+    // The title's last capture, a race frame starting the interval, a
+    // window of 20.
+    EXPECT_EQ(Present(2 + 20), kFloorAt100Ms);
+    EXPECT_EQ(Present(20), "");
+    EXPECT_EQ(PortActiveConfig()->internal_scale, 2.0f);
+    EXPECT_EQ(PortActiveConfig()->shadows, 2);
 }
 
 // A step restarts the presentation on the same device: the textures the
