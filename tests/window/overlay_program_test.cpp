@@ -158,11 +158,12 @@ TEST_F(OverlayProgram, EscArrowsClickOutsideAndQuitThroughTheXServer)
 {
     const std::string dump = m_dir.sub("panel.ppm");
     // The panel shows the default settings: the quality step-down, which
-    // may lower them on a slow machine, is off, and the four settings a
-    // software device starts lower are given at their defaults.
+    // may lower them on a slow machine, is off, and the settings a software
+    // device starts lower (the renderer and frame rate too on a machine of
+    // two processors) are given at their defaults.
     Start({"--set", "runtime.test_mode=1", "--set", "video.auto_quality=off", "--set", "video.internal_scale=4",
            "--set", "video.shadows=high", "--set", "video.ssao=on", "--set", "video.post=fxaa", "--set",
-           "diagnostics.overlay_dump=" + dump});
+           "video.renderer=modern", "--set", "video.fps=vsync", "--set", "diagnostics.overlay_dump=" + dump});
     std::string window;
     ASSERT_TRUE(WaitFor(
         [&] {
