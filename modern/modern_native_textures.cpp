@@ -417,26 +417,37 @@ static void StreamBands(SDL_GPUCommandBuffer *cmd)
     }
 }
 
+// A new texture holding the whole chain, its upload recorded (the staging
+// buffer waits for the submission); null when either cannot be made.
+static SDL_GPUTexture *UploadWhole(SDL_GPUCommandBuffer *cmd, const TextureUploadChain &chain)
+{
+    ModernNativeGpuState &n = g_NativeGpu;
+    SDL_GPUTexture *texture = CreateTexture(n.device, chain.width, chain.height, chain.levels);
+    SDL_GPUTransferBuffer *staging = texture != nullptr ? Upload(cmd, texture, chain) : nullptr;
+    if (staging == nullptr) {
+        if (texture != nullptr) {
+            SDL_ReleaseGPUTexture(n.device, texture);
+        }
+        return nullptr;
+    }
+    n.pendingUploads[n.pendingUploadCount++] = staging;
+    return texture;
+}
+
 // A texture of the source's image in the key's entry, standing in for its
 // override (a key that has one already keeps it).
 static void StandIn(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int32_t at,
                     const RenderMaterial &material, RgbaImage &image)
 {
-    ModernNativeGpuState &n = g_NativeGpu;
     TextureUploadChain built = {};
     if (at >= 0 || !TextureFitUploadChainRGBA8(&image, &built)) {
         return;
     }
-    SDL_GPUTexture *texture = CreateTexture(n.device, built.width, built.height, built.levels);
-    SDL_GPUTransferBuffer *staging = texture != nullptr ? Upload(cmd, texture, built) : nullptr;
+    SDL_GPUTexture *texture = UploadWhole(cmd, built);
     free((void *)built.bytes);
-    if (staging == nullptr) {
-        if (texture != nullptr) {
-            SDL_ReleaseGPUTexture(n.device, texture);
-        }
+    if (texture == nullptr) {
         return;
     }
-    n.pendingUploads[n.pendingUploadCount++] = staging;
     ModernNativeTexture made = Made(texture, built, Blended(material, (uint32_t)built.partialAlpha));
     made.standIn = 1;
     Publish(key, at, material, made);
@@ -498,16 +509,11 @@ static void LoadInto(SDL_GPUCommandBuffer *cmd, const TextureCacheKey &key, int3
     }
     const TextureUploadChain &chain = ready != nullptr ? *ready : built;
     const uint64_t mipped = s_clock();
-    SDL_GPUTexture *texture = CreateTexture(n.device, chain.width, chain.height, chain.levels);
-    SDL_GPUTransferBuffer *staging = texture != nullptr ? Upload(cmd, texture, chain) : nullptr;
+    SDL_GPUTexture *texture = UploadWhole(cmd, chain);
     free((void *)built.bytes);
-    if (staging == nullptr) {
-        if (texture != nullptr) {
-            SDL_ReleaseGPUTexture(n.device, texture);
-        }
+    if (texture == nullptr) {
         return;
     }
-    n.pendingUploads[n.pendingUploadCount++] = staging;
     ModernNativeTexture made = Made(texture, chain, Blended(material, (uint32_t)chain.partialAlpha));
     // The source's texture loaded while its override is decoded stands in.
     made.standIn = ready == nullptr && (uint32_t)ModernAssetsModImagePending(&instance, key.material, key.variant);

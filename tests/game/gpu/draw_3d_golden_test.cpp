@@ -64,13 +64,8 @@ TEST_F(GpuTest, ABuilderModelBankAndCourseModelDrawTheExpectedVideoMemory)
     RefVram ref;
     ResetGoldenVram(ref, {kTexelN, kTexelN1});
     ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
-    g_RenderState.screen.left = 0;
-    g_RenderState.screen.top = 0;
-    g_RenderState.screen.right = 319;
-    g_RenderState.modelDepthShift = kModelDepthShiftMenu;
+    UseMenuModelScreen();
     g_RenderState.courseDepthShift = kCourseDepthShift;
-    g_RenderState.mirrorFlag = 0;
-    g_RenderState.objectFlags = 0;
     g_AnimTimer = 0;
     UseAuxiliaryModelTextures(0);
     GteMatrix identity{};

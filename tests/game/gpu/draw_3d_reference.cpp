@@ -1,5 +1,6 @@
 #include "tests/game/gpu/draw_3d_reference.h"
 
+#include "game/render/render_state.h"
 #include "tesk/src/tesk/libgpu.h"
 #include "tests/game/gpu/frame_draw.h"
 #include "tests/support/console_span_reference.h"
@@ -28,6 +29,16 @@ void LoadTexturePage(RefVram &ref, const std::vector<uint16_t> &colours)
         cluts[16 * k + 1] = colours[k];
     }
     LoadQueued(ref, 0, 480, (int16_t)cluts.size(), 1, cluts);
+}
+
+void UseMenuModelScreen(void)
+{
+    g_RenderState.screen.left = 0;
+    g_RenderState.screen.top = 0;
+    g_RenderState.screen.right = 319;
+    g_RenderState.modelDepthShift = kModelDepthShiftMenu;
+    g_RenderState.mirrorFlag = 0;
+    g_RenderState.objectFlags = 0;
 }
 
 void ResetGoldenVram(RefVram &ref, const std::vector<uint16_t> &colours)

@@ -30,6 +30,9 @@ void LoadTexturePage(zvgpu::RefVram &ref, const std::vector<uint16_t> &colours);
 // cleared to the untouched colour, the page and CLUTs loaded, the geometry
 // unit reset.
 void ResetGoldenVram(zvgpu::RefVram &ref, const std::vector<uint16_t> &colours);
+// The render state a model is drawn with on a menu's whole 320-wide
+// screen: no mirror, no object flags, the menu's model depth shift.
+void UseMenuModelScreen(void);
 
 struct Quad {
     int32_t x[4], y[4];

@@ -94,12 +94,7 @@ TEST_F(ClassicMotionWindowTest, HalfwayFrameMovesAShortMoveAndHoldsAMoveAcrossTh
     RefVram ref;
     ResetGoldenVram(ref, {});
     ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
-    g_RenderState.screen.left = 0;
-    g_RenderState.screen.top = 0;
-    g_RenderState.screen.right = 319;
-    g_RenderState.modelDepthShift = kModelDepthShiftMenu;
-    g_RenderState.mirrorFlag = 0;
-    g_RenderState.objectFlags = 0;
+    UseMenuModelScreen();
     std::vector<AssetVertex> vertices;
     const uint16_t square = PutSquare(vertices, kLeft, kTop, kLeft + kSide, kTop + kSide, kDepth);
     AssetModel model;

@@ -79,12 +79,7 @@ TEST_F(CrossPresentationTest, ClassicReplayShowsTheConsolesPicture)
     RefVram ref;
     ResetGoldenVram(ref, {kTexelN, kTexelN1});
     ASSERT_EQ(SetupDisplay240(kBackgroundR, kBackgroundG, kBackgroundB), 240);
-    g_RenderState.screen.left = 0;
-    g_RenderState.screen.top = 0;
-    g_RenderState.screen.right = 319;
-    g_RenderState.modelDepthShift = kModelDepthShiftMenu;
-    g_RenderState.mirrorFlag = 0;
-    g_RenderState.objectFlags = 0;
+    UseMenuModelScreen();
     UseAuxiliaryModelTextures(0);
     GteMatrix identity{};
     identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 4096;
