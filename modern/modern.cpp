@@ -132,8 +132,11 @@ int ModernInit(const PortConfig *config)
     ModernPipelinesWarmRestart();
     ModernQualityStart();
     // A capture writes what was shown, and the game draws over video
-    // memory's own picture right after each present.
-    Tesk_VideoKeepPlainPictures_SDL3GPU(1);
+    // memory's own picture right after each present: the backend keeps a
+    // copy of it while a capture can be asked for (at the stop, or by the
+    // marker key), and otherwise spends no blit a present on it.
+    const char *capturePath = RuntimeConfigGet("capture.path");
+    Tesk_VideoKeepPlainPictures_SDL3GPU(m.markerCapture || (capturePath != nullptr && capturePath[0] != '\0'));
     m.shown = kModernShownNothing;
     ModernDeviceKindCheck();
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
