@@ -93,7 +93,7 @@ int32_t ModernImageFormatForName(const char *path)
 
 const char *ModernImageFormatName(int32_t format)
 {
-    return format == kModernImagePng ? "PNG" : format == kModernImageRgba ? "RGBA" : "PPM";
+    return format == kModernImagePng ? "PNG" : "PPM";
 }
 
 FILE *ModernTextOpen(ModernText *text)

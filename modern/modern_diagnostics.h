@@ -42,8 +42,8 @@ int ModernWritePpm(const char *path, const uint8_t *pixels, int32_t width, int32
 int ModernWritePng(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
                    int32_t exclusive);
 // The picture format a file's name asks for: kModernImagePng when it ends
-// in ".png" (in any case), else kModernImagePpm; and a format's name as a
-// log line gives it ("PNG", "PPM", "RGBA").
+// in ".png" (in any case), else kModernImagePpm; and that format's name as
+// a log line gives it ("PNG", "PPM").
 int32_t ModernImageFormatForName(const char *path);
 const char *ModernImageFormatName(int32_t format);
 

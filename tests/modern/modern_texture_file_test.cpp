@@ -8,7 +8,6 @@
 #include "tests/support/ffmpeg_decode.h"
 #include "tests/support/temp_dir.h"
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -28,19 +27,6 @@ std::vector<uint8_t> Picture(void)
                                  (uint8_t)(200 + i)});
     }
     return rgba;
-}
-
-int EntriesIn(const std::string &path)
-{
-    int count = 0;
-    DIR *dir = opendir(path.c_str());
-    for (dirent *e = dir != nullptr ? readdir(dir) : nullptr; e != nullptr; e = readdir(dir)) {
-        count += e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.') ? 1 : 0;
-    }
-    if (dir != nullptr) {
-        closedir(dir);
-    }
-    return count;
 }
 
 class ModernTextureFileTest : public zvnative::NativeShaderTest {
@@ -67,7 +53,7 @@ TEST_F(ModernTextureFileTest, WritesThePpmAndTheRgbaBytesExactly)
     zvtest::WriteFile(ppm, "old");
     EXPECT_EQ(ModernWriteTextureFile(device, texture, kWidth, kHeight, ppm.c_str(), kModernImagePpm, 1), 0);
     EXPECT_EQ(zvtest::ReadFile(ppm), "old");
-    EXPECT_EQ(EntriesIn(m_dir.path()), 2) << "no temporaries left";
+    EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 2u) << "no temporaries left";
 }
 
 // The PNG holds the texels' RGB (8-bit RGB, colour type 2, as the PNG
@@ -107,7 +93,7 @@ TEST_F(ModernTextureFileTest, WritesAPngThatReadersReadBackExactly)
     // Created exclusively, an existing file stays.
     EXPECT_EQ(ModernWriteTextureFile(device, texture, kWidth, kHeight, png.c_str(), kModernImagePng, 1), 0);
     EXPECT_TRUE(zvtest::ReadFile(png) == file);
-    EXPECT_EQ(EntriesIn(m_dir.path()), 1) << "no temporaries left";
+    EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 1u) << "no temporaries left";
 }
 
 TEST_F(ModernTextureFileTest, RefusesWhatCannotBeWrittenAndLeavesNothing)
@@ -137,7 +123,7 @@ TEST_F(ModernTextureFileTest, RefusesWhatCannotBeWrittenAndLeavesNothing)
         EXPECT_EQ(ModernWriteTextureFile(device, t, c.width, c.height, c.path, kModernImagePng, 0), 0) << c.name;
     }
     EXPECT_EQ(ModernWriteTexturePpm(nullptr, texture, kWidth, kHeight, good.c_str()), 0);
-    EXPECT_EQ(EntriesIn(m_dir.path()), 0);
+    EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 0u);
 }
 
 } // namespace

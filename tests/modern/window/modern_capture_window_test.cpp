@@ -23,7 +23,6 @@
 #include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_video.h>
 
-#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,14 +40,7 @@ constexpr int32_t kWidth = 320, kHeight = 240;
 // of fps (0: the game's own, one frame rendered a logic frame).
 void Start(int32_t fps)
 {
-    PortConfig config;
-    PortConfigDefaults(&config);
-    config.modern = 0;
-    config.fps = fps;
-    config.internal_scale = 1.0f;
-    config.aspect = kPortAspect4x3;
-    config.post = 0;
-    config.grading = 0;
+    const PortConfig config = zvmodern::ClassicScale1Config(fps);
     zvtest::StderrCapture quiet;
     ASSERT_EQ(ModernInit(&config), 1);
 }
@@ -167,19 +159,6 @@ std::vector<uint8_t> Rgb(const std::vector<uint8_t> &rgba)
     return ::testing::AssertionSuccess();
 }
 
-int EntriesIn(const std::string &path)
-{
-    int count = 0;
-    DIR *dir = opendir(path.c_str());
-    for (dirent *e = dir != nullptr ? readdir(dir) : nullptr; e != nullptr; e = readdir(dir)) {
-        count += e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.') ? 1 : 0;
-    }
-    if (dir != nullptr) {
-        closedir(dir);
-    }
-    return count;
-}
-
 // A menu shows video memory's own picture; the capture asked for at the
 // start keeps it. A name ending in .png, in either case, is written as a
 // PNG; any other name as a binary PPM. The pixels are the console's
@@ -218,7 +197,7 @@ TEST_F(ModernCaptureWindowTest, TheNameSaysTheFormatWritten)
     const Written again = Capture(m_dir.sub("frame.png"));
     ASSERT_EQ(again.ok, 1) << again.why;
     EXPECT_TRUE(PngHolds(m_dir.sub("frame.png"), kWidth, kHeight, rgb));
-    EXPECT_EQ(EntriesIn(m_dir.path()), 5) << "no temporaries left";
+    EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 5u) << "no temporaries left";
 }
 
 // At one frame a second the first present renders a race frame and hands
@@ -334,7 +313,7 @@ TEST_F(ModernCaptureWindowTest, EachRefusalSaysWhy)
         const Written refused = Capture(m_dir.sub("refused.png"));
         EXPECT_EQ(refused.ok, 0);
         EXPECT_EQ(refused.why, row.why);
-        EXPECT_EQ(EntriesIn(m_dir.path()), 0);
+        EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 0u);
         if (row.faces > 0) {
             Present(row.faces);
             const Written rendered = Capture(m_dir.sub("rendered.png"));
@@ -355,7 +334,7 @@ TEST_F(ModernCaptureWindowTest, EachRefusalSaysWhy)
     const Written nameless = Capture("");
     EXPECT_EQ(nameless.ok, 0);
     EXPECT_EQ(nameless.why, "no file is named");
-    EXPECT_EQ(EntriesIn(m_dir.path()), 0);
+    EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 0u);
 }
 
 } // namespace
