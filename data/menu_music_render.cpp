@@ -118,7 +118,7 @@ int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *fra
     }
     uint32_t ticks = 0;
     if (music == nullptr || frames == nullptr || (tickRate != 50 && tickRate != 60)) {
-        *why = "no song at 50 or 60 ticks a second";
+        *why = "no song, or a tick rate other than 50 or 60";
         return nullptr;
     }
     if (!MenuMusicSequenceTicks(music, kMenuMusicScanRate, &ticks) || ticks == 0) {

@@ -177,8 +177,8 @@ int main(int argc, char **argv)
     const char *directory = nullptr;
     bool printManifest = false;
     bool audioGiven = false;
-    // The game's assets unless placeholders are asked for: the disc a
-    // newcomer builds is one the program starts.
+    // The game's assets unless placeholders are asked for: a disc built
+    // without options is one the program starts.
     bool assets = true;
     bool badRaceEntry = false;
     std::vector<int> placeholders;

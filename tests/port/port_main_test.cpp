@@ -258,18 +258,6 @@ TEST_F(PortMainTest, AConfigurationFolderThatCannotBeMadeKeepsTheDefaultCatalog)
     Check(c, Run(c, ZV_PROGRAM_PATH, {"XDG_CONFIG_HOME=" + blocked}));
 }
 
-// The value of a manifest's "key=value" line; empty when it has none.
-std::string ManifestValue(const std::string &manifest, const std::string &key)
-{
-    const std::string line = "\n" + key + "=";
-    const size_t at = manifest.find(line);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t begin = at + line.size();
-    return manifest.substr(begin, manifest.find('\n', begin) - begin);
-}
-
 uint32_t Little32(const std::string &bytes, size_t at)
 {
     uint32_t value = 0;
@@ -324,16 +312,17 @@ TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
     // three words, read here from the archive, are no container's offsets.
     const std::string manifest =
         BuildWithTheProgram("placeholders", {"--archive-placeholders", "--outputs", "cue,files"});
-    const std::string archive = zvtest::ReadFile(m_dir.sub("placeholders") + "/" + ManifestValue(manifest, "archive_file"));
-    const size_t entry7 = (size_t)atoll(ManifestValue(manifest, "archive.7.start").c_str()) * 2048;
-    const std::string entry7Size = ManifestValue(manifest, "archive.7.size");
+    const std::string archive =
+        zvtest::ReadFile(m_dir.sub("placeholders") + "/" + zvtest::ManifestValue(manifest, "archive_file"));
+    const size_t entry7 = (size_t)atoll(zvtest::ManifestValue(manifest, "archive.7.start").c_str()) * 2048;
+    const std::string entry7Size = zvtest::ManifestValue(manifest, "archive.7.size");
     ASSERT_GE(atoi(entry7Size.c_str()), 25) << "the entry is no shorter than a container";
     const std::string placeholders = "zorv-port: cannot generate menu music PCM: archive entry 7 is no menu music: "
                                      "its offsets " + std::to_string(Little32(archive, entry7)) + ", " +
                                      std::to_string(Little32(archive, entry7 + 4)) + " and " +
                                      std::to_string(Little32(archive, entry7 + 8)) + " do not split its " +
                                      entry7Size + " bytes into a sound bank's header, a song and the bank's body";
-    const std::string placeholderCue = m_dir.sub("placeholders") + "/" + ManifestValue(manifest, "cue");
+    const std::string placeholderCue = m_dir.sub("placeholders") + "/" + zvtest::ManifestValue(manifest, "cue");
     zvtest::MakeDirectories(m_dir.sub("no-programs"));
     const std::string suppressions = m_dir.sub("leaks.supp");
     zvtest::WriteFile(suppressions, "leak:libX11.so\nleak:libdbus-1.so\n");
@@ -486,7 +475,7 @@ TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
     DiscBuilderManifest bad;
     ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("bad"), &bad));
     const std::string builders = m_dir.sub("default") + "/" +
-                                 ManifestValue(BuildWithTheProgram("default", {"--outputs", "cue"}), "cue");
+                                 zvtest::ManifestValue(BuildWithTheProgram("default", {"--outputs", "cue"}), "cue");
     auto startOn = [&](const std::string &image) {
         // The logo's first fade step, well after the boot load's last step.
         return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "diagnostics.asset_trace=1",
