@@ -63,6 +63,8 @@ TEST(HelpProgram, PrintsTheUsageAndStartsNothing)
         {{"-h"}, true},
         {{"--set", "disc.image=game.cue", "--help"}, true},
         {{"--config", "my.ini", "-h", "--set", "stop.scene=1"}, true},
+        // Help is answered before any argument is judged.
+        {{"game.cue", "--bogus", "--help"}, true},
         // A settings file named --help: no help, and the start fails on
         // the missing file.
         {{"--config", "--help"}, false},
