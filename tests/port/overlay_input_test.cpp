@@ -1,16 +1,19 @@
 // The settings overlay owns the input while it is open. The real pause loop
 // runs it (PortHoldWhilePaused presenting with VSync(0)), a script at each
 // VSync plays the player's hands: CROSS three times and DOWN four times on
-// two gamepads (ports 0 and 1) and the keyboard, then START on the first
-// gamepad closes the overlay and stays held. After it, the game's reads
+// two gamepads (ports 0 and 1) and the keyboard, a squeeze of the first
+// gamepad's right trigger, then START on the first gamepad closes the
+// overlay; START and the trigger stay held. After it, the game's reads
 // through the pad frames or the analog pad hold no press and no held
-// button, on either port; START reads released until it is let go, and a
-// new press of it is a press.
+// button, on either port, not even the presses still waiting from before
+// the overlay; START reads released until it is let go, and a new press of
+// it is a press.
 #include "game/menu/pad_state.h"
 #include "port/analog_pad.h"
 #include "port/frame_hooks.h"
 #include "port/graphics_overlay.h"
 #include "port/overlay_model.h"
+#include "tesk/src/platform/host_events.h"
 #include "tests/port/input_device_kit.h"
 
 #include <SDL3/SDL_events.h>
@@ -26,6 +29,7 @@ using zvtest::PushKey;
 
 enum : uint16_t {
     kStart = 0x0800,
+    kDown = 0x4000,
 };
 
 struct Read {
@@ -124,6 +128,10 @@ TEST_F(OverlayInputTest, NothingPressedInTheOverlayReachesTheGame)
             s_steps.push_back([buttons] { buttons(SDL_GAMEPAD_BUTTON_DPAD_DOWN, true); });
             s_steps.push_back([buttons] { buttons(SDL_GAMEPAD_BUTTON_DPAD_DOWN, false); });
         }
+        // The right trigger (R2, the throttle) squeezed and held.
+        s_steps.push_back([one] {
+            ASSERT_TRUE(SDL_SetJoystickVirtualAxis(one, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767));
+        });
         // The keyboard's four DOWNs in one burst, the closing START right
         // after them in the same pump.
         s_steps.push_back([one] {
@@ -133,6 +141,15 @@ TEST_F(OverlayInputTest, NothingPressedInTheOverlayReachesTheGame)
             }
             ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_START, true));
         });
+        // Four DOWNs tapped just before the overlay opens: the game reads
+        // the first, the three still waiting are dropped with the rest.
+        for (int i = 0; i < 4; i++) {
+            ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_DPAD_DOWN, true));
+            PollEvents();
+            ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_DPAD_DOWN, false));
+            PollEvents();
+        }
+        ASSERT_EQ(GameRead(), (Read{kDown, kDown, 0}));
         OpenOverlay();
         Tesk_SetVSyncCb(PlayNextStep);
         PortHoldWhilePaused();
@@ -144,11 +161,12 @@ TEST_F(OverlayInputTest, NothingPressedInTheOverlayReachesTheGame)
         for (int r = 0; r < 8; r++) {
             reads.push_back(GameRead());
         }
-        EXPECT_EQ(reads, std::vector<Read>(8, Read{0, 0, 0})) << "START still held";
+        EXPECT_EQ(reads, std::vector<Read>(8, Read{0, 0, 0})) << "START and the trigger still held";
         EXPECT_EQ(g_PadType, analog ? 0x23 : 0x41);
 
         // Let go, START is the game's again.
         ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_START, false));
+        ASSERT_TRUE(SDL_SetJoystickVirtualAxis(one, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, -32768));
         reads = {GameRead()};
         ASSERT_TRUE(SDL_SetJoystickVirtualButton(one, SDL_GAMEPAD_BUTTON_START, true));
         reads.push_back(GameRead());
