@@ -1,7 +1,8 @@
 // The event pump: SDL's events drained at every VSync(0), the overlay's
-// event hook with the events it takes, the keyboard bindings with their held mask, the press stamps
-// of every key and button (host_presses_sdl.cpp), the window keys (F4
-// fullscreen, F6 video-memory view), the gamepad table and the quit path.
+// event hook with the events it takes, the keyboard bindings with their
+// held mask, the press stamps of every key and button
+// (host_presses_sdl.cpp), the window keys (F4 fullscreen, F6 video-memory
+// view), the gamepad table and the quit path.
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/host_input_local.h"
 #include "tesk/src/platform/host_presses.h"
