@@ -78,13 +78,16 @@ struct ModAnswer {
 // table keeps answers; a track that asks for more starts the table again
 // once it is half full. At most half full, a question finds its answer or
 // the free slot for it within a short run of slots (linear probing
-// expects 1.5 for an answer, 2.5 for a free slot), and every answer has a
-// slot: after a track's first frame has asked, its frames format no id
-// and search no manifest, however long the session.
+// expects 1.5 for an answer and 2.5 for a free slot, and the hash keeps a
+// track's run of material numbers apart), and every answer has a slot:
+// after a track's first frame has asked, its frames format no id and
+// search no manifest, however long the session.
 enum : uint32_t {
     kModAnswersKept = kTextureCacheCapacity,
-    kModAnswerSlots = 2 * kModAnswersKept,
+    kModAnswerSlotBits = 12,
+    kModAnswerSlots = 1u << kModAnswerSlotBits,
 };
+static_assert(kModAnswerSlots == 2 * kModAnswersKept, "the table is at most half full");
 
 struct ModAnswers {
     ModAnswer slots[kModAnswerSlots];
@@ -125,10 +128,12 @@ static void Resolve(ModAnswer *answer)
     answer->stated = match.texture == nullptr || !answer->joinable;
 }
 
+// Fibonacci hashing: the top bits of the key times 2^64 / phi, which
+// spreads a run of material numbers evenly over the slots.
 static uint32_t AnswerHash(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t variant)
 {
-    uint32_t h = assetId * 0x9E3779B1u ^ index * 0x85EBCA77u ^ kind * 0xC2B2AE3Du ^ (uint32_t)variant << 24;
-    return h ^ h >> 16;
+    const uint64_t key = (uint64_t)assetId << 48 ^ (uint64_t)kind << 40 ^ (uint64_t)index << 8 ^ variant;
+    return (uint32_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - kModAnswerSlotBits));
 }
 
 static void ClearAnswers(uint64_t generation, uint64_t track)
@@ -141,12 +146,13 @@ static void ClearAnswers(uint64_t generation, uint64_t track)
     t.started = 1;
 }
 
-// The key's slot: its answer, or the free slot that ends its run.
+// The key's slot: its answer, or the free slot that ends its run; null
+// when the run found neither (a full table).
 static ModAnswer *Slot(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t variant)
 {
     ModAnswers &t = s_answers;
-    uint32_t slot = AnswerHash(assetId, kind, index, variant) & (kModAnswerSlots - 1);
-    for (;; slot = (slot + 1) & (kModAnswerSlots - 1)) {
+    uint32_t slot = AnswerHash(assetId, kind, index, variant);
+    for (uint32_t probe = 0; probe < kModAnswerSlots; probe++, slot = (slot + 1) & (kModAnswerSlots - 1)) {
         ModAnswer &at = t.slots[slot];
         t.probes++;
         if (!at.used ||
@@ -154,6 +160,7 @@ static ModAnswer *Slot(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t 
             return &at;
         }
     }
+    return nullptr;
 }
 
 // The material's answer, resolved on its first question of the track and
@@ -171,10 +178,10 @@ static ModAnswer *Answer(const RenderInstance *instance, uint32_t material, uint
     }
     const uint32_t index = MaterialIndex(instance, material);
     ModAnswer *answer = Slot(instance->assetId, instance->kind, index, variant);
-    if (answer->used) {
+    if (answer != nullptr && answer->used) {
         return answer;
     }
-    if (t.count == kModAnswersKept) {
+    if (answer == nullptr || t.count == kModAnswersKept) {
         ClearAnswers(generation, track);
         answer = Slot(instance->assetId, instance->kind, index, variant);
     }

@@ -472,18 +472,17 @@ TEST_F(OverrideTest, AMaterialsAnswerIsSearchedForOncePerGeneration)
 
 TEST_F(OverrideTest, AnswersAreKeptForATrackHoweverLongTheSession)
 {
-    // Tracks drawing a terrain's materials in variants 0 and 2, each
-    // track's first frame after a track change; the mod overrides
-    // material 0 of every track with one file and gives material 1
-    // properties. Every frame asks about every pair what preparation and
-    // the texture cache ask. Five tracks of 1,000 pairs are 5,000 answers
-    // over the session, more than the table has slots: only a track's
-    // first frame searches the manifest, once a pair, and a question looks
-    // at few slots (at most a quarter of the slots in use, linear probing
-    // expects 1.2 for an answer and 1.4 for a free one). One track of
-    // 5,000 pairs asks for more than the texture cache can hold: the table
-    // keeps what it can, and still a question looks at few slots (at most
-    // half the slots in use: 1.5 and 2.5 expected).
+    // Tracks drawing a terrain's materials in variants 0 and 2, the first
+    // frame of each after a track change; the mod overrides material 0 of
+    // every track with one file and gives material 1 properties. Every
+    // frame asks about every pair what preparation and the texture cache
+    // ask. Five tracks of 1,000 pairs are 5,000 answers over the session,
+    // more than the table has slots: only a track's first frame searches
+    // the manifest, once a pair. One track of 5,000 pairs asks for more
+    // than the texture cache can hold: each pair is searched at most once
+    // a frame. Either way a question looks at 1.5 slots at most on
+    // average, what linear probing expects for an answer in a table half
+    // full.
     WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
     const std::string properties = "unlit blend 0.25 0.5 1 1 1 1 0 0 0";
     struct Case {
@@ -533,8 +532,14 @@ TEST_F(OverrideTest, AnswersAreKeptForATrackHoweverLongTheSession)
                 EXPECT_EQ(wrong, 0u);
                 const uint64_t questions = 4ull * 2 * c.materials;
                 const uint64_t searched = ModernAssetsModManifestLookups() - lookups;
-                EXPECT_EQ(searched, frame == 1 || !c.keeps ? 2ull * c.materials : 0u) << "once a pair at most";
-                EXPECT_LE(ModernAssetsModAnswerProbes() - probes, questions * 2);
+                if (frame == 1) {
+                    EXPECT_EQ(searched, 2ull * c.materials) << "once a pair";
+                } else if (c.keeps) {
+                    EXPECT_EQ(searched, 0u);
+                } else {
+                    EXPECT_LE(searched, 2ull * c.materials) << "once a pair at most";
+                }
+                EXPECT_LE(ModernAssetsModAnswerProbes() - probes, questions * 3 / 2);
             }
         }
         EXPECT_EQ(s_decodes, 1) << "one file for every track";
