@@ -211,9 +211,9 @@ BENCHMARK(BM_TextureOverrideFrames)
 // One frame's questions about the mod's answers (properties, held, pending
 // and chain of 1,000 terrain materials and variants, as preparation and
 // the texture cache ask them) on a track after TRACKS others of 1,000 each
-// were drawn, four of each track's materials with properties. The table keeps one
-// track's answers, so the frame costs the same after any number of
-// tracks: target under 0.5 ms (3% of a 16.7 ms frame) and no manifest
+// were drawn, four of each track's materials with properties. The table
+// keeps one track's answers, so the frame costs the same after any number
+// of tracks: target under 0.5 ms (3% of a 16.7 ms frame) and no manifest
 // search. "searches" the manifest searches a frame, "probes" the table's
 // slots looked at a question.
 void BM_ModAnswerFrame(benchmark::State &state)
@@ -280,7 +280,8 @@ void BM_ModAnswerFrame(benchmark::State &state)
     }
     const double frames = (double)state.iterations();
     state.counters["searches"] = (double)(ModernAssetsModManifestLookups() - searches) / frames;
-    state.counters["probes"] = (double)(ModernAssetsModAnswerProbes() - probes) / (frames * (double)(kMaterialsAsked * 2 * 4));
+    const double questions = frames * (double)(kMaterialsAsked * 2 * 4);
+    state.counters["probes"] = (double)(ModernAssetsModAnswerProbes() - probes) / questions;
     removeFolder();
 }
 BENCHMARK(BM_ModAnswerFrame)->Arg(0)->Arg(4)->Arg(50)->Unit(benchmark::kMicrosecond);

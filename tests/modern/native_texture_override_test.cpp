@@ -4,9 +4,9 @@
 // is replaced in place, and the chain's bytes go back once it is on the
 // GPU; a second variant borrows the file's texture (a large file's too,
 // uploaded once), a restart on the same device keeps it and only a device
-// change decodes the file again; large chains are uploaded a bounded number of bytes a frame, in bands within a
-// level, in order, whether or not their keys are drawn. Texels read back,
-// premultiplied by hand.
+// change decodes the file again; large chains are uploaded a bounded
+// number of bytes a frame, in bands within a level, in order, whether or
+// not their keys are drawn. Texels read back, premultiplied by hand.
 #include "modern/asset_id.h"
 #include "modern/asset_kind.h"
 #include "modern/modern_assets.h"
