@@ -21,6 +21,7 @@
 #include "modern/rgba_image.h"
 #include "modern/texture_overrides.h"
 #include "port/base/runtime_config.h"
+#include "render/game_render_world.h"
 #include "render/render_world.h"
 #include "tests/data/png_fixture.h"
 #include "tests/modern/native_cache_rows.h"
@@ -206,5 +207,83 @@ BENCHMARK(BM_TextureOverrideFrames)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// One frame's questions about the mod's answers (properties, held, pending
+// and chain of 1,000 terrain materials and variants, as preparation and
+// the texture cache ask them) on a track after TRACKS others of 1,000 each
+// were drawn, four of each track's materials with properties. The table
+// keeps one track's answers, so the frame costs the same after any number
+// of tracks: target under 0.5 ms (3% of a 16.7 ms frame) and no manifest
+// search. "searches" the manifest searches a frame, "probes" the table's
+// slots looked at a question.
+void BM_ModAnswerFrame(benchmark::State &state)
+{
+    enum : uint32_t { kMaterialsAsked = 500, kTracksMax = 56 };
+    const uint32_t tracks = (uint32_t)state.range(0);
+    char folder[] = "/tmp/zv_answer_bench_XXXXXX";
+    if (mkdtemp(folder) == nullptr || !WriteFolders(folder, 0)) {
+        state.SkipWithError("the folders were not written");
+        return;
+    }
+    std::string manifest = "[mod]\nschema_version = 1\n[materials]\n";
+    for (uint32_t t = 0; t < kTracksMax; t++) {
+        char id[kAssetMaterialIdMax];
+        for (uint32_t m = 0; m < 4 && AssetMaterialId(id, sizeof(id), 88 + 2 * t, kAssetKindTerrain, m * 61); m++) {
+            manifest += std::string("\"") + id + "\" = \"unlit blend 0.25 0.5 1 1 1 1 0 0 0\"\n";
+        }
+    }
+    RuntimeConfigReset();
+    Store("modern.assets", (std::string(folder) + "/cache").c_str());
+    Store("mods.directory", (std::string(folder) + "/mod").c_str());
+    const auto removeFolder = [&folder] {
+        ModernAssetsShutdown();
+        RuntimeConfigReset();
+        const std::string command = std::string("rm -rf '") + folder + "'";
+        if (system(command.c_str()) != 0) {
+            fprintf(stderr, "cannot remove %s\n", folder);
+        }
+    };
+    if (!WriteBytes(std::string(folder) + "/mod/mod.toml", manifest) || !ModernAssetsInit()) {
+        state.SkipWithError("the mod did not open");
+        removeFolder();
+        return;
+    }
+    const auto frame = [](uint32_t track) {
+        uint32_t answered = 0;
+        for (uint32_t m = 0; m < kMaterialsAsked; m++) {
+            for (uint8_t variant : {0, 2}) {
+                RenderInstance instance = {};
+                instance.assetId = track;
+                instance.kind = kAssetKindTerrain;
+                instance.textureMode = variant;
+                answered += ModernAssetsFindModMaterialProperties(&instance, m, variant) != nullptr;
+                answered += ModernAssetsModImageHeld(&instance, m, variant);
+                answered += ModernAssetsModImagePending(&instance, m, variant);
+                answered += ModernAssetsModChain(&instance, m, variant) != nullptr;
+            }
+        }
+        return answered;
+    };
+    for (uint32_t t = 0; t <= tracks; t++) {
+        TrackAssetIdentityInvalidate();
+        frame(88 + 2 * (t % kTracksMax)); // the track's first frame
+    }
+    if (ModernAssetsModManifestLookups() == 0) {
+        state.SkipWithError("the mod was not read");
+        removeFolder();
+        return;
+    }
+    const uint32_t last = 88 + 2 * (tracks % kTracksMax);
+    const uint64_t searches = ModernAssetsModManifestLookups(), probes = ModernAssetsModAnswerProbes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frame(last));
+    }
+    const double frames = (double)state.iterations();
+    state.counters["searches"] = (double)(ModernAssetsModManifestLookups() - searches) / frames;
+    const double questions = frames * (double)(kMaterialsAsked * 2 * 4);
+    state.counters["probes"] = (double)(ModernAssetsModAnswerProbes() - probes) / questions;
+    removeFolder();
+}
+BENCHMARK(BM_ModAnswerFrame)->Arg(0)->Arg(4)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,27 +9,54 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
-int MenuMusicAssetOpen(uint8_t *entry, uint64_t size, MenuMusic *out)
+int MenuMusicAssetOpenSaying(uint8_t *entry, uint64_t size, MenuMusic *out, char *why, size_t whySize)
 {
-    if (entry == nullptr || out == nullptr || size < kMenuMusicContainerMin) {
+    char unused[1];
+    if (why == nullptr || whySize == 0) {
+        why = unused;
+        whySize = sizeof(unused);
+    }
+    if (entry == nullptr || out == nullptr) {
+        snprintf(why, whySize, "no entry");
+        return 0;
+    }
+    if (size < kMenuMusicContainerMin) {
+        snprintf(why, whySize, "its %llu bytes are fewer than a container's %d", (unsigned long long)size,
+                 (int)kMenuMusicContainerMin);
         return 0;
     }
     uint64_t head = LeRead32(entry);
     uint64_t seq = LeRead32(entry + 4);
     uint64_t body = LeRead32(entry + 8);
     if (head < kMenuMusicFirstOffset || head >= seq || seq >= body || body > size || seq + kSeqHeaderBytes > size) {
+        snprintf(why, whySize,
+                 "its offsets %llu, %llu and %llu do not split its %llu bytes into a sound bank's header, a song "
+                 "and the bank's body",
+                 (unsigned long long)head, (unsigned long long)seq, (unsigned long long)body,
+                 (unsigned long long)size);
         return 0;
     }
     SeqHeader header;
-    if (!Tesk_SeqReadHeader(entry + seq, size - seq, &header) || header.resolution == 0 || header.tempo == 0) {
+    if (!Tesk_SeqReadHeader(entry + seq, size - seq, &header)) {
+        snprintf(why, whySize, "its song at byte %llu has no song header", (unsigned long long)seq);
+        return 0;
+    }
+    if (header.resolution == 0 || header.tempo == 0) {
+        snprintf(why, whySize, "its song's %s is 0", header.resolution == 0 ? "resolution" : "tempo");
         return 0;
     }
     *out = MenuMusic{entry + head, seq - head, entry + seq, body - seq, entry + body, size - body,
                      header.resolution, header.tempo};
     return 1;
+}
+
+int MenuMusicAssetOpen(uint8_t *entry, uint64_t size, MenuMusic *out)
+{
+    return MenuMusicAssetOpenSaying(entry, size, out, nullptr, 0);
 }
 
 int32_t MenuMusicTickRate(const MenuMusic *music)

@@ -39,6 +39,9 @@ struct MenuMusic {
 // 1 when entry holds a valid container whose song has non-zero resolution
 // and tempo; out then points into entry.
 int MenuMusicAssetOpen(uint8_t *entry, uint64_t size, MenuMusic *out);
+// The same, and on a refusal what is wrong with the entry in why (may be
+// null), worded to follow "the entry is no menu music: ".
+int MenuMusicAssetOpenSaying(uint8_t *entry, uint64_t size, MenuMusic *out, char *why, size_t whySize);
 // 50 or 60 from the song's tempo; 0 for any other tempo.
 int32_t MenuMusicTickRate(const MenuMusic *music);
 // 1 with the number of sequencer ticks at rate ticks a second until the
@@ -49,17 +52,18 @@ int MenuMusicSequenceTicks(const MenuMusic *music, int32_t rate, uint32_t *ticks
 // carries the first pass's tails into its start and so loops seamlessly; it
 // is kept unless it holds under a quarter of the first pass's energy.
 int MenuMusicChooseHalf(const int16_t *samples, uint64_t framesPerHalf);
-// Renders the piece (two passes, one kept) into a WAV file at path: written
-// to path + ".tmp" and renamed over path on success; on failure only the
-// temporary file is removed. Leaves the sound processor and the sound
-// library as clean as a fresh start. 1 on success.
 // Renders the piece into memory: the kept pass, frames stereo frames in
-// the host's byte order (free it). Null on failure.
-int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *frames);
+// the host's byte order (free it). Null on failure, with why (may be null)
+// saying what kept the song from being rendered. Leaves the sound processor
+// and the sound library as clean as a fresh start.
+int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *frames, const char **why);
 // Writes rendered samples as a WAV file at path (through path + ".tmp");
 // the samples are unchanged afterwards. 1 on success; 0 with errno saying
 // why.
 int MenuMusicWriteWav(const char *path, int16_t *samples, uint64_t frames);
+// Renders the piece (two passes, one kept) into a WAV file at path: written
+// to path + ".tmp" and renamed over path on success; on failure only the
+// temporary file is removed. 1 on success.
 int MenuMusicRenderWav(const MenuMusic *music, int32_t tickRate, const char *path);
 
 // 1 with the frame count when the file is a WAV the PCM music loader takes

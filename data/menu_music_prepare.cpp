@@ -108,10 +108,11 @@ static uint8_t *menu_music_read_entry(uint32_t *size, char *why, size_t whySize)
 }
 
 // Archive entry 7 rendered into memory (free it). A failure is reported
-// here, naming the file the render was for (may be null).
-static int16_t *menu_music_generate(const char *target, uint64_t *frames)
+// here: the entry and what is wrong with it, for the disc is at fault, not
+// the file the render was for.
+static int16_t *menu_music_generate(uint64_t *frames)
 {
-    char why[kArchiveFailureSize + 64];
+    char why[kArchiveFailureSize + 256];
     uint32_t size = 0;
     uint8_t *bytes = menu_music_read_entry(&size, why, sizeof(why));
     if (bytes == nullptr) {
@@ -120,15 +121,26 @@ static int16_t *menu_music_generate(const char *target, uint64_t *frames)
         return nullptr;
     }
     MenuMusic music;
-    int32_t rate = 0;
     int16_t *samples = nullptr;
-    if (MenuMusicAssetOpen(bytes, size, &music) && (rate = MenuMusicTickRate(&music)) != 0) {
-        samples = MenuMusicRender(&music, rate, frames);
+    if (!MenuMusicAssetOpenSaying(bytes, size, &music, why, sizeof(why))) {
+        // Such as a test disc's placeholder bytes.
+        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: archive entry %d is no menu music: %s",
+                           kMenuMusicArchiveEntry, why);
+    } else if (MenuMusicTickRate(&music) == 0) {
+        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: archive entry %d is no menu music: its "
+                           "song's tempo of %u microseconds a quarter note is neither a 50 Hz piece's %d nor a "
+                           "60 Hz piece's %d",
+                           kMenuMusicArchiveEntry, music.tempo, (int)kMenuMusicRate50Tempo,
+                           (int)kMenuMusicRate60Tempo);
+    } else {
+        const char *renderWhy = "";
+        samples = MenuMusicRender(&music, MenuMusicTickRate(&music), frames, &renderWhy);
+        if (samples == nullptr) {
+            DiagnosticLogCause("zorv-port: cannot generate menu music PCM: archive entry %d cannot be rendered: %s",
+                               kMenuMusicArchiveEntry, renderWhy);
+        }
     }
     free(bytes);
-    if (samples == nullptr) {
-        DiagnosticLogCause("zorv-port: cannot generate menu music PCM: %s", target != nullptr ? target : "no file");
-    }
     return samples;
 }
 
@@ -164,7 +176,7 @@ int MenuMusicPrepare(void)
         return 1;
     }
     uint64_t frames = 0;
-    int16_t *samples = menu_music_generate(placed ? target : nullptr, &frames);
+    int16_t *samples = menu_music_generate(&frames);
     if (samples == nullptr) {
         return 0;
     }

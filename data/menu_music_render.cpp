@@ -110,24 +110,36 @@ static int render_passes(const MenuMusic *music, uint32_t ticks, uint32_t frames
     return playing;
 }
 
-int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *frames)
+int16_t *MenuMusicRender(const MenuMusic *music, int32_t tickRate, uint64_t *frames, const char **why)
 {
+    const char *unused = nullptr;
+    if (why == nullptr) {
+        why = &unused;
+    }
     uint32_t ticks = 0;
-    if (music == nullptr || frames == nullptr || (tickRate != 50 && tickRate != 60) ||
-        !MenuMusicSequenceTicks(music, kMenuMusicScanRate, &ticks) || ticks == 0) {
+    if (music == nullptr || frames == nullptr || (tickRate != 50 && tickRate != 60)) {
+        *why = "no song, or a tick rate other than 50 or 60";
+        return nullptr;
+    }
+    if (!MenuMusicSequenceTicks(music, kMenuMusicScanRate, &ticks) || ticks == 0) {
+        *why = "its song is broken or does not end within an hour";
         return nullptr;
     }
     const uint32_t framesPerTick = kMenuMusicSampleRate / (uint32_t)tickRate;
     const uint64_t count = (uint64_t)framesPerTick * ticks;
     if (count > kMenuMusicMaxFrames) {
-        return nullptr; // longer than the loader takes: refused before anything is allocated
+        // Longer than the loader takes: refused before anything is allocated.
+        *why = "its song plays longer than the music player takes";
+        return nullptr;
     }
     int16_t *samples = (int16_t *)calloc((size_t)(count * kRenderPasses * 2), sizeof(int16_t));
     if (samples == nullptr) {
+        *why = "no memory for its render";
         return nullptr;
     }
     if (!render_passes(music, ticks, framesPerTick, samples)) {
         free(samples);
+        *why = "its sound bank or its song does not open";
         return nullptr;
     }
     if (MenuMusicChooseHalf(samples, count)) {
@@ -164,7 +176,7 @@ int MenuMusicWriteWav(const char *path, int16_t *samples, uint64_t frames)
 int MenuMusicRenderWav(const MenuMusic *music, int32_t tickRate, const char *path)
 {
     uint64_t frames = 0;
-    int16_t *samples = path != nullptr ? MenuMusicRender(music, tickRate, &frames) : nullptr;
+    int16_t *samples = path != nullptr ? MenuMusicRender(music, tickRate, &frames, nullptr) : nullptr;
     const int written = samples != nullptr && MenuMusicWriteWav(path, samples, frames);
     free(samples);
     return written;

@@ -10,6 +10,7 @@
 #include "modern/asset_kind.h"
 #include "modern/rgba_image.h"
 #include "modern/texture_overrides.h"
+#include "render/game_render_world.h"
 #include "render/render_world.h"
 
 #include <stdio.h>
@@ -71,21 +72,50 @@ struct ModAnswer {
     int32_t stated;                      // state has been read
 };
 
-enum : uint32_t { kModAnswerSlots = 4096 }; // twice the texture cache's keys
+// The answers serve the texture cache and the prepared materials, which
+// start anew with each track: so does the table, so it holds one track's
+// materials, not a session's. The texture cache holds as many keys as the
+// table keeps answers; a track that asks for more starts the table again
+// once it is half full. At most half full, a question finds its answer or
+// the free slot for it within a short run of slots (linear probing
+// expects 1.5 for an answer and 2.5 for a free slot, and the hash keeps a
+// track's run of material numbers apart), and every answer has a slot:
+// after a track's first frame has asked, its frames format no id and
+// search no manifest, however long the session.
+enum : uint32_t {
+    kModAnswersKept = kTextureCacheCapacity,
+    kModAnswerSlotBits = 12,
+    kModAnswerSlots = 1u << kModAnswerSlotBits,
+};
+static_assert(kModAnswerSlots == 2 * kModAnswersKept, "the table is at most half full");
 
-static ModAnswer s_answers[kModAnswerSlots];
-static uint64_t s_answersGeneration;
-static int32_t s_haveAnswers;
+struct ModAnswers {
+    ModAnswer slots[kModAnswerSlots];
+    uint32_t count;
+    uint64_t generation; // the override generation the answers hold for
+    uint64_t track;      // the track identity revision they hold for
+    int32_t started;
+    uint64_t probes; // slots looked at since start
+};
 
-// The manifest's texture and properties for the material: 0 when the ids
-// do not fit.
-static int32_t Resolve(ModAnswer *answer)
+static ModAnswers s_answers;
+
+uint64_t ModernAssetsModAnswerProbes(void)
+{
+    return s_answers.probes;
+}
+
+// The manifest's texture and properties for the material. Ids that do not
+// fit name nothing in the mod: the answer is none, kept like any other.
+static void Resolve(ModAnswer *answer)
 {
     ModernAssetsState &a = g_ModernAssets;
     char id[kModKeySize], plain[kModKeySize];
+    answer->state = -1;
+    answer->stated = 1;
     if (!AssetMaterialVariantId(id, sizeof(id), answer->assetId, answer->kind, answer->index, answer->variant) ||
         !AssetMaterialId(plain, sizeof(plain), answer->assetId, answer->kind, answer->index)) {
-        return 0;
+        return;
     }
     s_manifestLookups++;
     ModManifestMatch match;
@@ -96,53 +126,72 @@ static int32_t Resolve(ModAnswer *answer)
     answer->joinable = match.texture != nullptr && ModernAssetsModPath(match.texture->path, joined, sizeof(joined));
     answer->state = match.texture == nullptr ? -1 : answer->joinable ? kTextureOverridePending : kTextureOverrideFailed;
     answer->stated = match.texture == nullptr || !answer->joinable;
-    return 1;
 }
 
+// Fibonacci hashing: the top bits of the key times 2^64 / phi, which
+// spreads a run of material numbers evenly over the slots.
 static uint32_t AnswerHash(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t variant)
 {
-    uint32_t h = assetId * 0x9E3779B1u ^ index * 0x85EBCA77u ^ kind * 0xC2B2AE3Du ^ (uint32_t)variant << 24;
-    return h ^ h >> 16;
+    const uint64_t key = (uint64_t)assetId << 48 ^ (uint64_t)kind << 40 ^ (uint64_t)index << 8 ^ variant;
+    return (uint32_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - kModAnswerSlotBits));
 }
 
-// The material's answer, resolved on its first question of the generation;
-// spare holds it when the table is full. Null without a mod or when the
-// ids do not fit.
-static ModAnswer *Answer(const RenderInstance *instance, uint32_t material, uint8_t variant, ModAnswer *spare)
+static void ClearAnswers(uint64_t generation, uint64_t track)
+{
+    ModAnswers &t = s_answers;
+    memset(t.slots, 0, sizeof(t.slots));
+    t.count = 0;
+    t.generation = generation;
+    t.track = track;
+    t.started = 1;
+}
+
+// The key's slot: its answer, or the free slot that ends its run; null
+// when the run found neither (a full table).
+static ModAnswer *Slot(uint32_t assetId, uint32_t kind, uint32_t index, uint8_t variant)
+{
+    ModAnswers &t = s_answers;
+    uint32_t slot = AnswerHash(assetId, kind, index, variant);
+    for (uint32_t probe = 0; probe < kModAnswerSlots; probe++, slot = (slot + 1) & (kModAnswerSlots - 1)) {
+        ModAnswer &at = t.slots[slot];
+        t.probes++;
+        if (!at.used ||
+            (at.assetId == assetId && at.kind == kind && at.index == index && at.variant == variant)) {
+            return &at;
+        }
+    }
+    return nullptr;
+}
+
+// The material's answer, resolved on its first question of the track and
+// generation. Null without a mod.
+static ModAnswer *Answer(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
     if (instance == nullptr || !g_ModernAssets.modReady) {
         return nullptr;
     }
+    ModAnswers &t = s_answers;
     const uint64_t generation = OverrideGeneration();
-    if (!s_haveAnswers || generation != s_answersGeneration) {
-        memset(s_answers, 0, sizeof(s_answers));
-        s_answersGeneration = generation;
-        s_haveAnswers = 1;
+    const uint64_t track = TrackAssetIdentityRevision();
+    if (!t.started || generation != t.generation || track != t.track) {
+        ClearAnswers(generation, track);
     }
     const uint32_t index = MaterialIndex(instance, material);
-    ModAnswer *answer = spare;
-    uint32_t slot = AnswerHash(instance->assetId, instance->kind, index, variant) & (kModAnswerSlots - 1);
-    for (uint32_t probe = 0; probe < kModAnswerSlots; probe++, slot = (slot + 1) & (kModAnswerSlots - 1)) {
-        ModAnswer &at = s_answers[slot];
-        if (!at.used) {
-            answer = &at;
-            break;
-        }
-        if (at.assetId == instance->assetId && at.kind == instance->kind && at.index == index &&
-            at.variant == variant) {
-            return &at;
-        }
+    ModAnswer *answer = Slot(instance->assetId, instance->kind, index, variant);
+    if (answer != nullptr && answer->used) {
+        return answer;
     }
-    *answer = ModAnswer{};
+    if (answer == nullptr || t.count == kModAnswersKept) {
+        ClearAnswers(generation, track);
+        answer = Slot(instance->assetId, instance->kind, index, variant);
+    }
     answer->assetId = instance->assetId;
     answer->kind = instance->kind;
     answer->index = index;
     answer->variant = variant;
-    if (!Resolve(answer)) {
-        *answer = ModAnswer{};
-        return nullptr;
-    }
+    Resolve(answer);
     answer->used = 1;
+    t.count++;
     return answer;
 }
 
@@ -181,8 +230,7 @@ static int32_t AnswerState(ModAnswer *answer)
 
 const char *ModernAssetsFindModMaterialProperties(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    ModAnswer spare;
-    const ModAnswer *answer = Answer(instance, material, variant, &spare);
+    const ModAnswer *answer = Answer(instance, material, variant);
     return answer != nullptr ? answer->properties : nullptr;
 }
 
@@ -197,8 +245,7 @@ static int32_t OverrideState(const RenderInstance *instance, uint32_t material, 
     if (chain != nullptr) {
         *chain = nullptr;
     }
-    ModAnswer spare;
-    ModAnswer *answer = Answer(instance, material, variant, &spare);
+    ModAnswer *answer = Answer(instance, material, variant);
     const int32_t state = AnswerState(answer);
     *found = answer != nullptr ? answer->texture : nullptr;
     if (state == kTextureOverrideFailed && !answer->joinable) {
@@ -223,8 +270,7 @@ static int32_t QuietState(const RenderInstance *instance, uint32_t material, uin
 
 int ModernAssetsModImagePending(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    ModAnswer spare;
-    return AnswerState(Answer(instance, material, variant, &spare)) == kTextureOverridePending;
+    return AnswerState(Answer(instance, material, variant)) == kTextureOverridePending;
 }
 
 const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, uint32_t material, uint8_t variant)
@@ -236,8 +282,7 @@ const TextureUploadChain *ModernAssetsModChain(const RenderInstance *instance, u
 
 int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, uint8_t variant)
 {
-    ModAnswer spare;
-    const int32_t state = AnswerState(Answer(instance, material, variant, &spare));
+    const int32_t state = AnswerState(Answer(instance, material, variant));
     return state == kTextureOverridePending || state == kTextureOverrideReady;
 }
 

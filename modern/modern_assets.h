@@ -102,5 +102,8 @@ int ModernAssetsModImageHeld(const RenderInstance *instance, uint32_t material, 
 // answer may have changed (ready, failed, or pending again).
 uint64_t ModernAssetsOverrideRevision(void);
 // Manifest searches made for materials since start: one per material and
-// variant at its first question of a mods generation, none after.
+// variant at its first question of a track under a mods generation, none
+// after.
 uint64_t ModernAssetsModManifestLookups(void);
+// Slots of the material answer table looked at since start.
+uint64_t ModernAssetsModAnswerProbes(void);

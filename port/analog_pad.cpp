@@ -114,7 +114,8 @@ static void ReadWheel(AnalogReading *r)
     uint16_t buttons = 0;
     const SDL_JoystickID id = SDL_GetJoystickID(st.wheel);
     if (SDL_GetNumJoystickHats(st.wheel) > 0) {
-        const uint8_t hat = SDL_GetJoystickHat(st.wheel, 0) | Tesk_JoystickHatPressedSince(id, st.pressSince);
+        const uint8_t down = (uint8_t)(SDL_GetJoystickHat(st.wheel, 0) & ~Tesk_JoystickHatWithheld(id));
+        const uint8_t hat = down | Tesk_JoystickHatPressedSince(id, st.pressSince);
         buttons |= (hat & SDL_HAT_UP) ? kPadButtonUp : 0;
         buttons |= (hat & SDL_HAT_RIGHT) ? kPadButtonRight : 0;
         buttons |= (hat & SDL_HAT_DOWN) ? kPadButtonDown : 0;
@@ -123,8 +124,11 @@ static void ReadWheel(AnalogReading *r)
     int32_t buttonCount = SDL_GetNumJoystickButtons(st.wheel);
     for (int i = 0; i < kWheelButtonCount; i++) {
         int32_t index = setup.buttons[i];
-        if (index >= 0 && index < buttonCount &&
-            (SDL_GetJoystickButton(st.wheel, index) || Tesk_JoystickButtonPressedSince(id, index, st.pressSince))) {
+        if (index < 0 || index >= buttonCount) {
+            continue;
+        }
+        const bool down = SDL_GetJoystickButton(st.wheel, index) && !Tesk_JoystickButtonWithheld(id, index);
+        if (down || Tesk_JoystickButtonPressedSince(id, index, st.pressSince)) {
             buttons |= kWheelButtonBits[i];
         }
     }
@@ -200,12 +204,16 @@ static void ReadGamepad(SDL_Gamepad *gamepad, AnalogReading *r)
     };
     uint8_t presses[kPadTapBits];
     Tesk_GamepadPressesSince(st.gamepadChoice, st.pressSince, presses);
+    // What went down in the settings overlay reads released until let go,
+    // a trigger squeezed there too.
+    const uint16_t withheld = Tesk_GamepadWithheld(st.gamepadChoice);
     uint16_t down = 0;
     uint16_t mapped = 0;
     for (const auto &m : kMap) {
         down |= SDL_GetGamepadButton(gamepad, m.button) ? m.bit : 0;
         mapped |= m.bit;
     }
+    down &= (uint16_t)~withheld;
     for (int32_t i = 0; i < kPadTapBits; i++) {
         presses[i] = (mapped & (1u << i)) != 0 ? presses[i] : 0;
     }
@@ -214,8 +222,10 @@ static void ReadGamepad(SDL_Gamepad *gamepad, AnalogReading *r)
         st.tapsGamepad = st.gamepadChoice;
     }
     r->buttons = PadTapsRead(&st.gamepadTaps, down, presses) | KeyboardButtons();
-    r->travelI = Travel(SignedCurve(kAnalogAxisThrottle, SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER)));
-    r->travelII = Travel(SignedCurve(kAnalogAxisBrake, SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFT_TRIGGER)));
+    const int16_t throttle = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER);
+    const int16_t brake = SDL_GetGamepadAxis(gamepad, SDL_GAMEPAD_AXIS_LEFT_TRIGGER);
+    r->travelI = (withheld & kPadButtonR2) != 0 ? 0 : Travel(SignedCurve(kAnalogAxisThrottle, throttle));
+    r->travelII = (withheld & kPadButtonL2) != 0 ? 0 : Travel(SignedCurve(kAnalogAxisBrake, brake));
 }
 
 static int32_t SteerRange(void)

@@ -1,6 +1,7 @@
-// The settings overlay's host: the event hook that opens it with Esc and
-// turns keys, mouse and gamepad buttons into model actions, and the tick
-// that hands changes over, repaints the panel and uploads it.
+// The settings overlay's host: the event hook that opens it with Esc,
+// turns keys, mouse and gamepad buttons into model actions and takes every
+// event while it is open, and the tick that hands changes over, repaints
+// the panel and uploads it.
 #include "port/graphics_overlay.h"
 
 #include "modern/modern.h"
@@ -117,6 +118,7 @@ static int OnEvent(const SDL_Event *event)
     if (h.previousEvent != nullptr) {
         result = h.previousEvent(event);
     }
+    const int32_t wasOpen = h.model.open;
     switch (event->type) {
     case SDL_EVENT_KEY_DOWN:
         if (event->key.scancode == SDL_SCANCODE_ESCAPE) {
@@ -151,7 +153,9 @@ static int OnEvent(const SDL_Event *event)
     default:
         break;
     }
-    return result;
+    // The overlay owns every event from the one that opens it to the one
+    // that closes it: none of their keys and buttons reach the game.
+    return result != 0 || wasOpen || h.model.open ? 1 : 0;
 }
 
 static void OnRender(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass)
@@ -179,11 +183,6 @@ void PortGraphicsOverlayInstall(void)
 int PortGraphicsOverlayActive(void)
 {
     return g_overlayHost.model.open ? 1 : 0;
-}
-
-int PortGraphicsOverlayTakeClosed(void)
-{
-    return OverlayModelTakeClosed(&g_overlayHost.model);
 }
 
 static void HandOver(OverlayModel *model)

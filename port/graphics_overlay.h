@@ -12,7 +12,6 @@ struct OverlaySurface;
 void PortGraphicsOverlayInstall(void);
 int PortGraphicsOverlayActive(void);
 void PortGraphicsOverlayTick(void);
-int PortGraphicsOverlayTakeClosed(void);
 void PortGraphicsOverlayReleaseGpu(void);
 
 // Test-only: the host's model, layout and surface, and a reset that

@@ -34,8 +34,7 @@ static int32_t WrapIndex(int32_t value, int32_t count)
 
 void OverlayModelOpen(OverlayModel *model, const PortConfig *config, const PortSessionOptions *session)
 {
-    // Changes not handed over yet, a close nobody took and a quit request
-    // all outlive a reopening.
+    // Changes not handed over yet and a quit request outlive a reopening.
     const OverlayModel before = *model;
     memset(model, 0, sizeof(*model));
     model->config = before.videoChanged ? before.config : *config;
@@ -43,7 +42,6 @@ void OverlayModelOpen(OverlayModel *model, const PortConfig *config, const PortS
     model->videoChanged = before.videoChanged;
     model->videoChangedAt = before.videoChangedAt;
     model->sessionChanged = before.sessionChanged;
-    model->closedEvent = before.closedEvent;
     model->quitRequested = before.quitRequested;
     model->open = 1;
     model->dirty = 1;
@@ -52,7 +50,6 @@ void OverlayModelOpen(OverlayModel *model, const PortConfig *config, const PortS
 void OverlayModelClose(OverlayModel *model)
 {
     model->open = 0;
-    model->closedEvent = 1;
 }
 
 int32_t OverlayModelSettingCount(const OverlayModel *model)
@@ -233,15 +230,6 @@ void OverlayModelAdopt(OverlayModel *model, const PortConfig *config)
         model->config = *config;
     }
     model->dirty = 1;
-}
-
-int32_t OverlayModelTakeClosed(OverlayModel *model)
-{
-    if (model->open || !model->closedEvent) {
-        return 0;
-    }
-    model->closedEvent = 0;
-    return 1;
 }
 
 int32_t OverlayModelTakeQuit(OverlayModel *model)

@@ -38,7 +38,6 @@ struct OverlayModel {
     int32_t sessionChanged;
     uint32_t videoChangedAt;    // SDL ticks in milliseconds
     int32_t quitRequested;
-    int32_t closedEvent;
 };
 
 struct OverlaySetting {
@@ -93,7 +92,6 @@ void OverlayModelDo(OverlayModel *model, int32_t action, uint32_t now);
 void OverlayModelPointer(OverlayModel *model, int32_t click, uint32_t now, float x, float y);
 OverlayPending OverlayModelTakePending(OverlayModel *model, uint32_t now);
 void OverlayModelAdopt(OverlayModel *model, const PortConfig *config);
-int32_t OverlayModelTakeClosed(OverlayModel *model);
 int32_t OverlayModelTakeQuit(OverlayModel *model);
 int32_t OverlayModelSettingCount(const OverlayModel *model);
 int32_t OverlayModelRowCount(const OverlayModel *model);

@@ -2,7 +2,6 @@
 
 #include "data/fmv_host.h"
 #include "data/mod_assets.h"
-#include "game/menu/pad_state.h"
 #include "game/race/race_state.h"
 #include "game/scene/scene_state.h"
 #include "game/sound/effect_voices.h"
@@ -48,12 +47,8 @@ void PortHoldWhilePaused(void)
     if (silenced) {
         ForceAllEffectVoicesEnabled(1);
     }
-    // Two updates, so the game's pad state moves past the keys that closed
-    // the overlay instead of seeing them as fresh presses.
-    if (PortGraphicsOverlayTakeClosed()) {
-        UpdatePadState();
-        UpdatePadState();
-    }
+    // The keys and buttons of the overlay, the ones that closed it too, are
+    // no presses for the game: the event pump took them (host_presses.h).
     VSync(0);
 }
 

@@ -25,15 +25,18 @@
 #include "tesk/src/tesk/libgpu.h"
 #include "tesk/src/tesk/tesk_sys.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-enum { kExitOk = 0, kExitFailed = 1, kPortFailureSize = 512 + kPlatformPathSize };
+enum { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kPortFailureSize = 512 + kPlatformPathSize };
 
 // port/usage.txt, embedded at build time.
 extern const unsigned char usage_txt[];
@@ -280,26 +283,100 @@ static int PortRun(int argc, char **argv)
     return kExitOk;
 }
 
-// --help or -h as an argument of its own, not the value of an option that
-// takes one, as scripts/run tells them apart.
-static int HelpAsked(int argc, char **argv)
+// The options the program takes, each with a value after it.
+static int TakesValue(const char *argument)
 {
+    return strcmp(argument, "--set") == 0 || strcmp(argument, "--config") == 0 ||
+           strcmp(argument, "--scenario") == 0;
+}
+
+// The command line before anything starts: 1 when it asks for help, --help
+// or -h as an argument of its own, not the value of an option that takes
+// one, as scripts/run tells them apart. *stray is the first argument that
+// is none of the program's options, else 0.
+static int ReadCommandLine(int argc, char **argv, int *stray)
+{
+    *stray = 0;
+    int help = 0;
     for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; i++) {
-        if (strcmp(argv[i], "--set") == 0 || strcmp(argv[i], "--config") == 0 || strcmp(argv[i], "--scenario") == 0) {
+        if (TakesValue(argv[i])) {
             i++;
         } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            return 1;
+            help = 1;
+        } else if (*stray == 0) {
+            *stray = i;
         }
     }
-    return 0;
+    return help;
+}
+
+// 1 when an argument is a file, or is named like a disc image the program
+// reads: what a player means to play.
+static int LooksLikeADisc(const char *argument)
+{
+    struct stat info;
+    if (stat(argument, &info) == 0 && !S_ISDIR(info.st_mode)) {
+        return 1;
+    }
+    const char *dot = strrchr(argument, '.');
+    return dot != nullptr && (strcasecmp(dot, ".cue") == 0 || strcasecmp(dot, ".bin") == 0 ||
+                              strcasecmp(dot, ".chd") == 0);
+}
+
+// prefix (plain) and word as one word the shell reads back: as they are
+// when they hold nothing the shell treats specially, else in single quotes.
+static void PrintShellWord(FILE *out, const char *prefix, const char *word)
+{
+    const char *plain = word;
+    while (*plain != '\0' && (isalnum((unsigned char)*plain) || strchr("%+,-./:=@_", *plain) != nullptr)) {
+        plain++;
+    }
+    const int quoted = *plain != '\0' || (prefix[0] == '\0' && word[0] == '\0');
+    if (quoted) {
+        fputc('\'', out);
+    }
+    fputs(prefix, out);
+    for (const char *c = word; *c != '\0'; c++) {
+        if (*c == '\'') {
+            fputs("'\\''", out);
+        } else {
+            fputc(*c, out);
+        }
+    }
+    if (quoted) {
+        fputc('\'', out);
+    }
+}
+
+// An argument the program does not take is named, not ignored: a start
+// that went on without it would be another start than the one asked for. A
+// disc image given bare is told how to give it.
+static int RefuseStrayArgument(const char *argument)
+{
+    fputs("zorv-port: ", stderr);
+    if (argument[0] != '-' && LooksLikeADisc(argument)) {
+        PrintShellWord(stderr, "", argument);
+        fputs(" is no option; to play it, give it as --set ", stderr);
+        PrintShellWord(stderr, "disc.image=", argument);
+        fputs(" (--help lists the options)\n", stderr);
+    } else {
+        fputs("unknown argument ", stderr);
+        PrintShellWord(stderr, "", argument);
+        fputs("; --help lists the options\n", stderr);
+    }
+    return kExitUsage;
 }
 
 int PortMain(int argc, char **argv)
 {
-    if (HelpAsked(argc, argv)) {
-        // Before anything starts: no settings read, no log, no window.
+    // Before anything starts: no settings read, no log, no window.
+    int stray = 0;
+    if (ReadCommandLine(argc, argv, &stray)) {
         const size_t written = fwrite(usage_txt, 1, usage_txt_len, stdout);
         return fflush(stdout) == 0 && written == usage_txt_len ? kExitOk : kExitFailed;
+    }
+    if (stray != 0) {
+        return RefuseStrayArgument(argv[stray]);
     }
     s_failure[0] = '\0';
     int status = PortRun(argc, argv);

@@ -24,12 +24,15 @@ const char kUsage[] =
     "  --archive-sizes MIN:MAX   entry sizes in bytes (default 1:4000)\n"
     "  --archive-bad-entry N     give entry N the start sector 0x200000\n"
     "  --archive-extent-past-end record ZORV.BIN's extent past the track\n"
-    "  --archive-assets          fill the archive with minimal game assets instead of\n"
-    "                            placeholder bytes, every course a drivable oval (even\n"
-    "                            courses turn left, odd ones right)\n"
-    "  --archive-bad-race-entry  with --archive-assets: every car's runtime pack (read by\n"
-    "                            the race load) fails validation\n"
-    "  --archive-placeholder N   leave entry N placeholder bytes after --archive-assets\n"
+    "  --archive-assets          the archive holds minimal game assets, every course a\n"
+    "                            drivable oval (even courses turn left, odd ones right):\n"
+    "                            a disc the program plays (the default)\n"
+    "  --archive-placeholders    the archive holds placeholder bytes of the seed instead:\n"
+    "                            a disc for the disc readers, which the program refuses\n"
+    "                            at start (no menu music)\n"
+    "  --archive-bad-race-entry  with the assets: every car's runtime pack (read by the\n"
+    "                            race load) fails validation\n"
+    "  --archive-placeholder N   leave entry N placeholder bytes among the assets\n"
     "                            (repeatable)\n"
     "  --movies N                movies in ZORV.STR (default 11)\n"
     "  --movie-audio-decoy       audio sectors carry the video marker\n"
@@ -174,6 +177,9 @@ int main(int argc, char **argv)
     const char *directory = nullptr;
     bool printManifest = false;
     bool audioGiven = false;
+    // The game's assets unless placeholders are asked for: a disc built
+    // without options is one the program starts.
+    bool assets = true;
     bool badRaceEntry = false;
     std::vector<int> placeholders;
     for (int i = 1; i < argc; i++) {
@@ -194,8 +200,8 @@ int main(int argc, char **argv)
         } else if (strcmp(arg, "--archive-extent-past-end") == 0) {
             options.archiveExtentPastEnd = true;
             takesValue = false;
-        } else if (strcmp(arg, "--archive-assets") == 0) {
-            AssetBuilderFillDiscArchive(&options);
+        } else if (strcmp(arg, "--archive-assets") == 0 || strcmp(arg, "--archive-placeholders") == 0) {
+            assets = strcmp(arg, "--archive-assets") == 0;
             takesValue = false;
         } else if (strcmp(arg, "--archive-bad-race-entry") == 0) {
             badRaceEntry = true;
@@ -300,6 +306,9 @@ int main(int argc, char **argv)
     if (directory == nullptr) {
         fputs(kUsage, stderr);
         return 2;
+    }
+    if (assets) {
+        AssetBuilderFillDiscArchive(&options);
     }
     if (badRaceEntry) {
         AssetBuilderBreakRaceEntries(&options);

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -53,13 +55,19 @@ protected:
     // A disc whose entry 7 is a container of the given song; opened.
     void OpenDisc(const char *name, uint32_t tempo)
     {
+        OpenDiscWith(name,
+                     zvtest::MenuMusicContainer(zvtest::MenuMusicBank(), zvtest::MenuMusicSong(tempo, 300, 200)));
+    }
+
+    // A disc whose entry 7 holds the bytes given; opened.
+    void OpenDiscWith(const std::string &name, const std::vector<uint8_t> &entry7)
+    {
         DiscBuilderOptions options;
         options.movieCount = 1;
         options.movieSectors[0] = 8;
         options.movieFrames[0] = 8;
         options.outputs = kDiscOutputRawBin;
-        zvtest::WithMenuMusicContainer(
-            &options, zvtest::MenuMusicContainer(zvtest::MenuMusicBank(), zvtest::MenuMusicSong(tempo, 300, 200)));
+        zvtest::WithMenuMusicContainer(&options, entry7);
         DiscBuilderManifest manifest;
         ASSERT_TRUE(zvtest::BuildDisc(options, root() + "/" + name, &manifest));
         ASSERT_EQ(manifest.region, "PAL");
@@ -203,7 +211,9 @@ TEST_F(MenuMusicPrepareTest, FailuresKeepTheUsersFile)
     WriteFile(named, "the user's own file");
     Store("audio.menu_music", named.c_str());
     EXPECT_EQ(Prepare(&said), 0);
-    EXPECT_EQ(said, "zorv-port: cannot generate menu music PCM: " + named + "\n");
+    EXPECT_EQ(said, "zorv-port: cannot generate menu music PCM: archive entry 7 is no menu music: its song's tempo "
+                    "of 500000 microseconds a quarter note is neither a 50 Hz piece's 328947 nor a 60 Hz piece's "
+                    "394736\n");
     EXPECT_EQ(ReadFile(named), "the user's own file");
     EXPECT_FALSE(zvtest::PathExists(named + ".tmp"));
     EXPECT_EQ(Tesk_PcmMusicIsLoaded(), 0);
@@ -330,6 +340,53 @@ TEST_F(MenuMusicPrepareTest, DamagedArchiveNamesTheEntry)
         EXPECT_EQ(said.compare(0, line.size(), line), 0) << said;
         EXPECT_EQ(said.find(Cache()), std::string::npos) << "the cache file is not blamed";
         EXPECT_FALSE(zvtest::PathExists(Cache()));
+        EXPECT_EQ(Tesk_PcmMusicIsLoaded(), 0);
+    }
+}
+
+// An entry 7 that holds no menu music is the disc's fault too: the step
+// names the entry and what is wrong with it, not the cache file it would
+// have written, and writes none. The places in the messages are read from
+// the container's own bytes: its three offsets, the song's first byte.
+TEST_F(MenuMusicPrepareTest, AnEntryThatIsNoMenuMusicSaysWhatIsWrong)
+{
+    const std::vector<uint8_t> good = zvtest::MenuMusicContainer(
+        zvtest::MenuMusicBank(), zvtest::MenuMusicSong(kMenuMusicRate60Tempo, 300, 200));
+    auto word = [](const std::vector<uint8_t> &bytes, size_t at) {
+        return std::to_string(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24);
+    };
+    const std::string song = word(good, 4);
+    std::vector<uint8_t> swapped = good; // the song's offset and the body's exchanged
+    std::copy(good.begin() + 8, good.begin() + 12, swapped.begin() + 4);
+    std::copy(good.begin() + 4, good.begin() + 8, swapped.begin() + 8);
+    std::vector<uint8_t> headless = good;
+    headless[(size_t)atoll(song.c_str())] = 'x';
+    std::vector<uint8_t> cut = good; // the bank's body 16 bytes short
+    cut.resize(cut.size() - 16);
+    const struct {
+        const char *name;
+        std::vector<uint8_t> entry;
+        std::string why;
+    } cases[] = {
+        {"offsets out of order", swapped,
+         "is no menu music: its offsets 16, " + word(good, 8) + " and " + song + " do not split its " +
+             std::to_string(good.size()) + " bytes into a sound bank's header, a song and the bank's body"},
+        {"no song header", headless, "is no menu music: its song at byte " + song + " has no song header"},
+        // 49,342 ticks at 735 frames are more than the loader's 33,554,421.
+        {"a song too long",
+         zvtest::MenuMusicContainer(zvtest::MenuMusicBank(), zvtest::MenuMusicSong(kMenuMusicRate60Tempo, 100000, 0)),
+         "cannot be rendered: its song plays longer than the music player takes"},
+        {"a bank cut short", cut, "cannot be rendered: its sound bank or its song does not open"},
+    };
+    int disc = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenDiscWith("disc" + std::to_string(disc++), c.entry));
+        std::string said;
+        EXPECT_EQ(Prepare(&said), 0);
+        EXPECT_EQ(said, "zorv-port: cannot generate menu music PCM: archive entry 7 " + c.why + "\n");
+        EXPECT_FALSE(zvtest::PathExists(Cache()));
+        EXPECT_FALSE(zvtest::PathExists(Cache() + ".tmp"));
         EXPECT_EQ(Tesk_PcmMusicIsLoaded(), 0);
     }
 }

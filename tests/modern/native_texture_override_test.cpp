@@ -2,11 +2,11 @@
 // renderer objects (software Vulkan driver): the source's texture stands in
 // while the worker decodes and while a large chain is uploaded over frames,
 // is replaced in place, and the chain's bytes go back once it is on the
-// GPU; a second variant borrows the file's texture, a restart on the same
-// device keeps it and only a device change decodes the file again; large
-// chains are uploaded a bounded number of bytes a frame, in bands within a
-// level, in order, whether or not their keys are drawn. Texels read back,
-// premultiplied by hand.
+// GPU; a second variant borrows the file's texture (a large file's too,
+// uploaded once), a restart on the same device keeps it and only a device
+// change decodes the file again; large chains are uploaded a bounded
+// number of bytes a frame, in bands within a level, in order, whether or
+// not their keys are drawn. Texels read back, premultiplied by hand.
 #include "modern/asset_id.h"
 #include "modern/asset_kind.h"
 #include "modern/modern_assets.h"
@@ -433,6 +433,46 @@ TEST_F(NativeTextureOverrideTest, ALevelWiderThanABandIsUploadedInBands)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(ReadRgba8(entry->texture, kWide, kWide, 0), PatternLevel0(kWide, kWide));
     EXPECT_EQ(ReadRgba8(entry->texture, kWide / 2, kWide / 2, 1), PatternLevel1(kWide, kWide));
+}
+
+TEST_F(NativeTextureOverrideTest, ALargeFileServingTwoVariantsIsUploadedOnce)
+{
+    // Material 0's override is 2048 x 2048, drawn in variants 0 and 2 in
+    // the same frames: both keys stand in, the file's chain is queued once
+    // and uploaded as a lone one is (four frames of level 0's bands, one of
+    // level 1, one of levels 2 to 6), published in the first key's entry,
+    // and borrowed by the second key the frame after, which uploads
+    // nothing. Its bytes are given back with its upload: a second upload
+    // of the file would have none to read.
+    enum : uint32_t { kWide = 2048 };
+    ASSERT_NO_FATAL_FAILURE(StartFiles({zvtest::PngHeader(kWide, kWide)}));
+    const RenderNativeDraw first = TerrainSpan();
+    RenderNativeDraw second = first;
+    second.variant = 2;
+    ASSERT_NO_FATAL_FAILURE(Frame({first, second}));
+    TextureOverrideWaitForTests();
+    const uint64_t frames[] = {4u << 20, 4u << 20, 4u << 20, 4u << 20, 4u << 20,
+                               (1u << 20) + (256u << 10) + (64u << 10) + (16u << 10) + (4u << 10), 0};
+    for (uint32_t frame = 0; frame < 7; frame++) {
+        SCOPED_TRACE(frame);
+        ASSERT_NO_FATAL_FAILURE(Frame({first, second}));
+        EXPECT_EQ(ModernNativeTextureFrameBytes(), frames[frame]);
+        EXPECT_EQ(ShowsOverride(first, kWide, kWide), frame >= 5);
+        EXPECT_EQ(ShowsOverride(second, kWide, kWide), frame >= 6);
+    }
+    const ModernNativeTexture *own = ModernNativeTextureFind(&first), *borrowed = ModernNativeTextureFind(&second);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(ModernNativeTextureCount(), 2u);
+    EXPECT_EQ(own->borrowed, 0u);
+    EXPECT_EQ(borrowed->borrowed, 1u);
+    EXPECT_EQ(borrowed->texture, own->texture) << "one texture of the file";
+    for (const ModernNativeTexture *entry : {own, borrowed}) {
+        EXPECT_EQ(ReadRgba8(entry->texture, kWide, kWide, 0), PatternLevel0(kWide, kWide));
+        EXPECT_EQ(ReadRgba8(entry->texture, kWide / 2, kWide / 2, 1), PatternLevel1(kWide, kWide));
+    }
+    EXPECT_EQ(s_decodes, 1);
+    EXPECT_EQ(TextureOverrideHeldBytes(), 0u);
 }
 
 TEST_F(NativeTextureOverrideTest, EveryLargeOverrideReachesTheScreenInOrderWhateverIsDrawn)

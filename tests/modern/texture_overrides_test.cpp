@@ -74,10 +74,10 @@ std::string Png(uint32_t width, uint32_t height, uint8_t fill)
     return EncodePng(png);
 }
 
-std::string Id(uint32_t material)
+std::string Id(uint32_t material, uint32_t track = kTrack)
 {
     char id[kAssetMaterialIdMax];
-    AssetMaterialId(id, sizeof(id), kTrack, kAssetKindTerrain, material);
+    AssetMaterialId(id, sizeof(id), track, kAssetKindTerrain, material);
     return id;
 }
 
@@ -470,6 +470,81 @@ TEST_F(OverrideTest, AMaterialsAnswerIsSearchedForOncePerGeneration)
     EXPECT_EQ(s_decodes, 1);
 }
 
+TEST_F(OverrideTest, AnswersAreKeptForATrackHoweverLongTheSession)
+{
+    // Tracks drawing a terrain's materials in variants 0 and 2, the first
+    // frame of each after a track change; the mod overrides material 0 of
+    // every track with one file and gives material 1 properties. Every
+    // frame asks about every pair what preparation and the texture cache
+    // ask. Five tracks of 1,000 pairs are 5,000 answers over the session,
+    // more than the table has slots: only a track's first frame searches
+    // the manifest, once a pair. One track of 5,000 pairs asks for more
+    // than the texture cache can hold: each pair is searched at most once
+    // a frame. Either way a question looks at 1.5 slots at most on
+    // average, what linear probing expects for an answer in a table half
+    // full.
+    WriteFile(m_mod + "/textures/o.png", Png(4, 4, 0x33));
+    const std::string properties = "unlit blend 0.25 0.5 1 1 1 1 0 0 0";
+    struct Case {
+        const char *name;
+        std::vector<uint32_t> tracks;
+        uint32_t materials; // a track's, each in both variants
+        int keeps;          // the frames after a track's first search nothing
+    } cases[] = {
+        {"five tracks of 1,000 pairs", {88, 90, 92, 94, 96}, 500, 1},
+        {"a track of 5,000 pairs", {98}, 2500, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[mod]\nschema_version = 1\n[textures]\n";
+        for (uint32_t track : c.tracks) {
+            text += "\"" + Id(0, track) + "\" = \"textures/o.png\"\n";
+        }
+        text += "[materials]\n";
+        for (uint32_t track : c.tracks) {
+            text += "\"" + Id(1, track) + "\" = \"" + properties + "\"\n";
+        }
+        WriteFile(m_mod + "/mod.toml", text);
+        TextureOverrideDecoderForTests(CountingDecoder);
+        s_decodes = 0;
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        const TextureUploadChain *file = nullptr;
+        for (uint32_t track : c.tracks) {
+            SCOPED_TRACE(track);
+            TrackAssetIdentityInvalidate();
+            for (int frame = 1; frame <= 3; frame++) {
+                SCOPED_TRACE(frame);
+                const uint64_t lookups = ModernAssetsModManifestLookups(), probes = ModernAssetsModAnswerProbes();
+                uint32_t wrong = 0;
+                for (uint32_t m = 0; m < c.materials; m++) {
+                    for (uint8_t variant : {0, 2}) {
+                        RenderInstance instance = AssetInstance(track, kAssetKindTerrain);
+                        instance.textureMode = variant;
+                        const char *found = ModernAssetsFindModMaterialProperties(&instance, m, variant);
+                        const TextureUploadChain *chain = ModernAssetsModChain(&instance, m, variant);
+                        file = file != nullptr ? file : chain;
+                        wrong += ModernAssetsModImageHeld(&instance, m, variant) != (m == 0) ||
+                                 ModernAssetsModImagePending(&instance, m, variant) != 0 ||
+                                 (m == 0 ? chain != file || chain == nullptr : chain != nullptr) ||
+                                 (found != nullptr ? std::string(found) : "") != (m == 1 ? properties : "");
+                    }
+                }
+                EXPECT_EQ(wrong, 0u);
+                const uint64_t questions = 4ull * 2 * c.materials;
+                const uint64_t searched = ModernAssetsModManifestLookups() - lookups;
+                if (frame == 1) {
+                    EXPECT_EQ(searched, 2ull * c.materials) << "once a pair";
+                } else if (c.keeps) {
+                    EXPECT_EQ(searched, 0u);
+                } else {
+                    EXPECT_LE(searched, 2ull * c.materials) << "once a pair at most";
+                }
+                EXPECT_LE(ModernAssetsModAnswerProbes() - probes, questions * 3 / 2);
+            }
+        }
+        EXPECT_EQ(s_decodes, 1) << "one file for every track";
+    }
+}
 
 TEST_F(OverrideTest, AnAnswerFollowsAFileDecodedAgain)
 {

@@ -2,7 +2,6 @@
 
 #include "data/fmv_host.h"
 #include "data/mod_assets.h"
-#include "game/menu/pad_state.h"
 #include "game/sound/effect_voices.h"
 #include "modern/modern.h"
 #include "port/frame_hooks.h"
@@ -36,11 +35,9 @@ int PortGraphicsOverlayActive(void)
 }
 
 void PortGraphicsOverlayTick(void) { Record("OverlayTick"); }
-int PortGraphicsOverlayTakeClosed(void) { return g_hookRecorder.overlayTakeClosed; }
 void PortGraphicsOverlayInstall(void) {}
 int VSync(int mode) { Record("VSync(" + std::to_string(mode) + ")"); return 0; }
 void ForceAllEffectVoicesEnabled(int32_t enabled) { Record("EffectVoices(" + std::to_string(enabled) + ")"); }
-void UpdatePadState(void) { Record("UpdatePadState"); }
 int32_t ModAssetsGeneration(void) { return g_hookRecorder.modGeneration; }
 
 int ModAssetExists(int32_t asset)

@@ -11,7 +11,6 @@ namespace zvtest {
 struct HookRecorder {
     std::vector<std::string> calls;
     int overlayOpenPasses = 0; // how many more times the overlay reports open
-    int overlayTakeClosed = 0;
     int modernEnabled = 0;
     int captureSucceeds = 0;
     int scenarioExit = 0;

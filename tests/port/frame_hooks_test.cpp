@@ -69,25 +69,20 @@ TEST_F(FrameHooksTest, HoldWhilePausedKeepsPresentingUntilTheOverlayCloses)
         const char *name;
         int openPasses; // answers of "open" before it reports closed
         int racePaused;
-        int takeClosed;
         Calls expected;
     };
     const Case cases[] = {
-        {"overlay closed", 0, 0, 1, {}},
-        {"open two passes, race running", 3, 0, 0,
+        {"overlay closed", 0, 0, {}},
+        {"open two passes, race running", 3, 0,
          {"EffectVoices(0)", "OverlayTick", "VSync(0)", "OverlayTick", "VSync(0)", "OverlayTick",
           "EffectVoices(1)", "VSync(0)"}},
-        {"race paused keeps the pause menu's voices", 2, 1, 0,
+        {"race paused keeps the pause menu's voices", 2, 1,
          {"OverlayTick", "VSync(0)", "OverlayTick", "VSync(0)"}},
-        {"closing keys are stepped past", 2, 0, 1,
-         {"EffectVoices(0)", "OverlayTick", "VSync(0)", "OverlayTick", "EffectVoices(1)", "UpdatePadState",
-          "UpdatePadState", "VSync(0)"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         g_hookRecorder = zvtest::HookRecorder{};
         g_hookRecorder.overlayOpenPasses = c.openPasses;
-        g_hookRecorder.overlayTakeClosed = c.takeClosed;
         g_RacePaused = c.racePaused;
         PortHoldWhilePaused();
         EXPECT_EQ(g_hookRecorder.calls, c.expected);

@@ -359,10 +359,7 @@ TEST(OverlayModelHandOver, ReopeningKeepsWhatWasNotTakenYet)
     EXPECT_EQ(model.page, 0);
     EXPECT_EQ(model.row, 0);
     EXPECT_EQ(model.config.internal_scale, 2.0f) << "the pending change survives the reopening";
-    EXPECT_EQ(OverlayModelTakeClosed(&model), 0) << "not while open";
     OverlayModelClose(&model);
-    EXPECT_EQ(OverlayModelTakeClosed(&model), 1);
-    EXPECT_EQ(OverlayModelTakeClosed(&model), 0) << "taken once";
     EXPECT_EQ(OverlayModelTakePending(&model, 61).video, 1);
     OverlayModelOpen(&model, &active, &session);
     EXPECT_EQ(model.config.internal_scale, 1.0f) << "handed over: the active settings are shown";

@@ -107,6 +107,16 @@ protected:
 
     std::string Log() const { return zvtest::ReadFile(m_dir.sub("state") + "/zorv-vekan/zorv-vekan.log"); }
 
+    // A disc from the disc-builder program into m_dir's folder; its
+    // manifest, as the program prints it.
+    std::string BuildWithTheProgram(const std::string &folder, std::vector<std::string> options)
+    {
+        options.insert(options.end(), {"--print-manifest", m_dir.sub(folder)});
+        const ChildResult built = zvtest::RunChild(ZV_DISC_BUILDER_PATH, options, {"PATH=/usr/bin:/bin"}, m_dir.path());
+        EXPECT_EQ(built.status, 0) << built.err;
+        return built.out;
+    }
+
     // A headless run on the suite's X display, with SDL's dummy audio. The
     // software Vulkan driver and D-Bus keep allocations until the process
     // ends; they are kept out of the program's leak report.
@@ -248,6 +258,15 @@ TEST_F(PortMainTest, AConfigurationFolderThatCannotBeMadeKeepsTheDefaultCatalog)
     Check(c, Run(c, ZV_PROGRAM_PATH, {"XDG_CONFIG_HOME=" + blocked}));
 }
 
+uint32_t Little32(const std::string &bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; i--) {
+        value = value << 8 | (uint8_t)bytes.at(at + (size_t)i);
+    }
+    return value;
+}
+
 // One past the last sector the builder put a game file on.
 int64_t SectorsNeeded(const DiscBuilderManifest &disc)
 {
@@ -258,7 +277,8 @@ int64_t SectorsNeeded(const DiscBuilderManifest &disc)
 // Once the log has standard error, the terminal of a failed start still
 // reads every line of why, then the failure and the log: an image that
 // cannot be opened (a missing path, a cut image, for the start and for the
-// archive dump), a menu music that cannot be read from the disc, and no
+// archive dump), a menu music that cannot be read from the disc or is not
+// on it (the disc builder's placeholder bytes), and no
 // image at all with no dialog to choose one in (no display; a display
 // without zenity or a desktop portal).
 TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
@@ -288,6 +308,21 @@ TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
     const std::string music = "zorv-port: cannot generate menu music PCM: archive entry 7 cannot be read: bytes " +
                               std::to_string(start7) + ".." + std::to_string(start7 + pal.archive.size) +
                               " lie outside the archive's " + std::to_string(pal.archive.size) + " bytes";
+    // The disc-builder program's disc of placeholder bytes: entry 7's first
+    // three words, read here from the archive, are no container's offsets.
+    const std::string manifest =
+        BuildWithTheProgram("placeholders", {"--archive-placeholders", "--outputs", "cue,files"});
+    const std::string archive =
+        zvtest::ReadFile(m_dir.sub("placeholders") + "/" + zvtest::ManifestValue(manifest, "archive_file"));
+    const size_t entry7 = (size_t)atoll(zvtest::ManifestValue(manifest, "archive.7.start").c_str()) * 2048;
+    const std::string entry7Size = zvtest::ManifestValue(manifest, "archive.7.size");
+    ASSERT_GE(atoi(entry7Size.c_str()), 25) << "the entry is no shorter than a container";
+    const std::string placeholders = "zorv-port: cannot generate menu music PCM: archive entry 7 is no menu music: "
+                                     "its offsets " + std::to_string(Little32(archive, entry7)) + ", " +
+                                     std::to_string(Little32(archive, entry7 + 4)) + " and " +
+                                     std::to_string(Little32(archive, entry7 + 8)) + " do not split its " +
+                                     entry7Size + " bytes into a sound bank's header, a song and the bank's body";
+    const std::string placeholderCue = m_dir.sub("placeholders") + "/" + zvtest::ManifestValue(manifest, "cue");
     zvtest::MakeDirectories(m_dir.sub("no-programs"));
     const std::string suppressions = m_dir.sub("leaks.supp");
     zvtest::WriteFile(suppressions, "leak:libX11.so\nleak:libdbus-1.so\n");
@@ -321,6 +356,9 @@ TEST_F(PortMainTest, AFailedStartSaysWhyOnTheTerminal)
         {"a menu music entry that cannot be read",
          {"--set", "disc.image=" + m_dir.sub("music.cue"), "--set", "stop.scene=1", "--set", "stop.timer=0"}, {},
          music + "\nzorv-port: failed to initialize menu music\n", music},
+        {"a disc of placeholder bytes",
+         {"--set", "disc.image=" + placeholderCue, "--set", "stop.scene=1", "--set", "stop.timer=0"}, {},
+         placeholders + "\nzorv-port: failed to initialize menu music\n", placeholders},
         {"no image and no display for the dialog", {}, {}, std::string(kNoDiscGiven) + "\n",
          "zorv-port: cannot initialize disc picker: No available video device"},
         {"no image and neither zenity nor a portal", {}, noDialog, std::string(kNoDiscGiven) + "\n",
@@ -419,8 +457,9 @@ TEST_F(PortMainTest, DiscStartUp)
 }
 
 // The boot load through the program on a disc whose archive holds the asset
-// builder's assets, in every image form; a disc whose archive index has one
-// bad entry is reported once, and the program keeps running to its stop.
+// builder's assets, in every image form, and on the disc the disc-builder
+// program makes without options; a disc whose archive index has one bad
+// entry is reported once, and the program keeps running to its stop.
 TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
 {
     DiscBuilderOptions options;
@@ -435,6 +474,8 @@ TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
     options.chds.clear();
     DiscBuilderManifest bad;
     ASSERT_TRUE(zvtest::BuildDisc(options, m_dir.sub("bad"), &bad));
+    const std::string builders = m_dir.sub("default") + "/" +
+                                 zvtest::ManifestValue(BuildWithTheProgram("default", {"--outputs", "cue"}), "cue");
     auto startOn = [&](const std::string &image) {
         // The logo's first fade step, well after the boot load's last step.
         return std::vector<std::string>{"--set", "disc.image=" + image, "--set", "diagnostics.asset_trace=1",
@@ -449,6 +490,8 @@ TEST_F(PortMainTest, BootLoadOnAnAssetDisc)
         {"CUE", startOn(assets.cuePath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
         {"raw BIN", startOn(assets.rawBinPath), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
         {"CHD", startOn(assets.chdPaths[0]), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed}, false},
+        {"the disc builder's default", startOn(builders), 0, "", {}, {loaded, stop}, {noIndex, badLogo, failed},
+         false},
         {"a bad archive entry", startOn(bad.cuePath), 0, "", {}, {noIndex, stop}, {badLogo, loaded}, false},
     };
     for (const MainCase &c : cases) {
@@ -926,6 +969,64 @@ TEST_F(PortMainTest, ScenarioDirectBootEntersTheRace)
         zvtest::RemoveTree(m_dir.path() + "/state");
         Check(c, Run(c, ZV_PROGRAM_PATH, {kUnpaced}));
     }
+}
+
+// The first line at or after from that starts with prefix, without its
+// line break; empty when there is none.
+std::string LineStartingWith(const std::string &text, size_t from, const std::string &prefix)
+{
+    const size_t at = text.find("\n" + prefix, from);
+    if (at == std::string::npos) {
+        return "";
+    }
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// The README's example of a run that stops as the race is entered, run as
+// it is written there: the scenario file its printf line writes and the
+// arguments of its scripts/run line, with a disc of the game's assets for
+// DISC.cue. The run ends on the race scene's first frame, before anything
+// of the race is played (no lap, no lost-race screen). The frames run back
+// to back, and the timeout only ends a run that does not stop there (the
+// race played out and retried, for minutes); the stop comes in seconds.
+TEST_F(PortMainTest, TheReadmesStopExampleStopsAsTheRaceIsEntered)
+{
+    const std::string readme = zvtest::ReadFile(ZV_README_PATH);
+    const size_t example = readme.find("a run that stops as the race is");
+    ASSERT_NE(example, std::string::npos) << "the README has no such example";
+    const std::string writes = LineStartingWith(readme, example, "    printf '");
+    const std::string command = LineStartingWith(readme, example, "    scripts/run ");
+    ASSERT_NE(writes, "");
+    ASSERT_NE(command, "");
+    ASSERT_EQ(command.find_first_of("'\"\\$"), std::string::npos) << "words split at spaces: " << command;
+
+    // printf 'FORMAT' > FILE, the format's only escape \n.
+    const size_t formatEnd = writes.find("' > ");
+    ASSERT_NE(formatEnd, std::string::npos) << writes;
+    std::string scenario = writes.substr(strlen("    printf '"), formatEnd - strlen("    printf '"));
+    for (size_t at = scenario.find('\\'); at != std::string::npos; at = scenario.find('\\', at + 1)) {
+        ASSERT_EQ(scenario.compare(at, 2, "\\n"), 0) << writes;
+        scenario.replace(at, 2, "\n");
+    }
+    zvtest::MakeDirectories(m_dir.sub("work"));
+    zvtest::WriteFile(m_dir.sub("work") + "/" + writes.substr(formatEnd + strlen("' > ")), scenario);
+
+    DiscBuilderManifest disc;
+    ASSERT_TRUE(BuildRaceDisc(&disc));
+    MainCase run = {"the README's example", {"-s", "KILL", "600", ZV_PROGRAM_PATH}, 0, "game0 ok\n", {},
+                    {"zorv-port: scenario direct boot entered the race", "zorv-port: stopping at scene 12 timer 0"},
+                    {"zorv race: lap", "lost at the line", "scenario confirm scene=14"}, false};
+    size_t word = strlen("    scripts/run ");
+    while (word < command.size()) {
+        const size_t end = std::min(command.find(' ', word), command.size());
+        const std::string argument = command.substr(word, end - word);
+        run.arguments.push_back(argument == "disc.image=DISC.cue" ? "disc.image=" + disc.cuePath : argument);
+        word = end + 1;
+    }
+    ASSERT_NE(std::find(run.arguments.begin(), run.arguments.end(), "disc.image=" + disc.cuePath),
+              run.arguments.end())
+        << command;
+    Check(run, Run(run, "/usr/bin/timeout", {kUnpaced}));
 }
 
 // Every logic frame of a race is published into the render world while

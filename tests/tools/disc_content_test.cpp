@@ -295,8 +295,8 @@ TEST(DiscContent, CommandLineWritesWhatTheLibraryWrites)
     zvtest::TempDir dir;
     zvtest::ChildResult run = disctest::RunTool(
         ZV_DISC_BUILDER_PATH,
-        {"--boot", "SLUS_000.01", "--archive-entries", "12", "--archive-sizes", "1:3000", "--audio",
-         "40:directive:150", "--outputs", "cue,files", "--print-manifest", dir.sub("cli")},
+        {"--archive-placeholders", "--boot", "SLUS_000.01", "--archive-entries", "12", "--archive-sizes", "1:3000",
+         "--audio", "40:directive:150", "--outputs", "cue,files", "--print-manifest", dir.sub("cli")},
         dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, zvtest::ReadFile(dir.sub("cli/manifest.txt")));
@@ -318,11 +318,13 @@ TEST(DiscContent, CommandLineWritesWhatTheLibraryWrites)
     EXPECT_NE(bad.err.find("usage:"), std::string::npos);
 }
 
-// With --archive-assets the manifest lists each disc course's road, one line
-// a course: the rivals' oval of 2 x (8 + 64) = 144 points and a lap of two
-// straights of 4000 and 128 arc segments of 2048 sin 2.8125 degrees =
-// 100.49, rounded to 100: 20,800. Without it there are no course lines.
-// With --archive-bad-race-entry the race load's entries are cut short.
+// With the assets (the default, or --archive-assets) the manifest lists
+// each disc course's road, one line a course: the rivals' oval of
+// 2 x (8 + 64) = 144 points and a lap of two straights of 4000 and 128 arc
+// segments of 2048 sin 2.8125 degrees = 100.49, rounded to 100: 20,800.
+// With --archive-placeholders there are no course lines, and entry 7, the
+// menu music, is placeholder bytes. With --archive-bad-race-entry the race
+// load's entries are cut short.
 TEST(DiscContent, ArchiveAssetsListEachCourseRoad)
 {
     zvtest::TempDir dir;
@@ -337,12 +339,20 @@ TEST(DiscContent, ArchiveAssetsListEachCourseRoad)
     }
     EXPECT_EQ(assets.out.find("\ncourse.4="), std::string::npos);
     EXPECT_NE(assets.out.find("\narchive.88.kind=track-runtime-pack\n"), std::string::npos);
+    EXPECT_NE(assets.out.find("\narchive.7.kind=music-select\n"), std::string::npos);
 
     arguments = small;
-    arguments.push_back(dir.sub("plain"));
+    arguments.push_back(dir.sub("default"));
+    zvtest::ChildResult byDefault = disctest::RunTool(ZV_DISC_BUILDER_PATH, arguments, dir.path());
+    ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+    EXPECT_EQ(byDefault.out, assets.out) << "the same disc, its paths relative to its folder";
+
+    arguments = small;
+    arguments.insert(arguments.end(), {"--archive-placeholders", dir.sub("plain")});
     zvtest::ChildResult plain = disctest::RunTool(ZV_DISC_BUILDER_PATH, arguments, dir.path());
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out.find("\ncourse."), std::string::npos);
+    EXPECT_NE(plain.out.find("\narchive.7.kind=placeholder\n"), std::string::npos);
 
     // --archive-bad-race-entry: every car's runtime pack (odd entries 11..73)
     // cut to 8 bytes, its car model (the even one before it) left whole.

@@ -117,22 +117,30 @@ int CountingHook(const SDL_Event *event)
     if (s_hookEvents++ == 0) {
         s_hookFirstType = event->type;
     }
-    return 1; // claims the event; the backend handles it anyway
+    return 1; // takes the event; the backend handles it anyway
 }
 
-TEST_F(HostEventsTest, TheOverlaySeesEveryEventAndCannotSwallowIt)
+// The backend handles an event the overlay took, but its keys press
+// nothing for the game and read released until they are let go.
+TEST_F(HostEventsTest, TheOverlaySeesEveryEventAndWhatItTakesPressesNothing)
 {
     s_hookEvents = 0;
+    Key(SDL_SCANCODE_UP, true); // before the overlay: the game's
+    PollEvents();
     EXPECT_EQ(Tesk_OverlayEvent_SDL3(CountingHook), nullptr);
     Key(SDL_SCANCODE_RETURN, true);
     Key(SDL_SCANCODE_F6, true);
     Key(SDL_SCANCODE_F6, true, true);
     Key(SDL_SCANCODE_F6, true, true);
-    EXPECT_EQ(Buttons(), 0x0800);
+    EXPECT_EQ(Buttons(), 0x1000) << "UP held from before; RETURN (START) taken";
     EXPECT_EQ(s_hookEvents, 4);
     EXPECT_EQ(s_hookFirstType, (uint32_t)SDL_EVENT_KEY_DOWN);
     EXPECT_TRUE(g_video.debugView) << "F6 toggles on every key-down, repeats too: three toggles";
     EXPECT_EQ(Tesk_OverlayEvent_SDL3(nullptr), CountingHook);
+    EXPECT_EQ(Buttons(), 0x1000) << "RETURN is still held";
+    Key(SDL_SCANCODE_RETURN, false);
+    Key(SDL_SCANCODE_RETURN, true);
+    EXPECT_EQ(Buttons(), 0x1800) << "let go and pressed again: the game's";
 }
 
 TEST_F(HostEventsTest, TheTestKeyTapPressesOnceThenNeverAgain)

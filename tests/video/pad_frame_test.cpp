@@ -100,7 +100,9 @@ TEST_F(PadFrameTest, FrameFromKindPortButtonsAndSticks)
     }
 }
 
-TEST_F(PadFrameTest, GamepadButtonsAndTriggersBecomeTheButtonWord)
+// The triggers' L2 and R2 come from their latch in the event pump, not
+// from the state (tests/port/pad_taps_test.cpp).
+TEST_F(PadFrameTest, GamepadButtonsBecomeTheButtonWord)
 {
     struct Case {
         const char *name;
@@ -118,10 +120,8 @@ TEST_F(PadFrameTest, GamepadButtonsAndTriggersBecomeTheButtonWord)
               SDL_GAMEPAD_BUTTON_LEFT_STICK, SDL_GAMEPAD_BUTTON_RIGHT_STICK, SDL_GAMEPAD_BUTTON_START,
               SDL_GAMEPAD_BUTTON_BACK, SDL_GAMEPAD_BUTTON_GUIDE},
              0, 0, 0, 0, 32767, 32767),
-         0xFFFF},
+         0xFFFC},
         {"stick buttons", Pad({SDL_GAMEPAD_BUTTON_LEFT_STICK, SDL_GAMEPAD_BUTTON_RIGHT_STICK}), 0x0600},
-        {"triggers half pulled", Pad({}, 0, 0, 0, 0, 16000, 16000), 0x0003},
-        {"triggers at the threshold", Pad({}, 0, 0, 0, 0, 8000, 8001), 0x0002},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -125,8 +125,6 @@ TEST_F(OverlayWindowTest, EscOpensAndClosesOnceAndOnlyArrowsUpAndDownRepeat)
 
     Key(SDL_SCANCODE_ESCAPE, false);
     EXPECT_EQ(PortGraphicsOverlayActive(), 0);
-    EXPECT_EQ(PortGraphicsOverlayTakeClosed(), 1);
-    EXPECT_EQ(PortGraphicsOverlayTakeClosed(), 0);
     // The tick after closing hands the change over at once, and the panel
     // then shows what is in force: nothing while the renderer is not running.
     PortGraphicsOverlayTick();

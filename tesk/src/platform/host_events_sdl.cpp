@@ -1,7 +1,8 @@
 // The event pump: SDL's events drained at every VSync(0), the overlay's
-// event hook, the keyboard bindings with their held mask, the press stamps
-// of every key and button (host_presses_sdl.cpp), the window keys (F4
-// fullscreen, F6 video-memory view), the gamepad table and the quit path.
+// event hook with the events it takes, the keyboard bindings with their
+// held mask, the press stamps of every key and button
+// (host_presses_sdl.cpp), the window keys (F4 fullscreen, F6 video-memory
+// view), the gamepad table and the quit path.
 #include "tesk/src/platform/host_events.h"
 #include "tesk/src/platform/host_input_local.h"
 #include "tesk/src/platform/host_presses.h"
@@ -182,9 +183,9 @@ static void OnGamepadRemoved(SDL_JoystickID id)
     TESK_LOG(kTeskLogWarning, "gamepad already removed");
 }
 
-static void HandleEvent(const SDL_Event &event)
+static void HandleEvent(const SDL_Event &event, bool taken)
 {
-    HostPressesNote(event);
+    HostPressesNote(event, taken);
     switch (event.type) {
     case SDL_EVENT_QUIT:
         g_video.quitRequested = true;
@@ -216,10 +217,11 @@ void PollEvents(void)
     PushTestKeyTap();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (g_video.overlayEvent != nullptr) {
-            g_video.overlayEvent(&event);
-        }
-        HandleEvent(event);
+        // The overlay sees every event first. One it took is still handled
+        // here (the window, the gamepad table, quitting), but its keys and
+        // buttons are no presses for the game.
+        const bool taken = g_video.overlayEvent != nullptr && g_video.overlayEvent(&event) != 0;
+        HandleEvent(event, taken);
     }
     if (g_video.quitRequested) {
         // Everything the GPU holds goes first; exit handlers of other

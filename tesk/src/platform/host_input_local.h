@@ -14,7 +14,11 @@ enum {
     kKeyboardSlotCount = 16,
     kGamepadSlotCount = 16,
     kGamepadNameSize = 128,
+    // A trigger presses its button when it rises past the press threshold
+    // and lets go of it only below the release threshold, so that a trigger
+    // resting near the first with a little noise gives one press.
     kTriggerPressThreshold = 8000,
+    kTriggerReleaseThreshold = kTriggerPressThreshold / 2,
 };
 
 struct GamepadSlot {
@@ -45,7 +49,8 @@ struct GamepadState {
 // The pad button bit of an SDL gamepad button (0 for buttons the pad has
 // not).
 uint16_t GamepadButtonBit(int32_t button);
-// The button word (1 = pressed) a gamepad state stands for.
+// The button word (1 = pressed) a gamepad state's buttons stand for; the
+// triggers' L2 and R2 come from their latch (Tesk_GamepadTriggersHeld).
 uint16_t GamepadButtonWord(const GamepadState &state);
 void ReadGamepadState(SDL_Gamepad *gamepad, GamepadState *state);
 
@@ -68,8 +73,9 @@ void BuildPadFrame(const PadFrameInput &input, PadFrame *frame);
 // last build.
 uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount, uint8_t presses[kKeyboardSlotCount]);
 // The event pump's press stamps (host_presses_sdl.cpp): every event passes
-// through; the reset forgets every stamp.
-void HostPressesNote(const SDL_Event &event);
+// through, taken when the overlay took it (host_presses.h); the reset
+// forgets every stamp.
+void HostPressesNote(const SDL_Event &event, bool taken);
 void HostPressesReset(void);
 // The binding slots bound to a scancode, as a mask.
 uint32_t KeyboardSlotMask(int64_t scancode);

@@ -58,12 +58,6 @@ uint16_t GamepadButtonWord(const GamepadState &state)
             word |= mapping.bit;
         }
     }
-    if (state.axes[SDL_GAMEPAD_AXIS_LEFT_TRIGGER] > kTriggerPressThreshold) {
-        word |= kPadButtonL2;
-    }
-    if (state.axes[SDL_GAMEPAD_AXIS_RIGHT_TRIGGER] > kTriggerPressThreshold) {
-        word |= kPadButtonR2;
-    }
     return word;
 }
 
@@ -140,6 +134,9 @@ uint16_t KeyboardButtonWord(const bool *keyDown, int32_t keyCount, uint8_t press
         if (keyDown != nullptr && key > 0 && key < keyCount && keyDown[key]) {
             mask |= 1u << i;
         }
+        if (Tesk_KeyWithheld((int)key)) {
+            mask &= ~(1u << i);
+        }
         presses[i] = (uint8_t)Tesk_KeyPressesSince((int)key, g_hostInput.frameSince);
         pressedMask |= presses[i] != 0 ? 1u << i : 0u;
     }
@@ -163,7 +160,8 @@ static uint16_t PortButtons(int port, uint16_t keyboardDown, const uint8_t keybo
     uint16_t down = port == 0 ? keyboardDown : 0;
     uint8_t presses[kPadTapBits] = {};
     if (gamepad != nullptr) {
-        down |= GamepadButtonWord(*gamepad);
+        const uint16_t gamepadDown = GamepadButtonWord(*gamepad) | Tesk_GamepadTriggersHeld(gamepadId);
+        down |= gamepadDown & ~Tesk_GamepadWithheld(gamepadId);
         Tesk_GamepadPressesSince(gamepadId, g_hostInput.frameSince, presses);
     }
     for (int32_t i = 0; port == 0 && i < kPadTapBits; i++) {

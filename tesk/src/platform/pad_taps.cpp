@@ -1,7 +1,15 @@
 #include "tesk/src/platform/pad_taps.h"
 
+#include "tesk/src/platform/host_presses.h"
+
+#include <string.h>
+
 uint16_t PadTapsRead(PadTaps *taps, uint16_t down, const uint8_t presses[kPadTapBits])
 {
+    if (taps->floor != Tesk_PressFloor()) {
+        memset(taps->owed, 0, sizeof(taps->owed));
+        taps->floor = Tesk_PressFloor();
+    }
     uint16_t word = 0;
     for (int32_t i = 0; i < kPadTapBits; i++) {
         const uint16_t bit = (uint16_t)(1u << i);

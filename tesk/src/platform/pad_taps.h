@@ -4,6 +4,8 @@
 // in the read right after one that showed the button held would merge with
 // it; such a tap is held back, the button reads released once, then held,
 // each tap in its turn. A press after a released read shows at once.
+// Presses still owed when the press floor moves (host_presses.h) are
+// dropped with the rest.
 #pragma once
 
 #include <stdint.h>
@@ -18,6 +20,7 @@ enum {
 struct PadTaps {
     uint16_t shown;               // the word of the last read
     uint8_t owed[kPadTapBits];    // presses not shown yet, per bit
+    uint32_t floor;               // the press floor they were counted above
 };
 
 // One read: down holds the buttons down now, presses[i] how often bit i went

@@ -61,6 +61,10 @@ typedef void (*PresentSourceHook)(PresentSourceRecord *record);
 typedef void (*OverlayInitHook)(SDL_Window *window, SDL_GPUDevice *device);
 typedef void (*OverlayFrameHook)(void);
 typedef void (*OverlayDestroyHook)(void);
+// Sees every event before the backend; answers 1 when it took the event:
+// the backend still handles it, but its keys and buttons press nothing for
+// the game, and what went down in it reads released until let go
+// (host_presses.h).
 typedef int (*OverlayEventHook)(const SDL_Event *event);
 typedef void (*OverlayRenderHook)(SDL_GPUCommandBuffer *cmd, SDL_GPURenderPass *pass);
 // Called once when the window and GPU device cannot be started (never for
