@@ -23,9 +23,7 @@
 #include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_video.h>
 
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -117,8 +115,9 @@ std::vector<uint8_t> Rgb(const std::vector<uint8_t> &rgba)
 {
     const std::string file = zvtest::ReadFile(path);
     const std::string header = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    if (file.size() < 26 || file.compare(0, header.size(), header) != 0 || PngRead32((const uint8_t *)&file[16]) != (uint32_t)w ||
-        PngRead32((const uint8_t *)&file[20]) != (uint32_t)h || file[24] != 8 || file[25] != 2) {
+    if (file.size() < 26 || file.compare(0, header.size(), header) != 0 ||
+        PngRead32((const uint8_t *)&file[16]) != (uint32_t)w || PngRead32((const uint8_t *)&file[20]) != (uint32_t)h ||
+        file[24] != 8 || file[25] != 2) {
         return ::testing::AssertionFailure() << "not the header of an 8-bit RGB PNG of " << w << " x " << h;
     }
     uint32_t width = 0, height = 0;
@@ -236,7 +235,22 @@ void ShowOtherTexture(PresentSourceRecord *record)
     record->height = 16;
 }
 
-// A menu frame presented while a movie of 256 x 176 plays.
+// The presents a refusal follows: none, a menu's, a race frame's, and a
+// menu's while a movie of 256 x 176 plays.
+void PresentNothing(void)
+{
+}
+
+void PresentMenu(void)
+{
+    Present(0);
+}
+
+void PresentRace(void)
+{
+    Present(1);
+}
+
 void PresentMovie(void)
 {
     FmvHost saved = g_fmvHost;
@@ -268,17 +282,16 @@ TEST_F(ModernCaptureWindowTest, EachRefusalSaysWhy)
     const struct {
         const char *name;
         bool keep, zoom, other; // capture.path given, video.fmv_zoom, a source below
-        int32_t faces;          // the presented frame's: 0 a menu's, else a race frame's
-        void (*present)(void);  // how the frame is presented, or null
-        void (*after)(void);    // what happens after the capture of it, or null
+        void (*present)(void);
+        void (*after)(void); // what happens after a capture of the frame shown, or null
         const char *why;
     } rows[] = {
-        {"nothing presented", true, false, false, 0, nullptr, nullptr, "no frame has been presented yet"},
-        {"video memory's picture not kept", false, false, false, 0, nullptr, nullptr,
+        {"nothing presented", true, false, false, PresentNothing, nullptr, "no frame has been presented yet"},
+        {"video memory's picture not kept", false, false, false, PresentMenu, nullptr,
          "video memory's picture shown was not kept"},
-        {"another source's", true, false, true, 0, nullptr, nullptr, "the frame shown is another source's"},
-        {"the movie zoom released", true, true, false, 0, PresentMovie, Rebuild, "the movie picture shown is gone"},
-        {"the renderer's frame rebuilt", true, false, false, 1, nullptr, Rebuild,
+        {"another source's", true, false, true, PresentMenu, nullptr, "the frame shown is another source's"},
+        {"the movie zoom released", true, true, false, PresentMovie, Rebuild, "the movie picture shown is gone"},
+        {"the renderer's frame rebuilt", true, false, false, PresentRace, Rebuild,
          "the renderer's frame shown is gone"},
     };
     for (const auto &row : rows) {
@@ -299,11 +312,7 @@ TEST_F(ModernCaptureWindowTest, EachRefusalSaysWhy)
         }
         Start(0);
         ShowVideoMemory();
-        if (row.present != nullptr) {
-            row.present();
-        } else if (strcmp(row.name, "nothing presented") != 0) {
-            Present(row.faces);
-        }
+        row.present();
         if (row.after != nullptr) {
             const Written shown = Capture(m_dir.sub("shown.ppm"));
             EXPECT_EQ(shown.ok, 1) << "before it went: " << shown.why;
@@ -314,8 +323,8 @@ TEST_F(ModernCaptureWindowTest, EachRefusalSaysWhy)
         EXPECT_EQ(refused.ok, 0);
         EXPECT_EQ(refused.why, row.why);
         EXPECT_EQ(zvtest::FolderEntries(m_dir.path()).size(), 0u);
-        if (row.faces > 0) {
-            Present(row.faces);
+        if (row.present == PresentRace) {
+            PresentRace();
             const Written rendered = Capture(m_dir.sub("rendered.png"));
             EXPECT_EQ(rendered.ok, 1) << "the next frame rendered: " << rendered.why;
             zvtest::RemoveTree(m_dir.sub("rendered.png"));
