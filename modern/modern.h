@@ -36,11 +36,12 @@ void ModernFrameWaitTick(int32_t threshold);
 void PortProfileFramePhase(const char *name);
 // Tests: the trace setting read again at the next phase, no phase open.
 void PortProfileFramePhaseResetForTests(void);
-// The last presented frame as a binary PPM, whatever showed it (the
-// renderer's frame, the movie zoom or video memory's own picture): 1
-// written, 0 otherwise, with why in the second form.
+// The last presented frame, whatever showed it (the renderer's frame, the
+// movie zoom or video memory's own picture), as a PNG when the name ends in
+// ".png" and a binary PPM otherwise: 1 written, 0 otherwise; the second
+// form names the format written ("PNG", "PPM") or why nothing was.
 int ModernCaptureFrame(const char *path);
-int ModernCaptureFrameSaying(const char *path, const char **why);
+int ModernCaptureFrameSaying(const char *path, const char **format, const char **why);
 
 // Extra horizontal culling margin in pixels for the game's own 3D drawing.
 int32_t ModernCullMarginX(void);

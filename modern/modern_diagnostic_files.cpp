@@ -7,10 +7,13 @@
 #include "data/mod_file_policy.h"
 #include "tesk/src/platform/plat_unix.h"
 
+#include <miniz/miniz.h>
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
 
 int ModernPathFormat(char *out, size_t size, const char *format, ...)
@@ -30,23 +33,67 @@ int ModernWriteFileBytes(const char *path, const void *data, size_t size, int32_
     return exclusive ? ModFileWriteExclusive(path, data, size) : Tesk_ReplaceFile(path, data, size) == 0;
 }
 
+// The first three bytes of each pixel, packed after room for a header of
+// headerSize bytes; null when memory ran out. Freed by the caller.
+static uint8_t *PackRgb(const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes, size_t headerSize)
+{
+    const uint64_t count = (uint64_t)width * (uint64_t)height;
+    uint8_t *image = (uint8_t *)malloc(headerSize + (size_t)(count * 3));
+    if (image == nullptr) {
+        return nullptr;
+    }
+    for (uint64_t i = 0; i < count; i++) {
+        memcpy(&image[headerSize + i * 3], &pixels[i * (uint64_t)pixelBytes], 3);
+    }
+    return image;
+}
+
 int ModernWritePpm(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
                    int32_t exclusive)
 {
     char header[40];
     const int headerSize = snprintf(header, sizeof(header), "P6\n%d %d\n255\n", (int)width, (int)height);
-    const uint64_t count = (uint64_t)width * (uint64_t)height;
-    uint8_t *image = (uint8_t *)malloc((size_t)headerSize + (size_t)(count * 3));
+    uint8_t *image = PackRgb(pixels, width, height, pixelBytes, (size_t)headerSize);
     if (image == nullptr) {
         return 0;
     }
     memcpy(image, header, (size_t)headerSize);
-    for (uint64_t i = 0; i < count; i++) {
-        memcpy(&image[headerSize + i * 3], &pixels[i * (uint64_t)pixelBytes], 3);
-    }
-    const int ok = ModernWriteFileBytes(path, image, (size_t)headerSize + (size_t)(count * 3), exclusive);
+    const uint64_t size = (uint64_t)headerSize + (uint64_t)width * (uint64_t)height * 3;
+    const int ok = ModernWriteFileBytes(path, image, (size_t)size, exclusive);
     free(image);
     return ok;
+}
+
+int ModernWritePng(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
+                   int32_t exclusive)
+{
+    uint8_t *rgb = PackRgb(pixels, width, height, pixelBytes, 0);
+    if (rgb == nullptr) {
+        return 0;
+    }
+    // miniz forms the whole file in memory: signature, header, the rows
+    // (filter 0 each) deflated at its default level, and the end chunk.
+    size_t size = 0;
+    void *png = tdefl_write_image_to_png_file_in_memory_ex(rgb, (int)width, (int)height, 3, &size,
+                                                            MZ_DEFAULT_LEVEL, MZ_FALSE);
+    free(rgb);
+    if (png == nullptr) {
+        return 0;
+    }
+    const int ok = ModernWriteFileBytes(path, png, size, exclusive);
+    mz_free(png);
+    return ok;
+}
+
+int32_t ModernImageFormatForName(const char *path)
+{
+    const size_t length = path != nullptr ? strlen(path) : 0;
+    return length >= 4 && strcasecmp(path + length - 4, ".png") == 0 ? kModernImagePng : kModernImagePpm;
+}
+
+const char *ModernImageFormatName(int32_t format)
+{
+    return format == kModernImagePng ? "PNG" : "PPM";
 }
 
 FILE *ModernTextOpen(ModernText *text)

@@ -19,6 +19,7 @@ struct ModernFrameHistory;
 enum : int32_t {
     kModernImagePpm = 0,  // "P6\n%d %d\n255\n" and RGB bytes
     kModernImageRgba = 1, // the RGBA bytes, no header
+    kModernImagePng = 2,  // an 8-bit RGB PNG
     kModernDumpPathSize = 512,    // dump names up to 511 characters
     kModernMarkerPathSize = 4096, // marker names up to 4,095
     kModernMarkerBurst = 4,
@@ -36,6 +37,15 @@ int ModernWriteFileBytes(const char *path, const void *data, size_t size, int32_
 // dropped) as a binary PPM, written like ModernWriteFileBytes.
 int ModernWritePpm(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
                    int32_t exclusive);
+// The same pixels as an 8-bit RGB PNG (colour type 2, not interlaced),
+// deflated by miniz, written like ModernWriteFileBytes.
+int ModernWritePng(const char *path, const uint8_t *pixels, int32_t width, int32_t height, int32_t pixelBytes,
+                   int32_t exclusive);
+// The picture format a file's name asks for: kModernImagePng when it ends
+// in ".png" (in any case), else kModernImagePpm; and that format's name as
+// a log line gives it ("PNG", "PPM").
+int32_t ModernImageFormatForName(const char *path);
+const char *ModernImageFormatName(int32_t format);
 
 // The texture's top-left width x height downloaded and written in a
 // format (kModernImage*), replacing the path or created exclusively: 1, or

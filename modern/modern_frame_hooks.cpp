@@ -143,13 +143,13 @@ void ModernFrameWaitTick(int32_t threshold)
 
 int ModernCaptureFrame(const char *path)
 {
-    const char *why = nullptr;
-    return ModernCaptureFrameFile(path, 0, &why);
+    const char *format = nullptr, *why = nullptr;
+    return ModernCaptureFrameFile(path, 0, &format, &why);
 }
 
-int ModernCaptureFrameSaying(const char *path, const char **why)
+int ModernCaptureFrameSaying(const char *path, const char **format, const char **why)
 {
-    return ModernCaptureFrameFile(path, 0, why);
+    return ModernCaptureFrameFile(path, 0, format, why);
 }
 
 // The picture the last present showed, and its size; null with why not.
@@ -184,7 +184,7 @@ static SDL_GPUTexture *ShownPicture(int32_t *width, int32_t *height, const char 
     }
 }
 
-int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **why)
+int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **format, const char **why)
 {
     const ModernRenderer &m = g_Modern;
     if (!m.initialised || !ModernRendererActive() || m.device == nullptr) {
@@ -200,9 +200,12 @@ int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **why
     if (shown == nullptr) {
         return 0;
     }
-    if (!ModernWriteTextureFile(m.device, shown, width, height, path, kModernImagePpm, exclusive)) {
+    // The name says the format: a file called .png holds a PNG.
+    const int32_t image = ModernImageFormatForName(path);
+    if (!ModernWriteTextureFile(m.device, shown, width, height, path, image, exclusive)) {
         *why = "the picture cannot be read back or written";
         return 0;
     }
+    *format = ModernImageFormatName(image);
     return 1;
 }

@@ -145,9 +145,10 @@ int32_t ModernPresentRestartCheck(void);
 int32_t ModernKeyPressed(int32_t scancode, ModernKeyEdge *edge);
 // With marker capture on, an M press writes the shown frame.
 void ModernPresentMarkKey(void);
-// The presented frame as a PPM, replacing path or created exclusively: 1,
-// or 0 with why not.
-int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **why);
+// The presented frame in the format its name asks for (a PNG for ".png",
+// else a PPM), replacing path or created exclusively: 1 with the format's
+// name, or 0 with why not.
+int ModernCaptureFrameFile(const char *path, int32_t exclusive, const char **format, const char **why);
 
 // Tests: the dump's settings read again, its state forgotten.
 void ModernDumpResetForTests(void);

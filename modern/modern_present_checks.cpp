@@ -120,8 +120,9 @@ int32_t ModernWriteMark(void)
     const int32_t mark = FreeMarkNumber(directory);
     ReportMark(mark);
     char path[kMarkPathSize];
-    const char *why = nullptr;
-    if (mark > 0 && MarkPath(directory, mark, path, sizeof(path)) && ModernCaptureFrameFile(path, 1, &why)) {
+    const char *format = nullptr, *why = nullptr;
+    if (mark > 0 && MarkPath(directory, mark, path, sizeof(path)) &&
+        ModernCaptureFrameFile(path, 1, &format, &why)) {
         fprintf(stderr, "zorv-port: mark %d written to %s\n", mark, path);
         return mark;
     }

@@ -56,8 +56,9 @@ int ModernWriteTextureFile(SDL_GPUDevice *device, SDL_GPUTexture *texture, int32
     if (Download(device, texture, (uint32_t)width, (uint32_t)height, buffer)) {
         const uint8_t *rgba = (const uint8_t *)SDL_MapGPUTransferBuffer(device, buffer, false);
         if (rgba != nullptr) {
-            ok = format == kModernImageRgba ? ModernWriteFileBytes(path, rgba, (size_t)(pixels * 4), exclusive)
-                                            : ModernWritePpm(path, rgba, width, height, 4, exclusive);
+            ok = format == kModernImageRgba  ? ModernWriteFileBytes(path, rgba, (size_t)(pixels * 4), exclusive)
+                 : format == kModernImagePng ? ModernWritePng(path, rgba, width, height, 4, exclusive)
+                                             : ModernWritePpm(path, rgba, width, height, 4, exclusive);
             SDL_UnmapGPUTransferBuffer(device, buffer);
         }
     }

@@ -34,9 +34,9 @@ int PortShouldExit(void)
         g_SceneTimer >= s_exitTest.stopTimer) {
         const char *path = s_exitTest.capturePath;
         if (path != nullptr && path[0] != '\0') {
-            const char *why = "";
-            if (ModernCaptureFrameSaying(path, &why)) {
-                fprintf(stderr, "zorv-port: modern frame written to %s\n", path);
+            const char *format = "", *why = "";
+            if (ModernCaptureFrameSaying(path, &format, &why)) {
+                fprintf(stderr, "zorv-port: frame written to %s (%s)\n", path, format);
             } else {
                 fprintf(stderr, "zorv-port: cannot capture %s; %s\n", path, why);
             }

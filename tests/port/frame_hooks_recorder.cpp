@@ -71,9 +71,10 @@ void ModernLogicFrameReady(int32_t frame) { Record("LogicFrameReady(" + std::to_
 void ModernFrameTexturesReady(void) { Record("TexturesReady"); }
 void ModernFrameWaitTick(int32_t threshold) { Record("WaitTick(" + std::to_string(threshold) + ")"); }
 
-int ModernCaptureFrameSaying(const char *path, const char **why)
+int ModernCaptureFrameSaying(const char *path, const char **format, const char **why)
 {
     Record(std::string("Capture(") + path + ")");
+    *format = "PPM";
     *why = "the modern renderer is not running";
     return g_hookRecorder.captureSucceeds;
 }

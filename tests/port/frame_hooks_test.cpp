@@ -136,7 +136,7 @@ TEST_F(FrameHooksTest, ExitTestStopsAtTheConfiguredSceneAndTimer)
         {"timer zero", "1", "0", nullptr, 1, 1, 0, 1, "zorv-port: stopping at scene 1 timer 1\n"},
         {"bad values count as unset", "abc", "-5", nullptr, 1, 3, 0, 0, ""},
         {"capture written", "12", "5", "out.ppm", 12, 9, 1, 1,
-         "zorv-port: modern frame written to out.ppm\nzorv-port: stopping at scene 12 timer 9\n"},
+         "zorv-port: frame written to out.ppm (PPM)\nzorv-port: stopping at scene 12 timer 9\n"},
         {"capture refused", "12", "5", "out.ppm", 12, 9, 0, 1,
          "zorv-port: cannot capture out.ppm; the modern renderer is not running\n"
          "zorv-port: stopping at scene 12 timer 9\n"},

@@ -1337,7 +1337,7 @@ TEST_F(PortMainTest, ScenarioRaceIsPresentedByTheRenderer)
                                "--set", "stop.timer=100", "--set", std::string("capture.path=") + renderer + ".ppm"},
                               0, "game0 ok\n", {},
                               {std::string("zorv-port: ") + renderer + " renderer target 426x240",
-                               std::string("zorv-port: modern frame written to ") + renderer + ".ppm"},
+                               std::string("zorv-port: frame written to ") + renderer + ".ppm (PPM)"},
                               {"resource setup failed", "asset load failed"}, false};
         Check(run, Run(run, ZV_PROGRAM_PATH, headless));
         const std::string picture = zvtest::ReadFile(image);

@@ -119,10 +119,19 @@ TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
     // Each corner carried onto its own target; a corner off screen in both
     // frames stays where it was. A face with a corner at or behind the
     // camera's near plane in either frame, or one on screen in one frame
-    // only, is not followed (held: nothing moves). The face's draw turns
-    // nothing but keeps depth (rotation 3,3 at one), so its corners' depths
-    // are the draw's z translation plus 0, 11, 22 and 33; the near plane
-    // lies at half the projection distance 320.
+    // only, is not followed (held: nothing moves). The near plane lies at
+    // half the projection distance 320. The face's corners in model space
+    // are (63, 45, 0), (66, 44, 11), (69, 43, 22) and (72, 42, 33); a
+    // corner's depth is the geometry unit's (tz * 4096 + r31 x + r32 y +
+    // r33 z) >> 12 with the rotation's third row and the draw's z
+    // translation. Unturned (r33 at one alone) that is tz plus 0, 11, 22
+    // and 33. A camera turned so that the third row is (0.5, -0.7071, 0.5),
+    // (2048, -2896, 2048): corner 0 at 2048 * 63 - 2896 * 45 = -1296, so at
+    // tz 162 (663552 - 1296) >> 12 = 161, the others 169, 177 and 184, all
+    // before the plane. Turned the other way, (-2048, 2896, 2048): corner 0
+    // at +1296, so at tz 160 it lies at 160, on the plane. (With r31 and
+    // r32 read the wrong way round the first would put corner 0 at 139 and
+    // the second at 182: the opposite verdicts.)
     const MotionPoint kHeld = {-1, -1};
     const std::vector<MotionPoint> before = {{-50, -50}, {50, -50}, {-50, 50}, {50, 50}};
     const struct {
@@ -131,6 +140,7 @@ TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
         MotionPoint target[4];
         MotionPoint expected[4]; // all kHeld: not followed
         int32_t depth[2];        // the draw's z translation before and after
+        int32_t turn[3] = {0, 0, 4096}; // rotation 3,1, 3,2 and 3,3 of both frames
     } cases[] = {
         {"all on screen", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}},
          {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 4000}},
@@ -152,6 +162,11 @@ TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
          {-20, 4000}},
         {"behind the near plane in both", {-50, -50}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld},
          {100, 100}},
+        {"turned, every corner just before the near plane", {-50, -50},
+         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {4000, 162},
+         {2048, -2896, 2048}},
+        {"turned the other way, a corner on the near plane before", {-50, -50},
+         {{-40, -50}, {60, -50}, {-50, 55}, {50, 50}}, {kHeld}, {160, 4000}, {-2048, 2896, 2048}},
     };
     for (const auto &c : cases) {
         MotionPair pair;
@@ -161,7 +176,10 @@ TEST_F(ClassicMotionFaceTest, CornersMoveOnScreenOrTheFaceIsNotFollowed)
         MotionCapture *sides[2] = {&pair.prev, &pair.cur};
         for (int32_t side = 0; side < 2; side++) {
             CaptureGeometry &g = (*sides[side])->draws[0].geometry;
-            g.control[4] = 4096; // rotation 3,3
+            // Rotation 3,1 in the low half of register 3, 3,2 in its high
+            // half, 3,3 alone in register 4.
+            g.control[3] = (int32_t)((uint32_t)(uint16_t)c.turn[1] << 16 | (uint16_t)c.turn[0]);
+            g.control[4] = c.turn[2];
             g.control[7] = c.depth[side];
         }
         pair.Prepare();

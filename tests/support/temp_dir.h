@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zvtest {
 
@@ -24,5 +25,9 @@ void WriteFile(const std::string &path, const std::string &contents);
 std::string ReadFile(const std::string &path);
 bool PathExists(const std::string &path);
 void MakeDirectories(const std::string &path);
+// The names in a folder, hidden ones (a temporary left behind) too, without
+// "." and ".."; in the order the folder lists them, none when it cannot be
+// read.
+std::vector<std::string> FolderEntries(const std::string &path);
 
 } // namespace zvtest

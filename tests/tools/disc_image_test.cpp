@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -21,22 +20,6 @@ using disctest::RunTool;
 const char kXorriso[] = "/usr/bin/xorriso";
 const char kOsirrox[] = "/usr/bin/osirrox";
 const char kChdman[] = "/usr/bin/chdman";
-
-std::set<std::string> ListDirectory(const std::string &path)
-{
-    std::set<std::string> names;
-    DIR *dir = opendir(path.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (struct dirent *entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
-            names.insert(entry->d_name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
 
 TEST(DiscImage, DataTrackVolumeIsReadByXorrisoAndExtractsIdentically)
 {
@@ -79,7 +62,8 @@ TEST(DiscImage, DataTrackVolumeIsReadByXorrisoAndExtractsIdentically)
                 listed.insert(line.substr(2, line.size() - 3));
             }
         }
-        std::set<std::string> built = ListDirectory(manifest.filesDirectory);
+        const std::vector<std::string> entries = zvtest::FolderEntries(manifest.filesDirectory);
+        const std::set<std::string> built(entries.begin(), entries.end());
         EXPECT_EQ(built.size(), c.expectedFiles);
         EXPECT_EQ(listed, built);
 

@@ -6,7 +6,9 @@
 // every scene handled, and draws the same in either presentation of the
 // renderer. A capture at the title or at a menu writes the picture shown.
 // On the software driver the quality settings not given start low.
+#include "data/png_reader.h"
 #include "tests/support/child_process.h"
+#include "tests/support/ffmpeg_decode.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/window_test_kit.h"
 
@@ -183,7 +185,7 @@ TEST_F(TitleProgramTest, TitleRunsItsFirstFramesTheSameInEitherPresentation)
         EXPECT_NE(log.find(std::string("zorv-port: renderer toggle=F10; active=") + renderers[i] + "\n"),
                   std::string::npos)
             << log;
-        EXPECT_NE(log.find("zorv-port: modern frame written to frame.ppm\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("zorv-port: frame written to frame.ppm (PPM)\n"), std::string::npos) << log;
         pictures[i] = zvtest::ReadFile(m_dir.sub("work") + "/frame.ppm");
         EXPECT_TRUE(IsPicture(pictures[i], 320, 240));
         EXPECT_NE(log.find("zorv-port: stopping at scene 4 timer 30"), std::string::npos) << log;
@@ -196,12 +198,43 @@ TEST_F(TitleProgramTest, TitleRunsItsFirstFramesTheSameInEitherPresentation)
     EXPECT_TRUE(pictures[0] == pictures[1]) << "both showed video memory's picture";
 }
 
+// A PNG's pixels as the binary PPM of the same picture, read by the
+// program's own PNG reader and by ffmpeg, which must agree; empty when
+// either cannot read it.
+std::string PngAsPpm(const std::string &path, std::string *error)
+{
+    const std::string file = zvtest::ReadFile(path);
+    uint32_t width = 0, height = 0;
+    uint8_t *rgba = nullptr;
+    const char *reason = "";
+    if (!PngDecodeRgbaWithin((const uint8_t *)file.data(), file.size(), kPngWidthMax, &width, &height, &rgba,
+                             &reason)) {
+        *error = std::string("the PNG reader: ") + reason;
+        return "";
+    }
+    std::string rgb;
+    for (size_t i = 0; i < (size_t)width * height; i++) {
+        rgb.append((const char *)&rgba[i * 4], 3);
+    }
+    free(rgba);
+    std::vector<uint8_t> theirs;
+    if (!zvtest::FfmpegDecodeRgb24(path, &theirs, error)) {
+        return "";
+    }
+    if (rgb != std::string(theirs.begin(), theirs.end())) {
+        *error = "ffmpeg reads other pixels";
+        return "";
+    }
+    return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + rgb;
+}
+
 // A scenario goes through the menus into a new grand prix: its prologue
 // shows the 3D world in the renderer's own target (320 x 240 here), then
 // menu mode (scene 8) shows video memory's own picture, 320 x 480. The
 // capture there is the menu as shown, the same in both presentations, not
-// the prologue's last frame left in the target. The screen effects are off
-// and the scale is 1: the prologue's pictures are not the subject.
+// the prologue's last frame left in the target; the classic presentation's
+// is named .png and written as a PNG. The screen effects are off and the
+// scale is 1: the prologue's pictures are not the subject.
 TEST_F(TitleProgramTest, AMenuFrameAfterThePrologueIsCapturedAsShown)
 {
     m_environment.push_back("TESK_HEADLESS=1");
@@ -210,24 +243,28 @@ TEST_F(TitleProgramTest, AMenuFrameAfterThePrologueIsCapturedAsShown)
     zvtest::WriteFile(scenario, "[race]\nmode = grand-prix\ncourse = 1\n");
     std::string pictures[2];
     const char *const renderers[] = {"modern", "classic"};
+    const char *const files[][2] = {{"menu.ppm", "PPM"}, {"menu.png", "PNG"}};
     for (int i = 0; i < 2; i++) {
         SCOPED_TRACE(renderers[i]);
         zvtest::RemoveTree(m_dir.sub("state"));
         const zvtest::ChildResult result =
             Run({"stop.scene=8", "stop.timer=10", std::string("video.renderer=") + renderers[i],
                  "video.internal_scale=1", "video.aspect=4:3", "video.post=none", "video.ssao=off",
-                 "video.shadows=off", "capture.path=menu.ppm"},
+                 "video.shadows=off", std::string("capture.path=") + files[i][0]},
                 scenario);
         const std::string log = Log();
         ASSERT_EQ(result.status, 0) << result.err << log;
         EXPECT_NE(log.find(std::string("zorv-port: ") + renderers[i] + " renderer target 320x240\n"),
                   std::string::npos)
             << "the prologue drew into the target\n" << log;
-        EXPECT_NE(log.find("zorv-port: modern frame written to menu.ppm\nzorv-port: stopping at scene 8 timer 10\n"),
+        EXPECT_NE(log.find(std::string("zorv-port: frame written to ") + files[i][0] + " (" + files[i][1] +
+                           ")\nzorv-port: stopping at scene 8 timer 10\n"),
                   std::string::npos)
             << log;
-        pictures[i] = zvtest::ReadFile(m_dir.sub("work") + "/menu.ppm");
-        EXPECT_TRUE(IsPicture(pictures[i], 320, 480));
+        const std::string path = m_dir.sub("work") + "/" + files[i][0];
+        std::string error;
+        pictures[i] = i == 0 ? zvtest::ReadFile(path) : PngAsPpm(path, &error);
+        EXPECT_TRUE(IsPicture(pictures[i], 320, 480)) << error;
     }
     EXPECT_TRUE(pictures[0] == pictures[1]) << "both showed video memory's picture";
 }

@@ -78,14 +78,7 @@ void DrawLogicFrame(int32_t frame, int32_t dx)
 
 TEST_F(ClassicMotionWindowTest, HalfwayFrameMovesAShortMoveAndHoldsAMoveAcrossTheScreen)
 {
-    PortConfig config;
-    PortConfigDefaults(&config);
-    config.modern = 0;
-    config.fps = 60; // display rate: frames between logic frames
-    config.internal_scale = 1.0f;
-    config.aspect = kPortAspect4x3;
-    config.post = 0;
-    config.grading = 0;
+    const PortConfig config = zvmodern::ClassicScale1Config(60); // display rate: frames between logic frames
     {
         zvtest::StderrCapture quiet;
         ASSERT_EQ(ModernInit(&config), 1);

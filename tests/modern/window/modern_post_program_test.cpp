@@ -47,7 +47,7 @@ TEST_F(ModernPostProgramTest, AGradedRaceFrameIsTheUngradedOneThroughTheFormula)
         const zvtest::ChildResult result = zvtest::RunChild(ZV_PROGRAM_PATH, arguments, environment, dir.sub("work"));
         const std::string log = zvtest::ReadFile(zvwin::ProgramLogPath(dir.path()));
         ASSERT_EQ(result.status, 0) << result.err << log;
-        EXPECT_NE(log.find(std::string("zorv-port: modern frame written to ") + grading[run][1]), std::string::npos)
+        EXPECT_NE(log.find(std::string("zorv-port: frame written to ") + grading[run][1] + " (PPM)\n"), std::string::npos)
             << log;
         EXPECT_EQ(log.find("setup failed"), std::string::npos) << log;
         EXPECT_EQ(log.find("ambient occlusion unavailable"), std::string::npos) << log;

@@ -38,11 +38,7 @@ protected:
     static void Start(int32_t post, int32_t ssao, int32_t grading)
     {
         PortConfig &config = s_config;
-        PortConfigDefaults(&config);
-        config.modern = 0;
-        config.fps = 0;
-        config.internal_scale = 1.0f;
-        config.aspect = kPortAspect4x3;
+        config = zvmodern::ClassicScale1Config(0);
         config.post = post;
         config.ssao = ssao;
         config.grading = grading;

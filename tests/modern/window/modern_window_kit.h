@@ -53,6 +53,21 @@ protected:
     }
 };
 
+// The classic presentation at scale 1, 4:3 (a 320 x 240 target) at a rate
+// of fps (0: the game's own), without FXAA or grading.
+inline PortConfig ClassicScale1Config(int32_t fps)
+{
+    PortConfig config;
+    PortConfigDefaults(&config);
+    config.modern = 0;
+    config.fps = fps;
+    config.internal_scale = 1.0f;
+    config.aspect = kPortAspect4x3;
+    config.post = 0;
+    config.grading = 0;
+    return config;
+}
+
 // A packet of the given words appended to the capture.
 inline void AddPacket(CaptureSnapshot *c, const std::vector<uint32_t> &words)
 {
