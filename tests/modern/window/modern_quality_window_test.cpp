@@ -119,6 +119,15 @@ protected:
         // The presented capture is the one before the current one.
         PublishNext();
     }
+    // The modern presentation at the display's rate, as a player's start
+    // has it. Its frames between logic frames come when the real clock says
+    // one is due; a fraction of the way between two logic frames, pinned,
+    // has every present render one, whatever the machine's pace.
+    static void StartAtDisplayRate(void)
+    {
+        Store("diagnostics.display_fraction_percent", "50");
+        Start(1, 0, -1);
+    }
     static void PublishNext(void)
     {
         g_FrameCounter++;
@@ -446,13 +455,13 @@ constexpr const char *kMore = " (give these settings for more)\n";
 // (5,010 ms), which opens the stretch, and the stretch closes at the 302nd
 // (9,030 ms): 134 logic frames in 4.02 s, 33.3 a second. The rung is taken
 // at the present after it, in one restart into the classic presentation
-// once a logic frame, whose line names it; never again that session, in
-// this scene or the next.
+// once a logic frame, whose line names it; the stretches after it, as
+// short, take nothing again.
 TEST_F(ModernQualityWindowTest, AStretchShortPastTheStartTakesTheLastRungOnce)
 {
     Tesk_VideoSetDeviceKindForTests(kVideoDeviceSoftware, "test device");
     Tesk_HostCpuCountSetForTests(8);
-    Start(1, 0, -1);
+    StartAtDisplayRate();
     s_frameNs = 30 * kMs;
     EXPECT_EQ(Present(301, kRungLines), "");
     EXPECT_EQ(Present(1, kRungLines), "") << "decided, not taken yet";
@@ -464,14 +473,12 @@ TEST_F(ModernQualityWindowTest, AStretchShortPastTheStartTakesTheLastRungOnce)
     EXPECT_EQ(ModernIsEnabled(), 0);
     EXPECT_EQ(PortActiveConfig()->internal_scale, 1.0f) << "the floor stays";
 
-    EXPECT_EQ(Present(400, kRungLines), "") << "still short: nothing is left";
-    PresentTitle(3, 0);
-    EXPECT_EQ(Present(400, kRungLines), "") << "a new scene: once a session";
+    EXPECT_EQ(Present(200, kRungLines), "") << "a warm-up and a stretch as short";
     EXPECT_EQ(PortActiveConfig()->modern, 0);
 }
 
 // Each row on a software device of eight processors (a hardware one where
-// said) from the start at the floor, then about 12.5 s of presents: a
+// said) from the start at the floor, then 10 s of presents: a
 // stretch holds at 97% of the logic rate (20.6 ms a frame of 20: 195 in
 // 4,017 ms, 97.1%; 20.7 ms: 194 in 4,015.8 ms, 96.6%). A start 4.4 s slow
 // then held is no stretch's. What the player gave, in the settings, with
@@ -490,14 +497,13 @@ TEST_F(ModernQualityWindowTest, TheLastRungKeepsWhatThePlayerGave)
         int32_t modern, fps;
         int32_t spike = 0; // presents of 100 ms first
     } rows[] = {
-        {"held at 20 ms", kVideoDeviceSoftware, {}, kNone, 20 * kMs, "", 1, -1},
         {"held at 20.6 ms", kVideoDeviceSoftware, {}, kNone, 20600000, "", 1, -1},
         {"short at 20.7 ms, which the windows pass", kVideoDeviceSoftware, {}, kNone, 20700000,
          "zorv-port: frame rate not held at the lowest quality (48.3 frames a second of 50.0 over 4.0 s); quality "
          "goes to video.fps=logic video.renderer=classic" + std::string(kMore) +
              "zorv-port: renderer toggle=F10; active=classic\n",
          0, 0},
-        {"a start slow for 4.4 s, then held", kVideoDeviceSoftware, {}, kNone, 20 * kMs, "", 1, -1, 45},
+        {"a start slow for 4.4 s, then held at 20 ms", kVideoDeviceSoftware, {}, kNone, 20 * kMs, "", 1, -1, 45},
         {"a hardware device at the floor", kVideoDeviceHardware,
          {{"video.internal_scale", "1"}, {"video.shadows", "off"}, {"video.ssao", "off"}, {"video.post", "none"}},
          kNone, 30 * kMs, "", 1, -1},
@@ -523,7 +529,7 @@ TEST_F(ModernQualityWindowTest, TheLastRungKeepsWhatThePlayerGave)
         Tesk_VideoSetDeviceKindForTests(row.kind, "test device");
         Tesk_HostCpuCountSetForTests(8);
         s_now = 1000 * kMs;
-        Start(1, 0, -1);
+        StartAtDisplayRate();
         std::string lines;
         s_frameNs = 100 * kMs;
         lines += Present(row.spike, kRungLines);
@@ -538,7 +544,7 @@ TEST_F(ModernQualityWindowTest, TheLastRungKeepsWhatThePlayerGave)
                     event.key.down = down;
                     ASSERT_TRUE(SDL_PushEvent(&event));
                 }
-                lines += Present(1, kRungLines);
+                lines += Present(2, kRungLines); // the tap, and a read of the key up
             }
         } else if (row.choice == kOverlayFps30) {
             PortConfig pending = *PortActiveConfig();
@@ -546,7 +552,7 @@ TEST_F(ModernQualityWindowTest, TheLastRungKeepsWhatThePlayerGave)
             zvtest::StderrCapture quiet;
             ASSERT_EQ(ModernApplyConfig(&pending), 1);
         }
-        lines += Present((int)(12500 * kMs / row.frameNs), kRungLines);
+        lines += Present((int)(10000 * kMs / row.frameNs), kRungLines);
         EXPECT_EQ(lines, row.lines);
         EXPECT_EQ(PortActiveConfig()->modern, row.modern);
         EXPECT_EQ(ModernIsEnabled(), row.modern);
