@@ -28,7 +28,6 @@
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/test_environment.h"
 
-#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_gpu.h>
 
 #include <stdlib.h>
@@ -537,13 +536,7 @@ TEST_F(ModernQualityWindowTest, TheLastRungKeepsWhatThePlayerGave)
         if (row.choice == kToggleTwice) {
             lines += Present(1, kRungLines); // the key's first read counts nothing
             for (int i = 0; i < 2; i++) {
-                for (bool down : {true, false}) {
-                    SDL_Event event = {};
-                    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-                    event.key.scancode = SDL_SCANCODE_F10;
-                    event.key.down = down;
-                    ASSERT_TRUE(SDL_PushEvent(&event));
-                }
+                ASSERT_NO_FATAL_FAILURE(zvmodern::PushKeyTap(SDL_SCANCODE_F10));
                 lines += Present(2, kRungLines); // the tap, and a read of the key up
             }
         } else if (row.choice == kOverlayFps30) {
