@@ -138,10 +138,20 @@ int ModernInit(const PortConfig *config)
     const char *capturePath = RuntimeConfigGet("capture.path");
     Tesk_VideoKeepPlainPictures_SDL3GPU(m.markerCapture || (capturePath != nullptr && capturePath[0] != '\0'));
     m.shown = kModernShownNothing;
+    // A software device may start the other presentation: which one is
+    // active is said once the device's kind is known, here or when the
+    // backend lends the device.
+    m.activeUnsaid = 1;
     ModernDeviceKindCheck();
+    return 1;
+}
+
+void ModernSayActive(void)
+{
+    ModernRenderer &m = g_Modern;
+    m.activeUnsaid = 0;
     fprintf(stderr, "zorv-port: renderer toggle=%s; active=%s\n", SDL_GetScancodeName((SDL_Scancode)m.toggleKey),
             m.enabled ? "modern" : "classic");
-    return 1;
 }
 
 void ModernReleaseDeviceWork(int32_t keepTextures)
@@ -183,6 +193,7 @@ void ModernShutdown(void)
     }
     StopPresentation(0);
     m.deviceKindKnown = 0;
+    m.softwareDevice = 0;
     ModernAssetsShutdown();
     ModernQualityReset();
     // A new session reads the restart diagnostic's settings again.
@@ -256,6 +267,7 @@ void ModernOverlayDestroy(void)
     m.device = nullptr;
     m.window = nullptr;
     m.deviceKindKnown = 0;
+    m.softwareDevice = 0;
     if (m.previousOverlayDestroy != nullptr) {
         m.previousOverlayDestroy();
     }

@@ -27,6 +27,13 @@
 // the other. It is drawn once a logic frame: with the display-rate frames
 // between (two a logic frame at 60 Hz) it ran 17 to 20 logic frames a
 // second on two shared cores, drawn once a logic frame 23 to 25.
+//
+// On more processors the count says too little: at the modern floor one
+// idle eight-core machine ran a race at 17.8 logic frames a second of 25,
+// another at 24.8 and its attract demo at 24.1. There the presentation
+// starts modern at its floor, and the automatic quality takes the last
+// rung when a scene measures short of its rate (modern_quality.cpp); the
+// table below holds the rung's fields for both.
 #include "modern/modern.h"
 #include "modern/modern_local.h"
 #include "modern/modern_quality.h"
@@ -42,21 +49,59 @@ enum {
 };
 
 // The rung: each field, the setting that gives it its value there, whether
-// it is lowered only on a machine of kSoftwareClassicCpus or fewer, and
-// that value put in place.
+// it belongs to the last rung (at the start only on a machine of
+// kSoftwareClassicCpus or fewer), that value put in place, and whether a
+// record has it already.
 static const struct {
     uint32_t field;
     const char *setting;
-    int32_t smallMachine;
+    int32_t lastRung;
     void (*lower)(PortConfig *config);
+    bool (*lowered)(const PortConfig &config);
 } kSoftwareRung[] = {
-    {kQualityGivenScale, "video.internal_scale=1", 0, [](PortConfig *c) { c->internal_scale = 1.0f; }},
-    {kQualityGivenShadows, "video.shadows=off", 0, [](PortConfig *c) { c->shadows = 0; }},
-    {kQualityGivenSsao, "video.ssao=off", 0, [](PortConfig *c) { c->ssao = 0; }},
-    {kQualityGivenPost, "video.post=none", 0, [](PortConfig *c) { c->post = 0; }},
-    {kQualityGivenFps, "video.fps=logic", 1, [](PortConfig *c) { c->fps = 0; }},
-    {kQualityGivenRenderer, "video.renderer=classic", 1, [](PortConfig *c) { c->modern = 0; }},
+    {kQualityGivenScale, "video.internal_scale=1", 0, [](PortConfig *c) { c->internal_scale = 1.0f; },
+     [](const PortConfig &c) { return c.internal_scale == 1.0f; }},
+    {kQualityGivenShadows, "video.shadows=off", 0, [](PortConfig *c) { c->shadows = 0; },
+     [](const PortConfig &c) { return c.shadows == 0; }},
+    {kQualityGivenSsao, "video.ssao=off", 0, [](PortConfig *c) { c->ssao = 0; },
+     [](const PortConfig &c) { return c.ssao == 0; }},
+    {kQualityGivenPost, "video.post=none", 0, [](PortConfig *c) { c->post = 0; },
+     [](const PortConfig &c) { return c.post == 0; }},
+    {kQualityGivenFps, "video.fps=logic", 1, [](PortConfig *c) { c->fps = 0; },
+     [](const PortConfig &c) { return c.fps == 0; }},
+    {kQualityGivenRenderer, "video.renderer=classic", 1, [](PortConfig *c) { c->modern = 0; },
+     [](const PortConfig &c) { return c.modern != 1; }},
 };
+
+// The setting's name appended to text, after a space.
+static void AppendSetting(char *text, uint32_t size, const char *setting)
+{
+    if (text == nullptr || size == 0) {
+        return;
+    }
+    const size_t used = strnlen(text, size - 1);
+    snprintf(text + used, size - used, " %s", setting);
+}
+
+int32_t ModernLastRungConfig(const PortConfig *config, uint32_t given, PortConfig *after, char *text, uint32_t size)
+{
+    if (text != nullptr && size > 0) {
+        text[0] = '\0';
+    }
+    if (config == nullptr || after == nullptr) {
+        return 0;
+    }
+    *after = *config;
+    int32_t changed = 0;
+    for (const auto &rung : kSoftwareRung) {
+        if (rung.lastRung && (given & rung.field) == 0 && !rung.lowered(*after)) {
+            rung.lower(after);
+            AppendSetting(text, size, rung.setting);
+            changed++;
+        }
+    }
+    return changed;
+}
 
 static void StartAtSoftwareRung(const char *deviceName)
 {
@@ -64,10 +109,9 @@ static void StartAtSoftwareRung(const char *deviceName)
     const int32_t small = Tesk_HostCpuCount() <= kSoftwareClassicCpus ? 1 : 0;
     char chosen[160] = "";
     for (const auto &rung : kSoftwareRung) {
-        if ((m.quality.given & rung.field) == 0 && (small || !rung.smallMachine)) {
+        if ((m.quality.given & rung.field) == 0 && (small || !rung.lastRung)) {
             rung.lower(&m.config);
-            const size_t used = strlen(chosen);
-            snprintf(chosen + used, sizeof(chosen) - used, " %s", rung.setting);
+            AppendSetting(chosen, sizeof(chosen), rung.setting);
         }
     }
     if (chosen[0] == '\0') {
@@ -78,24 +122,32 @@ static void StartAtSoftwareRung(const char *deviceName)
     ModernQualityRefresh();
     fprintf(stderr, "zorv-port: software GPU device (%s); quality starts at%s (give these settings for more)\n",
             deviceName, chosen);
-    if (m.enabled && m.config.modern == 0) {
-        ModernToggle();
+    // The line naming the active presentation follows (ModernDeviceKindCheck).
+    if (m.enabled && m.config.modern == 0 && ModernSwitchPresentation()) {
+        m.activeUnsaid = 1;
     }
 }
 
 void ModernDeviceKindCheck(void)
 {
     ModernRenderer &m = g_Modern;
-    if (!m.initialised || m.deviceKindKnown) {
+    if (!m.initialised) {
         return;
     }
-    VideoDeviceKind device;
-    const int asked = Tesk_VideoGetDeviceKind(&device);
-    if (asked == kVideoDeviceKindNoDevice) {
-        return; // asked again when the backend lends its device
+    if (!m.deviceKindKnown) {
+        VideoDeviceKind device;
+        const int asked = Tesk_VideoGetDeviceKind(&device);
+        if (asked == kVideoDeviceKindNoDevice) {
+            return; // asked again when the backend lends its device
+        }
+        m.deviceKindKnown = 1;
+        m.softwareDevice = asked == 0 && device.kind == kVideoDeviceSoftware ? 1 : 0;
+        if (m.softwareDevice) {
+            StartAtSoftwareRung(device.name[0] != '\0' ? device.name : "unnamed");
+        }
     }
-    m.deviceKindKnown = 1;
-    if (asked == 0 && device.kind == kVideoDeviceSoftware) {
-        StartAtSoftwareRung(device.name[0] != '\0' ? device.name : "unnamed");
+    // Only now is the presentation the start chose known for sure.
+    if (m.activeUnsaid) {
+        ModernSayActive();
     }
 }

@@ -86,6 +86,8 @@ struct ModernRenderer {
     SDL_Window *window;
     SDL_GPUDevice *device;
     int32_t deviceKindKnown; // the lent device's kind was asked and acted on
+    int32_t softwareDevice;  // and it is a software one
+    int32_t activeUnsaid;    // the active presentation's line waits for the kind
     // Each hook is put in once and stays until a shutdown finds it on top.
     int32_t overlayInitInstalled, presentSourceInstalled, overlayDestroyInstalled;
     OverlayInitHook previousOverlayInit;
@@ -134,6 +136,17 @@ void ModernOverlayInit(SDL_Window *window, SDL_GPUDevice *device);
 // Once a device is lent (at a start or by the backend): on a software
 // device the quality settings not given start at the rung it holds.
 void ModernDeviceKindCheck(void);
+// The last rung of a software device's quality: the classic presentation
+// drawn once a logic frame, each of its two fields unless given. *after
+// gets the settings with it, text (may be null) the settings changed, as
+// " video.fps=logic video.renderer=classic"; the result is how many (0
+// none left to change).
+int32_t ModernLastRungConfig(const PortConfig *config, uint32_t given, PortConfig *after, char *text, uint32_t size);
+// The log's line of the active presentation and its toggle key.
+void ModernSayActive(void);
+// The other presentation put in use, as the toggle key does, without the
+// line: 1 when it was (the modern one is refused without native assets).
+int32_t ModernSwitchPresentation(void);
 void ModernPresentSource(PresentSourceRecord *record);
 void ModernOverlayDestroy(void);
 

@@ -170,7 +170,7 @@ static void AnswerPresent(PresentSourceRecord *record)
         record->skip = 1;
         return;
     }
-    if (m.quality.stepDue) {
+    if (m.quality.stepDue || m.quality.rungDue) {
         ModernQualityTakeStep();
     }
     ReadToggleKeyPress();
@@ -256,7 +256,7 @@ static void PresentWorld(const CaptureSnapshot *presented, PresentSourceRecord *
         return;
     }
     if (rendered && m.quality.watching) {
-        ModernQualityFramePresented(interpolate ? 1 : 0, presented->scene);
+        ModernQualityFramePresented(interpolate ? 1 : 0, presented->scene, presented->frame);
     }
     if (rendered && m.modernDump) {
         ModernMaybeDump(presented);

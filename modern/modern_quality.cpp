@@ -16,8 +16,11 @@
 // one line a scene: the player learns the rate is not held. Only frames of
 // the 3D world are timed; a present without it (a menu, a movie) starts
 // the interval again, so the time spent there is never taken for a frame.
-// With the setting off a present costs a test of the two flags, watching
-// and a step due.
+// On a software device one rung is left below the floor: the classic
+// presentation drawn once a logic frame, taken once a session when a
+// scene at the floor still falls short of its logic rate over a stretch
+// past its first seconds (JudgeLastRung). With the setting off a present
+// costs a test of the flags, watching and a step or rung due.
 #include "modern/modern_quality.h"
 
 #include "game/scene/scene_state.h"
@@ -275,6 +278,41 @@ void ModernQualityBreakInterval(ModernQuality *q)
     q->last = 0;
 }
 
+int32_t ModernQualityStretchObserve(ModernQuality *q, uint64_t now, uint32_t frame, uint32_t *frames,
+                                    uint64_t *span)
+{
+    *frames = 0;
+    *span = 0;
+    if (q->stretchStart != 0 && frame == q->lastFrame) {
+        return 0; // the same logic frame presented again
+    }
+    q->lastFrame = frame;
+    if (q->stretchStart == 0 || now < q->stretchStart) {
+        q->stretchStart = now != 0 ? now : 1;
+        q->stretchFrame = frame;
+        return 0;
+    }
+    if (now - q->stretchStart < kQualityRungStretchNs) {
+        return 0;
+    }
+    // Frame numbers count up by one a logic frame, wrapping.
+    *frames = frame - q->stretchFrame;
+    *span = now - q->stretchStart;
+    q->stretchStart = now;
+    q->stretchFrame = frame;
+    return 1;
+}
+
+int32_t ModernQualityStretchHeld(uint32_t frames, uint64_t span, uint64_t logic)
+{
+    // frames / span >= 0.97 / logic, in integers: a stretch is seconds
+    // long and a logic frame well under one, so nothing overflows.
+    return (uint64_t)frames * std::min(logic, kQualityLongestIntervalNs) * 100u >=
+                   (uint64_t)kQualityRungHeldPercent * std::min(span, kQualityLongestIntervalNs)
+               ? 1
+               : 0;
+}
+
 uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold)
 {
     const uint64_t frame = frameMicroseconds > 0.0 && isfinite(frameMicroseconds)
@@ -317,6 +355,7 @@ void ModernQualityStart(void)
         }
     }
     q.stepDue = 0;
+    q.rungDue = 0;
     ModernQualityRefresh();
 }
 
@@ -333,6 +372,15 @@ static void RestartWindow(ModernQuality &q)
     q.last = 0;
 }
 
+// The last rung's stretch starts again at the next logic frame: its time
+// is the scene's own logic frames' alone, at one rate and one cost of the
+// presentation (whether the frames between are drawn is the cost it
+// judges, so a change of it does not start a stretch again).
+static void RestartStretch(ModernQuality &q)
+{
+    q.stretchStart = 0;
+}
+
 void ModernQualityRefresh(void)
 {
     ModernRenderer &m = g_Modern;
@@ -341,6 +389,7 @@ void ModernQualityRefresh(void)
     q.warmup = kQualityWarmupFrames;
     q.warmupStart = 0;
     RestartWindow(q);
+    RestartStretch(q);
 }
 
 void ModernQualityNoteChoices(const PortConfig *pending, const PortConfig *current)
@@ -391,12 +440,15 @@ static uint64_t WantedInterval(int32_t interpolated, int32_t threshold)
                                        logic);
 }
 
-// A new scene may be slow at the floor again: it is said once for it.
+// A new scene may be slow at the floor again: it is said once for it. Its
+// start is its first frame of the world.
 static void NoteScene(ModernQuality &q, int32_t scene)
 {
     if (scene != q.scene) {
         q.scene = scene;
         q.floorSaid = 0;
+        q.sceneStart = 0;
+        RestartStretch(q);
     }
 }
 
@@ -405,6 +457,7 @@ void ModernQualityNoWorld(int32_t scene)
     ModernQuality &q = g_Modern.quality;
     NoteScene(q, scene);
     ModernQualityBreakInterval(&q);
+    RestartStretch(q);
 }
 
 // Nothing is left to lower: the player hears once a scene that the rate
@@ -421,16 +474,60 @@ static void SayFloor(ModernQuality &q, uint64_t median, uint64_t wanted)
             median > 0 ? 1e9 / (double)median : 0.0, (double)median / 1e6, (double)wanted / 1e6);
 }
 
-void ModernQualityFramePresented(int32_t interpolated, int32_t scene)
+// The last rung, on a software device once every step is taken: a stretch
+// of the scene past its first seconds whose logic frames fall short of its
+// rate asks for the classic presentation drawn once a logic frame, in
+// place of the settings the player did not give. The windows' medians
+// judge the steps, but at the floor a frame a little too slow most of the
+// time (a software device's modern frames at 17 or 24 of 25 a second) may
+// pass them while the game falls behind; the stretch counts the frames the
+// game made. A scene's start (its loads and first uploads) is not its
+// rate: the stretch begins kQualityRungSettleNs after its first frame,
+// and after every warm-up.
+static void JudgeLastRung(ModernQuality &q, uint64_t now, uint32_t frame, int32_t threshold)
+{
+    ModernRenderer &m = g_Modern;
+    if (!m.softwareDevice || q.rungDone || q.rungDue || q.warmup > 0 || now - q.sceneStart < kQualityRungSettleNs) {
+        return;
+    }
+    uint32_t frames = 0;
+    uint64_t span = 0;
+    if (!ModernQualityStretchObserve(&q, now, frame, &frames, &span)) {
+        return;
+    }
+    const uint64_t logic = WantedInterval(0, threshold);
+    if (ModernQualityStretchHeld(frames, span, logic) ||
+        ModernQualityNextStep(&m.config, FixedNow()) != kQualityStepNone) {
+        return;
+    }
+    PortConfig after;
+    if (ModernLastRungConfig(&m.config, q.given, &after, nullptr, 0) == 0) {
+        q.rungDone = 1; // the player gave both, or it is taken already
+        return;
+    }
+    q.rungDue = 1;
+    q.rungFrames = frames;
+    q.rungSpan = span;
+    q.rungLogicNs = logic;
+}
+
+void ModernQualityFramePresented(int32_t interpolated, int32_t scene, uint32_t frame)
 {
     ModernQuality &q = g_Modern.quality;
     NoteScene(q, scene);
     const uint64_t now = Now();
+    if (q.sceneStart == 0) {
+        q.sceneStart = now;
+    }
     const int32_t threshold = g_FrameSyncThreshold;
     if (PortGraphicsOverlayActive()) {
         // The game is held under the overlay: its frames say nothing.
         RestartWindow(q);
+        RestartStretch(q);
         return;
+    }
+    if (threshold != q.threshold) {
+        RestartStretch(q); // another logic rate
     }
     if (interpolated != q.interpolated || threshold != q.threshold) {
         q.interpolated = interpolated;
@@ -438,6 +535,7 @@ void ModernQualityFramePresented(int32_t interpolated, int32_t scene)
         RestartWindow(q);
     }
     const int32_t closed = ModernQualityObserve(&q, now);
+    JudgeLastRung(q, now, frame, threshold);
     if (closed == 0) {
         return;
     }
@@ -460,10 +558,16 @@ void ModernQualityFramePresented(int32_t interpolated, int32_t scene)
 // that rendered into them still hands over. Not while the overlay is open:
 // it hands back the settings it opened with, which would undo the step and
 // make it look like the player's.
+static void TakeLastRung(void);
+
 void ModernQualityTakeStep(void)
 {
     ModernRenderer &m = g_Modern;
     ModernQuality &q = m.quality;
+    if (q.rungDue) {
+        TakeLastRung();
+        return;
+    }
     q.stepDue = 0;
     PortConfig next;
     const int32_t steps = m.initialised && !PortGraphicsOverlayActive()
@@ -477,6 +581,31 @@ void ModernQualityTakeStep(void)
     ModernQualityChangeText(&m.config, &next, text, sizeof(text));
     fprintf(stderr, "zorv-port: frame rate not held (%.1f ms a frame, %.1f ms wanted); %s\n",
             (double)q.medianNs / 1e6, (double)q.wantedNs / 1e6, text);
+    ModernApplySettings(&next, 0);
+    ModernQualityRefresh();
+}
+
+// The last rung, taken once a session: the line gives the stretch's rate,
+// and the presentation's restart or switch names the one now active.
+static void TakeLastRung(void)
+{
+    ModernRenderer &m = g_Modern;
+    ModernQuality &q = m.quality;
+    q.rungDue = 0;
+    q.stepDue = 0;
+    PortConfig next;
+    char text[64];
+    if (!m.initialised || PortGraphicsOverlayActive() ||
+        ModernLastRungConfig(&m.config, q.given, &next, text, sizeof(text)) == 0) {
+        ModernQualityRefresh();
+        return;
+    }
+    q.rungDone = 1;
+    fprintf(stderr,
+            "zorv-port: frame rate not held at the lowest quality (%.1f frames a second of %.1f over %.1f s); "
+            "quality goes to%s (give these settings for more)\n",
+            q.rungSpan > 0 ? (double)q.rungFrames * 1e9 / (double)q.rungSpan : 0.0,
+            q.rungLogicNs > 0 ? 1e9 / (double)q.rungLogicNs : 0.0, (double)q.rungSpan / 1e9, text);
     ModernApplySettings(&next, 0);
     ModernQualityRefresh();
 }

@@ -21,6 +21,13 @@ enum {
 // seconds is judged in seconds, not after 120 of them.
 static const uint64_t kQualityWarmupNs = 1000000000ull;
 static const uint64_t kQualityWindowNs = 2000000000ull;
+// The last rung on a software device is judged by the scene's logic rate
+// over a stretch of this long, of frames this long or more after the
+// scene's first frame of the world (its start's loads and uploads are not
+// its rate), and is held at kQualityRungHeldPercent of that rate.
+static const uint64_t kQualityRungStretchNs = 4000000000ull;
+static const uint64_t kQualityRungSettleNs = 5000000000ull;
+enum { kQualityRungHeldPercent = 97 };
 
 // The steps, in the order they are taken; none when nothing is left.
 enum : int32_t {
@@ -40,7 +47,7 @@ enum : uint32_t {
     kQualityGivenShadows = 4,
     kQualityGivenPost = 8,
     // Which presentation draws and how often: no step changes them, only
-    // the software device's starting rung on a small machine.
+    // a software device's last rung (at the start on a small machine).
     kQualityGivenRenderer = 16,
     kQualityGivenFps = 32,
 };
@@ -63,6 +70,15 @@ struct ModernQuality {
     int32_t scene, floorSaid;
     int32_t count;
     uint64_t intervals[kQualityWindowFrames];
+    // The last rung's stretch: the scene's first frame of the world (0 none
+    // yet), the stretch's first logic frame's time (0 none open) and number,
+    // and the last logic frame seen.
+    uint64_t sceneStart, stretchStart;
+    uint32_t stretchFrame, lastFrame;
+    int32_t rungDue;  // a stretch fell short: the next present takes the rung
+    int32_t rungDone; // taken, or nothing of it left to take: once a session
+    uint32_t rungFrames; // of the stretch that asked for it
+    uint64_t rungSpan, rungLogicNs;
 };
 
 // The fields no step may touch: the given ones, and in the classic
@@ -109,17 +125,30 @@ uint64_t ModernQualityLogicInterval(double frameMicroseconds, int32_t threshold)
 uint64_t ModernQualityWantedInterval(int32_t interpolated, int32_t presentsBetween, uint64_t presentInterval,
                                      uint64_t displayInterval, uint64_t logicInterval);
 
+// A logic frame (the number of the presented capture) presented at now
+// into the last rung's stretch: only a frame's first present counts, and
+// the first one opens a stretch. 1 when it closed one (kQualityRungStretchNs
+// or more), with its logic frames in *frames and its time in *span; the
+// next stretch starts at this frame.
+int32_t ModernQualityStretchObserve(ModernQuality *q, uint64_t now, uint32_t frame, uint32_t *frames,
+                                    uint64_t *span);
+// 1 when frames logic frames in span ns hold kQualityRungHeldPercent of the
+// rate of one every logic ns.
+int32_t ModernQualityStretchHeld(uint32_t frames, uint64_t span, uint64_t logic);
+
 // The renderer's governor.
 // Reads video.auto_quality and the given keys (a start or restart).
 void ModernQualityStart(void);
 // Watching worked out again for the settings in force; the warm-up again.
 void ModernQualityRefresh(void);
-// A frame of the scene's 3D world the renderer rendered and handed over.
-void ModernQualityFramePresented(int32_t interpolated, int32_t scene);
+// A frame of the scene's 3D world the renderer rendered and handed over,
+// of the capture numbered frame.
+void ModernQualityFramePresented(int32_t interpolated, int32_t scene, uint32_t frame);
 // A present of the scene that drew no 3D world (a 2D screen, a movie, a
 // hidden window).
 void ModernQualityNoWorld(int32_t scene);
-// The steps a slow window asked for, through the live settings path.
+// The steps a slow window, or the last rung a short stretch, asked for,
+// through the live settings path.
 void ModernQualityTakeStep(void);
 // The overlay's settings: fields that differ from the ones in force are
 // the player's from now on.

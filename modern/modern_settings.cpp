@@ -85,11 +85,11 @@ int32_t ModernShadowTile(int32_t shadows)
     return shadows == 0 ? 0 : shadows == 1 ? kModernShadowTileStandard : kModernShadowTileHigh;
 }
 
-void ModernToggle(void)
+int32_t ModernSwitchPresentation(void)
 {
     ModernRenderer &m = g_Modern;
     if (!m.initialised) {
-        return;
+        return 0;
     }
     if (m.enabled) {
         m.enabled = 0;
@@ -97,12 +97,12 @@ void ModernToggle(void)
     } else {
         if (!ModernAssetsReady() && !ModernAssetsInit()) {
             fprintf(stderr, "zorv-port: renderer switch to modern refused: native assets are unavailable\n");
-            return;
+            return 0;
         }
         if (m.resourcesReady && !m.nativeGpuReady &&
             !ModernNativeGpuInit(m.device, m.config.texture_filter, ModernShadowTile(m.config.shadows))) {
             fprintf(stderr, "zorv-port: renderer switch to modern refused: native GPU setup failed\n");
-            return;
+            return 0;
         }
         if (m.resourcesReady && !m.nativeGpuReady) {
             ModernNativeGpuKeepDepth(m.config.ssao && ModernSsaoReady());
@@ -119,7 +119,14 @@ void ModernToggle(void)
     m.lastRenderedFrame = -1;
     ModernPresentationClockReset(&m.clock);
     ModernQualityRefresh();
-    fprintf(stderr, "zorv-port: renderer switched to %s\n", m.enabled ? "modern" : "classic");
+    return 1;
+}
+
+void ModernToggle(void)
+{
+    if (ModernSwitchPresentation()) {
+        fprintf(stderr, "zorv-port: renderer switched to %s\n", g_Modern.enabled ? "modern" : "classic");
+    }
 }
 
 // The overlay hands its record over unchecked: a value the renderer cannot
@@ -176,8 +183,11 @@ int ModernApplySettings(const PortConfig *pending, int32_t fromPlayer)
     candidate.texture_filter = p.texture_filter;
     candidate.shadows = p.shadows;
     if (memcmp(&candidate, &m.config, sizeof(PortConfig)) != 0) {
+        // A switch to the classic presentation is made by the restart, whose
+        // line then names it; one to the modern presentation by the toggle
+        // after it, which refuses without native assets.
         PortConfig restart = p;
-        restart.modern = m.enabled;
+        restart.modern = m.enabled && p.modern == 1 ? 1 : 0;
         restart.car_lights = carLights;
         if (!ModernRestartPresentation(&restart)) {
             return 0;

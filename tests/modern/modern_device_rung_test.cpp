@@ -7,7 +7,8 @@
 // everything on any other device, stays as the settings say. The expected
 // values are the video settings' defaults (scale 4, shadows high, both
 // switches on, the modern presentation at the display's rate) and that
-// rung.
+// rung. The log names the presentation active once the device's kind is
+// known.
 #include "modern/modern.h"
 #include "modern/native_importer.h"
 #include "port/base/port_config.h"
@@ -189,7 +190,7 @@ TEST_F(ModernDeviceRungTest, TheLogSaysWhatWasChosenAndHowToAskForMore)
         {"two processors", nullptr, 2,
          "zorv-port: software GPU device (test device); quality starts at video.internal_scale=1 video.shadows=off "
          "video.ssao=off video.post=none video.fps=logic video.renderer=classic (give these settings for more)\n"
-         "zorv-port: renderer switched to classic\n"},
+         "zorv-port: renderer toggle=F10; active=classic\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -252,6 +253,56 @@ TEST_F(ModernDeviceRungTest, TheRungComesWithTheDeviceAndTheOverlaysChoicesStay)
         LendDevice();
     }
     ExpectQuality({2.0f, 1, 0, 0}, InForce());
+}
+
+// Start-up's real order: the renderer starts before the device exists, when
+// the presentation a software device starts is not known yet, and says
+// none; the lending says the one active after the rung's line, once, and
+// a restart of the presentation says it again.
+TEST_F(ModernDeviceRungTest, TheLogNamesThePresentationActiveAfterTheRung)
+{
+    const struct {
+        const char *name;
+        int32_t kind, cpus;
+        const char *lent; // the lending's log ends so
+        const char *active;
+    } rows[] = {
+        {"software, two processors", kVideoDeviceSoftware, 2,
+         "video.fps=logic video.renderer=classic (give these settings for more)\n"
+         "zorv-port: renderer toggle=F10; active=classic\n",
+         "classic"},
+        {"software, eight processors", kVideoDeviceSoftware, kManyCpus,
+         "video.post=none (give these settings for more)\nzorv-port: renderer toggle=F10; active=modern\n", "modern"},
+        {"hardware, two processors", kVideoDeviceHardware, 2, "zorv-port: renderer toggle=F10; active=modern\n",
+         "modern"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        RuntimeConfigReset();
+        Tesk_VideoSetDeviceKindForTests(kNoDevice, nullptr);
+        Tesk_HostCpuCountSetForTests(row.cpus);
+        EXPECT_EQ(Start().find("renderer toggle="), std::string::npos) << "nothing is known yet";
+        Tesk_VideoSetDeviceKindForTests(row.kind, "test device");
+        std::string lent;
+        {
+            zvtest::StderrCapture log;
+            LendDevice();
+            lent = log.take();
+        }
+        const std::string ending = row.lent;
+        EXPECT_EQ(lent.size() >= ending.size() ? lent.substr(lent.size() - ending.size()) : lent, ending);
+        EXPECT_EQ(zvtest::CountOf(lent, "renderer toggle="), 1) << lent;
+        EXPECT_EQ(lent.find("renderer switched"), std::string::npos) << lent;
+        const PortConfig config = *PortActiveConfig();
+        {
+            zvtest::StderrCapture log;
+            ASSERT_EQ(ModernRestartPresentation(&config), 1);
+            EXPECT_NE(log.take().find(std::string("zorv-port: renderer toggle=F10; active=") + row.active + "\n"),
+                      std::string::npos);
+        }
+        zvtest::StderrCapture quiet;
+        ModernShutdown();
+    }
 }
 
 // On two processors the classic presentation comes with the device; the

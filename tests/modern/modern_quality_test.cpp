@@ -386,4 +386,69 @@ TEST(ModernQualityTest, AWindowNeedsThreeIntervals)
     }
 }
 
+// The last rung's stretch holds at 97% of the logic rate: 97 frames of 40
+// ms in 4 s exactly (97 x 40 x 100 = 388,000 = 97 x 4,000), 96 not; a
+// stretch of no frames never holds, and a pause of an hour counts as a
+// minute without overflowing.
+TEST(ModernQualityTest, AStretchHoldsAtNinetySevenPercentOfTheLogicRate)
+{
+    const struct {
+        const char *name;
+        uint32_t frames;
+        uint64_t span, logic;
+        bool held;
+    } rows[] = {
+        {"97 of 40 ms in 4 s: exactly 97%", 97, 4000 * kMs, 40 * kMs, true},
+        {"96 of 40 ms in 4 s", 96, 4000 * kMs, 40 * kMs, false},
+        {"97 in 4 s and a nanosecond", 97, 4000 * kMs + 1, 40 * kMs, false},
+        {"100 in 4 s", 100, 4000 * kMs, 40 * kMs, true},
+        {"none", 0, 4000 * kMs, 40 * kMs, false},
+        {"71 of 40 ms in 4 s: 17.8 a second of 25", 71, 4000 * kMs, 40 * kMs, false},
+        {"a frame in an hour", 1, 3600000 * kMs, 40 * kMs, false},
+        {"60 Hz: 195 of 20 ms in 4,017 ms (97.1%)", 195, 4017 * kMs, 20 * kMs, true},
+        {"194 of 20 ms in 4,015.8 ms (96.6%)", 194, 4015800000ull, 20 * kMs, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ModernQualityStretchHeld(row.frames, row.span, row.logic), row.held ? 1 : 0);
+    }
+}
+
+// A stretch counts logic frames, not presents: a frame presented again
+// (the display-rate frames between two logic frames) moves nothing. The
+// first frame opens it; the first new frame four seconds or more after
+// that closes it with the frames between, and opens the next one. Frame
+// numbers wrap.
+TEST(ModernQualityTest, AStretchCountsLogicFramesOverFourSeconds)
+{
+    ModernQuality q = {};
+    uint32_t frames = 7;
+    uint64_t span = 7;
+    const uint32_t first = 0xFFFFFFF0u;
+    uint64_t now = 5000 * kMs;
+    EXPECT_EQ(ModernQualityStretchObserve(&q, now, first, &frames, &span), 0) << "opens";
+    EXPECT_EQ(frames, 0u);
+    EXPECT_EQ(span, 0u);
+    // 99 logic frames of 40 ms, each presented twice, 20 ms apart.
+    uint32_t frame = first;
+    for (int i = 0; i < 99; i++) {
+        frame++;
+        now += 20 * kMs;
+        ASSERT_EQ(ModernQualityStretchObserve(&q, now, frame, &frames, &span), 0);
+        now += 20 * kMs;
+        ASSERT_EQ(ModernQualityStretchObserve(&q, now, frame, &frames, &span), 0) << "presented again";
+    }
+    now += 20 * kMs; // 3,980 ms after the first
+    EXPECT_EQ(ModernQualityStretchObserve(&q, now, frame + 1, &frames, &span), 0);
+    now += 40 * kMs;
+    EXPECT_EQ(ModernQualityStretchObserve(&q, now, frame + 1, &frames, &span), 0) << "4,020 ms, the same frame";
+    EXPECT_EQ(ModernQualityStretchObserve(&q, now, frame + 2, &frames, &span), 1);
+    EXPECT_EQ(frames, 101u) << "across the wrap";
+    EXPECT_EQ(span, 4020 * kMs);
+    now += 4000 * kMs;
+    EXPECT_EQ(ModernQualityStretchObserve(&q, now, frame + 50, &frames, &span), 1) << "the next one, from there";
+    EXPECT_EQ(frames, 48u);
+    EXPECT_EQ(span, 4000 * kMs);
+}
+
 } // namespace

@@ -35,11 +35,15 @@ protected:
         ModernSetDrawLimitsForTests(-1, -1);
         s_recordedPresents = 0;
         Tesk_PresentSource_SDL3GPU(RecordPresent);
+        // The log names the active presentation once the device's kind is
+        // known; a hardware one starts the settings given.
+        Tesk_VideoSetDeviceKindForTests(kVideoDeviceHardware, "test hardware");
     }
     void TearDown() override
     {
         zvtest::StderrCapture quiet;
         ModernShutdown();
+        Tesk_VideoSetDeviceKindForTests(-1, nullptr);
         Tesk_PresentSource_SDL3GPU(nullptr);
         PortConfigResetForTests();
         RuntimeConfigReset();

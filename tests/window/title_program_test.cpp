@@ -10,6 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/ffmpeg_decode.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,8 @@ TEST_F(TitleProgramTest, ASoftwareDeviceStartsTheQualityItDidNotGetLow)
 // The program started on two processors (this thread's affinity, which the
 // child inherits, narrowed to two of its own): on the software driver the
 // classic presentation drawn once a logic frame is the last rung, said in
-// the rung's line, and the renderer switches to it.
+// the rung's line, and the line after it names it the active one (and no
+// line before it names another).
 TEST_F(TitleProgramTest, OnTwoProcessorsASoftwareDeviceStartsClassic)
 {
     cpu_set_t whole;
@@ -149,9 +151,10 @@ TEST_F(TitleProgramTest, OnTwoProcessorsASoftwareDeviceStartsClassic)
     ASSERT_EQ(result.status, 0) << result.err << log;
     EXPECT_NE(log.find("); quality starts at video.internal_scale=1 video.shadows=off video.ssao=off video.post=none "
                        "video.fps=logic video.renderer=classic (give these settings for more)\n"
-                       "zorv-port: renderer switched to classic\n"),
+                       "zorv-port: renderer toggle=F10; active=classic\n"),
               std::string::npos)
         << log;
+    EXPECT_EQ(zvtest::CountOf(log, "zorv-port: renderer toggle="), 1) << log;
 }
 
 // The last frame's GPU digest without its frame number: what was drawn.

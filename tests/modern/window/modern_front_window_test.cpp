@@ -22,7 +22,6 @@
 #include "game/camera/game_camera.h"
 #include "game/race/race_state.h"
 
-#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_gpu.h>
 #include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_timer.h>
@@ -41,6 +40,7 @@ namespace {
 using namespace zvwin;
 using zvmodern::AddPacket;
 using zvmodern::PublishCapture;
+using zvmodern::PushKeyTap;
 
 struct HookCounts {
     int presents, inits, destroys, laterPresents;
@@ -712,13 +712,7 @@ TEST_F(ModernFrontWindowTest, ToggleKeyTappedBetweenTwoPresentsSwitchesOnce)
 {
     ASSERT_NO_FATAL_FAILURE(StartModernDrawing());
     zvtest::StderrCapture log;
-    for (bool down : {true, false}) {
-        SDL_Event event = {};
-        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
-        event.key.scancode = SDL_SCANCODE_F10;
-        event.key.down = down;
-        ASSERT_TRUE(SDL_PushEvent(&event));
-    }
+    ASSERT_NO_FATAL_FAILURE(PushKeyTap(SDL_SCANCODE_F10));
     for (int i = 0; i < 4; i++) {
         Present();
     }

@@ -7,7 +7,9 @@
 // making of the frame resources a warm-up runs (60 frames or a second) and
 // then a window (120 intervals or two seconds); its steps are taken at the
 // next present: the frame resources follow them, the published settings
-// say so, and the log has its one line.
+// say so, and the log has its one line. On a software device the classic
+// presentation drawn once a logic frame is one rung further, judged by the
+// logic frames of a stretch past the scene's first seconds.
 #include "game/scene/scene_state.h"
 #include "modern/modern.h"
 #include "modern/modern_pipelines.h"
@@ -21,6 +23,7 @@
 #include "render/frame_capture.h"
 #include "render/native_draw.h"
 #include "tesk/src/platform/draw_backend.h"
+#include "tesk/src/platform/host_cpus.h"
 #include "tesk/src/platform/video.h"
 #include "tests/modern/window/modern_window_kit.h"
 #include "tests/support/test_environment.h"
@@ -31,6 +34,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -83,18 +87,21 @@ protected:
         NativeAssetImporterShutdown();
         ModernQualitySetClockForTests(nullptr);
         ModernNativeTextureSourceForTests(nullptr);
+        // The suite's devices answer as hardware ones (the window kit).
+        Tesk_VideoSetDeviceKindForTests(kVideoDeviceHardware, "test hardware");
+        Tesk_HostCpuCountSetForTests(0);
         ModernWindowTest::TearDown();
     }
     // The renderer started as start-up would from these settings; frames
     // presented back to back (the pacing's own waits are not what is
     // measured), each a 50 Hz display frame long by the settings. effects:
-    // ambient occlusion and FXAA on.
-    static void Start(int32_t modern, int32_t effects = 0)
+    // ambient occlusion and FXAA on; fps -1 the display's rate.
+    static void Start(int32_t modern, int32_t effects = 0, int32_t fps = 0)
     {
         PortConfig config;
         PortConfigDefaults(&config);
         config.modern = modern;
-        config.fps = 0;
+        config.fps = fps;
         config.internal_scale = 2.0f;
         config.aspect = kPortAspect4x3;
         config.ssao = effects;
@@ -111,14 +118,25 @@ protected:
         // The presented capture is the one before the current one.
         PublishNext();
     }
+    // The modern presentation at the display's rate, as a player's start
+    // has it. Its frames between logic frames come when the real clock says
+    // one is due; a fraction of the way between two logic frames, pinned,
+    // has every present render one, whatever the machine's pace.
+    static void StartAtDisplayRate(void)
+    {
+        Store("diagnostics.display_fraction_percent", "50");
+        Start(1, 0, -1);
+    }
     static void PublishNext(void)
     {
         g_FrameCounter++;
         PublishCapture(kSceneRace, 3);
     }
-    // Presents n new logic frames of a race; the log's lines of the step
-    // and of the targets made (other lines belong to other parts).
-    static std::string Present(int n)
+    // Presents n new logic frames of a race; the log's lines holding one of
+    // kept, by default those of the step and of the targets made (other
+    // lines belong to other parts).
+    static std::string Present(int n, std::initializer_list<const char *> kept = {"frame rate not held",
+                                                                                   "renderer target"})
     {
         zvtest::StderrCapture capture;
         for (int i = 0; i < n; i++) {
@@ -131,8 +149,8 @@ protected:
             end = log.find('\n', at);
             end = end == std::string::npos ? log.size() : end;
             const std::string line = log.substr(at, end - at);
-            if (line.find("frame rate not held") != std::string::npos ||
-                line.find("renderer target") != std::string::npos) {
+            if (std::any_of(kept.begin(), kept.end(),
+                            [&](const char *k) { return line.find(k) != std::string::npos; })) {
                 lines += line + "\n";
             }
         }
@@ -415,6 +433,123 @@ TEST_F(ModernQualityWindowTest, WorldFramesMakeNoPipeline)
         EXPECT_EQ(TargetSize(), "320x240");
         EXPECT_EQ(ModernPipelinesMadeWhileDrawing(), whileDrawing);
         EXPECT_EQ(ModernPipelinesMade() - made, wanted) << "the step kept them";
+        {
+            zvtest::StderrCapture quiet;
+            ModernShutdown();
+        }
+        CaptureResetForTests();
+    }
+}
+
+// The last rung's lines: its own, and those naming the presentation after it.
+const std::initializer_list<const char *> kRungLines = {"quality goes to", "renderer toggle=", "renderer switched"};
+constexpr const char *kRungAt30Ms = "zorv-port: frame rate not held at the lowest quality (33.3 frames a second of "
+                                    "50.0 over 4.0 s); quality goes to";
+constexpr const char *kMore = " (give these settings for more)\n";
+
+// The renderer on a software device of eight processors: the rung it holds
+// (scale 1, no shadows, occlusion or FXAA) is the floor of the steps, and
+// the modern presentation starts at the display's rate. At 30 ms a logic frame of 20 the warm-up ends at the 35th present (1,020
+// ms after the first), the scene's first five seconds end at the 168th
+// (5,010 ms), which opens the stretch, and the stretch closes at the 302nd
+// (9,030 ms): 134 logic frames in 4.02 s, 33.3 a second. The rung is taken
+// at the present after it, in one restart into the classic presentation
+// once a logic frame, whose line names it; the stretches after it, as
+// short, take nothing again.
+TEST_F(ModernQualityWindowTest, AStretchShortPastTheStartTakesTheLastRungOnce)
+{
+    Tesk_VideoSetDeviceKindForTests(kVideoDeviceSoftware, "test device");
+    Tesk_HostCpuCountSetForTests(8);
+    StartAtDisplayRate();
+    s_frameNs = 30 * kMs;
+    EXPECT_EQ(Present(301, kRungLines), "");
+    EXPECT_EQ(Present(1, kRungLines), "") << "decided, not taken yet";
+    EXPECT_EQ(PortActiveConfig()->modern, 1);
+    EXPECT_EQ(Present(1, kRungLines), std::string(kRungAt30Ms) + " video.fps=logic video.renderer=classic" + kMore +
+                                          "zorv-port: renderer toggle=F10; active=classic\n");
+    EXPECT_EQ(PortActiveConfig()->modern, 0);
+    EXPECT_EQ(PortActiveConfig()->fps, 0);
+    EXPECT_EQ(ModernIsEnabled(), 0);
+    EXPECT_EQ(PortActiveConfig()->internal_scale, 1.0f) << "the floor stays";
+
+    EXPECT_EQ(Present(200, kRungLines), "") << "a warm-up and a stretch as short";
+    EXPECT_EQ(PortActiveConfig()->modern, 0);
+}
+
+// Each row on a software device of eight processors (a hardware one where
+// said) from the start at the floor, then 10 s of presents: a
+// stretch holds at 97% of the logic rate (20.6 ms a frame of 20: 195 in
+// 4,017 ms, 97.1%; 20.7 ms: 194 in 4,015.8 ms, 96.6%). A start 4.4 s slow
+// then held is no stretch's. What the player gave, in the settings, with
+// F10 or in the overlay, stays: the rung takes only the rest of it.
+TEST_F(ModernQualityWindowTest, TheLastRungKeepsWhatThePlayerGave)
+{
+    enum Choice { kNone, kToggleTwice, kOverlayFps30 };
+    const std::string rung = kRungAt30Ms;
+    const struct {
+        const char *name;
+        int32_t kind;
+        std::vector<std::pair<const char *, const char *>> settings;
+        Choice choice;
+        uint64_t frameNs;
+        std::string lines;
+        int32_t modern, fps;
+        int32_t spike = 0; // presents of 100 ms first
+    } rows[] = {
+        {"held at 20.6 ms", kVideoDeviceSoftware, {}, kNone, 20600000, "", 1, -1},
+        {"short at 20.7 ms, which the windows pass", kVideoDeviceSoftware, {}, kNone, 20700000,
+         "zorv-port: frame rate not held at the lowest quality (48.3 frames a second of 50.0 over 4.0 s); quality "
+         "goes to video.fps=logic video.renderer=classic" + std::string(kMore) +
+             "zorv-port: renderer toggle=F10; active=classic\n",
+         0, 0},
+        {"a start slow for 4.4 s, then held at 20 ms", kVideoDeviceSoftware, {}, kNone, 20 * kMs, "", 1, -1, 45},
+        {"a hardware device at the floor", kVideoDeviceHardware,
+         {{"video.internal_scale", "1"}, {"video.shadows", "off"}, {"video.ssao", "off"}, {"video.post", "none"}},
+         kNone, 30 * kMs, "", 1, -1},
+        {"the modern presentation given", kVideoDeviceSoftware, {{"video.renderer", "modern"}}, kNone, 30 * kMs,
+         rung + " video.fps=logic" + kMore + "zorv-port: renderer toggle=F10; active=modern\n", 1, 0},
+        {"the rate given", kVideoDeviceSoftware, {{"video.fps", "vsync"}}, kNone, 30 * kMs,
+         rung + " video.renderer=classic" + kMore + "zorv-port: renderer switched to classic\n", 0, -1},
+        {"both given", kVideoDeviceSoftware, {{"video.renderer", "modern"}, {"video.fps", "vsync"}}, kNone,
+         30 * kMs, "", 1, -1},
+        {"F10 pressed twice", kVideoDeviceSoftware, {}, kToggleTwice, 30 * kMs,
+         "zorv-port: renderer switched to classic\nzorv-port: renderer switched to modern\n" + rung +
+             " video.fps=logic" + kMore + "zorv-port: renderer toggle=F10; active=modern\n",
+         1, 0},
+        {"30 a second chosen in the overlay", kVideoDeviceSoftware, {}, kOverlayFps30, 30 * kMs,
+         rung + " video.renderer=classic" + kMore + "zorv-port: renderer switched to classic\n", 0, 30},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        RuntimeConfigReset();
+        for (const auto &setting : row.settings) {
+            ASSERT_EQ(Store(setting.first, setting.second), 1);
+        }
+        Tesk_VideoSetDeviceKindForTests(row.kind, "test device");
+        Tesk_HostCpuCountSetForTests(8);
+        s_now = 1000 * kMs;
+        StartAtDisplayRate();
+        std::string lines;
+        s_frameNs = 100 * kMs;
+        lines += Present(row.spike, kRungLines);
+        s_frameNs = row.frameNs;
+        if (row.choice == kToggleTwice) {
+            lines += Present(1, kRungLines); // the key's first read counts nothing
+            for (int i = 0; i < 2; i++) {
+                ASSERT_NO_FATAL_FAILURE(zvmodern::PushKeyTap(SDL_SCANCODE_F10));
+                lines += Present(2, kRungLines); // the tap, and a read of the key up
+            }
+        } else if (row.choice == kOverlayFps30) {
+            PortConfig pending = *PortActiveConfig();
+            pending.fps = 30;
+            zvtest::StderrCapture quiet;
+            ASSERT_EQ(ModernApplyConfig(&pending), 1);
+        }
+        lines += Present((int)(10000 * kMs / row.frameNs), kRungLines);
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(PortActiveConfig()->modern, row.modern);
+        EXPECT_EQ(ModernIsEnabled(), row.modern);
+        EXPECT_EQ(PortActiveConfig()->fps, row.fps);
         {
             zvtest::StderrCapture quiet;
             ModernShutdown();

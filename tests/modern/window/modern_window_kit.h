@@ -18,6 +18,7 @@
 #include "tests/support/test_environment.h"
 #include "tests/window/window_test_kit.h"
 
+#include <SDL3/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -156,5 +157,18 @@ protected:
     std::string cue;
     std::vector<std::string> environment;
 };
+
+// A tap of the key between two presents, as at a low frame rate: its
+// press and release both wait in the event queue for the next present.
+inline void PushKeyTap(SDL_Scancode key)
+{
+    for (bool down : {true, false}) {
+        SDL_Event event = {};
+        event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+        event.key.scancode = key;
+        event.key.down = down;
+        ASSERT_TRUE(SDL_PushEvent(&event));
+    }
+}
 
 } // namespace zvmodern
