@@ -200,14 +200,14 @@ TEST_F(SoundCues, CueVoicesEndWithTheirSampleHeldTonesRingOn)
         EXPECT_GT(peak, 1000) << "still sounding after every cue has ended";
     }
     // A voice ended by its sample is free: the next pair takes 18 and 19
-    // again.
+    // again (front-end pairs under the race table too).
     Silence();
-    PlaySoundCue(10);
+    PlayMainSoundCue(10);
     Frame();
     Render(11201);
     const std::vector<int> keyed = KeyOnsDuring(
         [](void *) {
-            PlaySoundCue(1);
+            PlayMainSoundCue(1);
             TickSequenceAudio();
         },
         nullptr);

@@ -82,11 +82,19 @@ long long DumpFrames(const std::string &dump)
     return stat(dump.c_str(), &st) == 0 ? (long long)st.st_size / 4 : 0;
 }
 
-// Waits until the dump has grown by that many seconds of sound.
+// Waits until the dump has grown by that many seconds of sound; false when
+// the program stopped or the dump stood still for ten seconds.
 bool WaitDumpSeconds(zvwin::FrameKeys &keys, const std::string &dump, double seconds)
 {
     const long long until = DumpFrames(dump) + (long long)(seconds * kDumpRate);
-    while (!keys.stopped() && DumpFrames(dump) < until) {
+    long long last = -1;
+    int still = 0;
+    for (long long now = DumpFrames(dump); now < until; now = DumpFrames(dump)) {
+        still = now == last ? still + 1 : 0;
+        last = now;
+        if (keys.stopped() || still > 1000) {
+            return false;
+        }
         usleep(10000);
     }
     return !keys.stopped();
@@ -246,16 +254,19 @@ TEST_F(OptionProgramTest, CuesEndAndEveryLaterPressIsHeardWithTheMusicOff)
     const std::string dump = m_dir.sub("output.pcm");
     m_environment.push_back("SDL_AUDIO_DRIVER=dummy");
     m_environment.push_back("TESK_AUDIO_PCM_DUMP=" + dump);
+    // The run ends by closing its window.
+    zvwin::SkipLeakCheck(&m_environment);
     DumpMarks marks;
     bool reached = false;
     const zvtest::ChildResult result =
-        zvwin::RunProgramWithKeys(m_dir.path(), cue, m_environment, {"video.renderer=classic"},
+        zvwin::RunProgramWithKeys(m_dir.path(), cue, m_environment,
+                                  {"diagnostics.asset_trace=1", "video.renderer=classic"},
                                   [&](zvwin::FrameKeys &keys) {
                                       return ChooseOption(keys) && TurnTheMusicOffAndPress(keys, dump, &marks);
                                   },
                                   true, &reached);
     const std::string log = zvtest::ReadFile(LogPath());
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.err << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     ASSERT_TRUE(reached) << "the keys never reached the sound page";
     const std::map<long long, int> segments = MusicSegmentsByFrame(log);
     ASSERT_FALSE(segments.empty());
