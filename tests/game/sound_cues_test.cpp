@@ -187,9 +187,8 @@ TEST_F(SoundCues, CueVoicesEndWithTheirSampleHeldTonesRingOn)
             EXPECT_TRUE(Sounding(c.voice)) << "through its last sample";
             Render(1);
             EXPECT_FALSE(Sounding(c.voice)) << "ended with its sample";
-            for (int16_t sample : Render(1024)) {
-                ASSERT_EQ(sample, 0) << "silent after its end";
-            }
+            const std::vector<int16_t> after = Render(1024);
+            EXPECT_EQ(std::count(after.begin(), after.end(), (int16_t)0), (long)after.size()) << "silent after its end";
             continue;
         }
         Render(100000);
