@@ -54,8 +54,8 @@ bool ChooseOption(zvwin::FrameKeys &keys)
 }
 
 // The main menu's exit fade, the scene's entry and its fade in; then the
-// sound row, its music row, one step down and confirm.
-bool ChangeMusicVolume(zvwin::FrameKeys &keys)
+// sound row, until the sound page is drawn.
+bool OpenSoundPage(zvwin::FrameKeys &keys)
 {
     if (!keys.WaitFrames(220)) {
         return false;
@@ -63,7 +63,13 @@ bool ChangeMusicVolume(zvwin::FrameKeys &keys)
     for (KeySym key : {XK_Down, XK_Down, XK_x}) {
         keys.Tap(key);
     }
-    if (!keys.WaitForNext(kSheetPrim, 60)) {
+    return keys.WaitForNext(kSheetPrim, 60);
+}
+
+// The sound page, its music row, one step down and confirm.
+bool ChangeMusicVolume(zvwin::FrameKeys &keys)
+{
+    if (!OpenSoundPage(keys)) {
         return false;
     }
     for (KeySym key : {XK_x, XK_Left, XK_x}) {
@@ -123,13 +129,7 @@ struct DumpMarks {
 // apart.
 bool TurnTheMusicOffAndPress(zvwin::FrameKeys &keys, const std::string &dump, DumpMarks *marks)
 {
-    if (!keys.WaitFrames(220)) {
-        return false;
-    }
-    for (KeySym key : {XK_Down, XK_Down, XK_x}) {
-        keys.Tap(key);
-    }
-    if (!keys.WaitForNext(kSheetPrim, 60)) {
+    if (!OpenSoundPage(keys)) {
         return false;
     }
     keys.Tap(XK_x);
