@@ -4,7 +4,9 @@
 // 23. The keys follow the program's own frame count, read from the GPU
 // digest in its log, so a slow machine only takes longer. The per-primitive
 // trace of the record sheet's palette shows the music bar one segment
-// shorter after the change. On a disc whose option-screen entry is left as
+// shorter after the change. With the music turned down to 0 and the sound
+// output dumped, the menus' cues end by themselves: the output falls silent,
+// and each later press is heard again. On a disc whose option-screen entry is left as
 // placeholder bytes the load fails and the scene returns to the front end
 // with one log line: the title's prompt is drawn again, and TIME ATTACK
 // leads on into menu mode (scene 8), where the run stops.
@@ -17,8 +19,12 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -48,8 +54,8 @@ bool ChooseOption(zvwin::FrameKeys &keys)
 }
 
 // The main menu's exit fade, the scene's entry and its fade in; then the
-// sound row, its music row, one step down and confirm.
-bool ChangeMusicVolume(zvwin::FrameKeys &keys)
+// sound row, until the sound page is drawn.
+bool OpenSoundPage(zvwin::FrameKeys &keys)
 {
     if (!keys.WaitFrames(220)) {
         return false;
@@ -57,11 +63,89 @@ bool ChangeMusicVolume(zvwin::FrameKeys &keys)
     for (KeySym key : {XK_Down, XK_Down, XK_x}) {
         keys.Tap(key);
     }
-    if (!keys.WaitForNext(kSheetPrim, 60)) {
+    return keys.WaitForNext(kSheetPrim, 60);
+}
+
+// The sound page, its music row, one step down and confirm.
+bool ChangeMusicVolume(zvwin::FrameKeys &keys)
+{
+    if (!OpenSoundPage(keys)) {
         return false;
     }
     for (KeySym key : {XK_x, XK_Left, XK_x}) {
         keys.Tap(key);
+    }
+    return true;
+}
+
+// The PCM dump of the sound output: 44,100 stereo frames of 16 bits a
+// second, written as the audio thread renders them, in real time.
+enum { kDumpRate = 44100 };
+
+long long DumpFrames(const std::string &dump)
+{
+    struct stat st;
+    return stat(dump.c_str(), &st) == 0 ? (long long)st.st_size / 4 : 0;
+}
+
+// Waits until the dump has grown by that many seconds of sound; false when
+// the program stopped or the dump stood still for ten seconds.
+bool WaitDumpSeconds(zvwin::FrameKeys &keys, const std::string &dump, double seconds)
+{
+    const long long until = DumpFrames(dump) + (long long)(seconds * kDumpRate);
+    long long last = -1;
+    int still = 0;
+    for (long long now = DumpFrames(dump); now < until; now = DumpFrames(dump)) {
+        still = now == last ? still + 1 : 0;
+        last = now;
+        if (keys.stopped() || still > 1000) {
+            return false;
+        }
+        usleep(10000);
+    }
+    return !keys.stopped();
+}
+
+// RMS of both channels over frames [from, to) of the dump.
+double DumpRms(const std::vector<int16_t> &samples, long long from, long long to)
+{
+    double sum = 0.0;
+    long long count = 0;
+    for (long long i = from * 2; i < to * 2 && i < (long long)samples.size(); i++) {
+        sum += (double)samples[(size_t)i] * samples[(size_t)i];
+        count++;
+    }
+    return count > 0 ? sqrt(sum / (double)count) : -1.0;
+}
+
+// Where in the dump the keys fell.
+struct DumpMarks {
+    long long quietFrom = 0, quietTo = 0;
+    std::vector<long long> presses;
+};
+
+// Into the music row, LEFT fifteen times (volume 0), three seconds left
+// alone; then CIRCLE (back to the rows), DOWN and UP, a second and a half
+// apart.
+bool TurnTheMusicOffAndPress(zvwin::FrameKeys &keys, const std::string &dump, DumpMarks *marks)
+{
+    if (!OpenSoundPage(keys)) {
+        return false;
+    }
+    keys.Tap(XK_x);
+    for (int i = 0; i < 15; i++) {
+        keys.Tap(XK_Left);
+    }
+    marks->quietFrom = DumpFrames(dump);
+    if (!WaitDumpSeconds(keys, dump, 3.0)) {
+        return false;
+    }
+    marks->quietTo = DumpFrames(dump);
+    for (KeySym key : {XK_x, XK_Down, XK_Up}) {
+        marks->presses.push_back(DumpFrames(dump));
+        if (!keys.Tap(key) || !WaitDumpSeconds(keys, dump, 1.5)) {
+            return false;
+        }
     }
     return true;
 }
@@ -159,6 +243,49 @@ TEST_F(OptionProgramTest, SoundPageRaisesTheMusicVolume)
     EXPECT_GE(before, 2);
     EXPECT_LE(before, 16);
     EXPECT_EQ(after, before - 1) << "first frame " << segments.begin()->first << ", last " << segments.rbegin()->first;
+}
+
+// Builder disc, real keys: the music at 0, the output falls silent within
+// a second and a half of the last LEFT (the menus' cues play once) and
+// stays silent but for the cue of each later press, which finds a voice.
+TEST_F(OptionProgramTest, CuesEndAndEveryLaterPressIsHeardWithTheMusicOff)
+{
+    const std::string cue = BuildDisc({});
+    const std::string dump = m_dir.sub("output.pcm");
+    m_environment.push_back("SDL_AUDIO_DRIVER=dummy");
+    m_environment.push_back("TESK_AUDIO_PCM_DUMP=" + dump);
+    // The run ends by closing its window.
+    zvwin::SkipLeakCheck(&m_environment);
+    DumpMarks marks;
+    bool reached = false;
+    const zvtest::ChildResult result =
+        zvwin::RunProgramWithKeys(m_dir.path(), cue, m_environment,
+                                  {"diagnostics.asset_trace=1", "video.renderer=classic"},
+                                  [&](zvwin::FrameKeys &keys) {
+                                      return ChooseOption(keys) && TurnTheMusicOffAndPress(keys, dump, &marks);
+                                  },
+                                  true, &reached);
+    const std::string log = zvtest::ReadFile(LogPath());
+    ASSERT_EQ(result.status, 0) << result.err << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    ASSERT_TRUE(reached) << "the keys never reached the sound page";
+    const std::map<long long, int> segments = MusicSegmentsByFrame(log);
+    ASSERT_FALSE(segments.empty());
+    EXPECT_EQ(segments.rbegin()->second, 1) << "the music bar at volume 0";
+    EXPECT_EQ(result.out.find("Too many voice"), std::string::npos) << "a cue found no voice";
+
+    const std::string bytes = zvtest::ReadFile(dump);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    ASSERT_GE((long long)samples.size() / 2, marks.presses.back() + kDumpRate) << "the dump ends early";
+    const long long second = kDumpRate;
+    EXPECT_LT(DumpRms(samples, marks.quietFrom + 3 * second / 2, marks.quietTo), 50.0)
+        << "silent from 1.5 s after the last LEFT";
+    for (size_t i = 0; i < marks.presses.size(); i++) {
+        SCOPED_TRACE("later press " + std::to_string(i));
+        const long long at = marks.presses[i];
+        EXPECT_LT(DumpRms(samples, at - second / 4, at), 50.0) << "silent before it";
+        EXPECT_GT(DumpRms(samples, at, at + 3 * second / 4), 1000.0) << "its cue heard";
+    }
 }
 
 TEST_F(OptionProgramTest, FailedLoadReturnsToTheFrontEnd)

@@ -1,41 +1,88 @@
 #include "tools/asset_builder/sound_bank_builder.h"
 
 #include "game/data/game_data.h"
+#include "game/sound/sound_cues.h"
 #include "tools/asset_builder/asset_builder.h"
 #include "tools/sound_builder/sound_builder.h"
 
 #include <stddef.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
 namespace {
 
-// program -> the highest tone named
-using ToneSet = std::map<int32_t, int32_t>;
+// How the tones of a program play. Held tones loop until the game keys
+// them off: the engine, the ambience, the pitched, indexed and panned
+// effects, and the cues the game leaves sounding. Every other cue plays its
+// sample once and ends, so its voice is free again for the next one; the
+// announcer's lines are longer than the other cues.
+enum ToneKind { kToneHeld, kToneCue, kToneLine, kToneKinds };
 
-void Name(ToneSet *set, int32_t program, int32_t tone)
+struct ProgramTones {
+    int32_t lastTone;
+    ToneKind kind;
+};
+
+// program -> the highest tone named and how its tones play
+using ToneSet = std::map<int32_t, ProgramTones>;
+
+// The prize screen's count cues: keyed once on voice 19 when the money
+// starts to count and left sounding while it counts, until the next shared
+// cue (row 17, the wait for a press) takes the voice over.
+const int32_t kHeldFrontEndRows[] = {15, 16};
+
+void Name(ToneSet *set, int32_t program, int32_t tone, ToneKind kind)
 {
     auto found = set->find(program);
-    if (found == set->end() || found->second < tone) {
-        (*set)[program] = tone;
+    if (found == set->end()) {
+        (*set)[program] = {tone, kind};
+        return;
+    }
+    if (found->second.lastTone < tone) {
+        found->second.lastTone = tone;
+    }
+    // A program something holds stays held.
+    if (kind < found->second.kind) {
+        found->second.kind = kind;
     }
 }
 
+std::vector<uint8_t> KindSample(ToneKind kind)
+{
+    const int count = kind == kToneHeld  ? kAssetSoundHeldSamples
+                      : kind == kToneCue ? kAssetSoundCueSamples
+                                         : kAssetSoundLineSamples;
+    return SoundEncodeSample(SoundSine(count, kAssetSoundSinePeriod, 12000), kind == kToneHeld);
+}
+
+// The bank's samples are those its programs use, in the order of the kinds.
 AssetSoundBank BuildBank(const ToneSet &set, uint16_t adsr2)
 {
     SoundBank bank;
     bank.sparsePrograms = true;
-    bank.samples.push_back(SoundEncodeSample(SoundSine(7 * kAssetSoundSinePeriod, kAssetSoundSinePeriod, 12000), true));
+    uint16_t sampleOf[kToneKinds] = {};
+    for (int kind = 0; kind < kToneKinds; kind++) {
+        for (const auto &entry : set) {
+            if (entry.second.kind == kind) {
+                bank.samples.push_back(KindSample((ToneKind)kind));
+                sampleOf[kind] = (uint16_t)bank.samples.size();
+                break;
+            }
+        }
+    }
     const int32_t programs = set.empty() ? 0 : set.rbegin()->first + 1;
     for (int32_t p = 0; p < programs; p++) {
         SoundProgram program;
         auto found = set.find(p);
         if (found != set.end()) {
-            for (int32_t t = 0; t <= found->second; t++) {
+            for (int32_t t = 0; t <= found->second.lastTone; t++) {
                 SoundTone tone;
                 tone.centre = (uint8_t)AssetSoundProgramCentre(p);
                 tone.adsr2 = adsr2;
+                tone.sample = sampleOf[found->second.kind];
                 program.tones.push_back(tone);
             }
         }
@@ -54,16 +101,19 @@ int32_t AssetSoundProgramCentre(int32_t program)
 AssetSoundBank AssetBuildEffectsSoundBank(void)
 {
     ToneSet set;
-    for (const SoundCueRow &row : g_SoundCueParams) {
-        Name(&set, row.program, row.tone1);
-        Name(&set, row.program, row.tone2);
+    for (int32_t cue = 0; cue < kSoundCueFrontEndRows; cue++) {
+        const SoundCueRow &row = g_SoundCueParams[cue];
+        const bool held = std::find(std::begin(kHeldFrontEndRows), std::end(kHeldFrontEndRows), cue) !=
+                          std::end(kHeldFrontEndRows);
+        Name(&set, row.program, row.tone1, held ? kToneHeld : kToneCue);
+        Name(&set, row.program, row.tone2, held ? kToneHeld : kToneCue);
     }
     // Ambience 18..21, pitched effects 22, 17 and 26, indexed effects 14
     // and 16, the panned voice 15.
     const std::pair<int32_t, int32_t> fixed[] = {{14, 0}, {15, 0}, {16, 0}, {17, 1}, {18, 1},
                                                  {19, 1}, {20, 0}, {21, 0}, {22, 0}, {26, 1}};
     for (const auto &entry : fixed) {
-        Name(&set, entry.first, entry.second);
+        Name(&set, entry.first, entry.second, kToneHeld);
     }
     return BuildBank(set, SoundTone{}.adsr2);
 }
@@ -76,9 +126,11 @@ AssetSoundBank AssetBuildRaceVoiceSoundBank(void)
 AssetSoundBank AssetBuildRaceVoiceSoundBankReleasing(uint16_t adsr2)
 {
     ToneSet set;
-    for (const SoundCueRow &row : g_SoundCueParams2) {
-        Name(&set, row.program, row.tone1);
-        Name(&set, row.program, row.tone2);
+    for (int32_t cue = 0; cue < kSoundCueRaceRows; cue++) {
+        const SoundCueRow &row = g_SoundCueParams2[cue];
+        const ToneKind kind = cue >= kSoundCueAnnouncerFirst ? kToneLine : kToneCue;
+        Name(&set, row.program, row.tone1, kind);
+        Name(&set, row.program, row.tone2, kind);
     }
     return BuildBank(set, adsr2);
 }
@@ -87,7 +139,7 @@ AssetSoundBank AssetBuildEngineSoundBank(void)
 {
     ToneSet set;
     for (int32_t program = 1; program <= 8; program++) {
-        Name(&set, program, 0);
+        Name(&set, program, 0, kToneHeld);
     }
     return BuildBank(set, SoundTone{}.adsr2);
 }

@@ -1,9 +1,13 @@
 // The sound runtime's banks: the effects bank (slot 0), the race voice
 // (slot 2) and the engine bank (slot 3) with the car's parameter table.
 // Each carries exactly the programs and tones that the cue tables and the
-// runtime's fixed tables name; every tone plays one looped sine, whose
-// pitch at note 60 is its program's own (the centre notes of programs are
-// a semitone apart).
+// runtime's fixed tables name; every tone plays a sine whose pitch at note
+// 60 is its program's own (the centre notes of programs are a semitone
+// apart). What the game holds (the engine, the ambience, the pitched,
+// indexed and panned effects, the prize screen's count cues 15 and 16)
+// loops; every other cue plays once and ends by itself: the menus' and the
+// race's cues a quarter second, the announcer's lines (race rows 25 on) a
+// second, at their centre note.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +15,10 @@
 
 enum {
     kAssetSoundSinePeriod = 100, // samples: 441 Hz at the centre note
+    // Whole periods in whole 28-sample blocks: 25, 400 and 1,575 blocks.
+    kAssetSoundHeldSamples = 700,    // looped
+    kAssetSoundCueSamples = 11200,   // once
+    kAssetSoundLineSamples = 44100,  // once
     kAssetSoundParameterBytes = 892,
     kAssetSoundCurveStep = 1280, // x of point i is i x 1280
 };
